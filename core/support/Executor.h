@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+namespace tandle {
+
+enum class TaskPriority { background, utility, userInitiated };
+
+// Where work runs. The main queue holds all state; background work must hand its result back
+// with postMain before touching any. The app binds this to the Qt event loop and a thread pool;
+// tests use ManualExecutor and decide themselves when each queue runs.
+class Executor {
+public:
+    virtual ~Executor() = default;
+    virtual void postMain(std::function<void()> task) = 0;
+    // Runs on the main queue once `delaySeconds` have passed on the monotonic clock.
+    virtual void postMainAfter(double delaySeconds, std::function<void()> task) = 0;
+    virtual void runInBackground(TaskPriority priority, std::function<void()> task) = 0;
+};
+
+} // namespace tandle

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text helpers on UTF-8 strings, backed by ICU. "Characters" here are what the user sees:
+// extended grapheme clusters. Invalid UTF-8 bytes count as one U+FFFD each.
+namespace tandle::unicode {
+
+// Replaces every invalid UTF-8 sequence with U+FFFD.
+std::string sanitizeUtf8(std::string_view text);
+bool isValidUtf8(std::string_view text);
+
+std::size_t graphemeCount(std::string_view text);
+// Counts at most `limit` clusters, so a long text costs only as much as the limit.
+std::size_t graphemeCountUpTo(std::string_view text, std::size_t limit);
+// Byte length of the first `count` clusters (the whole text when it has fewer).
+std::size_t graphemePrefixLength(std::string_view text, std::size_t count);
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// Number of Unicode code points, as SQLite's length() and substr() count them.
+std::size_t codePointCount(std::string_view text);
+
+// Unicode full case mapping, independent of the user's locale ("ß" upper-cases to "SS").
+std::string toLower(std::string_view text);
+std::string toUpper(std::string_view text);
+
+// The Unicode White_Space property (includes line breaks such as U+2028 and U+0085).
+bool isWhiteSpace(char32_t c);
+// Removes White_Space characters from both ends.
+std::string trimWhiteSpace(std::string_view text);
+
+// Decodes one code point at `offset`, advancing it; invalid bytes give U+FFFD.
+char32_t nextCodePoint(std::string_view text, std::size_t& offset);
+void appendUtf8(std::string& out, char32_t c);
+
+} // namespace tandle::unicode
