@@ -1,1 +1,3 @@
-# Sources of core/model.
+target_sources(TandleCore PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ItemKind.cpp
+)

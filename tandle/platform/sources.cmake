@@ -1,0 +1,3 @@
+target_sources(TandleApp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PlatformName.h
+)
