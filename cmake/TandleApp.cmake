@@ -10,7 +10,10 @@ target_include_directories(TandleApp PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(TandleApp PUBLIC TandleCore Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network
                                        Qt6::Svg Qt6::DBus PkgConfig::X11LIBS)
 
-# Each folder lists its own sources, so folders can grow without touching each other.
+# Each folder lists its own sources in one or more *.cmake files, so folders can grow without touching each other.
 foreach(area platform system shell presentation popover preview spotlight compact dock annotation settings)
-    include(${CMAKE_SOURCE_DIR}/tandle/${area}/sources.cmake OPTIONAL)
+    file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tandle/${area}/*.cmake)
+    foreach(list ${lists})
+        include(${list})
+    endforeach()
 endforeach()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <compare>
-
 namespace tandle {
 
 // A point in time as seconds since 1970-01-01 00:00:00 UTC, kept as a double so that what the
@@ -24,8 +22,17 @@ struct Date {
         return secondsSince1970 - other.secondsSince1970;
     }
 
-    friend constexpr auto operator<=>(const Date&, const Date&) = default;
-    friend constexpr bool operator==(const Date&, const Date&) = default;
+    // Spelled out rather than <=>: moc cannot read <compare> when an app header includes this one.
+    friend constexpr bool operator==(Date a, Date b) {
+        return a.secondsSince1970 == b.secondsSince1970;
+    }
+    friend constexpr bool operator!=(Date a, Date b) { return !(a == b); }
+    friend constexpr bool operator<(Date a, Date b) {
+        return a.secondsSince1970 < b.secondsSince1970;
+    }
+    friend constexpr bool operator>(Date a, Date b) { return b < a; }
+    friend constexpr bool operator<=(Date a, Date b) { return !(b < a); }
+    friend constexpr bool operator>=(Date a, Date b) { return !(a < b); }
 };
 
 } // namespace tandle

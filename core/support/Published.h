@@ -9,8 +9,7 @@ namespace tandle {
 
 // An observable value: views read it and subscribe to `changed`, which fires after every
 // set or mutate with the new value.
-template <typename T>
-class Published {
+template <typename T> class Published {
 public:
     Published() = default;
     explicit Published(T initial) : value_(std::move(initial)) {}

@@ -38,8 +38,7 @@ private:
 // others) while the signal is being emitted: a slot added during emission is first called by the
 // next emission, a slot removed during emission is not called again, not even later in this one.
 // Single-threaded, like everything that holds state on the main thread.
-template <typename... Args>
-class Signal {
+template <typename... Args> class Signal {
 public:
     Signal() : state_(std::make_shared<State>()) {}
     Signal(const Signal&) = delete;

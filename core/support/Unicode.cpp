@@ -24,8 +24,7 @@ icu::BreakIterator* characterIterator() {
 
 // Walks cluster boundaries over the UTF-8 bytes without converting the text. Calls `onBoundary`
 // with each boundary's byte offset until it returns false.
-template <typename F>
-void forEachBoundary(std::string_view text, F onBoundary) {
+template <typename F> void forEachBoundary(std::string_view text, F onBoundary) {
     if (text.empty())
         return;
     auto* it = characterIterator();
@@ -78,8 +77,8 @@ bool isValidUtf8(std::string_view text) {
     while (i < text.size()) {
         UChar32 c = 0;
         int32_t j = static_cast<int32_t>(i);
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), j,
-                static_cast<int32_t>(text.size()), c);
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), j, static_cast<int32_t>(text.size()),
+                c);
         if (c < 0)
             return false;
         i = static_cast<std::size_t>(j);

@@ -24,8 +24,9 @@ public:
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
     bool isNil() const;
 
-    friend auto operator<=>(const Uuid&, const Uuid&) = default;
-    friend bool operator==(const Uuid&, const Uuid&) = default;
+    friend bool operator==(const Uuid& a, const Uuid& b) { return a.bytes_ == b.bytes_; }
+    friend bool operator!=(const Uuid& a, const Uuid& b) { return !(a == b); }
+    friend bool operator<(const Uuid& a, const Uuid& b) { return a.bytes_ < b.bytes_; }
 
 private:
     std::array<std::uint8_t, 16> bytes_{};
@@ -33,7 +34,6 @@ private:
 
 } // namespace tandle
 
-template <>
-struct std::hash<tandle::Uuid> {
+template <> struct std::hash<tandle::Uuid> {
     std::size_t operator()(const tandle::Uuid& u) const noexcept;
 };

@@ -1,5 +1,5 @@
-#include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
+#include "core/support/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ TEST(ManualExecutor, DelayedTasksRunInDueOrderAndMoveTheClock) {
     std::string log;
     ex.postMainAfter(0.5, [&] { log += "late;"; });
     ex.postMainAfter(0.2, [&] {
-        log += "early@" + std::to_string(static_cast<int>((clock.monotonicSeconds() - start) * 10)) +
-               ";";
+        log += "early@" +
+               std::to_string(static_cast<int>((clock.monotonicSeconds() - start) * 10)) + ";";
     });
     ex.advance(0.1);
     EXPECT_EQ(log, "");

@@ -1,5 +1,5 @@
-#include "core/support/Published.h"
 #include "core/support/Signal.h"
+#include "core/support/Published.h"
 
 #include <gtest/gtest.h>
 

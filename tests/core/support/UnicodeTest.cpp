@@ -24,7 +24,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClusterCase{"family_emoji", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
                       ClusterCase{"flag", "\U0001F1EB\U0001F1F7x", 2},
                       ClusterCase{"hebrew", "\u05E9\u05DC\u05D5\u05DD", 4},
-                      ClusterCase{"invalid_bytes", "a\xFF\xFE" "b", 4}),
+                      ClusterCase{"invalid_bytes",
+                                  "a\xFF\xFE"
+                                  "b",
+                                  4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GraphemePrefix, CutsBetweenClustersNeverInside) {
@@ -51,7 +54,10 @@ TEST(Trim, RemovesWhiteSpacePropertyAtBothEnds) {
 }
 
 TEST(Utf8, SanitizeReplacesInvalidBytesAndCountsCodePoints) {
-    EXPECT_EQ(unicode::sanitizeUtf8("a\xC3" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(unicode::sanitizeUtf8("a\xC3"
+                                    "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_TRUE(unicode::isValidUtf8("\u00E9\U0001F600"));
     EXPECT_EQ(unicode::codePointCount("\u00E9\U0001F600a"), 3u);
 }

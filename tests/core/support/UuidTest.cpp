@@ -14,9 +14,10 @@ TEST(Uuid, WritesUpperCaseAndReadsEitherCase) {
 }
 
 TEST(Uuid, RejectsMalformedText) {
-    for (const char* bad : {"", "0F8FAD5B-D9CB-469F-A165-70867728950", "0F8FAD5BD9CB-469F-A165-70867728950EE",
-                            "0F8FAD5B-D9CB-469F-A165-70867728950G", "{0F8FAD5B-D9CB-469F-A165-708677289}",
-                            "0F8FAD5B-D9CB-469F-A16-570867728950E"}) {
+    for (const char* bad :
+         {"", "0F8FAD5B-D9CB-469F-A165-70867728950", "0F8FAD5BD9CB-469F-A165-70867728950EE",
+          "0F8FAD5B-D9CB-469F-A165-70867728950G", "{0F8FAD5B-D9CB-469F-A165-708677289}",
+          "0F8FAD5B-D9CB-469F-A16-570867728950E"}) {
         EXPECT_FALSE(Uuid::parse(bad)) << bad;
     }
 }
