@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct JoinCase {
     PasteDelimiter delimiter;
     std::string expected;
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const JoinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PasteDelimiterJoin : public ::testing::TestWithParam<JoinCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -20,6 +21,11 @@ struct PruneCase {
     int expectedCursor;
     int expectedFires; // callbacks caused by the prune itself
 };
+
+// Failures name the case rather than dumping its bytes.
+void PrintTo(const PruneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PruneCase pruneCases[] = {
     {"CurrentDroppedNextMovesUnder", 1, "AC", "AC", 1, 1},
