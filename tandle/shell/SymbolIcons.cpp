@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // The resources live in the static app library, so they must be registered by hand.
 static void initSymbolResources() {
@@ -22,24 +23,47 @@ namespace tandle {
 
 namespace {
 
-QString resourcePath(const QString& name) {
+void ensureResources() {
     static const bool registered = (initSymbolResources(), true);
     (void)registered;
+}
+
+QString symbolPath(const QString& name) {
+    ensureResources();
     return QStringLiteral(":/symbols/%1.svg").arg(name);
 }
 
+void reportMissingOnce(const QString& what, const QString& name) {
+    static QSet<QString> reported;
+    const QString key = what + QLatin1Char(':') + name;
+    if (reported.contains(key))
+        return;
+    reported.insert(key);
+    Log::error("Symbols", "No " + what.toStdString() + " \"" + name.toStdString() +
+                              "\"; drawing a generic icon");
+}
+
 // The bundled file for a name, or the generic one; an unknown name is reported the first time.
-QString fileFor(const QString& name) {
-    const QString path = resourcePath(name);
+QString symbolFileFor(const QString& name) {
+    const QString path = symbolPath(name);
     if (QFile::exists(path))
         return path;
-    static QSet<QString> reported;
-    if (!reported.contains(name)) {
-        reported.insert(name);
-        Log::error("Symbols",
-                   "No icon for symbol \"" + name.toStdString() + "\"; drawing a generic one");
-    }
-    return resourcePath(SymbolIcons::genericName);
+    reportMissingOnce(QStringLiteral("icon for symbol"), name);
+    return symbolPath(SymbolIcons::genericName);
+}
+
+int pixelsFor(int size, qreal devicePixelRatio) {
+    return std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
+}
+
+QImage render(const QString& file, int pixels) {
+    QImage art(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    art.fill(Qt::transparent);
+    QSvgRenderer renderer(file);
+    QPainter p(&art);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p, QRectF(0, 0, pixels, pixels));
+    return art;
 }
 
 // Black becomes the colour, white and transparent become transparent, grey edges blend.
@@ -60,14 +84,25 @@ QImage tinted(const QImage& art, const QColor& color) {
     return out;
 }
 
+QPixmap cachedPixmap(const QString& key, qreal devicePixelRatio,
+                     const std::function<QImage()>& make) {
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
+    result = QPixmap::fromImage(make());
+    result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
+    return result;
+}
+
 } // namespace
 
 bool SymbolIcons::has(const QString& name) {
-    return !name.isEmpty() && name != genericName && QFile::exists(resourcePath(name));
+    return !name.isEmpty() && name != genericName && QFile::exists(symbolPath(name));
 }
 
 QStringList SymbolIcons::names() {
-    resourcePath(genericName);
+    ensureResources();
     QStringList result;
     for (const QString& file : QDir(QStringLiteral(":/symbols")).entryList({"*.svg"})) {
         const QString name = file.chopped(4);
@@ -79,27 +114,25 @@ QStringList SymbolIcons::names() {
 
 QPixmap SymbolIcons::pixmap(const QString& name, int size, const QColor& color,
                             qreal devicePixelRatio) {
-    const int pixels = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
+    const int pixels = pixelsFor(size, devicePixelRatio);
     const QString key = QStringLiteral("symbol:%1:%2:%3")
                             .arg(name)
                             .arg(pixels)
                             .arg(color.rgba(), 8, 16, QLatin1Char('0'));
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached))
-        return cached;
+    return cachedPixmap(key, devicePixelRatio,
+                        [&] { return tinted(render(symbolFileFor(name), pixels), color); });
+}
 
-    QImage art(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    art.fill(Qt::transparent);
-    {
-        QSvgRenderer renderer(fileFor(name));
-        QPainter p(&art);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p, QRectF(0, 0, pixels, pixels));
+QPixmap SymbolIcons::asset(const QString& name, int size, qreal devicePixelRatio) {
+    ensureResources();
+    const QString path = QStringLiteral(":/images/%1.svg").arg(name);
+    if (!QFile::exists(path)) {
+        reportMissingOnce(QStringLiteral("picture"), name);
+        return pixmap(genericName, size, Qt::gray, devicePixelRatio);
     }
-    QPixmap result = QPixmap::fromImage(tinted(art, color));
-    result.setDevicePixelRatio(devicePixelRatio);
-    QPixmapCache::insert(key, result);
-    return result;
+    const int pixels = pixelsFor(size, devicePixelRatio);
+    return cachedPixmap(QStringLiteral("asset:%1:%2").arg(name).arg(pixels), devicePixelRatio,
+                        [&] { return render(path, pixels); });
 }
 
 QIcon SymbolIcons::icon(const QString& name, const QColor& color, int size) {

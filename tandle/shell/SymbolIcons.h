@@ -29,6 +29,10 @@ public:
     static void paint(QPainter& painter, const QRectF& rect, const QString& name,
                       const QColor& color);
 
+    // A bundled picture drawn in its own colours (the potted "plant"), `size` logical pixels
+    // square; an unknown name draws the generic symbol in grey and is logged once.
+    static QPixmap asset(const QString& name, int size, qreal devicePixelRatio = 1.0);
+
     static inline const QString genericName = QStringLiteral("generic");
 };
 
