@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 
 #include <string>
@@ -212,6 +213,35 @@ private slots:
         QVERIFY(lines.front().find(unknown.toStdString()) != std::string::npos);
         QVERIFY(!SymbolIcons::has(""));
         QVERIFY(!SymbolIcons::names().contains(SymbolIcons::genericName));
+    }
+
+    void plantPictureKeepsItsOwnColours() {
+        const QImage img =
+            SymbolIcons::asset("plant", 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(img.pixel(x, y)) == 255)
+                    colours.insert(img.pixel(x, y));
+            }
+        }
+        QVERIFY(colours.size() > 3);
+        QCOMPARE(SymbolIcons::asset("plant", 14, 2.0).width(), 28);
+    }
+
+    void unknownPictureDrawsTheGenericIconAndIsLoggedOnce() {
+        int logged = 0;
+        auto previous = Log::setSink([&](LogLevel, std::string_view category, std::string_view) {
+            logged += category == "Symbols" ? 1 : 0;
+        });
+        const QImage missing = SymbolIcons::asset("no-such-picture", 20).toImage();
+        SymbolIcons::asset("no-such-picture", 20);
+        Log::setSink(previous);
+        QCOMPARE(logged, 1);
+        QCOMPARE(missing.convertToFormat(QImage::Format_ARGB32),
+                 SymbolIcons::pixmap(SymbolIcons::genericName, 20, Qt::gray)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32));
     }
 
     void paintDrawsCentredInTheRectangle() {

@@ -16,20 +16,22 @@ QColor rgba(QRgb rgb, double opacity = 1.0) {
     return c;
 }
 
-QPalette lightSystem() {
+QPalette systemPalette(QColor window, QColor text, QColor highlight) {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
-    p.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
-    p.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Highlight, highlight);
     return p;
 }
 
+QPalette lightSystem() {
+    return systemPalette(QColor(0xEF, 0xEF, 0xEF), QColor(0x10, 0x10, 0x10),
+                         QColor(0x30, 0x8C, 0xC6));
+}
+
 QPalette darkSystem() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2A, 0x2A, 0x2A));
-    p.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
-    p.setColor(QPalette::Highlight, QColor(0xD9, 0x5F, 0x2B));
-    return p;
+    return systemPalette(QColor(0x2A, 0x2A, 0x2A), QColor(0xF0, 0xF0, 0xF0),
+                         QColor(0xD9, 0x5F, 0x2B));
 }
 
 QColor withOpacity(QColor c, double opacity) {
