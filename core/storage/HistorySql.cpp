@@ -112,10 +112,10 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr;
     query.ascending = !olderThan && newerThan;
     if (cursor) {
-        conditions.emplace_back(query.ascending
-                                    ? "(i.created_at > ? OR (i.created_at = ? AND i.id > ?))"
-                                    : "(i.created_at < ? OR (i.created_at = ? AND i.id < ?))");
-        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        // A row value, not "a < ? OR (a = ? AND b < ?)": SQLite turns only this form into a
+        // range of the (created_at, id) index, so a deep page does not scan every newer row.
+        conditions.emplace_back(query.ascending ? "(i.created_at, i.id) > (?, ?)"
+                                                : "(i.created_at, i.id) < (?, ?)");
         query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
         query.bindings.emplace_back(cursor->id.toString());
     }
@@ -152,12 +152,19 @@ std::string sourceCondition(const std::optional<std::string>& sourceBundleID) {
     return sourceBundleID ? "source_bundle_id = ?" : "source_bundle_id IS NULL";
 }
 
+std::string quotedId(const Uuid& id) {
+    std::string out = "'";
+    out += id.toString();
+    out += '\'';
+    return out;
+}
+
 std::string quotedIdList(const std::vector<Uuid>& ids) {
     std::string out;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (i > 0)
-            out += ",";
-        out += "'" + ids[i].toString() + "'";
+            out += ',';
+        out += quotedId(ids[i]);
     }
     return out;
 }

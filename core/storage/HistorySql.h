@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/ItemCategory.h"
 #include "core/model/ItemKind.h"
 #include "core/storage/Statement.h"
 #include "core/support/Uuid.h"
@@ -12,7 +13,6 @@
 
 namespace tandle {
 
-enum class ItemCategory;
 struct ClipboardItem;
 
 // The statement texts of the history file. Each CREATE text is what SQLite records in the
@@ -48,7 +48,9 @@ Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::s
 // "source_bundle_id = ?" for a bundle id, "source_bundle_id IS NULL" for none.
 std::string sourceCondition(const std::optional<std::string>& sourceBundleID);
 
-// The ids between single quotes, joined by "," (canonical UUID text needs no escaping).
+// Ids spliced into statement text: canonical UUID text is hex digits and hyphens only, so it
+// needs no escaping between single quotes. A list is joined by "," without spaces.
+std::string quotedId(const Uuid& id);
 std::string quotedIdList(const std::vector<Uuid>& ids);
 
 } // namespace historySql

@@ -2,6 +2,7 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/model/CustomTag.h"
+#include "core/model/ItemCategory.h"
 #include "core/model/ItemKind.h"
 #include "core/storage/DatabaseError.h"
 #include "core/storage/Statement.h"
@@ -20,8 +21,6 @@
 struct sqlite3;
 
 namespace tandle {
-
-enum class ItemCategory;
 
 // Items of one source application, for the per-application counts.
 struct SourceCount {

@@ -72,8 +72,7 @@ void SQLiteHistoryDatabase::updateFolder(const Uuid& id, std::string_view name) 
 
 void SQLiteHistoryDatabase::deleteFolder(const Uuid& id) {
     std::lock_guard lock(queue_);
-    // Canonical UUID text is hex digits and hyphens only, so it is safe inside quotes.
-    const std::string quoted = "'" + id.toString() + "'";
+    const std::string quoted = historySql::quotedId(id);
     exec("UPDATE items SET folder_id = NULL WHERE folder_id = " + quoted + ";");
     exec("DELETE FROM folders WHERE id = " + quoted + ";");
 }
@@ -91,7 +90,8 @@ void SQLiteHistoryDatabase::setItemsFolder(const std::vector<Uuid>& itemIDs,
     const std::string ids = historySql::quotedIdList(itemIDs);
     std::lock_guard lock(queue_);
     if (tagID)
-        exec("UPDATE items SET folder_id = '" + tagID->toString() + "' WHERE id IN (" + ids + ");");
+        exec("UPDATE items SET folder_id = " + historySql::quotedId(*tagID) + " WHERE id IN (" +
+             ids + ");");
     else
         exec("UPDATE items SET folder_id = NULL WHERE id IN (" + ids + ");");
 }
