@@ -52,7 +52,8 @@ public:
     void close();
     const std::filesystem::path& fileURL() const { return fileURL_; }
 
-    // Reading items. Pages come newest first; page texts hold at most 500 characters.
+    // Reading items. Pages come newest first, without OCR text; a page text holds at most 500
+    // characters and isTextTruncated is set whenever the stored text is longer than it.
     std::vector<ClipboardItem> fetchPage(std::int64_t limit, const std::optional<std::string>& app,
                                          const std::optional<Uuid>& tag, ItemCategory category,
                                          std::string_view searchQuery,
