@@ -12,6 +12,7 @@
 
 // X11 last: its macros (None, Bool, ...) clash with Qt's names.
 #include "KeyTestClient.h"
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 using namespace tandle;
@@ -146,6 +147,22 @@ private slots:
         executor.runMain();
         QCOMPARE(calls.last(), "summon");
         QCOMPARE(calls.size(), 6);
+    }
+
+    void stackKeysNeverReachTheFocusedWindow() {
+        ManualExecutor executor;
+        StackHotkeyManager stack(*hotkeys_, executor);
+        stack.activate();
+        test::KeyTestClient app;
+        const Window w = app.focusedWindow();
+        QVERIFY(test::KeyTestClient::type({"super+v", "shift+Up", "shift+Escape", "a"}));
+        std::optional<XKeyEvent> press;
+        do {
+            press = app.nextKeyPress(w);
+        } while (press && IsModifierKey(XLookupKeysym(&*press, 0)));
+        QVERIFY(press);
+        QCOMPARE(XLookupKeysym(&*press, 0), KeySym(XK_a));
+        QTRY_COMPARE(executor.pendingMain(), std::size_t(3));
     }
 
     void grabsFollowTheKeyWhenTheKeyboardMappingChanges() {
