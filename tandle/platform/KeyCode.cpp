@@ -68,14 +68,36 @@ constexpr std::array keyRows{
     KeyRow{50, 0x60, Qt::Key_QuoteLeft},
     KeyRow{51, 0xff08, Qt::Key_Backspace}, // BackSpace
     KeyRow{53, 0xff1b, Qt::Key_Escape},    // Escape
-    KeyRow{65, 0xffae, Qt::Key_unknown},   // KP_Decimal
-    KeyRow{67, 0xffaa, Qt::Key_unknown},   // KP_Multiply
-    KeyRow{69, 0xffab, Qt::Key_unknown},   // KP_Add
-    KeyRow{75, 0xffaf, Qt::Key_unknown},   // KP_Divide
-    KeyRow{76, 0xff8d, Qt::Key_Enter},     // KP_Enter
-    KeyRow{78, 0xffad, Qt::Key_unknown},   // KP_Subtract
-    KeyRow{81, 0xffbd, Qt::Key_unknown},   // KP_Equal
-    KeyRow{82, 0xffb0, Qt::Key_unknown},   // KP_0
+    // The same keys with Shift held, as Qt names them while recording.
+    KeyRow{18, 0x21, Qt::Key_Exclam},
+    KeyRow{19, 0x40, Qt::Key_At},
+    KeyRow{20, 0x23, Qt::Key_NumberSign},
+    KeyRow{21, 0x24, Qt::Key_Dollar},
+    KeyRow{23, 0x25, Qt::Key_Percent},
+    KeyRow{22, 0x5e, Qt::Key_AsciiCircum},
+    KeyRow{26, 0x26, Qt::Key_Ampersand},
+    KeyRow{28, 0x2a, Qt::Key_Asterisk},
+    KeyRow{25, 0x28, Qt::Key_ParenLeft},
+    KeyRow{29, 0x29, Qt::Key_ParenRight},
+    KeyRow{27, 0x5f, Qt::Key_Underscore},
+    KeyRow{24, 0x2b, Qt::Key_Plus},
+    KeyRow{33, 0x7b, Qt::Key_BraceLeft},
+    KeyRow{30, 0x7d, Qt::Key_BraceRight},
+    KeyRow{42, 0x7c, Qt::Key_Bar},
+    KeyRow{41, 0x3a, Qt::Key_Colon},
+    KeyRow{39, 0x22, Qt::Key_QuoteDbl},
+    KeyRow{43, 0x3c, Qt::Key_Less},
+    KeyRow{47, 0x3e, Qt::Key_Greater},
+    KeyRow{44, 0x3f, Qt::Key_Question},
+    KeyRow{50, 0x7e, Qt::Key_AsciiTilde},
+    KeyRow{65, 0xffae, Qt::Key_unknown}, // KP_Decimal
+    KeyRow{67, 0xffaa, Qt::Key_unknown}, // KP_Multiply
+    KeyRow{69, 0xffab, Qt::Key_unknown}, // KP_Add
+    KeyRow{75, 0xffaf, Qt::Key_unknown}, // KP_Divide
+    KeyRow{76, 0xff8d, Qt::Key_Enter},   // KP_Enter
+    KeyRow{78, 0xffad, Qt::Key_unknown}, // KP_Subtract
+    KeyRow{81, 0xffbd, Qt::Key_unknown}, // KP_Equal
+    KeyRow{82, 0xffb0, Qt::Key_unknown}, // KP_0
     KeyRow{83, 0xffb1, Qt::Key_unknown},
     KeyRow{84, 0xffb2, Qt::Key_unknown},
     KeyRow{85, 0xffb3, Qt::Key_unknown},

@@ -84,6 +84,9 @@ private slots:
         QVERIFY(!keycode::keyCodeForKeysym(0x1008ff13));                        // a media key
         QVERIFY(!keycode::keysymForKeyCode(52));                                // no such key
         QCOMPARE(keycode::keyCodeForQtKey(Qt::Key_Backtab), std::optional<uint32_t>(48));
+        // Shift+1 records as "!" but is still the 1 key, grabbed as its unshifted symbol.
+        QCOMPARE(keycode::keyCodeForQtKey(Qt::Key_Exclam), std::optional<uint32_t>(18));
+        QCOMPARE(keycode::keysymForKeyCode(18), std::optional<uint32_t>(0x31));
         QVERIFY(!keycode::keyCodeForQtKey(Qt::Key_unknown));
     }
 };
