@@ -156,7 +156,7 @@ QString HotkeyCenter::keySymbol(uint32_t keyCode, const QString& charactersIgnor
 QString HotkeyCenter::keySymbol(const QKeyEvent& event) {
     const int key = event.key();
     const uint32_t keyCode = keycode::keyCodeForQtKey(key).value_or(keycode::unknown);
-    // Qt names printable keys by their unshifted character; special keys lie above Unicode.
+    // Qt names printable keys by their character; special keys lie above Unicode.
     QString characters;
     const char32_t c = char32_t(key);
     if (key >= 0x20 && key <= 0x10FFFF && QChar::isPrint(c))
