@@ -2,8 +2,10 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/model/CustomTag.h"
+#include "core/model/ItemCategory.h"
 #include "core/model/ItemKind.h"
 #include "core/storage/DatabaseError.h"
+#include "core/storage/Statement.h"
 #include "core/support/Date.h"
 #include "core/support/Uuid.h"
 
@@ -19,9 +21,6 @@
 struct sqlite3;
 
 namespace tandle {
-
-enum class ItemCategory;
-class StatementCache;
 
 // Items of one source application, for the per-application counts.
 struct SourceCount {
@@ -106,6 +105,16 @@ private:
     void createSchemaAndMigrate();
     void closeLocked();
     void exec(const std::string& sql);
+    bool execChecked(const std::string& sql);
+    Statement prepare(const std::string& sql);
+    // Prepares, binds and steps once; the step's result.
+    int run(const std::string& sql, const std::vector<Binding>& bindings);
+    std::vector<ClipboardItem> queryItems(const std::string& sql,
+                                          const std::vector<Binding>& bindings, bool cut);
+    std::optional<ClipboardItem> queryItem(const std::string& sql, const Binding& binding);
+    std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings);
+    std::vector<std::string> queryTexts(const std::string& sql,
+                                        const std::vector<Binding>& bindings);
 
     std::filesystem::path fileURL_;
     sqlite3* db_ = nullptr;
