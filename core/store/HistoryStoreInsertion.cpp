@@ -100,18 +100,15 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         onInsert();
 }
 
-void HistoryStore::toggleFavorite(const ClipboardItem& item) {
-    bool favorite = false;
-    if (auto index = windowIndex(item.id)) {
-        favorite = !items.get()[*index].isFavorite;
-        items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
-    } else if (auto stored = database_.fetch(item.id)) {
-        // A search result beyond the window: the stored flag is the one the user sees.
-        favorite = !stored->isFavorite;
-    } else {
+void HistoryStore::toggleFavorite(const ClipboardItem& target) {
+    // A search result may lie beyond the window: its stored row holds the flag the user sees.
+    const auto current = item(target.id);
+    if (!current)
         return;
-    }
-    database_.toggleFavorite(item.id, favorite);
+    const bool favorite = !current->isFavorite;
+    if (auto index = windowIndex(target.id))
+        items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
+    database_.toggleFavorite(target.id, favorite);
     // The next filtered read comes from the database and so carries the new flag.
     dropFilterCache();
     enforceCap();

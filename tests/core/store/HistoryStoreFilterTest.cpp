@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"NewText", [](HistoryStore& s) { s.addText("item new", std::nullopt, {}); }},
         Change{"BumpInWindow", [](HistoryStore& s) { s.addText("item 30", std::nullopt, {}); }},
         Change{"BumpOutsideWindow", [](HistoryStore& s) { s.addText("item 0", std::nullopt, {}); }},
+        Change{"RecopyOfNewest",
+               [](HistoryStore& s) { s.addText("item 39", std::nullopt, std::nullopt); }},
         Change{"SourceOfNewest",
                [](HistoryStore& s) { s.addText("item 39", "com.example.mail", "Mail"); }},
         Change{"Star", [](HistoryStore& s) { s.toggleFavorite(s.items.get().front()); }},
