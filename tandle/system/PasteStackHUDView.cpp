@@ -1,10 +1,9 @@
-// Core headers before any Qt header: Qt's `emit` macro would break the signal header.
-#include "tandle/system/PasteStackHUDController.h"
+#include "tandle/system/PasteStackHUDView.h"
 
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/SymbolIcons.h"
 #include "tandle/shell/ThemePalette.h"
-#include "tandle/system/PasteStackHUDView.h"
+#include "tandle/system/PasteStackHUDController.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>

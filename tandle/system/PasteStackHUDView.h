@@ -1,6 +1,5 @@
 #pragma once
 
-// Core headers before any Qt header: Qt's `emit` macro would break the signal header.
 #include "core/model/ClipboardItem.h"
 #include "core/support/Signal.h"
 

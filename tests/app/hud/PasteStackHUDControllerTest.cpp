@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include "tandle/platform/KeyCode.h"
+
 using namespace tandle;
 using tandle::test::HUDFixture;
 
@@ -18,8 +20,8 @@ private slots:
         HUDFixture f;
         f.start("ABC", false);
         QVERIFY(f.controller->isVisible());
-        QVERIFY(f.hotkeysActive);
-        QVERIFY(f.listening);
+        QVERIFY(f.keysRunning());
+        QVERIFY(f.listening());
         QCOMPARE(f.controller->position(), 1);
         QCOMPARE(f.controller->total(), 3);
 
@@ -27,15 +29,15 @@ private slots:
         f.controller->advance();
         QCOMPARE(f.written, Letters({"A", "B", "C"}));
         QCOMPARE(f.controller->position(), 3);
-        QCOMPARE(f.controller->currentItem()->text, std::optional<std::string>("C"));
+        QCOMPARE(f.controller->currentItem()->fileName, std::optional<std::string>("C"));
         QCOMPARE(f.pops, 0);
 
         f.controller->advance(); // the paste of C uses the queue up
         QCOMPARE(f.written, Letters({"A", "B", "C"}));
         QVERIFY(!f.controller->isVisible());
         QVERIFY(!f.controller->panel()->isVisible());
-        QVERIFY(!f.hotkeysActive);
-        QVERIFY(!f.listening);
+        QVERIFY(!f.keysRunning());
+        QVERIFY(!f.listening());
         QCOMPARE(f.pops, 1);
         QVERIFY(!f.stack.isActive());
 
@@ -56,8 +58,8 @@ private slots:
 
         f.controller->cancel();
         QVERIFY(!f.controller->isVisible());
-        QVERIFY(!f.hotkeysActive);
-        QVERIFY(!f.listening);
+        QVERIFY(!f.keysRunning());
+        QVERIFY(!f.listening());
         QCOMPARE(f.stack.total(), 0);
         QCOMPARE(f.pops, 0);
         QCOMPARE(f.written.size(), std::size_t(4));
@@ -107,12 +109,9 @@ private slots:
         QFETCH(QString, expectedWrite);
         QFETCH(QString, expectedStack);
         HUDFixture f;
-        const auto items = f.start(letters.toStdString(), looping);
+        f.start(letters.toStdString(), looping);
         f.controller->select(cursor);
-        for (const auto& item : items) {
-            if (gone.contains(QString::fromStdString(*item.text)))
-                f.vanished.insert(item.id);
-        }
+        f.vanish(gone);
         f.written.clear();
 
         f.controller->advance();
@@ -120,13 +119,13 @@ private slots:
             QVERIFY(f.written.empty());
             QCOMPARE(f.pops, 1);
             QVERIFY(!f.controller->isVisible());
-            QVERIFY(!f.listening);
+            QVERIFY(!f.listening());
             QVERIFY(!f.stack.isActive());
             return;
         }
         QCOMPARE(f.written, Letters({expectedWrite.toStdString()}));
         QCOMPARE(QString::fromStdString(f.stackLetters()), expectedStack);
-        QCOMPARE(f.controller->currentItem()->text, std::optional(expectedWrite.toStdString()));
+        QCOMPARE(f.controller->currentItem()->fileName, std::optional(expectedWrite.toStdString()));
         QCOMPARE(static_cast<int>(f.controller->items().size()), expectedStack.size());
         QVERIFY(f.controller->isVisible());
         QCOMPARE(f.pops, 0);
@@ -177,15 +176,15 @@ private slots:
         HUDFixture f;
         f.controller->show();
         QVERIFY(!f.controller->panel());
-        QVERIFY(!f.hotkeysActive);
-        QVERIFY(!f.listening);
+        QVERIFY(!f.keysRunning());
+        QVERIFY(!f.listening());
 
         f.start("A", false);
         f.controller->advance(); // uses the queue up
         QVERIFY(!f.controller->isVisible());
         f.controller->show();
         QVERIFY(!f.controller->isVisible());
-        QVERIFY(!f.hotkeysActive);
+        QVERIFY(!f.keysRunning());
     }
 
     void hideTwiceStopsTheKeysOnce() {
@@ -194,33 +193,54 @@ private slots:
         f.controller->hide();
         f.controller->hide();
         QCOMPARE(f.listenerStops, 1);
-        QVERIFY(!f.hotkeysActive);
+        QVERIFY(!f.keysRunning());
         QVERIFY(!f.controller->panel()->isVisible());
     }
 
-    void hotkeysDriveTheControllerAndTriggerCannotNest() {
+    void stackKeysAndCtrlVDriveTheStack() {
         HUDFixture f;
-        std::function<void()> onTrigger, onPrevious, onNext, onCancel;
-        f.controller->bindHotkeys(onTrigger, onPrevious, onNext, onCancel);
         f.start("ABCD", false);
-        // A second Super+V arriving while the first advance writes is ignored.
-        f.duringWrite = [&] { onTrigger(); };
-        onTrigger();
+        QVERIFY(f.hotkeys.press({keycode::v, keycode::controlKey})); // Super+V
+        f.executor.runMain();
+        QCOMPARE(f.written, Letters({"A", "B"}));
+        f.watcher.type(keycode::v, Qt::ControlModifier); // a paste in another application
+        f.executor.advance(PasteQueueMonitor::advanceDelay);
+        QCOMPARE(f.written, Letters({"A", "B", "C"}));
+        QVERIFY(f.hotkeys.press({keycode::upArrow, keycode::shiftKey}));
+        f.executor.runMain();
+        QVERIFY(f.hotkeys.press({keycode::downArrow, keycode::shiftKey}));
+        f.executor.runMain();
+        QCOMPARE(f.written, Letters({"A", "B", "C", "B", "C"}));
+        QVERIFY(f.hotkeys.press({keycode::escape, keycode::shiftKey}));
+        f.executor.runMain();
+        QVERIFY(!f.stack.isActive());
+        QVERIFY(f.hotkeys.held.empty());
+        QVERIFY(!f.watcher.listening);
+        QCOMPARE(f.pops, 0);
+    }
+
+    void superVCannotStartAnAdvanceInsideAnother() {
+        HUDFixture f;
+        f.start("ABCD", false);
+        f.duringWrite = [&] { f.keys.onTrigger(); };
+        f.keys.onTrigger();
         f.duringWrite = nullptr;
         QCOMPARE(f.written, Letters({"A", "B"}));
         QVERIFY(!f.controller->isAdvancing());
-        onNext();
-        onPrevious();
-        QCOMPARE(f.written, Letters({"A", "B", "C", "B"}));
-        onCancel();
-        QVERIFY(!f.stack.isActive());
+        f.keys.onTrigger();
+        QCOMPARE(f.written, Letters({"A", "B", "C"}));
+    }
 
-        f.controller.reset(); // the callbacks outlive the controller harmlessly
+    void keyCallbacksOutliveTheControllerHarmlessly() {
+        HUDFixture f;
+        f.start("AB", false);
+        f.controller->cancel();
+        f.controller.reset();
         f.stack.setOnChange({});
-        onTrigger();
-        onNext();
-        onCancel();
-        QCOMPARE(f.written.size(), std::size_t(4));
+        f.keys.onTrigger();
+        f.keys.onSelectNext();
+        f.keys.onCancel();
+        QCOMPARE(f.written, Letters({"A"}));
     }
 
     void panelIsANonActivatingToolWindowAtTheBottomCentre() {

@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(f.stack.total(), 0);
         QVERIFY(!f.controller->isVisible());
         QVERIFY(!f.controller->panel()->isVisible());
-        QVERIFY(!f.listening);
+        QVERIFY(!f.listening());
         QCOMPARE(f.pops, 0);
     }
 
