@@ -1,5 +1,6 @@
 #include "tandle/system/PasteStackHUDView.h"
 
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/SymbolIcons.h"
 #include "tandle/shell/ThemePalette.h"
@@ -463,10 +464,14 @@ bool PasteStackHUDView::showsScrollIndicators(int count) {
 }
 
 const std::vector<PasteStackHUDView::KeyHint>& PasteStackHUDView::keyHints() {
+    // One cap names both arrow keys, so the arrows stay glyphs after the Linux modifier name.
     static const std::vector<KeyHint> hints{
-        {QStringLiteral("Ctrl+V"), true},  {QStringLiteral("Paste & Advance"), false},
-        {QStringLiteral("·"), false},      {QStringLiteral("Shift+↑↓"), true},
-        {QStringLiteral("Select"), false}, {QStringLiteral("Shift+Esc"), true},
+        {KeyGlyphs::linuxText(QStringLiteral("⌘V")), true},
+        {QStringLiteral("Paste & Advance"), false},
+        {QStringLiteral("·"), false},
+        {KeyGlyphs::linuxText(QStringLiteral("⇧")) + QStringLiteral("+↑↓"), true},
+        {QStringLiteral("Select"), false},
+        {KeyGlyphs::linuxText(QStringLiteral("⇧Esc")), true},
         {QStringLiteral("Exit"), false},
     };
     return hints;
@@ -526,7 +531,7 @@ std::optional<QUrl> PasteStackHUDView::thumbnailURL(const ClipboardItem& item,
 }
 
 QString PasteStackHUDView::closeToolTip() {
-    return QStringLiteral("Exit Stack (Shift+Esc)");
+    return KeyGlyphs::linuxText(QStringLiteral("Exit Stack (⇧Esc)"));
 }
 
 } // namespace tandle
