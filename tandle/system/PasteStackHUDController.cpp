@@ -39,7 +39,7 @@ class HUDPanel : public QWidget {
 public:
     explicit HUDPanel(std::function<void()> onMoved)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+                               Qt::WindowDoesNotAcceptFocus),
           onMoved_(std::move(onMoved)) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -162,6 +163,9 @@ protected:
                 paintRow(p, theme, r, i, items[static_cast<std::size_t>(i)]);
         }
     }
+
+    // A press on a row belongs to the row, not to the panel's background drag.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton)
@@ -435,6 +439,13 @@ void PasteStackHUDView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     fillRounded(p, QRectF(rect()), 14, themePalette().background());
+}
+
+// The panel moves by dragging its background; the window manager runs the move.
+void PasteStackHUDView::mousePressEvent(QMouseEvent* event) {
+    QWindow* handle = window()->windowHandle();
+    if (event->button() == Qt::LeftButton && handle)
+        handle->startSystemMove();
 }
 
 void PasteStackHUDView::changeEvent(QEvent* event) {
