@@ -254,6 +254,10 @@ private:
                                     scaled.height()),
                              thumb, QRectF(thumb.rect()));
                 p.restore();
+            } else {
+                // Until the thumbnail is ready, the kind's symbol holds its place.
+                SymbolIcons::paint(p, box.adjusted(5.5, 5.5, -5.5, -5.5),
+                                   PasteStackHUDView::iconName(item), faded(theme.accent(), 0.6));
             }
             outlineInside(p, box, 4, faded(theme.primary(), 0.12), 0.5);
             return;
