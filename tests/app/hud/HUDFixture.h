@@ -55,7 +55,7 @@ struct HUDFixture {
         makeController();
     }
 
-    void makeController() {
+    void makeController(PasteStackHUDView::Services viewServices = {}) {
         controller.reset();
         PasteStackHUDServices services;
         services.canCopy = [this](const ClipboardItem& item) { return store.canCopy(item); };
@@ -72,7 +72,8 @@ struct HUDFixture {
             ++listenerStops;
         };
         services.playEndSound = [this] { ++pops; };
-        controller = std::make_unique<PasteStackHUDController>(stack, *defaults, services);
+        controller = std::make_unique<PasteStackHUDController>(stack, *defaults, services,
+                                                               std::move(viewServices));
         controller->bindHotkeys(keys.onTrigger, keys.onSelectPrevious, keys.onSelectNext,
                                 keys.onCancel);
         stack.setOnChange([this] {

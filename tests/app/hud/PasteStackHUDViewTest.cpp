@@ -278,6 +278,31 @@ private slots:
         QCOMPARE(PasteStackHUDView::iconName(item), symbol);
     }
 
+    void rowPreviewShowsTheThumbnailOfTheItemsFile() {
+        HUDFixture f;
+        std::vector<std::pair<QUrl, int>> requested;
+        PasteStackHUDView::Services services;
+        services.thumbnail = [&](const QUrl& url, int height) {
+            requested.emplace_back(url, height);
+            QPixmap red(44, 44);
+            red.fill(Qt::red);
+            return red;
+        };
+        f.makeController(services);
+        f.start("AB", false);
+        PasteStackHUDView* view = viewOf(f);
+        const QImage img = rendered(*view);
+        QVERIFY(!requested.empty());
+        QCOMPARE(requested.front().first,
+                 QUrl::fromLocalFile(QString::fromStdString(f.fileFor('A').string())));
+        QCOMPARE(requested.front().second, 22);
+        // The preview sits after the 8-point inset, the 18-point marker and 8 points of space.
+        const QRect row = view->rowRect(0);
+        const QPoint centre =
+            view->rowsWidget()->mapTo(view, QPoint(8 + 18 + 8 + 11, row.center().y()));
+        QCOMPARE(img.pixelColor(centre), QColor(Qt::red));
+    }
+
     void classicThemeLeavesTheCardClear() {
         HUDFixture f;
         f.defaults->set(QStringLiteral("appTheme"), QStringLiteral("systemClassic"));
