@@ -25,23 +25,38 @@ icu::UnicodeString lower(const icu::UnicodeString& s) {
 
 // A character is upper (lower) case when it is cased and equal to its own upper-case
 // (lower-case) form; digits and punctuation are neither.
-CharClass classify(const icu::UnicodeString& cluster) {
-    const UChar32 first = cluster.char32At(0);
-    if (cluster == u"_" || cluster == u"-" || u_hasBinaryProperty(first, UCHAR_WHITE_SPACE))
-        return CharClass::separator;
-    if (first < 0x80 && cluster.length() == 1) {
-        if (first >= 'A' && first <= 'Z')
+CharClass classifyCodePoint(UChar32 c) {
+    if (c < 0x80) {
+        if (c >= 'A' && c <= 'Z')
             return CharClass::upper;
-        return first >= 'a' && first <= 'z' ? CharClass::lower : CharClass::other;
+        if (c >= 'a' && c <= 'z')
+            return CharClass::lower;
+        return c == '_' || c == '-' || u_isUWhiteSpace(c) ? CharClass::separator : CharClass::other;
     }
-    const bool single = cluster.countChar32() == 1;
-    if (single && u_hasBinaryProperty(first, UCHAR_UPPERCASE))
+    if (u_isUWhiteSpace(c))
+        return CharClass::separator;
+    if (u_hasBinaryProperty(c, UCHAR_UPPERCASE))
         return CharClass::upper;
-    if (single && u_hasBinaryProperty(first, UCHAR_LOWERCASE))
+    if (u_hasBinaryProperty(c, UCHAR_LOWERCASE))
         return CharClass::lower;
+    // Full mappings differ from the simple ones only for cased characters, handled below.
+    if (!u_hasBinaryProperty(c, UCHAR_CASED) && u_toupper(c) == c && u_tolower(c) == c)
+        return CharClass::other;
+    const icu::UnicodeString single(c);
+    const bool isUpper = upper(single) == single, isLower = lower(single) == single;
+    return isUpper ? CharClass::upper : (isLower ? CharClass::lower : CharClass::other);
+}
+
+CharClass classify(const icu::UnicodeString& text, int32_t start, int32_t end) {
+    const UChar32 first = text.char32At(start);
+    if (end - start == U16_LENGTH(first))
+        return classifyCodePoint(first);
+    // A cluster of several code points ("e" and a combining accent, an emoji sequence).
+    if (u_isUWhiteSpace(first))
+        return CharClass::separator;
+    const icu::UnicodeString cluster = text.tempSubStringBetween(start, end);
     const icu::UnicodeString upperForm = upper(cluster), lowerForm = lower(cluster);
-    const bool cased = (single && u_hasBinaryProperty(first, UCHAR_CASED)) ||
-                       upperForm != cluster || lowerForm != cluster;
+    const bool cased = upperForm != cluster || lowerForm != cluster;
     if (cased && upperForm == cluster)
         return CharClass::upper;
     if (cased && lowerForm == cluster)
@@ -62,15 +77,19 @@ public:
             iterator_->setText(text_);
     }
 
+    struct Cluster {
+        int32_t start = 0, end = 0;
+        CharClass cls = CharClass::other;
+    };
+
     // The next cluster, or false at the end.
-    bool next(icu::UnicodeString& cluster, CharClass& cls) {
+    bool next(Cluster& cluster) {
         if (!iterator_ || start_ >= text_.length())
             return false;
-        int32_t end = iterator_->following(start_);
+        int32_t end = iterator_->next();
         if (end == icu::BreakIterator::DONE)
             end = text_.length();
-        cluster = text_.tempSubStringBetween(start_, end);
-        cls = classify(cluster);
+        cluster = {start_, end, classify(text_, start_, end)};
         start_ = end;
         return true;
     }
@@ -87,74 +106,87 @@ std::string utf8(const icu::UnicodeString& s) {
     return out;
 }
 
-std::vector<icu::UnicodeString> splitWords(std::string_view text) {
-    const auto source = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    std::vector<icu::UnicodeString> list;
-    icu::UnicodeString current;
+struct Range {
+    int32_t start = 0, end = 0;
+};
+
+// The words as ranges of `source`: a word never spans a dropped separator, so it is contiguous.
+std::vector<Range> splitWords(const icu::UnicodeString& source) {
+    std::vector<Range> list;
+    Range current;
     std::size_t currentLength = 0;
-    auto finishWord = [&] {
-        if (!current.isEmpty())
+    auto finishWord = [&](int32_t nextStart) {
+        if (currentLength > 0)
             list.push_back(current);
-        current.remove();
+        current = {nextStart, nextStart};
         currentLength = 0;
+    };
+    auto append = [&](const ClusterWalk::Cluster& c) {
+        current.end = c.end;
+        ++currentLength;
     };
 
     ClusterWalk walk(source);
-    icu::UnicodeString cluster, nextCluster;
-    CharClass cls{}, nextCls{}, previous = CharClass::separator;
-    bool hasCluster = walk.next(cluster, cls);
+    ClusterWalk::Cluster cluster, next;
+    CharClass previous = CharClass::separator;
+    bool hasCluster = walk.next(cluster);
     while (hasCluster) {
-        const bool hasNext = walk.next(nextCluster, nextCls);
-        if (cls == CharClass::separator) {
-            finishWord();
-        } else if (cls != CharClass::upper) {
-            current += cluster;
-            ++currentLength;
+        const bool hasNext = walk.next(next);
+        if (cluster.cls == CharClass::separator) {
+            finishWord(cluster.end);
+        } else if (cluster.cls != CharClass::upper) {
+            append(cluster);
         } else {
             const bool prevLower = previous == CharClass::lower;
-            const bool nextLower = hasNext && nextCls == CharClass::lower;
-            const bool startsWord = prevLower || (nextLower && currentLength >= 2);
-            if (startsWord)
-                finishWord();
-            current += cluster;
-            ++currentLength;
+            const bool nextLower = hasNext && next.cls == CharClass::lower;
+            if (prevLower || (nextLower && currentLength >= 2))
+                finishWord(cluster.start);
+            append(cluster);
         }
-        previous = cls;
-        cluster = nextCluster;
-        cls = nextCls;
+        previous = cluster.cls;
+        cluster = next;
         hasCluster = hasNext;
     }
-    finishWord();
+    finishWord(source.length());
     return list;
+}
+
+icu::UnicodeString toIcu(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 } // namespace
 
 std::vector<std::string> words(std::string_view text) {
+    const auto source = toIcu(text);
     std::vector<std::string> out;
-    for (const auto& word : splitWords(text))
-        out.push_back(utf8(word));
+    for (const auto& word : splitWords(source))
+        out.push_back(utf8(source.tempSubStringBetween(word.start, word.end)));
     return out;
 }
 
 std::string camelCase(std::string_view text) {
-    const auto list = splitWords(text);
+    const auto source = toIcu(text);
+    const auto list = splitWords(source);
     icu::UnicodeString result;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        result += i == 0 ? lower(list[i]) : titleCasedWord(list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto word = source.tempSubStringBetween(list[i].start, list[i].end);
+        result += i == 0 ? lower(word) : titleCasedWord(word);
+    }
     return utf8(result);
 }
 
 std::string kebabCase(std::string_view text) {
-    const auto list = splitWords(text);
-    icu::UnicodeString result;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0)
-            result += u'-';
-        result += lower(list[i]);
+    const auto source = toIcu(text);
+    icu::UnicodeString joined;
+    for (const auto& word : splitWords(source)) {
+        if (!joined.isEmpty())
+            joined += u'-';
+        joined.append(source, word.start, word.end - word.start);
     }
-    return utf8(result);
+    // One mapping of the joined words equals mapping each word: "-" gives no case context.
+    return utf8(lower(joined));
 }
 
 } // namespace tandle::TextTransform

@@ -138,7 +138,8 @@ TEST(ItemDetection, AppliesToTextItemsWithTextOnly) {
     ClipboardItem item;
     item.kind = ItemKind::text;
     item.text = "#abc";
-    EXPECT_EQ(detectedColor(item), (DetectedColor{"#AABBCC", 170 / 255.0, 187 / 255.0, 204 / 255.0, 1}));
+    EXPECT_EQ(detectedColor(item),
+              (DetectedColor{"#AABBCC", 170 / 255.0, 187 / 255.0, 204 / 255.0, 1}));
     item.text = "git status";
     EXPECT_EQ(directActions(item), std::vector<DirectAction>{RunTerminalAction{"git status"}});
 
