@@ -74,9 +74,14 @@ void writeString(std::string& out, const std::string& s) {
 }
 
 // Whole numbers without a fraction ("1e2" is 100), others in their shortest round-trip form.
+// Negative zero is written "0", as "-0" reads back as the integer 0.
 void writeDouble(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out += "null";
+        return;
+    }
+    if (value == 0) {
+        out += '0';
         return;
     }
     char buffer[64];

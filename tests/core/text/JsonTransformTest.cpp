@@ -64,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonRewrite, WritesNumbersFromTheirParsedValues) {
-    EXPECT_EQ(TextTransform::minifyJSON("[1.50, 1e2, -0.25, 10, -7, 2.5E-3, 18446744073709551615]"),
-              "[1.5,100,-0.25,10,-7,0.0025,18446744073709551615]");
+    EXPECT_EQ(TextTransform::minifyJSON(
+                  "[1.50, 1e2, -0.25, 10, -7, 2.5E-3, 18446744073709551615, -0.0, -0, 1e300]"),
+              "[1.5,100,-0.25,10,-7,0.0025,18446744073709551615,0,0,1e+300]");
     // Too large for a double: the document is not accepted.
     EXPECT_EQ(TextTransform::minifyJSON("[1E400]"), std::nullopt);
 }

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"empty_host", "http://:80/", std::nullopt},
         LinkCase{"only_www_stripped_once", "https://www.www.example.com",
                  DetectedURL{"https://www.www.example.com", "www.example.com", false}},
+        LinkCase{"host_of_only_www_leaves_empty_domain", "http://www.:80/x",
+                 DetectedURL{"http://www.:80/x", "", false}},
         LinkCase{"no_hint_words", "just some words", std::nullopt},
         LinkCase{"hint_but_no_link", "the .com era", std::nullopt},
         LinkCase{"company_is_not_com", "acme.company", std::nullopt},
