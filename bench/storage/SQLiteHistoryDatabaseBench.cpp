@@ -70,9 +70,37 @@ void deepPage(benchmark::State& state) {
     }
 }
 
+// The worst case for a category page: nothing in the history is an image, so the walk down the
+// date index reads every row.
+void categoryWithoutMatch(benchmark::State& state) {
+    auto& h = history(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(h.db->fetchPage(
+            30, std::nullopt, std::nullopt, ItemCategory::images, "", std::nullopt, std::nullopt));
+}
+
+// The lookup of a text not in the history, as made for every new clipping.
+void fetchNewText(benchmark::State& state) {
+    auto& h = history(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(h.db->fetchText("Clipping that was never copied before"));
+}
+
+// The lookup of a stored long text, found and read back whole.
+void fetchStoredText(benchmark::State& state) {
+    auto& h = history(state.range(0));
+    const auto text = *h.items[h.items.size() / 2].text;
+    for (auto _ : state)
+        if (!h.db->fetchText(text))
+            state.SkipWithError("text not found");
+}
+
 } // namespace
 
 // Pages first, so they read the history as built; the inserts then add to it.
 BENCHMARK(firstPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(deepPage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(categoryWithoutMatch)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fetchNewText)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fetchStoredText)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(insertOne)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,16 @@ const char* const migrationIndexes[3] = {
     "CREATE INDEX IF NOT EXISTS idx_items_created_id ON items(created_at DESC, id DESC);",
 };
 
+const char* const textPrefixIndex = "CREATE INDEX IF NOT EXISTS idx_items_text_prefix ON "
+                                    "items(substr(text, 1, 64)) WHERE kind = 'text';";
+
+// The prefix test follows from the full one, so it only narrows the rows compared: ?1 is bound
+// as text like the column, so both sides are cut by characters alike (and stop at a NUL). The
+// + stops SQLite from putting ?1 in place of the column in the prefix test, which seeks nothing.
+const char* const fetchTextCondition =
+    " FROM items i WHERE i.kind = 'text' AND substr(i.text, 1, 64) = substr(?1, 1, 64) AND "
+    "+i.text = ?1 LIMIT 1;";
+
 const char* const itemColumns =
     "i.id, i.kind, i.text, i.ocr_text, i.image_filename, i.file_path, i.file_name, "
     "i.file_size,\ni.created_at, i.source_bundle_id, i.source_app_name, i.original_path, "
@@ -81,11 +91,11 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 // Filters shared by pages and counts: the tag wins over the category.
 void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>& bindings,
                       const std::optional<Uuid>& tag, ItemCategory category,
-                      const std::string& prefix) {
+                      const std::string& prefix, const std::string& categoryPrefix) {
     if (tag) {
         conditions.push_back(prefix + "folder_id = ?");
         bindings.emplace_back(tag->toString());
-    } else if (auto condition = categoryCondition(category, prefix)) {
+    } else if (auto condition = categoryCondition(category, categoryPrefix)) {
         conditions.push_back(*condition);
     }
 }
@@ -102,7 +112,9 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         conditions.emplace_back("i.source_bundle_id = ?");
         query.bindings.emplace_back(*app);
     }
-    addTagOrCategory(conditions, query.bindings, tag, category, "i.");
+    // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
+    // stops at the page's last row, where those indexes give every match to sort first.
+    addTagOrCategory(conditions, query.bindings, tag, category, "i.", "+i.");
     const std::string search = unicode::trimWhiteSpace(searchQuery);
     if (!search.empty()) {
         conditions.emplace_back(searchExpression);
@@ -140,7 +152,7 @@ Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::s
         conditions.emplace_back("source_bundle_id = ?");
         query.bindings.emplace_back(*app);
     }
-    addTagOrCategory(conditions, query.bindings, tag, category, "");
+    addTagOrCategory(conditions, query.bindings, tag, category, "", "");
     query.sql = "SELECT COUNT(*) FROM items ";
     if (!conditions.empty())
         query.sql += "WHERE " + joined(conditions, " AND ");

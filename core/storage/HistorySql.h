@@ -21,6 +21,11 @@ namespace historySql {
 
 extern const char* const schemaScript;
 extern const char* const migrationIndexes[3];
+// Created at every opening after the script: lets fetchText seek a text by its first
+// characters instead of comparing every text, without copying whole texts into an index.
+extern const char* const textPrefixIndex;
+// What fetchText puts after the item column list; one text binding.
+extern const char* const fetchTextCondition;
 
 // The 15 columns of `items` in schema order, as read by decodeItem.
 extern const char* const itemColumns;

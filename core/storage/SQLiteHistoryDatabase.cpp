@@ -85,6 +85,7 @@ void SQLiteHistoryDatabase::createSchemaAndMigrate() {
         exec(index);
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
+    exec(historySql::textPrefixIndex);
     // The PRAGMA statement's cached plan predates the migration; it is never needed again.
     statements_->finalizeAll();
 }

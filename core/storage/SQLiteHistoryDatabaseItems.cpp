@@ -76,8 +76,7 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetch(const Uuid& id) {
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text) {
     std::lock_guard lock(queue_);
-    return queryItem(selectItems(" FROM items i WHERE i.kind = 'text' AND i.text = ? LIMIT 1;"),
-                     std::string(text));
+    return queryItem(selectItems(historySql::fetchTextCondition), std::string(text));
 }
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath) {

@@ -4,5 +4,6 @@ tandle_core_test(SQLiteHistoryDatabaseTest
     ${CMAKE_CURRENT_LIST_DIR}/storage/SQLiteHistoryDatabaseItemsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage/SQLiteHistoryDatabaseOpenTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/storage/SQLiteHistoryDatabasePageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/storage/SQLiteHistoryDatabasePlanTest.cpp
 )
 target_link_libraries(SQLiteHistoryDatabaseTest PRIVATE SQLite::SQLite3)

@@ -26,12 +26,16 @@ void RawSqlite::exec(const std::string& sql) {
 }
 
 std::vector<std::string> RawSqlite::column(const std::string& sql) {
+    return columnAt(sql, 0);
+}
+
+std::vector<std::string> RawSqlite::columnAt(const std::string& sql, int index) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in " + sql);
     std::vector<std::string> rows;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* text = sqlite3_column_text(stmt, 0);
+        const auto* text = sqlite3_column_text(stmt, index);
         rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
     }
     sqlite3_finalize(stmt);
@@ -41,6 +45,13 @@ std::vector<std::string> RawSqlite::column(const std::string& sql) {
 std::string RawSqlite::scalar(const std::string& sql) {
     auto rows = column(sql);
     return rows.empty() ? std::string() : rows.front();
+}
+
+std::string RawSqlite::plan(const std::string& sql) {
+    std::string lines;
+    for (const auto& line : columnAt("EXPLAIN QUERY PLAN " + sql, 3))
+        lines += line + "\n";
+    return lines;
 }
 
 ClipboardItem textItem(std::string text, double createdAt) {

@@ -27,8 +27,12 @@ public:
     // Every row of the first column as text ("NULL" for NULL).
     std::vector<std::string> column(const std::string& sql);
     std::string scalar(const std::string& sql);
+    // The detail lines of EXPLAIN QUERY PLAN for a statement, joined by newlines.
+    std::string plan(const std::string& sql);
 
 private:
+    std::vector<std::string> columnAt(const std::string& sql, int index);
+
     struct sqlite3* db_ = nullptr;
 };
 

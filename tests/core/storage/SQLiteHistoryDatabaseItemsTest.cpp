@@ -118,6 +118,53 @@ TEST_F(HistoryDatabaseTest, LookupsMatchExactlyAndOnlyTheirKind) {
     EXPECT_EQ(db->fetchFullText(Uuid::generate()), std::nullopt);
 }
 
+// Texts the lookup's 64-character prefix cannot tell apart: only the whole text may decide.
+TEST_F(HistoryDatabaseTest, TextLookupFindsOnlyTheWholeEqualTextAmongSharedPrefixes) {
+    const std::string ascii(64, 'a');
+    const std::string hebrew = [] {
+        std::string out;
+        for (int i = 0; i < 63; ++i)
+            out += "\u05E9"; // two bytes each: an emoji after these is the 64th character
+        return out;
+    }();
+    const std::vector<std::string> stored = {
+        ascii,
+        ascii + "x",
+        ascii + "y",
+        ascii.substr(0, 63),
+        "a",
+        "a\0b"s,
+        "a\0c"s,
+        "\0"s,
+        "\0\0"s,
+        hebrew + "\U0001F600",
+        hebrew + "\U0001F600tail one",
+        hebrew + "\U0001F600tail two",
+        hebrew + "\U0001F601tail one",
+        std::string(62, 'b') + "\U0001F600\U0001F600",
+        std::string(62, 'b') + "\U0001F600\U0001F601",
+        "",
+    };
+    std::vector<ClipboardItem> items;
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        items.push_back(textItem(stored[i], static_cast<double>(i)));
+    ASSERT_TRUE(db->insertBatch(items));
+    RawSqlite raw(file);
+    raw.exec("INSERT INTO items (id, kind, created_at) VALUES ('" + Uuid::generate().toString() +
+             "', 'text', 99);"); // a text item without text matches nothing
+
+    for (const auto& item : items) {
+        const auto found = db->fetchText(*item.text);
+        ASSERT_TRUE(found.has_value()) << ::testing::PrintToString(*item.text);
+        EXPECT_EQ(found->id, item.id) << ::testing::PrintToString(*item.text);
+    }
+    const std::vector<std::string> missing = {
+        ascii + "z", ascii.substr(0, 62),       "a\0"s, "a\0d"s,
+        "\0\0\0"s,   hebrew + "\U0001F600tail", hebrew, std::string(62, 'b') + "\U0001F600"};
+    for (const auto& text : missing)
+        EXPECT_EQ(db->fetchText(text), std::nullopt) << ::testing::PrintToString(text);
+}
+
 TEST_F(HistoryDatabaseTest, FetchImagesFindsTheSameByteCountOrNoRecordedSize) {
     const auto same = imageItem("a.png", 100, 1);
     const auto unknown = imageItem("b.png", std::nullopt, 2);

@@ -1,0 +1,70 @@
+// The plans SQLite picks for the statements a large history makes slow: the text lookup and the
+// category pages. SQLite plans without statistics here, so a small file plans as a large one.
+#include "core/storage/HistorySql.h"
+#include "tests/core/storage/HistoryFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <utility>
+
+using namespace tandle;
+using namespace tandle::test;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST_F(HistoryDatabaseTest, TextLookupSeeksThePrefixIndex) {
+    RawSqlite raw(file);
+    const auto plan =
+        raw.plan(std::string("SELECT ") + historySql::itemColumns + historySql::fetchTextCondition);
+    EXPECT_THAT(plan, HasSubstr("SEARCH i USING INDEX idx_items_text_prefix (<expr>=?)"));
+}
+
+class CategoryPagePlan : public HistoryDatabaseTest,
+                         public ::testing::WithParamInterface<ItemCategory> {};
+
+TEST_P(CategoryPagePlan, WalksTheDateIndexWithoutSortingOnFirstAndLaterPages) {
+    RawSqlite raw(file);
+    const auto cursor = textItem("cursor", 5);
+    for (const auto& [older, newer] :
+         {std::pair<std::optional<ClipboardItem>, std::optional<ClipboardItem>>{},
+          {cursor, std::nullopt},
+          {std::nullopt, cursor}}) {
+        const auto query =
+            historySql::pageQuery(30, std::nullopt, std::nullopt, GetParam(), "", older, newer);
+        const auto plan = raw.plan(query.sql);
+        EXPECT_THAT(plan, HasSubstr("USING INDEX idx_items_created_")) << query.sql;
+        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << query.sql;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, CategoryPagePlan,
+                         ::testing::Values(ItemCategory::favorites, ItemCategory::images,
+                                           ItemCategory::files, ItemCategory::tags),
+                         [](const auto& info) { return std::string(rawValue(info.param)); });
+
+TEST_F(HistoryDatabaseTest, CategoryPagesComeNewestFirstAndPageOnPastTheCursor) {
+    std::vector<ClipboardItem> images, all;
+    for (double at : {9.0, 8.0, 8.0, 8.0, 6.0, 3.0}) {
+        images.push_back(imageItem("i.png", 1, at));
+        all.push_back(images.back());
+        all.push_back(textItem("between", at)); // same times, other kind
+    }
+    ASSERT_TRUE(db->insertBatch(all));
+    std::sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.createdAt.secondsSince1970, a.id.toString()) >
+               std::pair(b.createdAt.secondsSince1970, b.id.toString());
+    });
+    auto pageOf = [&](std::optional<ClipboardItem> older, std::optional<ClipboardItem> newer) {
+        return idsOf(
+            db->fetchPage(3, std::nullopt, std::nullopt, ItemCategory::images, "", older, newer));
+    };
+
+    EXPECT_THAT(pageOf(std::nullopt, std::nullopt),
+                ElementsAre(images[0].id, images[1].id, images[2].id));
+    EXPECT_THAT(pageOf(images[2], std::nullopt),
+                ElementsAre(images[3].id, images[4].id, images[5].id));
+    EXPECT_THAT(pageOf(std::nullopt, images[5]),
+                ElementsAre(images[2].id, images[3].id, images[4].id));
+}
