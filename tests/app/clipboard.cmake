@@ -1,0 +1,1 @@
+tandle_app_test(DesktopEntryTest ${CMAKE_CURRENT_LIST_DIR}/platform/DesktopEntryTest.cpp)
