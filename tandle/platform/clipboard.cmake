@@ -9,6 +9,8 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FrontmostApplication.h
     ${CMAKE_CURRENT_LIST_DIR}/FrontmostApplicationX11.h
     ${CMAKE_CURRENT_LIST_DIR}/FrontmostApplicationX11.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlatformFactory.h
+    ${CMAKE_CURRENT_LIST_DIR}/PlatformFactory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11Clipboard.h
     ${CMAKE_CURRENT_LIST_DIR}/X11Clipboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/X11ClipboardReader.h
