@@ -2,9 +2,16 @@
 
 #include "tandle/platform/X11ClipboardReader.h"
 
+#include "core/support/Log.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace tandle {
 
@@ -24,7 +31,30 @@ X11Clipboard::~X11Clipboard() {
 }
 
 bool X11Clipboard::ownsClipboard() const {
-    return QGuiApplication::clipboard()->ownsClipboard();
+    if (!QGuiApplication::clipboard()->ownsClipboard())
+        return false;
+    // Qt keeps believing it owns the selection when the server refused its claim (it claims with
+    // the time of the last event it saw, which can be older than the owner's): ask the server.
+    return !readsOverX_ || serverOwnerIsUs();
+}
+
+bool X11Clipboard::serverOwnerIsUs() const {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const char name[] = "CLIPBOARD";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr),
+        &std::free);
+    if (!atom)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
+        &std::free);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return owner && owner->owner != XCB_NONE &&
+           (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 void X11Clipboard::readContents(std::chrono::milliseconds timeout, ReadDone done) {
@@ -43,6 +73,8 @@ void X11Clipboard::deliver(ReadDone done, ClipboardContents contents) {
     QMetaObject::invokeMethod(
         this,
         [done = std::move(done), contents = std::move(contents)]() mutable {
+            if (contents.timedOut)
+                Log::info("Clipboard", "The clipboard owner did not answer in time");
             done(std::move(contents));
         },
         Qt::QueuedConnection);
@@ -111,6 +143,8 @@ void X11Clipboard::write(const ClipboardWrite& item) {
     const std::int64_t before = changeCount_;
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     ensureCountMoved(before);
+    if (readsOverX_ && !serverOwnerIsUs())
+        Log::error("Clipboard", "The X server refused our claim on the clipboard");
 }
 
 } // namespace tandle

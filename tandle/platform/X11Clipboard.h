@@ -28,6 +28,8 @@ private:
     void deliver(ReadDone done, ClipboardContents contents);
     // Qt announces our own writes synchronously; this keeps the count moving if it did not.
     void ensureCountMoved(std::int64_t before);
+    // Whether the X server names one of our windows as the owner.
+    bool serverOwnerIsUs() const;
 
     std::int64_t changeCount_ = 0;
     bool readsOverX_ = false;

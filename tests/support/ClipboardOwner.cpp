@@ -1,7 +1,8 @@
 // Another application for clipboard tests: owns the CLIPBOARD selection and offers several
 // targets at once, which xclip cannot do. Prints "ready" once it owns the selection and exits
-// when it loses it. It takes PRIMARY right after CLIPBOARD, so a client that has seen the change
-// of PRIMARY has also seen the change of CLIPBOARD.
+// when it loses it. Once it owns the selection it also writes the root-window property
+// _TANDLE_CLIPBOARD_OWNER: a client that has seen that change has seen the change of owner, and
+// an X toolkit that takes its time from events is then no older than the new owner.
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
 //                  [--chunk BYTES]
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, data] : offers)
         byAtom.emplace(atom(name), std::pair(name, data));
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
-    xcb_set_selection_owner(c, window, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom("_TANDLE_CLIPBOARD_OWNER"),
+                        XCB_ATOM_WINDOW, 32, 1, &window);
     xcb_flush(c);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -102,8 +104,7 @@ int main(int argc, char** argv) {
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
         const uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_SELECTION_CLEAR &&
-            reinterpret_cast<xcb_selection_clear_event_t*>(event)->selection == clipboard) {
+        if (type == XCB_SELECTION_CLEAR) {
             std::free(event);
             break;
         }

@@ -1,8 +1,10 @@
 #include "tandle/platform/X11Clipboard.h"
 
+#include "core/support/Log.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -52,6 +57,31 @@ std::optional<ClipboardContents> readNow(Clipboard& clipboard, std::chrono::mill
     return got;
 }
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// Counts the helper's announcements as our event loop handles them. Qt takes its X time from
+// every property change on the root window, so after one of these a write of ours is never
+// older than the helper's ownership.
+struct OwnerNotices : QAbstractNativeEventFilter {
+    xcb_atom_t atom = XCB_NONE;
+    int seen = 0;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == atom)
+            ++seen;
+        return false;
+    }
+};
+
 } // namespace
 
 class X11ClipboardTest : public QObject {
@@ -61,6 +91,7 @@ class X11ClipboardTest : public QObject {
     QByteArray png_, tiff_, bigPng_;
     std::unique_ptr<X11Clipboard> clipboard_;
     std::unique_ptr<QProcess> owner_;
+    OwnerNotices ownerNotices_;
 
     QString writeFile(const char* name, const QByteArray& bytes) {
         const std::string path = (dir_ / name).string();
@@ -68,23 +99,15 @@ class X11ClipboardTest : public QObject {
         return QString::fromStdString(path);
     }
 
-    // Starts the other application with `args` and waits until our side has seen it take over:
-    // it takes PRIMARY after CLIPBOARD, and notices arrive in order.
+    // Starts the other application with `args` and waits until our side has seen it take over.
     bool startOwner(const QStringList& args) {
         stopOwner();
-        QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::changed);
+        const int before = ownerNotices_.seen;
         owner_ = std::make_unique<QProcess>();
         owner_->start(TANDLE_CLIPBOARD_OWNER, args);
         if (!owner_->waitForReadyRead(10000) || !owner_->readLine().startsWith("ready"))
             return false;
-        return QTest::qWaitFor(
-            [&] {
-                for (const auto& args : changes)
-                    if (args.at(0).value<QClipboard::Mode>() == QClipboard::Selection)
-                        return true;
-                return false;
-            },
-            10000);
+        return QTest::qWaitFor([&] { return ownerNotices_.seen != before; }, 10000);
     }
 
     void stopOwner() {
@@ -117,6 +140,10 @@ private slots:
         bigPngPath_ = writeFile("big.png", bigPng_);
         latin1Path_ = writeFile("latin1.txt", QByteArray("caf\xe9"));
         clipboard_ = std::make_unique<X11Clipboard>();
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        ownerNotices_.atom = internAtom(x11->connection(), "_TANDLE_CLIPBOARD_OWNER");
+        QCoreApplication::instance()->installNativeEventFilter(&ownerNotices_);
     }
 
     void cleanup() { stopOwner(); }
@@ -216,6 +243,29 @@ private slots:
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "theirs again"}));
         QVERIFY(clipboard_->changeCount() > before + 1);
         QVERIFY(!clipboard_->ownsClipboard());
+    }
+
+    void writeTheServerRefusesIsNotReportedAsOurs() {
+        // Qt claims the selection with the time of the last event it handled; an owner that took
+        // the selection after that, unseen by our event loop, makes the server refuse the claim.
+        stopOwner();
+        QProcess owner;
+        owner.start(TANDLE_CLIPBOARD_OWNER, {"--offer", "UTF8_STRING", "theirs"});
+        QVERIFY(owner.waitForReadyRead(10000)); // blocks without handling X events
+        std::vector<std::string> errors;
+        auto previous = Log::setSink([&](LogLevel level, std::string_view, std::string_view m) {
+            if (level == LogLevel::error)
+                errors.emplace_back(m);
+        });
+        clipboard_->write({QString("ours"), {}, {}, {}});
+        Log::setSink(previous);
+        QCOMPARE(errors.size(), std::size_t(1));
+        QVERIFY(!clipboard_->ownsClipboard());
+        auto contents = readNow(*clipboard_, 2000ms);
+        QVERIFY(contents);
+        QCOMPARE(contents->string, std::optional<QString>("theirs"));
+        owner.kill();
+        owner.waitForFinished();
     }
 
     void otherClientsReceiveWhatWeWrite_data() {
