@@ -1,7 +1,7 @@
+#include "X11TestMain.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 
 #include "X11TestClient.h"
-#include "support/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -54,14 +54,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    tandle::test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    FrontmostApplicationOpenboxTest test;
-    return QTest::qExec(&test, argc, argv);
+    return tandle::test::runUnderXvfb<QCoreApplication, FrontmostApplicationOpenboxTest>(argc,
+                                                                                         argv);
 }
 
 #include "FrontmostApplicationOpenboxTest.moc"

@@ -1,8 +1,8 @@
 #include "tandle/platform/FrontmostApplicationX11.h"
+#include "X11TestMain.h"
 
 #include "X11TestClient.h"
 #include "support/TempDir.h"
-#include "support/XvfbServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -149,14 +149,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    tandle::test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    FrontmostApplicationX11Test test;
-    return QTest::qExec(&test, argc, argv);
+    return tandle::test::runUnderXvfb<QCoreApplication, FrontmostApplicationX11Test>(argc, argv);
 }
 
 #include "FrontmostApplicationX11Test.moc"

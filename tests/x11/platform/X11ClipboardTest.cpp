@@ -1,8 +1,8 @@
 #include "tandle/platform/X11Clipboard.h"
+#include "X11TestMain.h"
 
 #include "core/support/Log.h"
 #include "support/TempDir.h"
-#include "support/XvfbServer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QBuffer>
@@ -350,15 +350,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    tandle::test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    X11ClipboardTest test;
-    return QTest::qExec(&test, argc, argv);
+    return tandle::test::runUnderXvfb<QGuiApplication, X11ClipboardTest>(argc, argv);
 }
 
 #include "X11ClipboardTest.moc"

@@ -1,7 +1,7 @@
 #include "tandle/shell/ToastPresenter.h"
+#include "x11/platform/X11TestMain.h"
 
 #include "core/support/ManualExecutor.h"
-#include "support/XvfbServer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -51,15 +51,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    tandle::test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ToastPanelX11Test test;
-    return QTest::qExec(&test, argc, argv);
+    return tandle::test::runUnderXvfb<QApplication, ToastPanelX11Test>(argc, argv);
 }
 
 #include "ToastPanelX11Test.moc"
