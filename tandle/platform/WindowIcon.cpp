@@ -105,10 +105,13 @@ QImage WindowIcon::forApplication(const QString& bundleID, const QString& wmClas
             windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
         }
     }
+    // A reverse-domain id ("org.gnome.Calculator") also matches its last part as a class.
+    const QString lastPart = bundleID.section(u'.', -1);
     const auto matches = [&](const QString& candidate) {
-        return !candidate.isEmpty() &&
-               (candidate.compare(bundleID, Qt::CaseInsensitive) == 0 ||
-                (!wmClass.isEmpty() && candidate.compare(wmClass, Qt::CaseInsensitive) == 0));
+        const auto same = [&](const QString& other) {
+            return !other.isEmpty() && candidate.compare(other, Qt::CaseInsensitive) == 0;
+        };
+        return !candidate.isEmpty() && (same(bundleID) || same(wmClass) || same(lastPart));
     };
     for (const xcb_window_t window : windows) {
         const auto wmClassBytes = property<char>(c, window, XCB_ATOM_WM_CLASS);

@@ -14,7 +14,8 @@ class WindowIcon {
 public:
     // The icon of the first top-level window of the application, matched by its application id
     // (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE) or its WM_CLASS (either part, ignoring
-    // case, also against `wmClass`, the desktop entry's StartupWMClass). Null when no such
+    // case, also against `wmClass`, the desktop entry's StartupWMClass, and the last part of a
+    // reverse-domain id). Null when no such
     // window carries an icon or no X server answers.
     static QImage forApplication(const QString& bundleID, const QString& wmClass = {},
                                  int preferredSize = 64);

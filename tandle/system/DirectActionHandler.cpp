@@ -59,6 +59,18 @@ DirectActionHandler::DirectActionHandler(Workspace& workspace, TextWriter writeT
     : workspace_(workspace), writeText_(std::move(writeText)),
       syncAfterOwnWrite_(std::move(syncAfterOwnWrite)) {}
 
+void DirectActionHandler::execute(const DirectAction& action) {
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    if (const auto* open = std::get_if<OpenURLAction>(&action))
+        openURL(q(open->urlString));
+    else if (const auto* terminal = std::get_if<RunTerminalAction>(&action))
+        openTerminal(q(terminal->command));
+    else if (const auto* note = std::get_if<CreateNoteAction>(&action))
+        openNotes(q(note->text));
+    else if (const auto* reveal = std::get_if<RevealInFinderAction>(&action))
+        revealInFinder(q(reveal->path));
+}
+
 std::optional<QUrl> DirectActionHandler::webURL(const QString& link) {
     auto url = parsed(link);
     if (!url)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/DirectAction.h"
 #include "tandle/platform/Workspace.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ public:
     // not recorded as a new copy.
     DirectActionHandler(Workspace& workspace, TextWriter writeText,
                         std::function<void()> syncAfterOwnWrite);
+
+    // Performs the action by its case; a link's domain is not used.
+    void execute(const DirectAction& action);
 
     // Opens an http or https link; any other scheme, or no link at all, does nothing.
     void openURL(const QString& link);
