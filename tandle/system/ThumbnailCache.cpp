@@ -11,6 +11,16 @@
 
 namespace tandle {
 
+namespace {
+
+// The long side becomes `maxSide`; the short side is rounded, not cut (300 × 200 → 256 × 171).
+QSize fitted(QSize size, int maxSide) {
+    const double scale = double(maxSide) / std::max(size.width(), size.height());
+    return {std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale))};
+}
+
+} // namespace
+
 ThumbnailCache& ThumbnailCache::shared() {
     static auto* cache = new ThumbnailCache();
     return *cache;
@@ -69,12 +79,13 @@ QImage ThumbnailCache::makeThumbnail(const QByteArray& bytes, int maxSide) {
     const QSize full = reader.size();
     // The long side stays the long side whatever the rotation, so scale before orienting.
     if (full.isValid() && std::max(full.width(), full.height()) > maxSide)
-        reader.setScaledSize(full.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+        reader.setScaledSize(fitted(full, maxSide));
     QImage image = reader.read();
     if (image.isNull())
         return {};
     if (std::max(image.width(), image.height()) > maxSide)
-        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image = image.scaled(fitted(image.size(), maxSide), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
     return image;
 }
 

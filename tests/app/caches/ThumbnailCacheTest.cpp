@@ -75,6 +75,15 @@ private slots:
         QCOMPARE(cache.cached(pathOf(dir / "photo.png")).size(), QSize(256, 192));
     }
 
+    void shortSideIsRoundedNotCut() {
+        test::TempDir dir;
+        writePng(dir / "wide.png", {300, 200});
+        writePng(dir / "tall.png", {1000, 4000});
+        ThumbnailCache cache;
+        QCOMPARE(cache.thumbnail(pathOf(dir / "wide.png")).size(), QSize(256, 171));
+        QCOMPARE(cache.thumbnail(pathOf(dir / "tall.png")).size(), QSize(64, 256));
+    }
+
     void smallImageIsNotEnlarged() {
         test::TempDir dir;
         writePng(dir / "icon.png", {30, 10});
