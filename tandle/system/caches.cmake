@@ -16,8 +16,6 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MemoryCoordinator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DirectActionHandler.h
     ${CMAKE_CURRENT_LIST_DIR}/DirectActionHandler.cpp
-)
-target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DragSourceView.h
     ${CMAKE_CURRENT_LIST_DIR}/DragSourceView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileDragSource.h

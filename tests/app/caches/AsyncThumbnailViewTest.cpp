@@ -2,17 +2,15 @@
 
 #include "core/support/ManualExecutor.h"
 #include "tandle/system/ThumbnailCache.h"
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <QtTest>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
-
-QString pathOf(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
 
 // A temp folder with images in known colours and a file that is no image.
 struct Fixture {

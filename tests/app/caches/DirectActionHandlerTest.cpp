@@ -1,5 +1,6 @@
 #include "tandle/system/DirectActionHandler.h"
 
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/FakeWorkspace.h"
 #include "tests/support/TempDir.h"
 
@@ -10,12 +11,9 @@
 #include <fstream>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
-
-QString pathOf(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
 
 const LaunchCommand terminal{QStringLiteral("/usr/bin/x-terminal-emulator"), {}};
 const LaunchCommand editor{QStringLiteral("/usr/bin/gnome-text-editor"), {"--new-window"}};

@@ -3,6 +3,7 @@
 #include "tandle/system/TextDragSource.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -13,12 +14,9 @@
 #include <sys/stat.h>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
-
-QString pathOf(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
 
 void send(QWidget* view, QEvent::Type type, QPointF pos, Qt::MouseButton button,
           Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = {}) {

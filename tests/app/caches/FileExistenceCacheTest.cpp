@@ -1,5 +1,6 @@
 #include "tandle/system/FileExistenceCache.h"
 
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <QtTest>
@@ -7,12 +8,28 @@
 #include <fstream>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
 
 void touch(const std::filesystem::path& path) {
     std::ofstream(path) << "x";
 }
+
+// A cache on a frozen clock and a file that exists until the test deletes it.
+struct Fixture {
+    test::TempDir dir;
+    FakeClock clock;
+    FileExistenceCache cache{clock};
+    std::string path = (dir / "a.png").string();
+
+    Fixture() { touch(path); }
+    // Checks 501 distinct paths that do not exist: one past the table's limit.
+    void fillPastTheLimit() {
+        for (int i = 0; i < 501; ++i)
+            cache.exists("/nonexistent/" + std::to_string(i));
+    }
+};
 
 } // namespace
 
@@ -21,61 +38,49 @@ class FileExistenceCacheTest : public QObject {
 
 private slots:
     void deletedFileStillExistsWhileTheAnswerIsFresh() {
-        test::TempDir dir;
-        FakeClock clock;
-        FileExistenceCache cache(clock);
-        const auto path = (dir / "a.png").string();
-        touch(path);
-        QVERIFY(cache.exists(path));
-        std::filesystem::remove(path);
-        clock.advance(1.0);
-        QVERIFY(cache.exists(path));
-        clock.advance(1.999);
-        QVERIFY(cache.exists(path));
-        clock.advance(0.001); // 3 seconds after the first check
-        QVERIFY(!cache.exists(path));
+        Fixture f;
+        QVERIFY(f.cache.exists(f.path));
+        std::filesystem::remove(f.path);
+        f.clock.advance(1.0);
+        QVERIFY(f.cache.exists(f.path));
+        f.clock.advance(1.999);
+        QVERIFY(f.cache.exists(f.path));
+        f.clock.advance(0.001); // 3 seconds after the first check
+        QVERIFY(!f.cache.exists(f.path));
     }
 
     void freshnessFollowsTheMonotonicClockNotTheWallClock() {
-        test::TempDir dir;
-        FakeClock clock;
-        FileExistenceCache cache(clock);
-        const auto path = (dir / "a.png").string();
-        touch(path);
-        QVERIFY(cache.exists(path));
-        std::filesystem::remove(path);
+        Fixture f;
+        QVERIFY(f.cache.exists(f.path));
+        std::filesystem::remove(f.path);
         // The wall clock jumping back an hour must not keep the answer fresh for an hour.
-        clock.set(clock.now().addingSeconds(-3600));
-        clock.advance(3.0);
-        QVERIFY(!cache.exists(path));
+        f.clock.set(f.clock.now().addingSeconds(-3600));
+        f.clock.advance(3.0);
+        QVERIFY(!f.cache.exists(f.path));
         // Nor does a jump forward make it stale early.
-        touch(path);
-        QVERIFY(!cache.exists(path));
-        clock.set(clock.now().addingSeconds(7200));
-        QVERIFY(!cache.exists(path));
+        touch(f.path);
+        QVERIFY(!f.cache.exists(f.path));
+        f.clock.set(f.clock.now().addingSeconds(7200));
+        QVERIFY(!f.cache.exists(f.path));
     }
 
     void tablePastFiveHundredEntriesEmptiesBeforeTheNextStore() {
-        FakeClock clock;
-        FileExistenceCache cache(clock);
-        for (int i = 0; i < 501; ++i)
-            cache.exists("/nonexistent/" + std::to_string(i));
-        QCOMPARE(cache.entryCount(), std::size_t(501));
+        Fixture f;
+        f.fillPastTheLimit();
+        QCOMPARE(f.cache.entryCount(), std::size_t(501));
         // A fresh hit stores nothing and keeps the table.
-        cache.exists("/nonexistent/7");
-        QCOMPARE(cache.entryCount(), std::size_t(501));
-        cache.exists("/nonexistent/new");
-        QCOMPARE(cache.entryCount(), std::size_t(1));
+        f.cache.exists("/nonexistent/7");
+        QCOMPARE(f.cache.entryCount(), std::size_t(501));
+        f.cache.exists("/nonexistent/new");
+        QCOMPARE(f.cache.entryCount(), std::size_t(1));
     }
 
     void staleEntryStoredIntoAFullTableAlsoEmptiesIt() {
-        FakeClock clock;
-        FileExistenceCache cache(clock);
-        for (int i = 0; i < 501; ++i)
-            cache.exists("/nonexistent/" + std::to_string(i));
-        clock.advance(3.0);
-        cache.exists("/nonexistent/3");
-        QCOMPARE(cache.entryCount(), std::size_t(1));
+        Fixture f;
+        f.fillPastTheLimit();
+        f.clock.advance(3.0);
+        f.cache.exists("/nonexistent/3");
+        QCOMPARE(f.cache.entryCount(), std::size_t(1));
     }
 
     void missingOnDisk_data() {

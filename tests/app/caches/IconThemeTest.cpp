@@ -1,6 +1,7 @@
 #include "tandle/platform/IconTheme.h"
 #include "tandle/platform/DesktopWorkspace.h"
 
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <QtTest>
@@ -8,43 +9,28 @@
 #include <fstream>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
-
-QString pathOf(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-void write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-void png(const std::filesystem::path& path, int side) {
-    std::filesystem::create_directories(path.parent_path());
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    image.save(pathOf(path), "PNG");
-}
 
 // hicolor with a 48-pixel and a scalable editor icon; "Leaf" inheriting hicolor with a
 // 32-pixel icon of its own; a pixmaps folder with an old unthemed icon.
 struct Fixture {
     test::TempDir dir;
     Fixture() {
-        write(dir / "icons/hicolor/index.theme",
-              "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
-              "[48x48/apps]\nSize=48\nType=Threshold\n\n"
-              "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
-        png(dir / "icons/hicolor/48x48/apps/editor.png", 48);
-        write(dir / "icons/hicolor/scalable/apps/editor.svg",
-              "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
-              "<rect width='16' height='16' fill='blue'/></svg>");
-        write(dir / "icons/Leaf/index.theme",
-              "[Icon Theme]\nName=Leaf\nInherits=hicolor\nDirectories=32x32/apps\n\n"
-              "[32x32/apps]\nSize=32\nType=Fixed\n");
-        png(dir / "icons/Leaf/32x32/apps/calculator.png", 32);
-        png(dir / "pixmaps/oldapp.png", 20);
+        test::writeFile(dir / "icons/hicolor/index.theme",
+                        "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
+                        "[48x48/apps]\nSize=48\nType=Threshold\n\n"
+                        "[scalable/apps]\nSize=128\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        test::writePng(dir / "icons/hicolor/48x48/apps/editor.png", {48, 48}, Qt::red);
+        test::writeFile(dir / "icons/hicolor/scalable/apps/editor.svg",
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                        "<rect width='16' height='16' fill='blue'/></svg>");
+        test::writeFile(dir / "icons/Leaf/index.theme",
+                        "[Icon Theme]\nName=Leaf\nInherits=hicolor\nDirectories=32x32/apps\n\n"
+                        "[32x32/apps]\nSize=32\nType=Fixed\n");
+        test::writePng(dir / "icons/Leaf/32x32/apps/calculator.png", {32, 32}, Qt::red);
+        test::writePng(dir / "pixmaps/oldapp.png", {20, 20}, Qt::red);
     }
     IconTheme theme() const {
         return IconTheme({pathOf(dir / "icons")}, {pathOf(dir / "pixmaps")}, "Leaf");
@@ -87,10 +73,11 @@ private slots:
 
     void installedApplicationsIconComesFromItsDesktopEntry() {
         Fixture f;
-        write(f.dir / "data/applications/org.example.Calc.desktop",
-              "[Desktop Entry]\nType=Application\nName=Calc\nIcon=calculator\nExec=calc\n");
-        write(f.dir / "data/applications/noicon.desktop",
-              "[Desktop Entry]\nType=Application\nName=No icon\nExec=noicon\n");
+        test::writeFile(
+            f.dir / "data/applications/org.example.Calc.desktop",
+            "[Desktop Entry]\nType=Application\nName=Calc\nIcon=calculator\nExec=calc\n");
+        test::writeFile(f.dir / "data/applications/noicon.desktop",
+                        "[Desktop Entry]\nType=Application\nName=No icon\nExec=noicon\n");
         DesktopWorkspace workspace(WorkspaceApplications({pathOf(f.dir / "data")}, {}), f.theme());
         QCOMPARE(workspace.installedApplicationIcon("org.example.Calc").size(), QSize(32, 32));
         QVERIFY(workspace.installedApplicationIcon("noicon").isNull());

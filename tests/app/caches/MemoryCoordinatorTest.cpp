@@ -60,29 +60,38 @@ class MemoryCoordinatorTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void warningHalvesThumbnailsForAMomentAndEmptiesIconsAndPreviews() {
-        Fixture f;
-        f.coordinator->startMonitoring();
-        f.pressure.fire(MemoryPressureLevel::warning);
-        auto& cache = f.thumbnails.cache();
-        QVERIFY(cache.totalCost() <= ThumbnailCache::totalCostLimit / 2);
-        QVERIFY(cache.count() > 0);
-        QCOMPARE(cache.totalCostLimit(), ThumbnailCache::totalCostLimit);
-        QCOMPARE(f.icons.iconCount(), std::size_t(0));
-        QCOMPARE(f.linkPreviewTrims, 1);
-        QCOMPARE(f.releases, 1);
-        QCOMPARE(f.logged, QStringList{"Trimming memory caches: OS warning memory pressure"});
+    void pressureTrims_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("thumbnailsEmptied");
+        QTest::addColumn<QString>("logged");
+        // A warning halves the thumbnails only for a moment: the budget stays 25 MiB.
+        QTest::newRow("warning halves the thumbnails")
+            << int(MemoryPressureLevel::warning) << false
+            << "Trimming memory caches: OS warning memory pressure";
+        QTest::newRow("critical empties the thumbnails")
+            << int(MemoryPressureLevel::critical) << true
+            << "Trimming memory caches: OS critical memory pressure";
     }
-
-    void criticalPressureEmptiesTheThumbnails() {
+    void pressureTrims() {
+        QFETCH(int, level);
+        QFETCH(bool, thumbnailsEmptied);
+        QFETCH(QString, logged);
         Fixture f;
         f.coordinator->startMonitoring();
-        f.pressure.fire(MemoryPressureLevel::critical);
-        QCOMPARE(f.thumbnails.cache().count(), std::size_t(0));
+        f.pressure.fire(MemoryPressureLevel(level));
+        auto& cache = f.thumbnails.cache();
+        if (thumbnailsEmptied) {
+            QCOMPARE(cache.count(), std::size_t(0));
+        } else {
+            QVERIFY(cache.totalCost() <= ThumbnailCache::totalCostLimit / 2);
+            QVERIFY(cache.count() > 0);
+        }
+        QCOMPARE(cache.totalCostLimit(), ThumbnailCache::totalCostLimit);
+        // Icons and link previews are emptied whatever the level.
         QCOMPARE(f.icons.iconCount(), std::size_t(0));
         QCOMPARE(f.linkPreviewTrims, 1);
         QCOMPARE(f.releases, 1);
-        QCOMPARE(f.logged, QStringList{"Trimming memory caches: OS critical memory pressure"});
+        QCOMPARE(f.logged, QStringList{logged});
     }
 
     void monitoringStartsOnce() {

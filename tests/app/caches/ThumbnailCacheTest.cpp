@@ -1,5 +1,6 @@
 #include "tandle/system/ThumbnailCache.h"
 
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -9,12 +10,9 @@
 #include <sys/stat.h>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
-
-QString pathOf(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
 
 // A 40 × 20 JPEG whose left half is red and right half blue, tagged with an EXIF orientation.
 QByteArray jpegWithOrientation(quint16 orientation) {
@@ -46,18 +44,6 @@ QByteArray jpegWithOrientation(quint16 orientation) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-void write(const std::filesystem::path& path, const QByteArray& bytes) {
-    QFile file(pathOf(path));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-void writePng(const std::filesystem::path& path, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QVERIFY(image.save(pathOf(path), "PNG"));
-}
-
 } // namespace
 
 class ThumbnailCacheTest : public QObject {
@@ -66,7 +52,7 @@ class ThumbnailCacheTest : public QObject {
 private slots:
     void largePhotoBecomes256OnItsLongSideAndCostsItsPixels() {
         test::TempDir dir;
-        writePng(dir / "photo.png", {4000, 3000});
+        QVERIFY(test::writePng(dir / "photo.png", {4000, 3000}));
         ThumbnailCache cache;
         const QImage thumb = cache.thumbnail(pathOf(dir / "photo.png"));
         QCOMPARE(thumb.size(), QSize(256, 192));
@@ -77,8 +63,8 @@ private slots:
 
     void shortSideIsRoundedNotCut() {
         test::TempDir dir;
-        writePng(dir / "wide.png", {300, 200});
-        writePng(dir / "tall.png", {1000, 4000});
+        QVERIFY(test::writePng(dir / "wide.png", {300, 200}));
+        QVERIFY(test::writePng(dir / "tall.png", {1000, 4000}));
         ThumbnailCache cache;
         QCOMPARE(cache.thumbnail(pathOf(dir / "wide.png")).size(), QSize(256, 171));
         QCOMPARE(cache.thumbnail(pathOf(dir / "tall.png")).size(), QSize(64, 256));
@@ -86,14 +72,15 @@ private slots:
 
     void smallImageIsNotEnlarged() {
         test::TempDir dir;
-        writePng(dir / "icon.png", {30, 10});
+        QVERIFY(test::writePng(dir / "icon.png", {30, 10}));
         ThumbnailCache cache;
         QCOMPARE(cache.thumbnail(pathOf(dir / "icon.png")).size(), QSize(30, 10));
     }
 
     void jpegOrientationIsApplied() {
         test::TempDir dir;
-        write(dir / "rotated.jpg", jpegWithOrientation(6)); // rotate 90° clockwise to show
+        QVERIFY(test::writeFile(dir / "rotated.jpg",
+                                jpegWithOrientation(6))); // rotate 90° clockwise to show
         ThumbnailCache cache;
         const QImage thumb = cache.thumbnail(pathOf(dir / "rotated.jpg"));
         QCOMPARE(thumb.size(), QSize(20, 40));
@@ -117,8 +104,8 @@ private slots:
         test::TempDir dir;
         QCOMPARE(::mkfifo((dir / "pipe").c_str(), 0600), 0);
         std::filesystem::create_directory(dir / "folder");
-        write(dir / "notes.png", "just some text, no image at all");
-        write(dir / "empty.png", {});
+        QVERIFY(test::writeFile(dir / "notes.png", "just some text, no image at all"));
+        QVERIFY(test::writeFile(dir / "empty.png", {}));
         const QString path = name.startsWith(u'/') ? name : pathOf(dir / name.toStdString());
         ThumbnailCache cache;
         QVERIFY(cache.thumbnail(path).isNull());
@@ -127,7 +114,7 @@ private slots:
 
     void fileOverTheSizeCapIsNotRead() {
         test::TempDir dir;
-        write(dir / "big.bin", QByteArray(4096, 'x'));
+        QVERIFY(test::writeFile(dir / "big.bin", QByteArray(4096, 'x')));
         QVERIFY(!ThumbnailCache::readRegularFile(pathOf(dir / "big.bin"), 4095));
         QCOMPARE(ThumbnailCache::readRegularFile(pathOf(dir / "big.bin"), 4096)->size(), 4096);
     }
@@ -137,13 +124,13 @@ private slots:
         ThumbnailCache cache;
         const QString path = pathOf(dir / "late.png");
         QVERIFY(cache.thumbnail(path).isNull());
-        writePng(dir / "late.png", {8, 8});
+        QVERIFY(test::writePng(dir / "late.png", {8, 8}));
         QCOMPARE(cache.thumbnail(path).size(), QSize(8, 8));
     }
 
     void cachedThumbnailIsReturnedWithoutReadingTheFileAgain() {
         test::TempDir dir;
-        writePng(dir / "a.png", {8, 8});
+        QVERIFY(test::writePng(dir / "a.png", {8, 8}));
         ThumbnailCache cache;
         const QImage first = cache.thumbnail(pathOf(dir / "a.png"));
         std::filesystem::remove(dir / "a.png");

@@ -1,6 +1,7 @@
 #include "tandle/platform/DesktopWorkspace.h"
 #include "tandle/platform/WorkspaceApplication.h"
 
+#include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <QtTest>
@@ -8,17 +9,9 @@
 #include <fstream>
 
 using namespace tandle;
+using test::pathOf;
 
 namespace {
-
-QString pathOf(const std::filesystem::path& p) {
-    return QString::fromStdString(p.string());
-}
-
-void write(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 // Two data folders (the user's shadowing the system's) and a config folder.
 struct Fixture {
@@ -26,22 +19,25 @@ struct Fixture {
     WorkspaceApplications apps{{pathOf(dir / "user"), pathOf(dir / "system")},
                                {pathOf(dir / "config")}};
     Fixture() {
-        write(dir / "user/applications/org.example.Editor.desktop",
-              "[Desktop Entry]\nType=Application\nName=Editor\nIcon=accessories-text-editor\n"
-              "Exec=editor --new-window %U\n");
-        write(dir / "system/applications/org.example.Editor.desktop",
-              "[Desktop Entry]\nType=Application\nName=System Editor\nExec=old-editor\n");
-        write(dir / "system/applications/kde/kate.desktop",
-              "[Desktop Entry]\nType=Application\nName=Kate\nExec=kate -b %U\n");
-        write(dir / "system/applications/code.desktop",
-              "[Desktop Entry]\nType=Application\nName=Code\nExec=code\nStartupWMClass=Code-OSS\n");
-        write(dir / "system/applications/gone.desktop",
-              "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nHidden=true\n");
-        write(dir / "system/applications/vim.desktop",
-              "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\n");
-        write(dir / "system/applications/Мой Редактор.desktop",
-              "[Desktop Entry]\n# a comment\nType=Application\nName=Мой редактор\n"
-              "Exec=\"/opt/my editor/run\" --title=%c\n");
+        test::writeFile(
+            dir / "user/applications/org.example.Editor.desktop",
+            "[Desktop Entry]\nType=Application\nName=Editor\nIcon=accessories-text-editor\n"
+            "Exec=editor --new-window %U\n");
+        test::writeFile(dir / "system/applications/org.example.Editor.desktop",
+                        "[Desktop Entry]\nType=Application\nName=System Editor\nExec=old-editor\n");
+        test::writeFile(dir / "system/applications/kde/kate.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Kate\nExec=kate -b %U\n");
+        test::writeFile(
+            dir / "system/applications/code.desktop",
+            "[Desktop Entry]\nType=Application\nName=Code\nExec=code\nStartupWMClass=Code-OSS\n");
+        test::writeFile(dir / "system/applications/gone.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nHidden=true\n");
+        test::writeFile(
+            dir / "system/applications/vim.desktop",
+            "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\n");
+        test::writeFile(dir / "system/applications/Мой Редактор.desktop",
+                        "[Desktop Entry]\n# a comment\nType=Application\nName=Мой редактор\n"
+                        "Exec=\"/opt/my editor/run\" --title=%c\n");
     }
 };
 
@@ -124,9 +120,10 @@ private slots:
 
     void defaultTextEditorComesFromMimeappsList() {
         Fixture f;
-        write(f.dir / "config/mimeapps.list",
-              "[Added Associations]\ntext/plain=code.desktop;\n"
-              "[Default Applications]\ntext/plain=missing.desktop;org.example.Editor.desktop;\n");
+        test::writeFile(
+            f.dir / "config/mimeapps.list",
+            "[Added Associations]\ntext/plain=code.desktop;\n"
+            "[Default Applications]\ntext/plain=missing.desktop;org.example.Editor.desktop;\n");
         const auto app = f.apps.defaultFor(QStringLiteral("text/plain"));
         QVERIFY(app);
         QCOMPARE(app->id, QStringLiteral("org.example.Editor"));
@@ -135,18 +132,19 @@ private slots:
 
     void withoutAChoiceTheMimeCacheNamesAnEditor() {
         Fixture f;
-        write(f.dir / "system/applications/mimeinfo.cache",
-              "[MIME Cache]\ntext/plain=kde-kate.desktop;\n");
+        test::writeFile(f.dir / "system/applications/mimeinfo.cache",
+                        "[MIME Cache]\ntext/plain=kde-kate.desktop;\n");
         QCOMPARE(f.apps.defaultFor(QStringLiteral("text/plain"))->name, QStringLiteral("Kate"));
         QVERIFY(!f.apps.defaultFor(QStringLiteral("image/png")));
     }
 
     void terminalAndTerminalEditorsStartThroughXTerminalEmulator() {
         Fixture f;
-        write(f.dir / "bin/x-terminal-emulator", "#!/bin/sh\n");
+        test::writeFile(f.dir / "bin/x-terminal-emulator", "#!/bin/sh\n");
         std::filesystem::permissions(f.dir / "bin/x-terminal-emulator",
                                      std::filesystem::perms::owner_all);
-        write(f.dir / "config/mimeapps.list", "[Default Applications]\ntext/plain=vim.desktop\n");
+        test::writeFile(f.dir / "config/mimeapps.list",
+                        "[Default Applications]\ntext/plain=vim.desktop\n");
         const QByteArray previousPath = qgetenv("PATH");
         qputenv("PATH", (f.dir / "bin").string().c_str());
         DesktopWorkspace workspace(f.apps, IconTheme({}, {}, QStringLiteral("hicolor")));
