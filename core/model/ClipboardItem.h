@@ -34,6 +34,11 @@ struct ClipboardItem {
     const std::optional<Uuid>& tagID() const { return folderID; }
     void setTagID(std::optional<Uuid> id) { folderID = id; }
 
+    // A file item whose name (else path) has one of the common video extensions.
+    bool isVideoFile() const;
+    // The symbol of a file item's icon: "video.fill" for videos, else "doc.fill".
+    std::string fileSystemIconName() const;
+
     friend bool operator==(const ClipboardItem&, const ClipboardItem&) = default;
 };
 

@@ -3,6 +3,7 @@
 #include "core/support/Date.h"
 #include "core/support/Uuid.h"
 
+#include <functional>
 #include <string>
 
 namespace tandle {
@@ -17,3 +18,12 @@ struct CustomTag {
 };
 
 } // namespace tandle
+
+// Tags hash alike only when all three fields are equal, matching ==.
+template <> struct std::hash<tandle::CustomTag> {
+    std::size_t operator()(const tandle::CustomTag& tag) const noexcept {
+        std::size_t h = std::hash<tandle::Uuid>{}(tag.id);
+        h = h * 31 + std::hash<std::string>{}(tag.name);
+        return h * 31 + std::hash<double>{}(tag.createdAt.secondsSince1970);
+    }
+};

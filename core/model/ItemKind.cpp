@@ -1,5 +1,7 @@
 #include "core/model/ItemKind.h"
 
+#include "core/model/RawValue.h"
+
 namespace tandle {
 
 std::string_view rawValue(ItemKind kind) {
@@ -15,10 +17,7 @@ std::string_view rawValue(ItemKind kind) {
 }
 
 std::optional<ItemKind> itemKindFromRawValue(std::string_view raw) {
-    for (auto kind : allItemKinds)
-        if (rawValue(kind) == raw)
-            return kind;
-    return std::nullopt;
+    return caseFromRawValue(allItemKinds, raw);
 }
 
 } // namespace tandle

@@ -5,6 +5,11 @@
 #include <functional>
 #include <utility>
 
+// Qt defines `emit` as an empty macro; keep this header readable after any Qt include. App code
+// calls signals with operator() instead.
+#pragma push_macro("emit")
+#undef emit
+
 namespace tandle {
 
 // An observable value: views read it and subscribe to `changed`, which fires after every
@@ -35,3 +40,5 @@ private:
 };
 
 } // namespace tandle
+
+#pragma pop_macro("emit")

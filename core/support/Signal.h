@@ -5,6 +5,11 @@
 #include <utility>
 #include <vector>
 
+// Qt defines `emit` as an empty macro; keep this header readable after any Qt include. App code
+// calls signals with operator() instead.
+#pragma push_macro("emit")
+#undef emit
+
 namespace tandle {
 
 // Disconnects its slot when destroyed. Move-only; a default one holds nothing.
@@ -34,7 +39,7 @@ private:
     std::function<void()> disconnect_;
 };
 
-// A list of slots called in connection order. Slots may connect or disconnect (themselves or
+// A list of entries called in connection order. Slots may connect or disconnect (themselves or
 // others) while the signal is being emitted: a slot added during emission is first called by the
 // next emission, a slot removed during emission is not called again, not even later in this one.
 // Single-threaded, like everything that holds state on the main thread.
@@ -46,7 +51,7 @@ public:
 
     [[nodiscard]] Connection connect(std::function<void(Args...)> fn) {
         auto slot = std::make_shared<Slot>(Slot{std::move(fn), true});
-        state_->slots.push_back(slot);
+        state_->entries.push_back(slot);
         std::weak_ptr<State> weakState = state_;
         std::weak_ptr<Slot> weakSlot = slot;
         return Connection([weakState, weakSlot] {
@@ -61,7 +66,7 @@ public:
 
     void emit(Args... args) const {
         auto state = state_; // keeps the slot list alive if the owner goes away mid-emission
-        auto snapshot = state->slots;
+        auto snapshot = state->entries;
         ++state->depth;
         for (const auto& slot : snapshot) {
             if (slot->alive)
@@ -74,7 +79,7 @@ public:
 
     std::size_t slotCount() const {
         std::size_t n = 0;
-        for (const auto& s : state_->slots)
+        for (const auto& s : state_->entries)
             n += s->alive ? 1 : 0;
         return n;
     }
@@ -85,15 +90,17 @@ private:
         bool alive;
     };
     struct State {
-        std::vector<std::shared_ptr<Slot>> slots;
+        std::vector<std::shared_ptr<Slot>> entries;
         int depth = 0;
         void removeDead() {
             if (depth > 0)
                 return;
-            std::erase_if(slots, [](const auto& s) { return !s->alive; });
+            std::erase_if(entries, [](const auto& s) { return !s->alive; });
         }
     };
     std::shared_ptr<State> state_;
 };
 
 } // namespace tandle
+
+#pragma pop_macro("emit")

@@ -1,0 +1,1 @@
+tandle_bench(SQLiteHistoryDatabaseBench ${CMAKE_CURRENT_LIST_DIR}/storage/SQLiteHistoryDatabaseBench.cpp)

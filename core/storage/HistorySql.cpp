@@ -1,0 +1,172 @@
+#include "core/storage/HistorySql.h"
+
+#include "core/model/ClipboardItem.h"
+#include "core/model/ItemCategory.h"
+#include "core/support/Unicode.h"
+
+namespace tandle::historySql {
+
+const char* const schemaScript =
+    "CREATE TABLE IF NOT EXISTS items (\n    id TEXT PRIMARY KEY,\n    kind TEXT NOT NULL,\n    "
+    "text TEXT,\n    ocr_text TEXT,\n    image_filename TEXT,\n    file_path TEXT,\n    file_name "
+    "TEXT,\n    file_size INTEGER,\n    created_at REAL NOT NULL,\n    source_bundle_id TEXT,\n  "
+    "  source_app_name TEXT,\n    original_path TEXT,\n    is_favorite INTEGER NOT NULL DEFAULT "
+    "0,\n    image_pixel_size TEXT,\n    folder_id TEXT\n);\nCREATE INDEX IF NOT EXISTS "
+    "idx_items_created_at ON items(created_at DESC, id DESC);\nCREATE INDEX IF NOT EXISTS "
+    "idx_items_is_favorite ON items(is_favorite);\nCREATE INDEX IF NOT EXISTS idx_items_kind ON "
+    "items(kind);\nCREATE INDEX IF NOT EXISTS idx_items_source_bundle_id ON "
+    "items(source_bundle_id);\n\nCREATE TABLE IF NOT EXISTS folders (\n    id TEXT PRIMARY "
+    "KEY,\n    name TEXT NOT NULL,\n    created_at REAL NOT NULL\n);\nCREATE INDEX IF NOT EXISTS "
+    "idx_folders_created_at ON folders(created_at ASC);";
+
+const char* const migrationIndexes[3] = {
+    "CREATE INDEX IF NOT EXISTS idx_items_is_favorite ON items(is_favorite);",
+    "CREATE INDEX IF NOT EXISTS idx_items_folder_id ON items(folder_id);",
+    "CREATE INDEX IF NOT EXISTS idx_items_created_id ON items(created_at DESC, id DESC);",
+};
+
+const char* const itemColumns =
+    "i.id, i.kind, i.text, i.ocr_text, i.image_filename, i.file_path, i.file_name, "
+    "i.file_size,\ni.created_at, i.source_bundle_id, i.source_app_name, i.original_path, "
+    "i.is_favorite, i.image_pixel_size, i.folder_id";
+
+const char* const pageColumns =
+    "i.id, i.kind, SUBSTR(i.text, 1, 501), NULL, i.image_filename, i.file_path, i.file_name, "
+    "i.file_size,\ni.created_at, i.source_bundle_id, i.source_app_name, i.original_path, "
+    "i.is_favorite, i.image_pixel_size, i.folder_id,\nLENGTH(CAST(i.text AS BLOB))";
+
+const char* const insertItem =
+    "INSERT OR REPLACE INTO items (\n    id, kind, text, ocr_text, image_filename, file_path, "
+    "file_name, file_size,\n    created_at, source_bundle_id, source_app_name, original_path, "
+    "is_favorite, image_pixel_size, folder_id\n) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?);";
+
+namespace {
+
+const char* const searchExpression =
+    "(instr(lower(coalesce(i.text, '')), lower(?)) > 0 OR\n"
+    " instr(lower(coalesce(i.ocr_text, '')), lower(?)) > 0 OR\n"
+    " instr(lower(coalesce(i.file_name, '')), lower(?)) > 0 OR\n"
+    " instr(lower(coalesce(i.file_path, '')), lower(?)) > 0 OR\n"
+    " instr(lower(coalesce(i.source_app_name, '')), lower(?)) > 0 OR\n"
+    " instr(lower(coalesce(f.name, '')), lower(?)) > 0)";
+
+// The condition a category adds (none for All); `prefix` names the items table's alias.
+std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
+    switch (category) {
+    case ItemCategory::all:
+        return std::nullopt;
+    case ItemCategory::favorites:
+        return prefix + "is_favorite = 1";
+    case ItemCategory::images:
+        return prefix + "kind = 'image'";
+    case ItemCategory::files:
+        return prefix + "kind = 'file'";
+    case ItemCategory::tags:
+        return prefix + "folder_id IS NOT NULL";
+    }
+    return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+// Filters shared by pages and counts: the tag wins over the category.
+void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>& bindings,
+                      const std::optional<Uuid>& tag, ItemCategory category,
+                      const std::string& prefix) {
+    if (tag) {
+        conditions.push_back(prefix + "folder_id = ?");
+        bindings.emplace_back(tag->toString());
+    } else if (auto condition = categoryCondition(category, prefix)) {
+        conditions.push_back(*condition);
+    }
+}
+
+} // namespace
+
+Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
+                const std::optional<Uuid>& tag, ItemCategory category, std::string_view searchQuery,
+                const std::optional<ClipboardItem>& olderThan,
+                const std::optional<ClipboardItem>& newerThan) {
+    Query query;
+    std::vector<std::string> conditions;
+    if (app && !app->empty()) {
+        conditions.emplace_back("i.source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, "i.");
+    const std::string search = unicode::trimWhiteSpace(searchQuery);
+    if (!search.empty()) {
+        conditions.emplace_back(searchExpression);
+        for (int i = 0; i < 6; ++i)
+            query.bindings.emplace_back(search);
+    }
+    const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr;
+    query.ascending = !olderThan && newerThan;
+    if (cursor) {
+        // A row value, not "a < ? OR (a = ? AND b < ?)": SQLite turns only this form into a
+        // range of the (created_at, id) index, so a deep page does not scan every newer row.
+        conditions.emplace_back(query.ascending ? "(i.created_at, i.id) > (?, ?)"
+                                                : "(i.created_at, i.id) < (?, ?)");
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    }
+    const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
+    const char* direction = query.ascending ? "ASC" : "DESC";
+    query.sql = std::string("SELECT ") + pageColumns +
+                "\nFROM items i LEFT JOIN folders f ON f.id = i.folder_id\n" + where +
+                "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
+    query.bindings.emplace_back(limit);
+    return query;
+}
+
+Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
+                 const std::optional<Uuid>& tag, ItemCategory category) {
+    Query query;
+    std::vector<std::string> conditions;
+    if (kind) {
+        conditions.emplace_back("kind = ?");
+        query.bindings.emplace_back(std::string(rawValue(*kind)));
+    }
+    if (app) {
+        conditions.emplace_back("source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, "");
+    query.sql = "SELECT COUNT(*) FROM items ";
+    if (!conditions.empty())
+        query.sql += "WHERE " + joined(conditions, " AND ");
+    query.sql += ";";
+    return query;
+}
+
+std::string sourceCondition(const std::optional<std::string>& sourceBundleID) {
+    return sourceBundleID ? "source_bundle_id = ?" : "source_bundle_id IS NULL";
+}
+
+std::string quotedId(const Uuid& id) {
+    std::string out = "'";
+    out += id.toString();
+    out += '\'';
+    return out;
+}
+
+std::string quotedIdList(const std::vector<Uuid>& ids) {
+    std::string out;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += quotedId(ids[i]);
+    }
+    return out;
+}
+
+} // namespace tandle::historySql

@@ -1,0 +1,105 @@
+#include "core/storage/ItemRow.h"
+
+#include "core/support/Unicode.h"
+
+namespace tandle::itemRow {
+
+namespace {
+
+constexpr std::size_t pageCharacters = 500;
+
+// Column positions of the item column list.
+enum Column {
+    idColumn,
+    kindColumn,
+    textColumn,
+    ocrTextColumn,
+    imageFilenameColumn,
+    filePathColumn,
+    fileNameColumn,
+    fileSizeColumn,
+    createdAtColumn,
+    sourceBundleIDColumn,
+    sourceAppNameColumn,
+    originalPathColumn,
+    isFavoriteColumn,
+    imagePixelSizeColumn,
+    folderIDColumn,
+    storedTextBytesColumn, // page columns only
+};
+
+} // namespace
+
+PageText pageText(std::string cut, std::int64_t storedBytes) {
+    const bool cutBySql = storedBytes > static_cast<std::int64_t>(cut.size());
+    const std::size_t clusters = unicode::graphemeCountUpTo(cut, pageCharacters + 1);
+    std::size_t keep = std::min(clusters, pageCharacters);
+    // SQL may have cut inside the last cluster (a letter without its accent): leave it out.
+    if (cutBySql && clusters <= pageCharacters && keep > 0)
+        --keep;
+    if (keep < clusters)
+        cut.resize(unicode::graphemePrefixLength(cut, keep));
+    return {std::move(cut), cutBySql || keep < clusters};
+}
+
+void bind(Statement& statement, const ClipboardItem& item) {
+    statement.bindText(1, item.id.toString());
+    statement.bindText(2, rawValue(item.kind));
+    statement.bindOptionalText(3, item.text);
+    statement.bindOptionalText(4, item.ocrText);
+    statement.bindOptionalText(5, item.imageFilename);
+    statement.bindOptionalText(6, item.filePath);
+    statement.bindOptionalText(7, item.fileName);
+    if (item.fileSize)
+        statement.bindInt64(8, *item.fileSize);
+    else
+        statement.bindNull(8);
+    statement.bindDouble(9, item.createdAt.secondsSince1970);
+    statement.bindOptionalText(10, item.sourceBundleID);
+    statement.bindOptionalText(11, item.sourceAppName);
+    statement.bindOptionalText(12, item.originalPath);
+    statement.bindInt(13, item.isFavorite ? 1 : 0);
+    statement.bindOptionalText(14, item.imagePixelSize);
+    if (item.folderID)
+        statement.bindText(15, item.folderID->toString());
+    else
+        statement.bindNull(15);
+}
+
+std::optional<ClipboardItem> decode(const Statement& row, bool pageColumns) {
+    const auto idText = row.text(idColumn);
+    const auto id = idText ? Uuid::parse(*idText) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    const auto kindText = row.text(kindColumn);
+    const auto kind = kindText ? itemKindFromRawValue(*kindText) : std::nullopt;
+    if (!kind)
+        return std::nullopt;
+
+    ClipboardItem item;
+    item.id = *id;
+    item.kind = *kind;
+    item.text = row.text(textColumn);
+    if (pageColumns && item.text) {
+        auto page = pageText(std::move(*item.text), row.int64Value(storedTextBytesColumn));
+        item.text = std::move(page.text);
+        item.isTextTruncated = page.isTruncated;
+    }
+    item.ocrText = row.text(ocrTextColumn);
+    item.imageFilename = row.text(imageFilenameColumn);
+    item.filePath = row.text(filePathColumn);
+    item.fileName = row.text(fileNameColumn);
+    if (!row.isNull(fileSizeColumn))
+        item.fileSize = row.int64Value(fileSizeColumn);
+    item.createdAt = Date::fromSecondsSince1970(row.doubleValue(createdAtColumn));
+    item.sourceBundleID = row.text(sourceBundleIDColumn);
+    item.sourceAppName = row.text(sourceAppNameColumn);
+    item.originalPath = row.text(originalPathColumn);
+    item.isFavorite = row.intValue(isFavoriteColumn) != 0;
+    item.imagePixelSize = row.text(imagePixelSizeColumn);
+    if (const auto folder = row.text(folderIDColumn))
+        item.folderID = Uuid::parse(*folder);
+    return item;
+}
+
+} // namespace tandle::itemRow

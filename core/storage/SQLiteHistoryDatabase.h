@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/model/CustomTag.h"
+#include "core/model/ItemCategory.h"
+#include "core/model/ItemKind.h"
+#include "core/storage/DatabaseError.h"
+#include "core/storage/Statement.h"
+#include "core/support/Date.h"
+#include "core/support/Uuid.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace tandle {
+
+// Items of one source application, for the per-application counts.
+struct SourceCount {
+    std::string bundleID;
+    std::string name;
+    std::int64_t count = 0;
+    friend bool operator==(const SourceCount&, const SourceCount&) = default;
+};
+
+// Rows removed by clearUnprotected and the image files they named.
+struct ClearUnprotectedResult {
+    std::int64_t count = 0;
+    std::vector<std::string> imageFilenames;
+};
+
+// The history file "history.sqlite3": tables `items` and `folders`. Every operation holds one
+// mutex for its whole body (the serial queue): callers block, operations never interleave.
+// After a failed opening every operation gives its empty result. `delete` is spelled deleteItem.
+class SQLiteHistoryDatabase {
+public:
+    explicit SQLiteHistoryDatabase(std::filesystem::path fileURL); // touches no file
+    ~SQLiteHistoryDatabase();                                      // closes
+    SQLiteHistoryDatabase(const SQLiteHistoryDatabase&) = delete;
+    SQLiteHistoryDatabase& operator=(const SQLiteHistoryDatabase&) = delete;
+
+    // Creates the folder, opens the file, sets the pragmas, creates and migrates the schema.
+    // Nothing on success; the folder's error or "SQLiteHistoryDatabase" code 1 on failure.
+    std::optional<DatabaseError> open();
+    void close();
+    const std::filesystem::path& fileURL() const { return fileURL_; }
+
+    // Reading items. Pages come newest first, without OCR text; a page text holds at most 500
+    // characters and isTextTruncated is set whenever the stored text is longer than it.
+    std::vector<ClipboardItem> fetchPage(std::int64_t limit, const std::optional<std::string>& app,
+                                         const std::optional<Uuid>& tag, ItemCategory category,
+                                         std::string_view searchQuery,
+                                         const std::optional<ClipboardItem>& olderThan,
+                                         const std::optional<ClipboardItem>& newerThan);
+    std::vector<ClipboardItem> fetchAll();
+    std::optional<ClipboardItem> fetch(const Uuid& id);
+    std::optional<ClipboardItem> fetchText(std::string_view text);
+    std::optional<ClipboardItem> fetchFile(std::string_view filePath);
+    std::vector<ClipboardItem> fetchImages(std::int64_t byteCount);
+    std::optional<std::string> fetchFullText(const Uuid& id);
+
+    // Writing items.
+    void insert(const ClipboardItem& item);
+    // All or nothing, in one transaction: false when any row failed (nothing is then stored).
+    bool insertBatch(const std::vector<ClipboardItem>& items);
+    void promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
+                 const std::optional<std::string>& sourceAppName);
+    void toggleFavorite(const Uuid& id, bool isFavorite);
+    void updateText(const Uuid& id, std::string_view text);
+    void updateOCRText(const Uuid& id, std::string_view text);
+    void clearOriginalPath(const Uuid& id);
+    void deleteItem(const Uuid& id);
+
+    // Tags (table `folders`).
+    std::vector<CustomTag> fetchAllFolders();
+    void insertFolder(const CustomTag& tag);
+    void updateFolder(const Uuid& id, std::string_view name);
+    void deleteFolder(const Uuid& id); // its items keep living, untagged
+    void setItemFolder(const Uuid& itemID, const std::optional<Uuid>& tagID);
+    void setItemsFolder(const std::vector<Uuid>& itemIDs, const std::optional<Uuid>& tagID);
+
+    // Counts and source applications (a bundle id of nothing means items without a source).
+    std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
+                       const std::optional<Uuid>& tag, ItemCategory category);
+    std::int64_t countSource(const std::optional<std::string>& sourceBundleID);
+    std::vector<SourceCount> sourceCounts();
+    std::vector<std::string> imageFilenames(const std::optional<std::string>& sourceBundleID);
+    void clearSource(const std::optional<std::string>& sourceBundleID);
+
+    // Bulk deletion; only the "unprotected" ones spare favourites and tagged items.
+    void clearAll();
+    std::int64_t unprotectedCount();
+    ClearUnprotectedResult clearUnprotected();
+    std::vector<std::string> imageFilenames(Date olderThan);
+    std::vector<Uuid> pruneOlderThan(Date date);
+    void pruneToCapacity(std::int64_t count);
+
+private:
+    void createSchemaAndMigrate();
+    void closeLocked();
+    void exec(const std::string& sql);
+    bool execChecked(const std::string& sql);
+    Statement prepare(const std::string& sql);
+    // Prepares, binds and steps once; the step's result.
+    int run(const std::string& sql, const std::vector<Binding>& bindings);
+    std::vector<ClipboardItem> queryItems(const std::string& sql,
+                                          const std::vector<Binding>& bindings, bool cut);
+    std::optional<ClipboardItem> queryItem(const std::string& sql, const Binding& binding);
+    std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings);
+    std::vector<std::string> queryTexts(const std::string& sql,
+                                        const std::vector<Binding>& bindings);
+
+    std::filesystem::path fileURL_;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> statements_;
+    std::mutex queue_;
+};
+
+} // namespace tandle

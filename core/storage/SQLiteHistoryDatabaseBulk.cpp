@@ -1,0 +1,211 @@
+// The tag, count and bulk-deletion statements of the history database.
+#include "core/storage/SQLiteHistoryDatabase.h"
+
+#include "core/storage/HistorySql.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace tandle {
+
+namespace {
+
+std::vector<Binding> sourceBindings(const std::optional<std::string>& sourceBundleID) {
+    if (sourceBundleID)
+        return {*sourceBundleID};
+    return {};
+}
+
+} // namespace
+
+std::int64_t SQLiteHistoryDatabase::queryCount(const std::string& sql,
+                                               const std::vector<Binding>& bindings) {
+    auto statement = prepare(sql);
+    if (!statement)
+        return 0;
+    statement.bindAll(bindings);
+    return statement.step() == SQLITE_ROW ? statement.int64Value(0) : 0;
+}
+
+std::vector<std::string> SQLiteHistoryDatabase::queryTexts(const std::string& sql,
+                                                           const std::vector<Binding>& bindings) {
+    std::vector<std::string> texts;
+    auto statement = prepare(sql);
+    if (!statement)
+        return texts;
+    statement.bindAll(bindings);
+    while (statement.step() == SQLITE_ROW)
+        if (auto text = statement.text(0))
+            texts.push_back(std::move(*text));
+    return texts;
+}
+
+std::vector<CustomTag> SQLiteHistoryDatabase::fetchAllFolders() {
+    std::lock_guard lock(queue_);
+    std::vector<CustomTag> tags;
+    auto statement = prepare("SELECT id, name, created_at FROM folders ORDER BY created_at ASC;");
+    if (!statement)
+        return tags;
+    while (statement.step() == SQLITE_ROW) {
+        const auto idText = statement.text(0);
+        const auto id = idText ? Uuid::parse(*idText) : std::nullopt;
+        auto name = statement.text(1);
+        if (id && name)
+            tags.push_back(
+                {*id, std::move(*name), Date::fromSecondsSince1970(statement.doubleValue(2))});
+    }
+    return tags;
+}
+
+void SQLiteHistoryDatabase::insertFolder(const CustomTag& tag) {
+    std::lock_guard lock(queue_);
+    run("INSERT OR REPLACE INTO folders (id, name, created_at) VALUES (?, ?, ?);",
+        {tag.id.toString(), tag.name, tag.createdAt.secondsSince1970});
+}
+
+void SQLiteHistoryDatabase::updateFolder(const Uuid& id, std::string_view name) {
+    std::lock_guard lock(queue_);
+    run("UPDATE folders SET name = ? WHERE id = ?;", {std::string(name), id.toString()});
+}
+
+void SQLiteHistoryDatabase::deleteFolder(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    const std::string quoted = historySql::quotedId(id);
+    exec("UPDATE items SET folder_id = NULL WHERE folder_id = " + quoted + ";");
+    exec("DELETE FROM folders WHERE id = " + quoted + ";");
+}
+
+void SQLiteHistoryDatabase::setItemFolder(const Uuid& itemID, const std::optional<Uuid>& tagID) {
+    std::lock_guard lock(queue_);
+    run("UPDATE items SET folder_id = ? WHERE id = ?;",
+        {tagID ? Binding(tagID->toString()) : Binding(nullptr), itemID.toString()});
+}
+
+void SQLiteHistoryDatabase::setItemsFolder(const std::vector<Uuid>& itemIDs,
+                                           const std::optional<Uuid>& tagID) {
+    if (itemIDs.empty())
+        return;
+    const std::string ids = historySql::quotedIdList(itemIDs);
+    std::lock_guard lock(queue_);
+    if (tagID)
+        exec("UPDATE items SET folder_id = " + historySql::quotedId(*tagID) + " WHERE id IN (" +
+             ids + ");");
+    else
+        exec("UPDATE items SET folder_id = NULL WHERE id IN (" + ids + ");");
+}
+
+std::int64_t SQLiteHistoryDatabase::count(const std::optional<ItemKind>& kind,
+                                          const std::optional<std::string>& app,
+                                          const std::optional<Uuid>& tag, ItemCategory category) {
+    const auto query = historySql::countQuery(kind, app, tag, category);
+    std::lock_guard lock(queue_);
+    return queryCount(query.sql, query.bindings);
+}
+
+std::int64_t SQLiteHistoryDatabase::countSource(const std::optional<std::string>& sourceBundleID) {
+    std::lock_guard lock(queue_);
+    return queryCount("SELECT COUNT(*) FROM items WHERE " +
+                          historySql::sourceCondition(sourceBundleID) + ";",
+                      sourceBindings(sourceBundleID));
+}
+
+std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts() {
+    std::lock_guard lock(queue_);
+    std::vector<SourceCount> counts;
+    auto statement =
+        prepare("SELECT source_bundle_id, coalesce(max(source_app_name), source_bundle_id), "
+                "count(*)\nFROM items\nWHERE source_bundle_id IS NOT NULL AND source_bundle_id != "
+                "''\nGROUP BY source_bundle_id;");
+    if (!statement)
+        return counts;
+    while (statement.step() == SQLITE_ROW) {
+        auto bundleID = statement.text(0);
+        auto name = statement.text(1);
+        if (bundleID && name)
+            counts.push_back({std::move(*bundleID), std::move(*name), statement.int64Value(2)});
+    }
+    return counts;
+}
+
+std::vector<std::string>
+SQLiteHistoryDatabase::imageFilenames(const std::optional<std::string>& sourceBundleID) {
+    std::lock_guard lock(queue_);
+    return queryTexts("SELECT image_filename FROM items WHERE " +
+                          historySql::sourceCondition(sourceBundleID) +
+                          " AND image_filename IS NOT NULL;",
+                      sourceBindings(sourceBundleID));
+}
+
+void SQLiteHistoryDatabase::clearSource(const std::optional<std::string>& sourceBundleID) {
+    std::lock_guard lock(queue_);
+    run("DELETE FROM items WHERE " + historySql::sourceCondition(sourceBundleID) + ";",
+        sourceBindings(sourceBundleID));
+}
+
+void SQLiteHistoryDatabase::clearAll() {
+    std::lock_guard lock(queue_);
+    exec("DELETE FROM items;");
+}
+
+std::int64_t SQLiteHistoryDatabase::unprotectedCount() {
+    std::lock_guard lock(queue_);
+    return queryCount("SELECT COUNT(*) FROM items WHERE is_favorite = 0 AND folder_id IS NULL;",
+                      {});
+}
+
+ClearUnprotectedResult SQLiteHistoryDatabase::clearUnprotected() {
+    std::lock_guard lock(queue_);
+    auto names = queryTexts("SELECT image_filename FROM items WHERE is_favorite = 0 AND folder_id "
+                            "IS NULL AND image_filename IS NOT NULL;",
+                            {});
+    auto statement = prepare("DELETE FROM items WHERE is_favorite = 0 AND folder_id IS NULL;");
+    // Without a finished delete the rows are still there, so no image file may go.
+    if (!statement || statement.step() != SQLITE_DONE)
+        return {};
+    return {sqlite3_changes(db_), std::move(names)};
+}
+
+std::vector<std::string> SQLiteHistoryDatabase::imageFilenames(Date olderThan) {
+    std::lock_guard lock(queue_);
+    return queryTexts("SELECT image_filename FROM items\nWHERE image_filename IS NOT NULL AND "
+                      "is_favorite = 0\n  AND folder_id IS NULL AND created_at < ?;",
+                      {olderThan.secondsSince1970});
+}
+
+std::vector<Uuid> SQLiteHistoryDatabase::pruneOlderThan(Date date) {
+    std::lock_guard lock(queue_);
+    std::vector<Uuid> ids;
+    for (const auto& text : queryTexts("SELECT id FROM items\nWHERE is_favorite = 0\n  AND "
+                                       "folder_id IS NULL\n  AND created_at < ?;",
+                                       {date.secondsSince1970}))
+        if (auto id = Uuid::parse(text))
+            ids.push_back(*id);
+    if (ids.empty())
+        return ids;
+    auto statement = prepare("DELETE FROM items\nWHERE is_favorite = 0\n  AND folder_id IS "
+                             "NULL\n  AND created_at < ?;");
+    if (!statement)
+        return {};
+    statement.bindDouble(1, date.secondsSince1970);
+    statement.step();
+    return ids;
+}
+
+void SQLiteHistoryDatabase::pruneToCapacity(std::int64_t count) {
+    if (count < 1 || count == std::numeric_limits<std::int64_t>::max())
+        return;
+    std::lock_guard lock(queue_);
+    auto statement = prepare("DELETE FROM items\nWHERE is_favorite = 0\n  AND folder_id IS NULL\n "
+                             " AND id NOT IN (\n      SELECT id FROM items\n      WHERE "
+                             "is_favorite = 0\n        AND folder_id IS NULL\n      ORDER BY "
+                             "created_at DESC\n      LIMIT ?\n  );");
+    if (!statement)
+        return;
+    statement.bindInt(
+        1, static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max())));
+    statement.step();
+}
+
+} // namespace tandle

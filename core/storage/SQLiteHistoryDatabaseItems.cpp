@@ -1,0 +1,181 @@
+// The item statements of the history database: reading, page queries, writing.
+#include "core/storage/SQLiteHistoryDatabase.h"
+
+#include "core/storage/HistorySql.h"
+#include "core/storage/ItemRow.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace tandle {
+
+namespace {
+
+std::string selectItems(const char* tail) {
+    return std::string("SELECT ") + historySql::itemColumns + tail;
+}
+
+} // namespace
+
+int SQLiteHistoryDatabase::run(const std::string& sql, const std::vector<Binding>& bindings) {
+    auto statement = prepare(sql);
+    if (!statement)
+        return SQLITE_ERROR;
+    statement.bindAll(bindings);
+    return statement.step();
+}
+
+std::vector<ClipboardItem> SQLiteHistoryDatabase::queryItems(const std::string& sql,
+                                                             const std::vector<Binding>& bindings,
+                                                             bool cut) {
+    std::vector<ClipboardItem> items;
+    auto statement = prepare(sql);
+    if (!statement)
+        return items;
+    statement.bindAll(bindings);
+    while (statement.step() == SQLITE_ROW)
+        if (auto item = itemRow::decode(statement, cut))
+            items.push_back(std::move(*item));
+    return items;
+}
+
+std::optional<ClipboardItem> SQLiteHistoryDatabase::queryItem(const std::string& sql,
+                                                              const Binding& binding) {
+    auto items = queryItems(sql, {binding}, false);
+    if (items.empty())
+        return std::nullopt;
+    return std::move(items.front());
+}
+
+std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
+    std::int64_t limit, const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+    ItemCategory category, std::string_view searchQuery,
+    const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan) {
+    if (limit < 1)
+        return {};
+    const auto query =
+        historySql::pageQuery(limit, app, tag, category, searchQuery, olderThan, newerThan);
+    std::lock_guard lock(queue_);
+    auto items = queryItems(query.sql, query.bindings, true);
+    if (query.ascending)
+        std::reverse(items.begin(), items.end());
+    return items;
+}
+
+std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchAll() {
+    std::lock_guard lock(queue_);
+    return queryItems(selectItems(" FROM items i ORDER BY i.created_at DESC, i.id DESC;"), {},
+                      false);
+}
+
+std::optional<ClipboardItem> SQLiteHistoryDatabase::fetch(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    return queryItem(selectItems(" FROM items i WHERE i.id = ? LIMIT 1;"), id.toString());
+}
+
+std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text) {
+    std::lock_guard lock(queue_);
+    return queryItem(selectItems(" FROM items i WHERE i.kind = 'text' AND i.text = ? LIMIT 1;"),
+                     std::string(text));
+}
+
+std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath) {
+    std::lock_guard lock(queue_);
+    return queryItem(
+        selectItems(" FROM items i WHERE i.kind = 'file' AND i.file_path = ? LIMIT 1;"),
+        std::string(filePath));
+}
+
+std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchImages(std::int64_t byteCount) {
+    std::lock_guard lock(queue_);
+    return queryItems(
+        selectItems(
+            " FROM items i WHERE i.kind = 'image' AND (i.file_size = ? OR i.file_size IS NULL);"),
+        {byteCount}, false);
+}
+
+std::optional<std::string> SQLiteHistoryDatabase::fetchFullText(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    auto statement = prepare("SELECT text FROM items WHERE id = ? LIMIT 1;");
+    if (!statement)
+        return std::nullopt;
+    statement.bindText(1, id.toString());
+    if (statement.step() != SQLITE_ROW)
+        return std::nullopt;
+    return statement.text(0);
+}
+
+void SQLiteHistoryDatabase::insert(const ClipboardItem& item) {
+    std::lock_guard lock(queue_);
+    if (auto statement = prepare(historySql::insertItem)) {
+        itemRow::bind(statement, item);
+        statement.step();
+    }
+}
+
+bool SQLiteHistoryDatabase::insertBatch(const std::vector<ClipboardItem>& items) {
+    if (items.empty())
+        return true;
+    std::lock_guard lock(queue_);
+    if (!execChecked("BEGIN TRANSACTION;"))
+        return false;
+    bool stored = false;
+    if (auto statement = prepare(historySql::insertItem)) {
+        stored = true;
+        for (const auto& item : items) {
+            statement.rewind();
+            itemRow::bind(statement, item);
+            if (statement.step() != SQLITE_DONE) {
+                stored = false;
+                break;
+            }
+        }
+    }
+    // A failed row undoes the whole batch, so the caller can keep its source and try again.
+    if (stored && execChecked("COMMIT;"))
+        return true;
+    exec("ROLLBACK;");
+    return false;
+}
+
+void SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
+                                    const std::optional<std::string>& sourceBundleID,
+                                    const std::optional<std::string>& sourceAppName) {
+    std::lock_guard lock(queue_);
+    run("UPDATE items\nSET created_at = ?, source_bundle_id = ?, source_app_name = ?\nWHERE id = "
+        "?;",
+        {date.secondsSince1970, textOrNull(sourceBundleID), textOrNull(sourceAppName),
+         id.toString()});
+}
+
+void SQLiteHistoryDatabase::toggleFavorite(const Uuid& id, bool isFavorite) {
+    std::lock_guard lock(queue_);
+    if (auto statement = prepare("UPDATE items SET is_favorite = ? WHERE id = ?;")) {
+        statement.bindInt(1, isFavorite ? 1 : 0);
+        statement.bindText(2, id.toString());
+        statement.step();
+    }
+}
+
+void SQLiteHistoryDatabase::updateText(const Uuid& id, std::string_view text) {
+    std::lock_guard lock(queue_);
+    run("UPDATE items SET text = ? WHERE id = ?;", {std::string(text), id.toString()});
+}
+
+void SQLiteHistoryDatabase::updateOCRText(const Uuid& id, std::string_view text) {
+    std::lock_guard lock(queue_);
+    run("UPDATE items SET ocr_text = ? WHERE id = ?;", {std::string(text), id.toString()});
+}
+
+void SQLiteHistoryDatabase::clearOriginalPath(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    run("UPDATE items SET original_path = NULL WHERE id = ?;", {id.toString()});
+}
+
+void SQLiteHistoryDatabase::deleteItem(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    run("DELETE FROM items WHERE id = ?;", {id.toString()});
+}
+
+} // namespace tandle

@@ -1,0 +1,123 @@
+#include "core/storage/Statement.h"
+
+#include <sqlite3.h>
+
+namespace tandle {
+
+Statement::~Statement() {
+    if (stmt_)
+        rewind();
+}
+
+Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+void Statement::bind(int position, const Binding& value) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                bindText(position, v);
+            else if constexpr (std::is_same_v<T, double>)
+                bindDouble(position, v);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                bindInt64(position, v);
+            else
+                bindNull(position);
+        },
+        value);
+}
+
+void Statement::bindAll(const std::vector<Binding>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bind(static_cast<int>(i) + 1, values[i]);
+}
+
+void Statement::bindText(int position, std::string_view text) {
+    sqlite3_bind_text64(stmt_, position, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Statement::bindOptionalText(int position, const std::optional<std::string>& text) {
+    if (text)
+        bindText(position, *text);
+    else
+        bindNull(position);
+}
+
+void Statement::bindInt(int position, int value) {
+    sqlite3_bind_int(stmt_, position, value);
+}
+
+void Statement::bindInt64(int position, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, position, value);
+}
+
+void Statement::bindDouble(int position, double value) {
+    sqlite3_bind_double(stmt_, position, value);
+}
+
+void Statement::bindNull(int position) {
+    sqlite3_bind_null(stmt_, position);
+}
+
+int Statement::step() {
+    return sqlite3_step(stmt_);
+}
+
+void Statement::rewind() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+std::optional<std::string> Statement::text(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (!bytes)
+        return std::string();
+    return std::string(bytes, static_cast<std::size_t>(size));
+}
+
+double Statement::doubleValue(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+int Statement::intValue(int column) const {
+    return sqlite3_column_int(stmt_, column);
+}
+
+std::int64_t Statement::int64Value(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+StatementCache::~StatementCache() {
+    finalizeAll();
+}
+
+Statement StatementCache::prepare(sqlite3* db, const std::string& sql) {
+    if (!db)
+        return {};
+    if (auto found = statements_.find(sql); found != statements_.end())
+        return Statement(found->second);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    statements_.emplace(sql, stmt);
+    return Statement(stmt);
+}
+
+void StatementCache::finalizeAll() {
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+} // namespace tandle

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tandle {
+
+// One statement parameter: text, double, 64-bit integer, or NULL.
+using Binding = std::variant<std::string, double, std::int64_t, std::nullptr_t>;
+
+inline Binding textOrNull(const std::optional<std::string>& text) {
+    return text ? Binding(*text) : Binding(nullptr);
+}
+
+// A cached prepared statement lent for the length of one operation; reset and its bindings
+// cleared when this goes, ready for the next one.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+    // Positions count from 1. Texts are bound with their byte length, so a NUL stays in.
+    void bind(int position, const Binding& value);
+    void bindAll(const std::vector<Binding>& values);
+    void bindText(int position, std::string_view text);
+    void bindOptionalText(int position, const std::optional<std::string>& text);
+    void bindInt(int position, int value);
+    void bindInt64(int position, std::int64_t value);
+    void bindDouble(int position, double value);
+    void bindNull(int position);
+
+    int step();
+    // Ready for the next run: reset, bindings cleared.
+    void rewind();
+
+    bool isNull(int column) const;
+    // The whole value in bytes (NULs included); nothing for NULL.
+    std::optional<std::string> text(int column) const;
+    double doubleValue(int column) const;
+    int intValue(int column) const;
+    std::int64_t int64Value(int column) const;
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Prepared statements kept by their SQL text and reused, for the life of one connection.
+class StatementCache {
+public:
+    StatementCache() = default;
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // An empty statement when there is no connection or SQLite refuses the text.
+    Statement prepare(sqlite3* db, const std::string& sql);
+    void finalizeAll();
+
+private:
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+} // namespace tandle

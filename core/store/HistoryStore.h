@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/model/CustomTag.h"
+#include "core/model/ItemCategory.h"
+#include "core/model/SourceGroup.h"
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/store/HistoryFilter.h"
+#include "core/support/Published.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tandle {
+
+class Clock;
+class Executor;
+
+// The one observable model of the history, on the main thread. It owns the database and publishes
+// `items`, a window of the newest records (paged in 30 at a time, cut back to 150 on insertion),
+// and `folders`, the tags oldest first. Beside the window it caches the first pages of one filter.
+// Its members are defined in one source file per concern (HistoryStore*.cpp).
+class HistoryStore {
+public:
+    using Filter = HistoryFilter;
+
+    static constexpr std::int64_t noLimit = std::numeric_limits<std::int64_t>::max();
+    static constexpr std::size_t pageSize = 30;
+    static constexpr std::size_t maxSessionItems = 150;
+
+    // A cap of noLimit keeps a window of the newest records; any other cap holds the whole
+    // history in the window and evicts the oldest unprotected records beyond it.
+    HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap, Executor& executor,
+                 Clock& clock);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    Published<std::vector<ClipboardItem>> items;
+    Published<std::vector<CustomTag>> folders;
+    // Fires after every change the views draw: both lists and the extension of a filtered list.
+    Signal<> changed;
+    // Called when a new record is inserted or an earlier one moves back to the top.
+    std::function<void()> onInsert;
+
+    const std::filesystem::path& rootDirectory() const { return root_; }
+    std::int64_t capacity() const { return cap_; }
+    bool hasOlderItems() const { return hasOlderItems_; }
+    bool hasNewerItems() const { return hasNewerItems_; }
+    bool filteredHasOlderItems() const { return filteredHasOlderItems_; }
+    bool filteredHasNewerItems() const { return filteredHasNewerItems_; }
+    // How many pages have been read from the database; repeated draws must not add to it.
+    std::uint64_t pageQueryCount() const { return pageQueries_; }
+
+    // Start-up: the newest page (or, with a cap, the whole history) and the tags.
+    void load();
+
+    // Recording and starring (HistoryStoreInsertion.cpp).
+    void addText(const std::string& text, std::optional<std::string> sourceBundleID,
+                 std::optional<std::string> sourceAppName,
+                 std::optional<Uuid> folderID = std::nullopt);
+    // Works for records outside the window too (search results), through the database.
+    void toggleFavorite(const ClipboardItem& item);
+    void setCapacity(std::int64_t cap);
+    void enforceCap();
+
+    // Filters, search and paging (HistoryStorePaging.cpp). A returned list is the store's own:
+    // it stays valid only until the next call that changes the history or reads another list.
+    const std::vector<ClipboardItem>&
+    filtered(const std::string& query, ItemCategory category,
+             const std::optional<Uuid>& folderID = std::nullopt,
+             const std::optional<Uuid>& tagID = std::nullopt,
+             const std::optional<std::string>& appBundleID = std::nullopt);
+    const std::vector<ClipboardItem>& search(const std::string& query);
+    const std::vector<ClipboardItem>&
+    loadMore(const std::string& query, ItemCategory category,
+             const std::optional<Uuid>& folderID = std::nullopt,
+             const std::optional<Uuid>& tagID = std::nullopt,
+             const std::optional<std::string>& appBundleID = std::nullopt);
+    const std::vector<ClipboardItem>&
+    loadPrevious(const std::string& query, ItemCategory category,
+                 const std::optional<Uuid>& folderID = std::nullopt,
+                 const std::optional<Uuid>& tagID = std::nullopt,
+                 const std::optional<std::string>& appBundleID = std::nullopt);
+    void resetToInitialPage();
+
+    // Read-only questions (HistoryStoreQueries.cpp).
+    std::vector<SourceGroup> groupedSearch(const std::string& query);
+    std::vector<SourceCount> sourceCounts();
+    std::optional<ClipboardItem> item(const Uuid& id);
+    std::int64_t totalCount();
+    std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
+                       const std::optional<Uuid>& tagID = std::nullopt,
+                       const std::optional<std::string>& appBundleID = std::nullopt);
+    std::int64_t countSource(const std::optional<std::string>& bundleID);
+    bool canCopy(const ClipboardItem& item) const;
+    std::optional<std::string> fullText(const ClipboardItem& item);
+    const std::vector<CustomTag>& tags() const { return folders.get(); }
+
+private:
+    // The four values a bump may give a record anew; an absent one keeps the record's own.
+    struct Renewal {
+        std::optional<std::string> sourceBundleID;
+        std::optional<std::string> sourceAppName;
+        std::optional<std::string> originalPath;
+        std::optional<std::string> imagePixelSize;
+
+        void applyTo(ClipboardItem& item) const;
+        // An absent value never counts; a record without a source differs from a given one.
+        bool changesSource(const ClipboardItem& item) const;
+    };
+
+    void insert(ClipboardItem item);
+    void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
+    void moveToTop(std::size_t index, const Renewal& renewal);
+    void trimWindow();
+    void dropFilterCache();
+    bool isUnlimited() const { return cap_ == noLimit; }
+    std::optional<std::size_t> windowIndex(const Uuid& id) const;
+    std::vector<ClipboardItem> fetchPage(const Filter& filter, const ClipboardItem* olderThan,
+                                         const ClipboardItem* newerThan);
+    void loadNewestPage();
+    void removeImageFile(const std::string& imageFilename) const;
+    std::filesystem::path imagesDirectory() const { return root_ / "images"; }
+
+    std::filesystem::path root_;
+    std::int64_t cap_;
+    Executor& executor_;
+    Clock& clock_;
+    SQLiteHistoryDatabase database_;
+    bool hasOlderItems_ = false;
+    bool hasNewerItems_ = false;
+    std::optional<Filter> activeFilter_;
+    std::vector<ClipboardItem> filteredItems_;
+    bool filteredHasOlderItems_ = false;
+    bool filteredHasNewerItems_ = false;
+    bool isLoadingMore_ = false;
+    std::uint64_t pageQueries_ = 0;
+    Connection itemsChanged_;
+    Connection foldersChanged_;
+};
+
+} // namespace tandle

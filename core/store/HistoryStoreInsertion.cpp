@@ -1,0 +1,117 @@
+#include "core/store/HistoryStore.h"
+
+#include "core/support/Clock.h"
+
+#include <utility>
+
+namespace tandle {
+
+void HistoryStore::Renewal::applyTo(ClipboardItem& item) const {
+    if (sourceBundleID)
+        item.sourceBundleID = sourceBundleID;
+    if (sourceAppName)
+        item.sourceAppName = sourceAppName;
+    if (originalPath)
+        item.originalPath = originalPath;
+    if (imagePixelSize)
+        item.imagePixelSize = imagePixelSize;
+}
+
+bool HistoryStore::Renewal::changesSource(const ClipboardItem& item) const {
+    return (sourceBundleID && sourceBundleID != item.sourceBundleID) ||
+           (sourceAppName && sourceAppName != item.sourceAppName);
+}
+
+void HistoryStore::addText(const std::string& text, std::optional<std::string> sourceBundleID,
+                           std::optional<std::string> sourceAppName, std::optional<Uuid> folderID) {
+    std::optional<ClipboardItem> existing;
+    // A window record cut to 500 characters is never matched by its cut text: a new text equal to
+    // that prefix is a different text. The database compares complete texts.
+    for (const auto& record : items.get()) {
+        if (record.kind == ItemKind::text && !record.isTextTruncated && record.text == text) {
+            existing = record;
+            break;
+        }
+    }
+    if (!existing)
+        existing = database_.fetchText(text);
+    if (existing) {
+        bumpToTop(*existing, Renewal{std::move(sourceBundleID), std::move(sourceAppName),
+                                     std::nullopt, std::nullopt});
+        return;
+    }
+    ClipboardItem item;
+    item.id = Uuid::generate();
+    item.kind = ItemKind::text;
+    item.text = text;
+    item.createdAt = clock_.now();
+    item.sourceBundleID = std::move(sourceBundleID);
+    item.sourceAppName = std::move(sourceAppName);
+    item.folderID = folderID;
+    insert(std::move(item));
+}
+
+void HistoryStore::insert(ClipboardItem item) {
+    database_.insert(item);
+    items.mutate([&item](auto& list) { list.insert(list.begin(), std::move(item)); });
+    trimWindow();
+    dropFilterCache();
+    enforceCap();
+    if (onInsert)
+        onInsert();
+}
+
+void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renewal) {
+    if (auto index = windowIndex(existing.id)) {
+        moveToTop(*index, renewal);
+        dropFilterCache();
+        return;
+    }
+    ClipboardItem updated = existing;
+    updated.createdAt = clock_.now();
+    renewal.applyTo(updated);
+    database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    items.mutate([&updated](auto& list) { list.insert(list.begin(), std::move(updated)); });
+    trimWindow();
+    dropFilterCache();
+    if (onInsert)
+        onInsert();
+}
+
+void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
+    ClipboardItem updated = items.get()[index];
+    if (index == 0) {
+        if (!renewal.changesSource(updated))
+            return;
+        renewal.applyTo(updated);
+        items.mutate([&updated](auto& list) { list.front() = updated; });
+        database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
+                          updated.sourceAppName);
+        return;
+    }
+    updated.createdAt = clock_.now();
+    renewal.applyTo(updated);
+    items.mutate([index, &updated](auto& list) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        list.insert(list.begin(), updated);
+    });
+    database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    if (onInsert)
+        onInsert();
+}
+
+void HistoryStore::toggleFavorite(const ClipboardItem& target) {
+    // A search result may lie beyond the window: its stored row holds the flag the user sees.
+    const auto current = item(target.id);
+    if (!current)
+        return;
+    const bool favorite = !current->isFavorite;
+    if (auto index = windowIndex(target.id))
+        items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
+    database_.toggleFavorite(target.id, favorite);
+    // The next filtered read comes from the database and so carries the new flag.
+    dropFilterCache();
+    enforceCap();
+}
+
+} // namespace tandle

@@ -1,0 +1,84 @@
+#include "core/store/HistoryStore.h"
+
+#include <system_error>
+#include <unordered_map>
+
+namespace tandle {
+
+namespace {
+
+bool pathExists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+} // namespace
+
+std::vector<SourceGroup> HistoryStore::groupedSearch(const std::string& query) {
+    const auto& list = filtered(query, ItemCategory::all);
+    std::vector<SourceGroup> groups;
+    std::unordered_map<std::string, std::size_t> groupIndex;
+    for (const auto& record : list) {
+        std::string key =
+            record.sourceBundleID ? *record.sourceBundleID : std::string(SourceGroup::unknownID);
+        auto [found, isNew] = groupIndex.try_emplace(key, groups.size());
+        if (isNew) {
+            SourceGroup group;
+            group.id = key;
+            if (record.sourceBundleID)
+                group.bundleID = key;
+            group.name = record.sourceAppName ? *record.sourceAppName
+                                              : std::string(SourceGroup::unknownName);
+            groups.push_back(std::move(group));
+        }
+        groups[found->second].items.push_back(record);
+    }
+    return groups;
+}
+
+std::vector<SourceCount> HistoryStore::sourceCounts() {
+    return database_.sourceCounts();
+}
+
+std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
+    if (auto index = windowIndex(id))
+        return items.get()[*index];
+    return database_.fetch(id);
+}
+
+std::int64_t HistoryStore::totalCount() {
+    return database_.count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::all);
+}
+
+std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
+                                 const std::optional<Uuid>& tagID,
+                                 const std::optional<std::string>& appBundleID) {
+    // Unlike a filter, an empty application identifier is a condition of its own here.
+    return database_.count(kind, appBundleID, tagID, category);
+}
+
+std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {
+    return database_.countSource(bundleID);
+}
+
+bool HistoryStore::canCopy(const ClipboardItem& item) const {
+    switch (item.kind) {
+    case ItemKind::text:
+        return item.text.has_value();
+    case ItemKind::image:
+        return item.imageFilename && pathExists(imagesDirectory() / *item.imageFilename);
+    case ItemKind::file:
+        return item.filePath && pathExists(*item.filePath);
+    }
+    return false;
+}
+
+std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
+    if (item.isTextTruncated) {
+        if (auto text = database_.fetchFullText(item.id))
+            return text;
+    }
+    return item.text;
+}
+
+} // namespace tandle

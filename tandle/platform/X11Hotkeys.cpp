@@ -1,0 +1,175 @@
+#include "tandle/platform/X11Hotkeys.h"
+
+#include "core/support/Log.h"
+#include "tandle/platform/X11KeyDisplay.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+
+namespace tandle {
+
+namespace {
+constexpr const char* category = "Keys";
+} // namespace
+
+std::unique_ptr<X11Hotkeys> X11Hotkeys::open() {
+    auto display = X11KeyDisplay::open();
+    if (!display)
+        return nullptr;
+    return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(display)));
+}
+
+X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display) : display_(std::move(display)) {
+    // Held keys then repeat as presses without releases, so one press fires once.
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(display_->display(), True, &supported);
+    readModifierMasks();
+    display_->onEvent = [this](XEvent& event) { handleEvent(event); };
+}
+
+X11Hotkeys::~X11Hotkeys() {
+    display_->trapErrors([this] {
+        for (const auto& [registration, grab] : grabs_)
+            ungrab(grab);
+    });
+}
+
+void X11Hotkeys::readModifierMasks() {
+    Display* d = display_->display();
+    masks_ = {};
+    XModifierKeymap* map = XGetModifierMapping(d);
+    if (!map)
+        return;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+            if (code == 0)
+                continue;
+            const KeySym sym = XkbKeycodeToKeysym(d, code, 0, 0);
+            const unsigned bit = 1u << modifier;
+            if (sym == XK_Num_Lock)
+                masks_.numLock |= bit;
+            else if ((sym == XK_Alt_L || sym == XK_Alt_R) && modifier > 2)
+                masks_.alt |= bit;
+            else if ((sym == XK_Super_L || sym == XK_Super_R) && modifier > 2)
+                masks_.super |= bit;
+        }
+    }
+    XFreeModifiermap(map);
+    // The usual layout when the mapping names neither.
+    if (masks_.alt == 0)
+        masks_.alt = Mod1Mask;
+    if (masks_.super == 0)
+        masks_.super = Mod4Mask;
+}
+
+bool X11Hotkeys::grab(Grab& g) {
+    Display* d = display_->display();
+    g.keycode = 0;
+    const auto keysym = keycode::keysymForKeyCode(g.chord.keyCode);
+    if (!keysym)
+        return false;
+    const KeyCode code = XKeysymToKeycode(d, *keysym);
+    if (code == 0)
+        return false;
+    const Qt::KeyboardModifiers qt = keycode::modifiersFromCarbon(g.chord.carbonModifiers);
+    unsigned modifiers = 0;
+    if (qt & Qt::ControlModifier)
+        modifiers |= ControlMask;
+    if (qt & Qt::ShiftModifier)
+        modifiers |= ShiftMask;
+    if (qt & Qt::AltModifier)
+        modifiers |= masks_.alt;
+    if (qt & Qt::MetaModifier)
+        modifiers |= masks_.super;
+    g.keycode = code;
+    g.modifiers = modifiers;
+    const std::vector<int> errors = display_->trapErrors([&] {
+        for (unsigned lock : {0u, unsigned(LockMask), masks_.numLock, LockMask | masks_.numLock})
+            XGrabKey(d, code, modifiers | lock, display_->rootWindow(), True, GrabModeAsync,
+                     GrabModeAsync);
+    });
+    if (errors.empty())
+        return true;
+    // BadAccess: another client holds the chord. Release the variants we did get.
+    display_->trapErrors([&] { ungrab(g); });
+    g.keycode = 0;
+    return false;
+}
+
+void X11Hotkeys::ungrab(const Grab& g) {
+    if (g.keycode == 0)
+        return;
+    Display* d = display_->display();
+    for (unsigned lock : {0u, unsigned(LockMask), masks_.numLock, LockMask | masks_.numLock})
+        XUngrabKey(d, g.keycode, g.modifiers | lock, display_->rootWindow());
+}
+
+std::optional<GlobalHotkeys::Registration> X11Hotkeys::registerHotkey(HotkeyChord chord,
+                                                                      HotkeyId id) {
+    // One holder per chord, as another application's grab would be refused too.
+    const bool taken = std::any_of(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
+        return entry.second.chord == chord && entry.second.keycode != 0;
+    });
+    if (taken)
+        return std::nullopt;
+    Grab g{chord, id};
+    if (!grab(g))
+        return std::nullopt;
+    const Registration registration = nextRegistration_++;
+    grabs_.emplace(registration, g);
+    return registration;
+}
+
+void X11Hotkeys::unregisterHotkey(Registration registration) {
+    auto it = grabs_.find(registration);
+    if (it == grabs_.end())
+        return;
+    display_->trapErrors([&] { ungrab(it->second); });
+    keysDown_.erase(it->second.keycode);
+    grabs_.erase(it);
+}
+
+void X11Hotkeys::regrabAll() {
+    display_->trapErrors([this] {
+        for (const auto& [registration, grab] : grabs_)
+            ungrab(grab);
+    });
+    readModifierMasks();
+    keysDown_.clear();
+    for (auto& [registration, g] : grabs_) {
+        if (!grab(g))
+            Log::info(category, "A hot key could not be grabbed again after a keyboard change");
+    }
+}
+
+void X11Hotkeys::handleEvent(XEvent& event) {
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        if (event.xmapping.request != MappingPointer)
+            regrabAll();
+        return;
+    }
+    if (event.type == KeyRelease) {
+        keysDown_.erase(event.xkey.keycode);
+        return;
+    }
+    if (event.type != KeyPress)
+        return;
+    const unsigned relevant = ShiftMask | ControlMask | masks_.alt | masks_.super;
+    const unsigned state = event.xkey.state & relevant;
+    for (const auto& [registration, g] : grabs_) {
+        if (g.keycode != event.xkey.keycode || g.modifiers != state)
+            continue;
+        if (!keysDown_.insert(g.keycode).second)
+            return; // auto-repeat of a key that already fired
+        deliver(g.id);
+        return;
+    }
+}
+
+} // namespace tandle

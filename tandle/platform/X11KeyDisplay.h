@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct _XDisplay;
+union _XEvent;
+class QSocketNotifier;
+
+namespace tandle {
+
+// A private Xlib connection of the key services, its events read on the Qt event loop. X errors
+// on it never end the process; requests that may be refused run inside trapErrors.
+class X11KeyDisplay : public QObject {
+    Q_OBJECT
+public:
+    // Null when no X display can be opened.
+    static std::unique_ptr<X11KeyDisplay> open();
+    ~X11KeyDisplay() override;
+
+    _XDisplay* display() const { return display_; }
+    unsigned long rootWindow() const;
+
+    // Runs the requests `fn` makes, waits for the server's answer and returns the X error codes
+    // they caused, in order.
+    std::vector<int> trapErrors(const std::function<void()>& fn);
+    // Reads and hands on everything the server has sent.
+    void processEvents();
+
+    // Called for every event read from the connection.
+    std::function<void(_XEvent&)> onEvent;
+
+private:
+    explicit X11KeyDisplay(_XDisplay* display);
+    void processLater();
+
+    _XDisplay* display_;
+    QSocketNotifier* notifier_ = nullptr;
+    bool processing_ = false;
+};
+
+} // namespace tandle

@@ -1,0 +1,101 @@
+#include "tests/core/storage/HistoryFixture.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace tandle::test {
+
+RawSqlite::RawSqlite(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + file.string());
+}
+
+RawSqlite::~RawSqlite() {
+    sqlite3_close_v2(db_);
+}
+
+void RawSqlite::exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string error = message ? message : "?";
+        sqlite3_free(message);
+        throw std::runtime_error(error + " in " + sql);
+    }
+}
+
+std::vector<std::string> RawSqlite::column(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in " + sql);
+    std::vector<std::string> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt, 0);
+        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+std::string RawSqlite::scalar(const std::string& sql) {
+    auto rows = column(sql);
+    return rows.empty() ? std::string() : rows.front();
+}
+
+ClipboardItem textItem(std::string text, double createdAt) {
+    ClipboardItem item;
+    item.id = Uuid::generate();
+    item.kind = ItemKind::text;
+    item.text = std::move(text);
+    item.createdAt = Date::fromSecondsSince1970(createdAt);
+    return item;
+}
+
+ClipboardItem imageItem(const std::string& filename, std::optional<std::int64_t> size,
+                        double createdAt) {
+    ClipboardItem item;
+    item.id = Uuid::generate();
+    item.kind = ItemKind::image;
+    item.imageFilename = filename;
+    item.fileSize = size;
+    item.createdAt = Date::fromSecondsSince1970(createdAt);
+    return item;
+}
+
+ClipboardItem fileItem(const std::string& path, double createdAt) {
+    ClipboardItem item;
+    item.id = Uuid::generate();
+    item.kind = ItemKind::file;
+    item.filePath = path;
+    item.fileName = std::filesystem::path(path).filename().string();
+    item.createdAt = Date::fromSecondsSince1970(createdAt);
+    return item;
+}
+
+std::vector<Uuid> idsOf(const std::vector<ClipboardItem>& items) {
+    std::vector<Uuid> ids;
+    for (const auto& item : items)
+        ids.push_back(item.id);
+    return ids;
+}
+
+HistoryDatabaseTest::HistoryDatabaseTest()
+    : file(dir / "history" / "history.sqlite3"), db(std::make_unique<SQLiteHistoryDatabase>(file)) {
+    const auto error = db->open();
+    EXPECT_FALSE(error.has_value()) << (error ? error->description : "");
+}
+
+std::vector<ClipboardItem>
+HistoryDatabaseTest::page(std::int64_t limit, const std::optional<ClipboardItem>& olderThan,
+                          const std::optional<ClipboardItem>& newerThan) {
+    return db->fetchPage(limit, std::nullopt, std::nullopt, ItemCategory::all, "", olderThan,
+                         newerThan);
+}
+
+std::vector<ClipboardItem> HistoryDatabaseTest::search(const std::string& query) {
+    return db->fetchPage(100, std::nullopt, std::nullopt, ItemCategory::all, query, std::nullopt,
+                         std::nullopt);
+}
+
+} // namespace tandle::test

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/model/ItemCategory.h"
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tandle::test {
+
+// A second, plain connection to the history file, to prepare old layouts and look at the schema.
+class RawSqlite {
+public:
+    explicit RawSqlite(const std::filesystem::path& file);
+    ~RawSqlite();
+    RawSqlite(const RawSqlite&) = delete;
+    RawSqlite& operator=(const RawSqlite&) = delete;
+
+    void exec(const std::string& sql);
+    // Every row of the first column as text ("NULL" for NULL).
+    std::vector<std::string> column(const std::string& sql);
+    std::string scalar(const std::string& sql);
+
+private:
+    struct sqlite3* db_ = nullptr;
+};
+
+ClipboardItem textItem(std::string text, double createdAt);
+ClipboardItem imageItem(const std::string& filename, std::optional<std::int64_t> size,
+                        double createdAt);
+ClipboardItem fileItem(const std::string& path, double createdAt);
+std::vector<Uuid> idsOf(const std::vector<ClipboardItem>& items);
+
+// A history database opened on a real file in a fresh temp folder ("history/history.sqlite3").
+class HistoryDatabaseTest : public ::testing::Test {
+protected:
+    HistoryDatabaseTest();
+
+    std::vector<ClipboardItem> page(std::int64_t limit,
+                                    const std::optional<ClipboardItem>& olderThan = std::nullopt,
+                                    const std::optional<ClipboardItem>& newerThan = std::nullopt);
+    std::vector<ClipboardItem> search(const std::string& query);
+
+    TempDir dir;
+    std::filesystem::path file;
+    std::unique_ptr<SQLiteHistoryDatabase> db;
+};
+
+} // namespace tandle::test

@@ -1,0 +1,197 @@
+#include "tests/core/storage/HistoryFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+using namespace tandle;
+using namespace tandle::test;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using namespace std::string_literals;
+
+namespace {
+
+ClipboardItem everyField() {
+    ClipboardItem item;
+    item.id = Uuid::generate();
+    item.kind = ItemKind::image;
+    item.text = "שלום \U0001F44B";
+    item.ocrText = "recognised";
+    item.imageFilename = item.id.toString() + ".png";
+    item.filePath = "/home/u/Pictures/shot.png";
+    item.fileName = "shot.png";
+    item.fileSize = 9'000'000'000;
+    item.createdAt = Date::fromSecondsSince1970(1'700'000'000.123456);
+    item.sourceBundleID = "org.gnome.Screenshot";
+    item.sourceAppName = "Screenshot";
+    item.originalPath = "/home/u/Pictures/Screenshots/shot.png";
+    item.isFavorite = true;
+    item.imagePixelSize = "1920×1080";
+    item.folderID = Uuid::generate();
+    return item;
+}
+
+} // namespace
+
+TEST_F(HistoryDatabaseTest, InsertedItemReadsBackWithEveryFieldExact) {
+    const auto item = everyField();
+    db->insert(item);
+    EXPECT_EQ(db->fetch(item.id), item);
+    EXPECT_THAT(db->fetchAll(), ElementsAre(item));
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT id FROM items;"), item.id.toString());
+}
+
+TEST_F(HistoryDatabaseTest, AbsentFieldsAreStoredAsNullAndReadBackAbsent) {
+    auto item = textItem("", 5);
+    db->insert(item);
+    EXPECT_EQ(db->fetch(item.id), item);
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT quote(file_size) || quote(folder_id) || quote(ocr_text) FROM "
+                         "items;"),
+              "NULLNULLNULL");
+}
+
+TEST_F(HistoryDatabaseTest, InsertReplacesTheRowWithTheSameId) {
+    auto item = textItem("first", 1);
+    db->insert(item);
+    item.text = "second";
+    db->insert(item);
+    EXPECT_THAT(db->fetchAll(), ElementsAre(item));
+}
+
+TEST_F(HistoryDatabaseTest, TextHoldingANulByteIsStoredAndFoundWhole) {
+    const std::string text = "before\0after"s;
+    auto item = textItem(text, 1);
+    db->insert(item);
+    EXPECT_EQ(db->fetch(item.id)->text, text);
+    EXPECT_EQ(db->fetchFullText(item.id), text);
+    ASSERT_TRUE(db->fetchText(text).has_value());
+    EXPECT_EQ(db->fetchText("before"), std::nullopt);
+
+    db->updateText(item.id, "x\0y"s);
+    EXPECT_EQ(db->fetchFullText(item.id), "x\0y"s);
+}
+
+TEST_F(HistoryDatabaseTest, RowsThatAreNotItemsAreSkipped) {
+    const auto good = textItem("good", 1);
+    db->insert(good);
+    RawSqlite raw(file);
+    raw.exec("INSERT INTO items (id, kind, created_at) VALUES ('not-a-uuid', 'text', 3);");
+    raw.exec("INSERT INTO items (id, kind, created_at) VALUES ('" + Uuid::generate().toString() +
+             "', 'video', 2);");
+    raw.exec("INSERT INTO items (id, kind, created_at, folder_id) VALUES ('" +
+             Uuid::generate().toString() + "', 'text', 0, 'bogus');");
+    const auto items = db->fetchAll();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], good);
+    EXPECT_EQ(items[1].folderID, std::nullopt);
+    EXPECT_EQ(page(10).size(), 2u);
+}
+
+TEST_F(HistoryDatabaseTest, LowerCaseIdsInTheFileStillReadBack) {
+    const auto id = Uuid::generate();
+    RawSqlite raw(file);
+    std::string lower = id.toString();
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    raw.exec("INSERT INTO items (id, kind, created_at) VALUES ('" + lower + "', 'file', 1);");
+    ASSERT_EQ(db->fetchAll().size(), 1u);
+    EXPECT_EQ(db->fetchAll()[0].id, id);
+}
+
+TEST_F(HistoryDatabaseTest, LookupsMatchExactlyAndOnlyTheirKind) {
+    const auto text = textItem("Hello", 1);
+    auto fileAsText = textItem("/tmp/a.txt", 2);
+    const auto file = fileItem("/tmp/a.txt", 3);
+    db->insertBatch({text, fileAsText, file});
+
+    EXPECT_EQ(db->fetchText("Hello"), text);
+    EXPECT_EQ(db->fetchText("hello"), std::nullopt);
+    EXPECT_EQ(db->fetchText("Hello "), std::nullopt);
+    EXPECT_EQ(db->fetchFile("/tmp/a.txt"), file);
+    EXPECT_EQ(db->fetchText("/tmp/a.txt"), fileAsText);
+    EXPECT_EQ(db->fetchFile("/tmp/b.txt"), std::nullopt);
+    EXPECT_EQ(db->fetch(Uuid::generate()), std::nullopt);
+    EXPECT_EQ(db->fetchFullText(file.id), std::nullopt);
+    EXPECT_EQ(db->fetchFullText(Uuid::generate()), std::nullopt);
+}
+
+TEST_F(HistoryDatabaseTest, FetchImagesFindsTheSameByteCountOrNoRecordedSize) {
+    const auto same = imageItem("a.png", 100, 1);
+    const auto unknown = imageItem("b.png", std::nullopt, 2);
+    const auto other = imageItem("c.png", 101, 3);
+    auto fileOfSameSize = fileItem("/x", 4);
+    fileOfSameSize.fileSize = 100;
+    db->insertBatch({same, unknown, other, fileOfSameSize});
+    auto found = idsOf(db->fetchImages(100));
+    EXPECT_THAT(found, ::testing::UnorderedElementsAre(same.id, unknown.id));
+}
+
+TEST_F(HistoryDatabaseTest, UpdatesChangeOnlyTheirColumns) {
+    auto item = everyField();
+    db->insert(item);
+
+    db->promote(item.id, Date{2'000'000'000.5}, std::nullopt, "Files");
+    item.createdAt = Date{2'000'000'000.5};
+    item.sourceBundleID.reset();
+    item.sourceAppName = "Files";
+    EXPECT_EQ(db->fetch(item.id), item);
+
+    db->toggleFavorite(item.id, false);
+    item.isFavorite = false;
+    db->updateOCRText(item.id, "новый текст");
+    item.ocrText = "новый текст";
+    db->clearOriginalPath(item.id);
+    item.originalPath.reset();
+    db->updateText(item.id, "");
+    item.text = "";
+    EXPECT_EQ(db->fetch(item.id), item);
+
+    db->deleteItem(item.id);
+    EXPECT_EQ(db->fetch(item.id), std::nullopt);
+}
+
+TEST_F(HistoryDatabaseTest, InsertBatchStoresEveryItemAndReportsSuccess) {
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 50; ++i)
+        items.push_back(textItem("item " + std::to_string(i), i));
+    EXPECT_TRUE(db->insertBatch(items));
+    EXPECT_TRUE(db->insertBatch({}));
+    std::vector<ClipboardItem> newestFirst(items.rbegin(), items.rend());
+    EXPECT_EQ(db->fetchAll(), newestFirst);
+}
+
+TEST_F(HistoryDatabaseTest, InsertBatchWithAFailingRowStoresNothingAndReportsFailure) {
+    RawSqlite raw(file);
+    raw.exec("CREATE TRIGGER refuse_poison BEFORE INSERT ON items WHEN NEW.text = 'poison' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const auto first = textItem("first", 1), last = textItem("last", 3);
+
+    EXPECT_FALSE(db->insertBatch({first, textItem("poison", 2), last}));
+    EXPECT_THAT(db->fetchAll(), IsEmpty());
+
+    // No transaction is left open: the next batch and single writes land.
+    EXPECT_TRUE(db->insertBatch({first, last}));
+    db->insert(textItem("single", 4));
+    SQLiteHistoryDatabase other(file);
+    ASSERT_FALSE(other.open().has_value());
+    EXPECT_EQ(other.fetchAll().size(), 3u);
+}
+
+TEST_F(HistoryDatabaseTest, OperationsFromManyThreadsNeverInterleave) {
+    constexpr int threads = 4, perThread = 100;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) {
+                db->insert(textItem("t" + std::to_string(t) + "-" + std::to_string(i), i));
+                EXPECT_LE(page(5).size(), 5u);
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(db->count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::all),
+              threads * perThread);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/store/HistoryStore.h"
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tandle::test {
+
+// A store on a real history file in a temp folder, with a frozen clock. Records can be written
+// straight to the file first, as an earlier run would have left them.
+class HistoryStoreFixture : public ::testing::Test {
+protected:
+    static constexpr double start = 1'700'000'000.0;
+
+    void openStore(std::int64_t cap = HistoryStore::noLimit);
+    // Writes records to the history file through a connection of its own.
+    void seed(const std::vector<ClipboardItem>& records);
+    void seedTag(const CustomTag& tag);
+    // `count` text records "item 0" (oldest) to "item count-1" (newest), one second apart.
+    std::vector<ClipboardItem> seedTexts(int count, const std::string& prefix = "item ");
+    // The row as stored now, read through a connection of its own.
+    std::optional<ClipboardItem> storedRow(const Uuid& id);
+    std::int64_t storedCount();
+
+    static ClipboardItem textRecord(std::string text, double createdAt);
+
+    TempDir dir;
+    FakeClock clock{Date{start + 100'000}};
+    ManualExecutor executor{&clock};
+    std::unique_ptr<HistoryStore> store;
+    int inserts = 0;
+
+private:
+    SQLiteHistoryDatabase& file();
+    std::unique_ptr<SQLiteHistoryDatabase> file_;
+};
+
+std::vector<std::string> textsOf(const std::vector<ClipboardItem>& records);
+
+} // namespace tandle::test

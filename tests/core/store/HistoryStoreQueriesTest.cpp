@@ -1,0 +1,148 @@
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include <fstream>
+
+namespace tandle::test {
+namespace {
+
+using Queries = HistoryStoreFixture;
+
+ClipboardItem from(ClipboardItem record, std::optional<std::string> bundleID,
+                   std::optional<std::string> name) {
+    record.sourceBundleID = std::move(bundleID);
+    record.sourceAppName = std::move(name);
+    return record;
+}
+
+TEST_F(Queries, GroupedSearchGroupsByApplicationInOrderOfTheNewestItem) {
+    seed({from(textRecord("a1", start + 0), "com.a", "Alpha"),
+          from(textRecord("u1", start + 1), std::nullopt, "Orphan"),
+          from(textRecord("b1", start + 2), "com.b", std::nullopt),
+          from(textRecord("a2", start + 3), "com.a", "Alpha 2"),
+          from(textRecord("e1", start + 4), "", "Empty"),
+          from(textRecord("u2", start + 5), std::nullopt, std::nullopt)});
+    openStore();
+
+    const auto groups = store->groupedSearch("");
+
+    ASSERT_EQ(groups.size(), 4u);
+    EXPECT_EQ(groups[0].id, "__unknown__");
+    EXPECT_FALSE(groups[0].bundleID);
+    EXPECT_EQ(groups[0].name, "Unknown"); // named after its first item, which has no name
+    EXPECT_EQ(textsOf(groups[0].items), (std::vector<std::string>{"u2", "u1"}));
+    EXPECT_EQ(groups[1].id, "");
+    EXPECT_EQ(groups[1].bundleID, "");
+    EXPECT_EQ(groups[1].name, "Empty");
+    EXPECT_EQ(groups[2].id, "com.a");
+    EXPECT_EQ(groups[2].name, "Alpha 2");
+    EXPECT_EQ(textsOf(groups[2].items), (std::vector<std::string>{"a2", "a1"}));
+    EXPECT_EQ(groups[3].bundleID, "com.b");
+    EXPECT_EQ(groups[3].name, "Unknown");
+
+    const auto searched = store->groupedSearch("1");
+    ASSERT_EQ(searched.size(), 4u); // e1, b1, u1, a1
+    EXPECT_EQ(searched[1].id, "com.b");
+    EXPECT_EQ(searched[2].name, "Orphan");
+}
+
+TEST_F(Queries, CountsFollowKindCategoryTagAndApplication) {
+    const Uuid tag = Uuid::generate();
+    auto image = textRecord("", start);
+    image.kind = ItemKind::image;
+    image.text.reset();
+    auto favorite = from(textRecord("fav", start + 1), "com.a", "Alpha");
+    favorite.isFavorite = true;
+    auto tagged = from(textRecord("tagged", start + 2), "com.a", "Alpha");
+    tagged.folderID = tag;
+    seed({image, favorite, tagged, from(textRecord("empty", start + 3), "", std::nullopt),
+          from(textRecord("b", start + 4), "com.b", "Beta")});
+    openStore();
+
+    EXPECT_EQ(store->totalCount(), 5);
+    EXPECT_EQ(store->count(ItemKind::text, ItemCategory::all), 4);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::images), 1);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::favorites), 1);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::tags), 1);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::favorites, tag), 1); // tag wins
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::all, std::nullopt, "com.a"), 2);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::all, std::nullopt, ""), 1);
+    EXPECT_EQ(store->countSource("com.a"), 2);
+    EXPECT_EQ(store->countSource(std::nullopt), 1);
+
+    auto counts = store->sourceCounts();
+    std::sort(counts.begin(), counts.end(),
+              [](const auto& a, const auto& b) { return a.bundleID < b.bundleID; });
+    EXPECT_EQ(counts, (std::vector<SourceCount>{{"com.a", "Alpha", 2}, {"com.b", "Beta", 1}}));
+}
+
+TEST_F(Queries, ItemComesFromTheWindowElseFromTheDatabaseWhole) {
+    auto old = textRecord(std::string(600, 'z'), start - 1);
+    old.ocrText = "recognised";
+    seed({old});
+    seedTexts(30, "new ");
+    openStore();
+    const auto& newest = store->items.get().front();
+
+    EXPECT_EQ(store->item(newest.id), newest);
+    EXPECT_EQ(store->item(old.id), old); // whole text and OCR text
+    EXPECT_FALSE(store->item(Uuid::generate()));
+}
+
+TEST_F(Queries, FullTextReadsTheStoredTextOfACutItemOnly) {
+    const std::string whole = std::string(499, 'q') + "ßüñ€😀";
+    auto record = textRecord(whole, start);
+    seed({record});
+    openStore();
+    const ClipboardItem cut = store->items.get().front();
+    ASSERT_TRUE(cut.isTextTruncated);
+
+    EXPECT_EQ(store->fullText(cut), whole);
+    ClipboardItem untouched = cut;
+    untouched.isTextTruncated = false;
+    EXPECT_EQ(store->fullText(untouched), cut.text);
+
+    SQLiteHistoryDatabase other(dir / "history.sqlite3");
+    ASSERT_FALSE(other.open());
+    other.deleteItem(record.id);
+    EXPECT_EQ(store->fullText(cut), cut.text);
+}
+
+TEST_F(Queries, CanCopyAsksWhetherTheContentStillExists) {
+    openStore();
+    auto text = textRecord("", start);
+    EXPECT_TRUE(store->canCopy(text));
+    text.text.reset();
+    EXPECT_FALSE(store->canCopy(text));
+
+    auto image = textRecord("", start);
+    image.kind = ItemKind::image;
+    EXPECT_FALSE(store->canCopy(image));
+    image.imageFilename = image.id.toString() + ".png";
+    std::ofstream(dir / "images" / *image.imageFilename) << "png";
+    EXPECT_TRUE(store->canCopy(image));
+    std::filesystem::remove(dir / "images" / *image.imageFilename);
+    EXPECT_FALSE(store->canCopy(image));
+
+    auto file = textRecord("", start);
+    file.kind = ItemKind::file;
+    EXPECT_FALSE(store->canCopy(file));
+    file.filePath = (dir / "images").string(); // a folder counts
+    EXPECT_TRUE(store->canCopy(file));
+    file.filePath = (dir / "gone.txt").string();
+    EXPECT_FALSE(store->canCopy(file));
+}
+
+TEST_F(Queries, StoreCreatesItsImagesFolderAndReadsTheTags) {
+    const CustomTag older{Uuid::generate(), "Älter", Date{start}};
+    const CustomTag newer{Uuid::generate(), "新しい", Date{start + 1}};
+    seedTag(newer);
+    seedTag(older);
+    HistoryStore fresh(dir.path(), HistoryStore::noLimit, executor, clock);
+
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "images"));
+    EXPECT_EQ(fresh.tags(), (std::vector<CustomTag>{older, newer}));
+    EXPECT_TRUE(fresh.items.get().empty()); // no record before load
+}
+
+} // namespace
+} // namespace tandle::test
