@@ -41,6 +41,13 @@ const std::string jsonMegabyte = jsonDocument(1 << 20);
 void DirectActions(benchmark::State& s) {
     run(s, oneMegabyte, SmartDetector::detectDirectActions);
 }
+// Dotted labels without a known ending make the link pattern backtrack the most.
+void LinkBacktracking(benchmark::State& s) {
+    std::string text = ".co ";
+    while (text.size() < 512)
+        text += "a.";
+    run(s, text, SmartDetector::detectURL);
+}
 void Color(benchmark::State& s) {
     run(s, oneMegabyte, SmartDetector::detectColor);
 }
@@ -78,6 +85,7 @@ void MinifyJson(benchmark::State& s) {
 } // namespace
 
 BENCHMARK(DirectActions)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinkBacktracking)->Unit(benchmark::kMillisecond);
 BENCHMARK(Color)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Syntax)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->Unit(benchmark::kMillisecond);

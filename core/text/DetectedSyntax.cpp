@@ -1,5 +1,7 @@
 #include "core/text/DetectedSyntax.h"
 
+#include "core/model/RawValue.h"
+
 namespace tandle {
 
 std::string_view rawValue(DetectedSyntax syntax) {
@@ -23,11 +25,7 @@ std::string_view rawValue(DetectedSyntax syntax) {
 }
 
 std::optional<DetectedSyntax> detectedSyntaxFromRawValue(std::string_view raw) {
-    for (const auto syntax : allDetectedSyntaxes) {
-        if (rawValue(syntax) == raw)
-            return syntax;
-    }
-    return std::nullopt;
+    return caseFromRawValue(allDetectedSyntaxes, raw);
 }
 
 } // namespace tandle
