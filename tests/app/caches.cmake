@@ -13,3 +13,4 @@ tandle_app_test(WorkspaceApplicationsTest ${caches_tests}/WorkspaceApplicationsT
 tandle_app_test(IconThemeTest ${caches_tests}/IconThemeTest.cpp)
 tandle_app_test(WindowIconTest ${caches_tests}/WindowIconTest.cpp)
 tandle_app_test(MemoryPressurePSITest ${caches_tests}/MemoryPressurePSITest.cpp)
+tandle_app_test(DesktopWorkspaceTest ${caches_tests}/DesktopWorkspaceTest.cpp)
