@@ -26,4 +26,6 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TextDragSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AsyncThumbnailView.h
     ${CMAKE_CURRENT_LIST_DIR}/AsyncThumbnailView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ThumbnailViewSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/ThumbnailViewSource.cpp
 )
