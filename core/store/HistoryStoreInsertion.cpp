@@ -71,6 +71,7 @@ void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renew
     updated.createdAt = clock_.now();
     renewal.applyTo(updated);
     database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    storeImageDetails(updated.id, renewal);
     items.mutate([&updated](auto& list) { list.insert(list.begin(), std::move(updated)); });
     trimWindow();
     dropFilterCache();
@@ -87,6 +88,7 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         items.mutate([&updated](auto& list) { list.front() = updated; });
         database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
                           updated.sourceAppName);
+        storeImageDetails(updated.id, renewal);
         return;
     }
     updated.createdAt = clock_.now();
@@ -96,8 +98,22 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         list.insert(list.begin(), updated);
     });
     database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    storeImageDetails(updated.id, renewal);
     if (onInsert)
         onInsert();
+}
+
+void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
+    if (!renewal.originalPath && !renewal.imagePixelSize)
+        return;
+    // The whole stored row, not the window copy: that may hold a cut text and no OCR text.
+    auto row = database_.fetch(id);
+    if (!row)
+        return;
+    ClipboardItem renewed = *row;
+    renewal.applyTo(renewed);
+    if (renewed != *row)
+        database_.insert(renewed);
 }
 
 void HistoryStore::toggleFavorite(const ClipboardItem& target) {
