@@ -5,4 +5,6 @@ tandle_core_test(HistoryStoreTest
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStorePagingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreQueriesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreImagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreTagsTest.cpp
 )
