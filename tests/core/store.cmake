@@ -7,4 +7,6 @@ tandle_core_test(HistoryStoreTest
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreImagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreTagsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreDeletionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreCleanupTest.cpp
 )
