@@ -9,4 +9,5 @@ tandle_core_test(HistoryStoreTest
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreTagsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreDeletionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreCleanupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/LegacyHistoryImportTest.cpp
 )
