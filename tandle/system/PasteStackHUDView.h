@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/support/Signal.h"
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QVariantAnimation;
+
+namespace tandle {
+
+class PasteStackHUDController;
+class ThemePalette;
+class UserDefaults;
+
+// The card inside the paste-stack heads-up panel: a header with the position in the stack, one
+// row per item (current and done rows marked), and the stack's key hints. It draws the
+// controller's published state and has two actions: a row click selects that item, the close
+// button ends the stack.
+class PasteStackHUDView : public QWidget {
+public:
+    struct Services {
+        // The stored image file of an image item (HistoryStore's image path).
+        std::function<std::optional<QString>(const ClipboardItem&)> imagePath;
+        // A ready thumbnail of the file at `url`, `height` pixels high, or a null pixmap while
+        // it loads; the source calls the view's update() when one becomes ready.
+        std::function<QPixmap(const QUrl& url, int height)> thumbnail;
+    };
+
+    enum class RowState { current, done, other };
+    struct KeyHint {
+        QString text;
+        bool isKeyCap;
+    };
+
+    PasteStackHUDView(PasteStackHUDController& controller, UserDefaults& defaults,
+                      Services services, QWidget* parent = nullptr);
+    ~PasteStackHUDView() override;
+
+    // What the view shows, as plain values.
+    static RowState rowState(int index, int cursor, bool looping);
+    static QString positionText(int position, int total);
+    static QString rowTitle(const ClipboardItem& item);
+    static QString iconName(const ClipboardItem& item);
+    static std::optional<QUrl> thumbnailURL(const ClipboardItem& item,
+                                            const std::optional<QString>& imagePath);
+    static int listHeight(int count);
+    static bool showsScrollIndicators(int count);
+    static const std::vector<KeyHint>& keyHints();
+    static QString closeToolTip();
+
+    static constexpr int cardWidth = 320;
+    static constexpr int cardMargin = 14;
+    static constexpr int rowHeight = 34;
+    static constexpr int rowSpacing = 5;
+    static constexpr int listMargin = 2;
+    // A row's rectangle inside the scrolled list.
+    QRect rowRect(int index) const;
+
+    ThemePalette themePalette() const;
+    PasteStackHUDController& controller() const { return controller_; }
+    const Services& services() const { return services_; }
+    QScrollArea* list() const { return scroll_; }
+    QWidget* closeButton() const { return closeButton_; }
+    QWidget* rowsWidget() const { return rows_; }
+    // The eased scroll to the current row; tests move it to its end instead of waiting.
+    QVariantAnimation* scrollAnimation() const { return scrollAnimation_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void reload();
+    void scrollToRow(int index);
+
+    PasteStackHUDController& controller_;
+    UserDefaults& defaults_;
+    Services services_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* rows_ = nullptr;
+    QWidget* closeButton_ = nullptr;
+    QVariantAnimation* scrollAnimation_ = nullptr;
+    int lastCursor_;
+    std::vector<Connection> connections_;
+};
+
+} // namespace tandle

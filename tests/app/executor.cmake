@@ -1,0 +1,1 @@
+tandle_app_test(QtExecutorTest ${CMAKE_CURRENT_LIST_DIR}/platform/QtExecutorTest.cpp)
