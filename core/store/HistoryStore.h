@@ -169,6 +169,12 @@ private:
 
     struct ImageImport;
 
+    std::optional<ClipboardItem>
+    firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const;
+    // Brings a found record back to the top with the new source; false when none was found.
+    bool bumpFound(const std::optional<ClipboardItem>& found,
+                   std::optional<std::string>& sourceBundleID,
+                   std::optional<std::string>& sourceAppName);
     void insert(ClipboardItem item);
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
     void moveToTop(std::size_t index, const Renewal& renewal);

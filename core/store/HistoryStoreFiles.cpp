@@ -1,6 +1,7 @@
 #include "core/store/HistoryStore.h"
 
 #include "core/support/Clock.h"
+#include "core/text/PercentEncoding.h"
 
 #include <sys/stat.h>
 
@@ -26,16 +27,6 @@ std::string lastComponent(const std::filesystem::path& path) {
     return std::filesystem::path(text).filename().string();
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The local path a "file://" URL (empty or "localhost" host) or an absolute path names.
 std::optional<std::filesystem::path> filePathOf(std::string_view text) {
     constexpr std::string_view scheme = "file://";
@@ -47,17 +38,10 @@ std::optional<std::filesystem::path> filePathOf(std::string_view text) {
         text.remove_prefix(9);
     if (text.empty() || text.front() != '/')
         return std::nullopt;
-    std::string path;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            path += text[i];
-        }
-    }
-    return std::filesystem::path(path);
+    auto path = percentDecode(text);
+    if (!path)
+        return std::nullopt;
+    return std::filesystem::path(*path);
 }
 
 } // namespace
@@ -66,20 +50,13 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
                            std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName) {
     const std::string path = fileURL.string();
-    std::optional<ClipboardItem> existing;
-    for (const auto& record : items.get()) {
-        if (record.kind == ItemKind::file && record.filePath == path) {
-            existing = record;
-            break;
-        }
-    }
+    auto existing = firstInWindow([&path](const ClipboardItem& record) {
+        return record.kind == ItemKind::file && record.filePath == path;
+    });
     if (!existing)
         existing = database_.fetchFile(path);
-    if (existing) {
-        bumpToTop(*existing, Renewal{std::move(sourceBundleID), std::move(sourceAppName),
-                                     std::nullopt, std::nullopt});
+    if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
-    }
     ClipboardItem item;
     item.id = Uuid::generate();
     item.kind = ItemKind::file;

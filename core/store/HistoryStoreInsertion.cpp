@@ -24,22 +24,15 @@ bool HistoryStore::Renewal::changesSource(const ClipboardItem& item) const {
 
 void HistoryStore::addText(const std::string& text, std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName, std::optional<Uuid> folderID) {
-    std::optional<ClipboardItem> existing;
     // A window record cut to 500 characters is never matched by its cut text: a new text equal to
     // that prefix is a different text. The database compares complete texts.
-    for (const auto& record : items.get()) {
-        if (record.kind == ItemKind::text && !record.isTextTruncated && record.text == text) {
-            existing = record;
-            break;
-        }
-    }
+    auto existing = firstInWindow([&text](const ClipboardItem& record) {
+        return record.kind == ItemKind::text && !record.isTextTruncated && record.text == text;
+    });
     if (!existing)
         existing = database_.fetchText(text);
-    if (existing) {
-        bumpToTop(*existing, Renewal{std::move(sourceBundleID), std::move(sourceAppName),
-                                     std::nullopt, std::nullopt});
+    if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
-    }
     ClipboardItem item;
     item.id = Uuid::generate();
     item.kind = ItemKind::text;
@@ -49,6 +42,25 @@ void HistoryStore::addText(const std::string& text, std::optional<std::string> s
     item.sourceAppName = std::move(sourceAppName);
     item.folderID = folderID;
     insert(std::move(item));
+}
+
+std::optional<ClipboardItem>
+HistoryStore::firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const {
+    for (const auto& record : items.get()) {
+        if (matches(record))
+            return record;
+    }
+    return std::nullopt;
+}
+
+bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
+                             std::optional<std::string>& sourceBundleID,
+                             std::optional<std::string>& sourceAppName) {
+    if (!found)
+        return false;
+    bumpToTop(*found, Renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt,
+                              std::nullopt});
+    return true;
 }
 
 void HistoryStore::insert(ClipboardItem item) {
