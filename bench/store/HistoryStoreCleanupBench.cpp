@@ -104,7 +104,9 @@ void compareSameSizeCandidates(benchmark::State& state) {
     const auto data = imageBytes(1000, history.differAt);
     for (auto _ : state)
         benchmark::DoNotOptimize(firstMatchingImage(candidates, data));
-    state.SetBytesProcessed(state.iterations() * 100 * std::int64_t(megabyte));
+    // Only files that differ at their end are read whole.
+    if (history.differAt > megabyte / 2)
+        state.SetBytesProcessed(state.iterations() * 100 * std::int64_t(megabyte));
 }
 
 // A history of n items one second apart, every tenth an image with a small file, one in twenty a
