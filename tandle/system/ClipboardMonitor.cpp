@@ -18,14 +18,6 @@ namespace {
 
 constexpr const char* category = "Clipboard";
 
-std::vector<std::string> typeList(const QStringList& types) {
-    std::vector<std::string> list;
-    list.reserve(static_cast<std::size_t>(types.size()));
-    for (const auto& type : types)
-        list.push_back(type.toStdString());
-    return list;
-}
-
 // ["text/plain", "image/png"]
 std::string quotedList(const std::vector<std::string>& types) {
     std::string text = "[";
@@ -100,7 +92,7 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
 }
 
 void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t count) {
-    const auto types = typeList(contents.types);
+    const auto types = typeIdentifiers(contents.types);
     Log::debug(category, "Pasteboard change, types=" + quotedList(types));
     // A write of ours, adopted while this reading ran, replaced what was read: leave it alone.
     if (count != lastChangeCount_)

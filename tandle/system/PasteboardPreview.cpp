@@ -10,14 +10,6 @@ namespace tandle {
 
 namespace {
 
-std::vector<std::string> typeList(const QStringList& types) {
-    std::vector<std::string> list;
-    list.reserve(static_cast<std::size_t>(types.size()));
-    for (const auto& type : types)
-        list.push_back(type.toStdString());
-    return list;
-}
-
 // The last component of a file URL's path; a trailing slash (a folder) does not count.
 QString lastComponent(const QUrl& url) {
     QString path = url.path();
@@ -53,7 +45,7 @@ bool PasteboardPreview::operator==(const PasteboardPreview& other) const {
 
 PasteboardPreview PasteboardPreview::of(const QStringList& types, const QList<QUrl>& fileUrls,
                                         bool hasImage, const std::optional<QString>& string) {
-    if (!PasteboardFilter::shouldRecord(typeList(types)))
+    if (!PasteboardFilter::shouldRecord(typeIdentifiers(types)))
         return other();
     if (!fileUrls.isEmpty())
         return makeFile(lastComponent(fileUrls.front()), static_cast<int>(fileUrls.size()));
@@ -62,6 +54,14 @@ PasteboardPreview PasteboardPreview::of(const QStringList& types, const QList<QU
     if (string && !string->isEmpty())
         return makeText(*string);
     return other();
+}
+
+std::vector<std::string> typeIdentifiers(const QStringList& types) {
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(types.size()));
+    for (const auto& type : types)
+        list.push_back(type.toStdString());
+    return list;
 }
 
 QString describe(const PasteboardPreview& preview) {

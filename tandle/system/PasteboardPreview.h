@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tandle {
 
@@ -34,6 +36,9 @@ struct PasteboardPreview {
     static PasteboardPreview of(const QStringList& types, const QList<QUrl>& fileUrls,
                                 bool hasImage, const std::optional<QString>& string);
 };
+
+// The type names as the capture rules take them.
+std::vector<std::string> typeIdentifiers(const QStringList& types);
 
 // "text(…)", "file(name, 2)", "image", "other": for logs and test failures.
 QString describe(const PasteboardPreview& preview);

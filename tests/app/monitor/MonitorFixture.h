@@ -2,6 +2,7 @@
 
 #include "tandle/system/ClipboardMonitor.h"
 
+#include "TestImages.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/Log.h"
@@ -11,10 +12,6 @@
 #include "support/TempDir.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/ToastPresenter.h"
-
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 
 #include <memory>
 #include <string>
@@ -84,13 +81,7 @@ struct MonitorFixture {
     }
 
     static QByteArray encoded(int width, int height, const char* format) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, format).write(image);
-        return bytes;
+        return encodedImage(width, height, format);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "tandle/system/ClipboardMonitor.h"
 
+#include "../../app/monitor/TestImages.h"
 #include "../platform/X11TestClient.h"
 #include "../platform/X11TestMain.h"
 #include "core/store/HistoryStore.h"
@@ -13,9 +14,6 @@
 #include "tandle/shell/ToastPresenter.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -31,16 +29,6 @@ Q_DECLARE_METATYPE(tandle::ItemKind)
 namespace {
 
 constexpr int waitMs = 10000;
-
-QByteArray encoded(int width, int height, const char* format) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
 
 } // namespace
 
@@ -148,8 +136,8 @@ private slots:
         QFETCH(ItemKind, kind);
         QFETCH(int, records);
         QFETCH(QString, detail);
-        args.replaceInStrings("@png", writeFile("c.png", encoded(24, 12, "png")));
-        args.replaceInStrings("@tiff", writeFile("c.tiff", encoded(30, 20, "tiff")));
+        args.replaceInStrings("@png", writeFile("c.png", test::encodedImage(24, 12, "png")));
+        args.replaceInStrings("@tiff", writeFile("c.tiff", test::encodedImage(30, 20, "tiff")));
         startMonitor();
         QVERIFY(otherCopies(args));
         QTRY_COMPARE_WITH_TIMEOUT(int(recorded()), records, waitMs);
