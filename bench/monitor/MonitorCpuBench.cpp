@@ -2,7 +2,7 @@
 // installed. Each manager runs in a process of its own on a private X server; another client
 // copies 100 texts at a human-like pace (one every 0.6 s, beyond the 0.5 s poll), then the
 // manager sits idle for 30 s. CPU is user + system time of the manager's process tree, read
-// from /proc. Not a test: run it by hand.
+// from /proc, children that have finished included. Not a test: run it by hand.
 //
 //   MonitorCpuBench                         the benchmarks
 //   MonitorCpuBench --monitor-host FOLDER   our monitor alone, as the benchmarks start it
@@ -67,7 +67,7 @@ int runHost(const char* folder, int argc, char** argv) {
     return app.exec();
 }
 
-// Clock ticks of user and system time of `pid` and every process below it.
+// User and system time of `pid` and every process below it, finished children included.
 double cpuSeconds(pid_t pid) {
     std::vector<std::pair<pid_t, pid_t>> parents; // (pid, ppid)
     std::vector<std::pair<pid_t, long long>> ticks;
@@ -86,10 +86,12 @@ double cpuSeconds(pid_t pid) {
         std::vector<std::string> fields;
         while (rest >> field)
             fields.push_back(field);
-        if (fields.size() < 13)
+        if (fields.size() < 15)
             continue;
         parents.emplace_back(p, static_cast<pid_t>(std::stol(fields[1])));
-        ticks.emplace_back(p, std::stoll(fields[11]) + std::stoll(fields[12]));
+        // Its own time and that of its children already gone (short-lived helpers).
+        ticks.emplace_back(p, std::stoll(fields[11]) + std::stoll(fields[12]) +
+                                  std::stoll(fields[13]) + std::stoll(fields[14]));
     }
     std::vector<pid_t> tree{pid};
     for (std::size_t i = 0; i < tree.size(); ++i)
