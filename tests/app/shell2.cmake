@@ -1,0 +1,4 @@
+tandle_app_test(PanelPlacementTest ${CMAKE_CURRENT_LIST_DIR}/shell2/PanelPlacementTest.cpp)
+tandle_app_test(PanelPresenterTest
+    ${CMAKE_CURRENT_LIST_DIR}/shell2/PanelPresenterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shell2/PresenterFixture.h)
