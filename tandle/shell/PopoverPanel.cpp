@@ -10,6 +10,49 @@
 
 namespace tandle {
 
+namespace {
+
+// Modifier keys alone are no key presses to act on; they only change the next key.
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Shortcut overrides go straight to the focused widget, so they are caught on the application.
+class PopoverPanel::OverrideFilter : public QObject {
+public:
+    explicit OverrideFilter(PopoverPanel& panel) : panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &panel_)
+            return false;
+        return panel_.offerOverride(static_cast<QKeyEvent&>(*event));
+    }
+
+private:
+    PopoverPanel& panel_;
+};
+
 PopoverPanel::PopoverPanel(QSize contentSize, double cornerRadius, UserDefaults& defaults)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       defaults_(defaults), cornerRadius_(cornerRadius) {
@@ -19,16 +62,14 @@ PopoverPanel::PopoverPanel(QSize contentSize, double cornerRadius, UserDefaults&
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     resize(contentSize);
-    // Key presses reach the window before the focused widget; shortcut overrides go straight to
-    // the focused widget, so they are caught on the application.
+    // Key presses reach the window before the focused widget.
     create();
     windowHandle()->installEventFilter(this);
-    qApp->installEventFilter(this);
+    overrideFilter_ = std::make_unique<OverrideFilter>(*this);
+    qApp->installEventFilter(overrideFilter_.get());
 }
 
-PopoverPanel::~PopoverPanel() {
-    qApp->removeEventFilter(this);
-}
+PopoverPanel::~PopoverPanel() = default;
 
 void PopoverPanel::setContentView(QWidget* view) {
     if (content_) {
@@ -82,24 +123,31 @@ bool PopoverPanel::routeKey(QKeyEvent& key) {
     return onKeyDown && onKeyDown(key);
 }
 
-bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != this)
-            return false;
-        auto& key = static_cast<QKeyEvent&>(*event);
+bool PopoverPanel::isOffered(const QKeyEvent& key) const {
+    return offered_.pending && offered_.key == key.key() &&
+           offered_.modifiers == int(key.modifiers()) && offered_.timestamp == key.timestamp();
+}
+
+bool PopoverPanel::offerOverride(QKeyEvent& key) {
+    if (isModifierKey(key.key()))
+        return false;
+    // The same press may be offered as an override more than once.
+    if (!isOffered(key))
         offered_ = {key.key(), int(key.modifiers()), key.timestamp(), routeKey(key), true};
-        if (!offered_.consumed)
-            return false;
-        // Accepting the override keeps shortcuts from firing; the press that follows is dropped.
-        key.accept();
-        return true;
-    }
+    if (!offered_.consumed)
+        return false;
+    // Accepting the override keeps shortcuts from firing; the press that follows is dropped.
+    key.accept();
+    return true;
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched != windowHandle() || event->type() != QEvent::KeyPress)
         return false;
     auto& key = static_cast<QKeyEvent&>(*event);
-    if (offered_.pending && offered_.key == key.key() &&
-        offered_.modifiers == int(key.modifiers()) && offered_.timestamp == key.timestamp()) {
+    if (isModifierKey(key.key()))
+        return false;
+    if (isOffered(key)) {
         offered_.pending = false;
         return offered_.consumed;
     }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 
@@ -56,7 +57,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    class OverrideFilter;
     bool routeKey(QKeyEvent& key);
+    bool offerOverride(QKeyEvent& key);
+    bool isOffered(const QKeyEvent& key) const;
     void saveFrame();
 
     // A key already offered as a shortcut override: its press must not be offered again.
@@ -73,6 +77,7 @@ private:
     QWidget* content_ = nullptr;
     QString autosaveName_;
     OfferedKey offered_;
+    std::unique_ptr<OverrideFilter> overrideFilter_;
     bool wasKey_ = false;
 };
 

@@ -2,3 +2,7 @@ tandle_app_test(PanelPlacementTest ${CMAKE_CURRENT_LIST_DIR}/shell2/PanelPlaceme
 tandle_app_test(PanelPresenterTest
     ${CMAKE_CURRENT_LIST_DIR}/shell2/PanelPresenterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell2/PresenterFixture.h)
+tandle_app_test(PopoverPanelTest ${CMAKE_CURRENT_LIST_DIR}/shell2/PopoverPanelTest.cpp)
+tandle_app_test(SelectionPasteTest
+    ${CMAKE_CURRENT_LIST_DIR}/shell2/SelectionPasteTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/shell2/PresenterFixture.h)
