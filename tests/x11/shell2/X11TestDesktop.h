@@ -1,0 +1,48 @@
+#pragma once
+
+#include "support/XvfbServer.h"
+#include "tandle/platform/X11Focus.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+namespace tandle::test {
+
+// The desktop of an X11 test program: its private Xvfb, and, when the environment names
+// TANDLE_TEST_WM=openbox, an EWMH window manager on it. Created before the QApplication.
+class X11TestDesktop {
+public:
+    X11TestDesktop() : server_(std::make_unique<XvfbServer>()) {}
+    ~X11TestDesktop() { stopWindowManager(); }
+
+    bool running() const { return server_->running(); }
+    static bool wantsWindowManager() { return qgetenv("TANDLE_TEST_WM") == "openbox"; }
+
+    // Starts the window manager when asked for; true once it manages the screen.
+    bool startWindowManager() {
+        if (!wantsWindowManager())
+            return true;
+        manager_ = std::make_unique<QProcess>();
+        manager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!manager_->waitForStarted())
+            return false;
+        X11Focus focus;
+        return QTest::qWaitFor([&] { return focus.hasEwmhManager(); }, 10000);
+    }
+    void stopWindowManager() {
+        if (!manager_)
+            return;
+        manager_->terminate();
+        manager_->waitForFinished();
+        manager_.reset();
+    }
+
+private:
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<QProcess> manager_;
+};
+
+} // namespace tandle::test
