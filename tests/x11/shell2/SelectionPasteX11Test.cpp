@@ -1,4 +1,3 @@
-#include "X11TestDesktop.h"
 #include "support/TempDir.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/QtExecutor.h"
@@ -17,6 +16,7 @@
 #include <QWindow>
 
 // Xlib last: its macros clash with Qt's names.
+#include "X11TestDesktop.h"
 #include <X11/Xlib.h>
 
 using namespace tandle;

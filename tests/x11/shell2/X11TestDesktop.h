@@ -9,6 +9,9 @@
 
 #include <memory>
 
+// Xlib last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+
 namespace tandle::test {
 
 // The desktop of an X11 test program: its private Xvfb, and, when the environment names
@@ -30,7 +33,9 @@ public:
         if (!manager_->waitForStarted())
             return false;
         X11Focus focus;
-        return QTest::qWaitFor([&] { return focus.hasEwmhManager(); }, 10000);
+        if (!QTest::qWaitFor([&] { return focus.hasEwmhManager(); }, 10000))
+            return false;
+        return managesNewWindows();
     }
     void stopWindowManager() {
         if (!manager_)
@@ -41,6 +46,26 @@ public:
     }
 
 private:
+    // The manager announces itself before it handles map requests: a window asked for during
+    // its start stays unmapped. Asks again until a probe window shows.
+    static bool managesNewWindows() {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d)
+            return false;
+        const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                XMapWindow(d, probe);
+                XWindowAttributes a{};
+                XGetWindowAttributes(d, probe, &a);
+                return a.map_state == IsViewable;
+            },
+            10000);
+        XDestroyWindow(d, probe);
+        XCloseDisplay(d);
+        return shown;
+    }
+
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<QProcess> manager_;
 };
