@@ -20,7 +20,7 @@ void WindowDragHandle::mousePressEvent(QMouseEvent* event) {
     if (host->windowHandle() && host->windowHandle()->startSystemMove())
         return;
     dragging_ = true;
-    grabOffset_ = event->globalPosition().toPoint() - host->frameGeometry().topLeft();
+    grabOffset_ = event->globalPosition().toPoint() - host->pos();
 }
 
 void WindowDragHandle::mouseMoveEvent(QMouseEvent* event) {

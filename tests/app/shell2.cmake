@@ -6,3 +6,4 @@ tandle_app_test(PopoverPanelTest ${CMAKE_CURRENT_LIST_DIR}/shell2/PopoverPanelTe
 tandle_app_test(SelectionPasteTest
     ${CMAKE_CURRENT_LIST_DIR}/shell2/SelectionPasteTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/shell2/PresenterFixture.h)
+tandle_app_test(WindowHelpersTest ${CMAKE_CURRENT_LIST_DIR}/shell2/WindowHelpersTest.cpp)
