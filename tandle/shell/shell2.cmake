@@ -5,6 +5,7 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PanelPlacement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PanelPresenter.h
     ${CMAKE_CURRENT_LIST_DIR}/PanelPresenter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PanelPresenterPlacement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PopoverPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/PopoverPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SelectionPaste.h
