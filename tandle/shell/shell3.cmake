@@ -27,3 +27,19 @@ target_sources(TandleApp PRIVATE
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/UpdaterManager.cpp APPEND PROPERTY COMPILE_DEFINITIONS
     "TANDLE_UPDATE_FEED_URL=\"${TANDLE_UPDATE_FEED_URL}\""
     "TANDLE_APP_VERSION=\"${PROJECT_VERSION}\"")
+
+target_sources(TandleApp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingServices.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingFlow.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingFlow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingTexts.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingCards.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingCards.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingPages.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingPages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingView.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingWindowController.h
+    ${CMAKE_CURRENT_LIST_DIR}/OnboardingWindowController.cpp
+)
