@@ -1,5 +1,6 @@
 #include "tandle/shell/DockDrag.h"
 
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/DockSnapOverlayController.h"
 
@@ -65,7 +66,7 @@ void DockDrag::end() {
     running_ = false;
     overlay_.fadeOut();
     if (chosen_)
-        defaults_.set(QString::fromLatin1(sidePanelEdgeKey), rawValue(*chosen_));
+        defaults_.set(QString::fromLatin1(defaults::sidePanelEdge), rawValue(*chosen_));
     chosen_.reset();
     if (edgeDidChange_)
         edgeDidChange_();

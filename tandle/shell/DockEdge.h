@@ -12,7 +12,6 @@ namespace tandle {
 // The screen edge the side dock sits on; stored under "sidePanelEdge" as its raw value.
 enum class DockEdge { left, right, bottom };
 
-inline constexpr const char* sidePanelEdgeKey = "sidePanelEdge";
 inline constexpr std::array<DockEdge, 3> allDockEdges{DockEdge::left, DockEdge::right,
                                                       DockEdge::bottom};
 

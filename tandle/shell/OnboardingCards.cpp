@@ -110,9 +110,10 @@ OnboardingCard* makeFeatureCard(const OnboardingTexts::Feature& feature,
                    Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
-    column->addWidget(label(feature.title, onboarding::font(13, QFont::DemiBold), palette.primary(), card));
     column->addWidget(
-        label(feature.description, onboarding::font(11.5), palette.secondary(), card, /*wrap=*/true));
+        label(feature.title, onboarding::font(13, QFont::DemiBold), palette.primary(), card));
+    column->addWidget(label(feature.description, onboarding::font(11.5), palette.secondary(), card,
+                            /*wrap=*/true));
     row->addLayout(column, 1);
     card->content()->addLayout(row);
     return card;
@@ -127,7 +128,8 @@ OnboardingPermissionCard::OnboardingPermissionCard(const OnboardingTexts::Permis
     header->setSpacing(10);
     header->addWidget(granted ? symbol(QStringLiteral("checkmark.circle.fill"), 18, green(), this)
                               : symbol(texts.symbol, 18, orange(), this));
-    header->addWidget(label(texts.title, onboarding::font(13, QFont::DemiBold), palette.primary(), this));
+    header->addWidget(
+        label(texts.title, onboarding::font(13, QFont::DemiBold), palette.primary(), this));
     header->addStretch(1);
     if (granted) {
         badge_ = new QWidget(this);
@@ -140,8 +142,8 @@ OnboardingPermissionCard::OnboardingPermissionCard(const OnboardingTexts::Permis
         badgeRow->setContentsMargins(8, 3, 8, 3);
         badgeRow->setSpacing(4);
         badgeRow->addWidget(symbol(QStringLiteral("checkmark"), 11, green(), badge_));
-        badgeRow->addWidget(
-            label(OnboardingTexts::grantedBadge(), onboarding::font(11, QFont::DemiBold), green(), badge_));
+        badgeRow->addWidget(label(OnboardingTexts::grantedBadge(),
+                                  onboarding::font(11, QFont::DemiBold), green(), badge_));
         header->addWidget(badge_);
     } else {
         auto* button = new QPushButton(texts.button, this);
@@ -155,17 +157,20 @@ OnboardingPermissionCard::OnboardingPermissionCard(const OnboardingTexts::Permis
         header->addWidget(button);
     }
     content()->addLayout(header);
-    content()->addWidget(label(texts.description, onboarding::font(11.5), palette.secondary(), this, true));
+    content()->addWidget(
+        label(texts.description, onboarding::font(11.5), palette.secondary(), this, true));
 
     auto* note = new QHBoxLayout;
     note->setSpacing(5);
     note->addWidget(symbol(QStringLiteral("lock.shield.fill"), 11, palette.secondary(), this), 0,
                     Qt::AlignTop);
-    note->addWidget(
-        label(texts.note, onboarding::font(10.5), withOpacity(palette.secondary(), 0.9), this, true), 1);
+    note->addWidget(label(texts.note, onboarding::font(10.5), withOpacity(palette.secondary(), 0.9),
+                          this, true),
+                    1);
     content()->addLayout(note);
     if (!granted) {
-        hint_ = label(texts.hint, onboarding::font(9.5, QFont::Medium, true), palette.accent(), this, true);
+        hint_ = label(texts.hint, onboarding::font(9.5, QFont::Medium, true), palette.accent(),
+                      this, true);
         hint_->setContentsMargins(0, 1, 0, 0);
         content()->addWidget(hint_);
     }

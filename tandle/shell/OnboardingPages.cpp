@@ -37,7 +37,8 @@ QWidget* header(const QString& title, double titleSize, const QString& subtitle,
     layout->setContentsMargins(0, topInset, 0, 0);
     layout->addWidget(
         label(title, font(titleSize, QFont::Bold), palette.primary(), box, true, Qt::AlignHCenter));
-    layout->addWidget(label(subtitle, onboarding::font(13), palette.secondary(), box, true, Qt::AlignHCenter));
+    layout->addWidget(
+        label(subtitle, onboarding::font(13), palette.secondary(), box, true, Qt::AlignHCenter));
     return box;
 }
 
@@ -52,16 +53,17 @@ QWidget* shortcutCard(const ThemePalette& palette, const OnboardingFlow& flow,
     text->setSpacing(4);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(0);
-    titleRow->addWidget(label(OnboardingTexts::shortcutTitle(), onboarding::font(13, QFont::DemiBold),
-                              palette.primary(), card));
+    titleRow->addWidget(label(OnboardingTexts::shortcutTitle(),
+                              onboarding::font(13, QFont::DemiBold), palette.primary(), card));
     titleRow->addSpacing(8);
     titleRow->addStretch(1);
     QWidget* shortcut = nullptr;
     if (flow.services().makeShortcutRecorder)
         shortcut = flow.services().makeShortcutRecorder(card);
     if (!shortcut) {
-        auto* cap = label(OnboardingPages::shortcutText(hotkey), onboarding::font(12, QFont::DemiBold, true),
-                          palette.primary(), card, false, Qt::AlignCenter);
+        auto* cap = label(OnboardingPages::shortcutText(hotkey),
+                          onboarding::font(12, QFont::DemiBold, true), palette.primary(), card,
+                          false, Qt::AlignCenter);
         cap->setObjectName(QStringLiteral("shortcutKeys"));
         cap->setContentsMargins(8, 2, 8, 2);
         cap->setStyleSheet(QStringLiteral("#shortcutKeys { border: 1px solid %1; border-radius: "
@@ -71,8 +73,8 @@ QWidget* shortcutCard(const ThemePalette& palette, const OnboardingFlow& flow,
     }
     titleRow->addWidget(shortcut);
     text->addLayout(titleRow);
-    text->addWidget(
-        label(OnboardingTexts::shortcutDescription(), onboarding::font(11.5), palette.secondary(), card, true));
+    text->addWidget(label(OnboardingTexts::shortcutDescription(), onboarding::font(11.5),
+                          palette.secondary(), card, true));
     row->addLayout(text, 1);
     card->content()->addLayout(row);
     return card;
@@ -172,8 +174,8 @@ QWidget* OnboardingPages::permissions(const ThemePalette& palette, OnboardingFlo
     cardLayout->addWidget(folder);
     cardLayout->addWidget(makeFeatureCard(OnboardingTexts::privacy(), palette, cards, 18));
     layout->addWidget(cards);
-    auto* footer = label(OnboardingTexts::permissionsFooter(), onboarding::font(11), palette.secondary(), page,
-                         true, Qt::AlignHCenter);
+    auto* footer = label(OnboardingTexts::permissionsFooter(), onboarding::font(11),
+                         palette.secondary(), page, true, Qt::AlignHCenter);
     footer->setContentsMargins(0, 4, 0, 0);
     layout->addWidget(footer);
     layout->addStretch(1);

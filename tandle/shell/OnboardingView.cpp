@@ -1,5 +1,6 @@
 #include "tandle/shell/OnboardingView.h"
 
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/AppTheme.h"
 #include "tandle/shell/OnboardingCards.h"
@@ -32,7 +33,7 @@ OnboardingView::OnboardingView(OnboardingFlow& flow, UserDefaults& defaults, Hot
         shortcutChanged_ =
             hotkey_->displayString.changed.connect([this](const QString&) { rebuildPage(); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(appThemeKey))
+        if (key == QLatin1String(defaults::appTheme))
             build();
     });
 }
@@ -40,7 +41,7 @@ OnboardingView::OnboardingView(OnboardingFlow& flow, UserDefaults& defaults, Hot
 OnboardingView::~OnboardingView() = default;
 
 ThemePalette OnboardingView::themePalette() const {
-    return ThemePalette::forSetting(defaults_.string(appThemeKey, QStringLiteral("tandleCream")),
+    return ThemePalette::forSetting(defaults_.string(defaults::appTheme, defaults::appThemeDefault),
                                     palette());
 }
 

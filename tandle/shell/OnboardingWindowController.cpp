@@ -1,5 +1,6 @@
 #include "tandle/shell/OnboardingWindowController.h"
 
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingView.h"
@@ -92,13 +93,13 @@ void OnboardingWindowController::makeWindow() {
 }
 
 void OnboardingWindowController::complete() {
-    defaults_.set(QString::fromLatin1(completedKey), true);
+    defaults_.set(QString::fromLatin1(defaults::hasCompletedOnboarding), true);
     if (window_)
         window_->close();
 }
 
 void OnboardingWindowController::windowWillClose() {
-    defaults_.set(QString::fromLatin1(completedKey), true);
+    defaults_.set(QString::fromLatin1(defaults::hasCompletedOnboarding), true);
     QWidget* window = window_.data();
     window_ = nullptr;
     if (!window)

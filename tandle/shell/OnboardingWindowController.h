@@ -21,8 +21,6 @@ class UserDefaults;
 // focus rules while it is open. Main thread only.
 class OnboardingWindowController {
 public:
-    static constexpr const char* completedKey = "hasCompletedOnboarding";
-
     OnboardingWindowController(UserDefaults& defaults, AccessibilityAccess& accessibility,
                                HotkeyCenter* hotkey, OnboardingServices services);
     // Ending the process with the window open does not count as finishing onboarding.

@@ -5,3 +5,5 @@ tandle_app_test(DockEdgeTest ${CMAKE_CURRENT_LIST_DIR}/shell3/DockEdgeTest.cpp)
 tandle_app_test(DockDragTest ${CMAKE_CURRENT_LIST_DIR}/shell3/DockDragTest.cpp)
 tandle_app_test(OnboardingFlowTest ${CMAKE_CURRENT_LIST_DIR}/shell3/OnboardingFlowTest.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/shell3/OnboardingFakes.h)
+tandle_app_test(OnboardingWindowTest ${CMAKE_CURRENT_LIST_DIR}/shell3/OnboardingWindowTest.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/shell3/OnboardingFakes.h)

@@ -1,5 +1,6 @@
 #include "tandle/shell/DockDrag.h"
 #include "support/TempDir.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/DockDragArea.h"
 #include "tandle/shell/DockSnapOverlayController.h"
@@ -25,7 +26,7 @@ class DockDragTest : public QObject {
         DockSnapOverlayController overlay;
         std::vector<QString> announced;
         DockDrag drag{overlay, *defaults, [this] {
-                          announced.push_back(defaults->string(sidePanelEdgeKey, "(none)"));
+                          announced.push_back(defaults->string(defaults::sidePanelEdge, "(none)"));
                       }};
         QWidget dock;
         int overlayChanges = 0;
@@ -93,7 +94,7 @@ private slots:
 
     void releaseInTheMiddleStoresNothingButStillAnnounces() {
         Fixture f;
-        f.defaults->set(sidePanelEdgeKey, "right");
+        f.defaults->set(defaults::sidePanelEdge, "right");
         QVERIFY(f.drag.begin(&f.dock, QPointF(30, 110)));
         f.drag.move(f.fromLeft(100));
         f.drag.move(f.fromLeft(180)); // exactly on the band's border is outside it
