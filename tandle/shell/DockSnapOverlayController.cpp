@@ -22,7 +22,6 @@ void DockSnapOverlayController::makePanel() {
     panel_->setAttribute(Qt::WA_TranslucentBackground);
     panel_->setAttribute(Qt::WA_ShowWithoutActivating);
     panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    panel_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     auto* layout = new QVBoxLayout(panel_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new DockSnapOverlayView(panel_.get());

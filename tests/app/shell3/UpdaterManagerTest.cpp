@@ -5,6 +5,9 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/UpdateFeedAlert.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 using namespace tandle;
@@ -266,6 +269,30 @@ private slots:
         QCOMPARE(t.title, QStringLiteral("Update Error!"));
         QCOMPARE(t.details, failed.message);
         QVERIFY(!t.offersDownload);
+    }
+
+    void alertShowsTheNewestOutcomeWithoutBlocking() {
+        auto present = UpdateFeedAlert::presenter("0.1.0");
+        present({Kind::failed, std::nullopt, "The update feed answered with HTTP status 500."},
+                true);
+        QPointer<QMessageBox> first = UpdateFeedAlert::current();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->detailedText(),
+                 QStringLiteral("The update feed answered with HTTP status 500."));
+        present({Kind::updateAvailable,
+                 UpdateRelease{"0.2.0", QUrl("https://e.org"), "<b>not markup</b>"},
+                 {}},
+                false);
+        QMessageBox* second = UpdateFeedAlert::current();
+        QVERIFY(second != first.data());
+        QCOMPARE(second->textFormat(), Qt::PlainText);
+        QStringList buttons;
+        for (QAbstractButton* b : second->buttons())
+            buttons << b->text();
+        QVERIFY2(buttons.contains("Download…") && buttons.contains("Later"),
+                 qPrintable(buttons.join('|')));
+        QTRY_VERIFY(!first); // the older one is gone
+        second->close();
     }
 };
 
