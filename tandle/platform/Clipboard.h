@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace tandle {
+
+// Type names the clipboard layer reports beside the MIME types the owner offers.
+namespace clipboard_types {
+inline constexpr const char* concealed = "org.nspasteboard.ConcealedType";
+inline constexpr const char* png = "image/png";
+inline constexpr const char* tiff = "image/tiff";
+inline constexpr const char* uriList = "text/uri-list";
+inline constexpr const char* gnomeCopiedFiles = "x-special/gnome-copied-files";
+inline constexpr const char* plainText = "text/plain";
+} // namespace clipboard_types
+
+// One reading of the CLIPBOARD selection. `types` lists what the owner offers, in its order,
+// without the selection protocol's pseudo-targets; the password-manager hint shows as the
+// concealed type. The data fields follow the reading order of a copy: file URLs first; image
+// data only when there are no file URLs; the text always.
+struct ClipboardContents {
+    QStringList types;
+    QList<QUrl> fileUrls;          // local files from text/uri-list, in order
+    QByteArray png;                // image/png, empty when absent
+    QByteArray tiff;               // image/tiff, empty when absent
+    QByteArray otherImage;         // another image type, read only without PNG and TIFF
+    QString otherImageType;        // its MIME type, e.g. "image/jpeg"
+    std::optional<QString> string; // the plain text; missing when none is offered
+    bool timedOut = false;         // the owner did not answer everything before the deadline
+};
+
+// What one write puts on the clipboard, as one item with several representations. Text alone,
+// an image (PNG, TIFF, its path as text and as file URL), or file URLs.
+struct ClipboardWrite {
+    std::optional<QString> text;
+    QByteArray png;
+    QByteArray tiff;
+    QList<QUrl> fileUrls; // also offered as x-special/gnome-copied-files
+};
+
+// The general clipboard (the CLIPBOARD selection). Used on the main thread only.
+class Clipboard {
+public:
+    using ReadDone = std::function<void(ClipboardContents)>;
+
+    virtual ~Clipboard() = default;
+
+    // Moves on every change of owner or contents, our own writes included. A write of ours has
+    // moved it by the time the write returns, so a caller can adopt the new count at once.
+    virtual std::int64_t changeCount() const = 0;
+
+    // Reads the current contents without blocking the caller; `done` runs later on the main
+    // thread, at the latest shortly after `timeout`, with what arrived by then.
+    virtual void readContents(std::chrono::milliseconds timeout, ReadDone done) = 0;
+
+    // Empties the clipboard: afterwards it offers no types.
+    virtual void clear() = 0;
+    // Replaces the contents with one item.
+    virtual void write(const ClipboardWrite& item) = 0;
+
+    // Whether the contents are the ones this process wrote last.
+    virtual bool ownsClipboard() const = 0;
+};
+
+} // namespace tandle

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tandle/platform/Clipboard.h"
+#include "tandle/platform/FrontmostApplication.h"
+
+#include <memory>
+
+namespace tandle {
+
+// The one place that picks the platform's implementations; everything else takes interfaces.
+std::unique_ptr<Clipboard> makeClipboard();
+std::unique_ptr<FrontmostApplication> makeFrontmostApplication();
+
+} // namespace tandle

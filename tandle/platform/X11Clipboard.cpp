@@ -1,0 +1,150 @@
+#include "tandle/platform/X11Clipboard.h"
+
+#include "tandle/platform/X11ClipboardReader.h"
+
+#include "core/support/Log.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tandle {
+
+X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
+    readsOverX_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    display_ = qgetenv("DISPLAY");
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
+            [this](QClipboard::Mode mode) {
+                if (mode == QClipboard::Clipboard)
+                    ++changeCount_;
+            });
+}
+
+X11Clipboard::~X11Clipboard() {
+    // Every reading ends by its deadline; wait so none posts to a half-destroyed object.
+    readers_.waitForDone();
+}
+
+bool X11Clipboard::ownsClipboard() const {
+    if (!QGuiApplication::clipboard()->ownsClipboard())
+        return false;
+    // Qt keeps believing it owns the selection when the server refused its claim (it claims with
+    // the time of the last event it saw, which can be older than the owner's): ask the server.
+    return !readsOverX_ || serverOwnerIsUs();
+}
+
+bool X11Clipboard::serverOwnerIsUs() const {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const char name[] = "CLIPBOARD";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr),
+        &std::free);
+    if (!atom)
+        return false;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr),
+        &std::free);
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return owner && owner->owner != XCB_NONE &&
+           (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+void X11Clipboard::readContents(std::chrono::milliseconds timeout, ReadDone done) {
+    if (!readsOverX_ || ownsClipboard()) {
+        deliver(std::move(done), readThroughQt());
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    readers_.start([this, deadline, display = display_, done = std::move(done)]() mutable {
+        X11ClipboardReader reader(display.isEmpty() ? nullptr : display.constData());
+        deliver(std::move(done), reader.read(deadline));
+    });
+}
+
+void X11Clipboard::deliver(ReadDone done, ClipboardContents contents) {
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(done), contents = std::move(contents)]() mutable {
+            if (contents.timedOut)
+                Log::info("Clipboard", "The clipboard owner did not answer in time");
+            done(std::move(contents));
+        },
+        Qt::QueuedConnection);
+}
+
+ClipboardContents X11Clipboard::readThroughQt() const {
+    ClipboardContents contents;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!mime)
+        return contents;
+    const QStringList formats = mime->formats();
+    contents.types = X11ClipboardReader::reportedTypes(formats);
+    if (mime->hasUrls()) {
+        for (const QUrl& url : mime->urls()) {
+            if (url.isLocalFile())
+                contents.fileUrls << url;
+        }
+    }
+    if (contents.fileUrls.isEmpty()) {
+        if (formats.contains(clipboard_types::png))
+            contents.png = mime->data(clipboard_types::png);
+        else if (formats.contains(clipboard_types::tiff))
+            contents.tiff = mime->data(clipboard_types::tiff);
+        if (contents.png.isEmpty() && contents.tiff.isEmpty()) {
+            for (const QString& f : formats) {
+                if (f.startsWith("image/") && f != QLatin1String("application/x-qt-image")) {
+                    contents.otherImage = mime->data(f);
+                    contents.otherImageType = f;
+                    break;
+                }
+            }
+        }
+    }
+    if (formats.contains(clipboard_types::plainText))
+        contents.string = mime->text();
+    return contents;
+}
+
+void X11Clipboard::ensureCountMoved(std::int64_t before) {
+    if (changeCount_ == before)
+        ++changeCount_;
+}
+
+void X11Clipboard::clear() {
+    const std::int64_t before = changeCount_;
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    ensureCountMoved(before);
+}
+
+void X11Clipboard::write(const ClipboardWrite& item) {
+    auto* mime = new QMimeData;
+    if (item.text)
+        mime->setText(*item.text);
+    if (!item.png.isEmpty())
+        mime->setData(clipboard_types::png, item.png);
+    if (!item.tiff.isEmpty())
+        mime->setData(clipboard_types::tiff, item.tiff);
+    if (!item.fileUrls.isEmpty()) {
+        mime->setUrls(item.fileUrls);
+        // File managers paste files only from their own list: the verb, then one URL a line.
+        QByteArray copied = "copy";
+        for (const QUrl& url : item.fileUrls)
+            copied += '\n' + url.toEncoded();
+        mime->setData(clipboard_types::gnomeCopiedFiles, copied);
+    }
+    const std::int64_t before = changeCount_;
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    ensureCountMoved(before);
+    if (readsOverX_ && !serverOwnerIsUs())
+        Log::error("Clipboard", "The X server refused our claim on the clipboard");
+}
+
+} // namespace tandle

@@ -1,0 +1,256 @@
+#include "tandle/platform/X11ClipboardReader.h"
+
+#include <QSet>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+#include <vector>
+
+namespace tandle {
+
+namespace {
+
+using EventPtr = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
+
+// Targets of the selection protocol itself, or Qt's in-process image: they carry no contents.
+const QSet<QString>& pseudoTargets() {
+    static const QSet<QString> names{
+        "TARGETS", "TIMESTAMP",        "MULTIPLE",        "SAVE_TARGETS",
+        "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY", "application/x-qt-image"};
+    return names;
+}
+
+constexpr const char* passwordManagerHint = "x-kde-passwordManagerHint";
+
+// Text targets in the order we prefer them; STRING is Latin-1, the others UTF-8.
+const char* const textTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
+                                   "STRING"};
+
+// Waits for the next event until the deadline. Null on timeout or a broken connection.
+EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline) {
+    for (;;) {
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c))
+            return EventPtr(e, &std::free);
+        if (xcb_connection_has_error(c))
+            return EventPtr(nullptr, &std::free);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return EventPtr(nullptr, &std::free);
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)) + 1);
+    }
+}
+
+} // namespace
+
+X11ClipboardReader::X11ClipboardReader(const char* display) {
+    connection_ = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(connection_))
+        return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    if (!screen)
+        return;
+    const std::uint32_t window = xcb_generate_id(connection_);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    window_ = window;
+    clipboard_ = atom("CLIPBOARD");
+    incr_ = atom("INCR");
+}
+
+X11ClipboardReader::~X11ClipboardReader() {
+    xcb_disconnect(connection_);
+}
+
+std::uint32_t X11ClipboardReader::atom(const QString& name) {
+    const QByteArray n = name.toUtf8();
+    auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(n.size()), n.data());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection_, cookie, nullptr), &std::free);
+    return reply ? reply->atom : 0;
+}
+
+std::optional<QStringList> X11ClipboardReader::targets(Deadline deadline) {
+    std::optional<QByteArray> data = convert("TARGETS", deadline);
+    if (!data)
+        return std::nullopt;
+    const auto count = static_cast<std::size_t>(data->size()) / sizeof(std::uint32_t);
+    const auto* atoms = reinterpret_cast<const std::uint32_t*>(data->constData());
+    // Ask for every name at once, then collect the answers: one round trip, not one per target.
+    std::vector<xcb_get_atom_name_cookie_t> cookies;
+    cookies.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_atom_name(connection_, atoms[i]));
+    QStringList names;
+    for (auto cookie : cookies) {
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
+            xcb_get_atom_name_reply(connection_, cookie, nullptr), &std::free);
+        if (reply)
+            names << QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+                                       xcb_get_atom_name_name_length(reply.get()));
+    }
+    return names;
+}
+
+std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Deadline deadline) {
+    if (!connected() || timedOut_)
+        return std::nullopt;
+    const std::uint32_t targetAtom = atom(target);
+    const std::uint32_t property = atom("TANDLE_CLIPBOARD");
+    xcb_delete_property(connection_, window_, property);
+    xcb_convert_selection(connection_, window_, clipboard_, targetAtom, property, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    if (waitForSelectionNotify(targetAtom, deadline) == 0)
+        return std::nullopt;
+    std::uint32_t type = 0;
+    std::optional<QByteArray> data = takeProperty(property, &type);
+    if (data && type == incr_)
+        return readIncrementally(property, deadline);
+    return data;
+}
+
+std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target, Deadline deadline) {
+    for (;;) {
+        EventPtr event = nextEvent(connection_, deadline);
+        if (!event) {
+            timedOut_ = true;
+            return 0;
+        }
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+            continue;
+        auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event.get());
+        if (notify->requestor == window_ && notify->selection == clipboard_ &&
+            notify->target == target)
+            return notify->property; // XCB_NONE when the owner refused or there is none
+    }
+}
+
+bool X11ClipboardReader::waitForNewValue(std::uint32_t property, Deadline deadline) {
+    for (;;) {
+        EventPtr event = nextEvent(connection_, deadline);
+        if (!event) {
+            timedOut_ = true;
+            return false;
+        }
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            continue;
+        auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+        if (notify->window == window_ && notify->atom == property &&
+            notify->state == XCB_PROPERTY_NEW_VALUE)
+            return true;
+    }
+}
+
+std::optional<QByteArray> X11ClipboardReader::takeProperty(std::uint32_t property,
+                                                           std::uint32_t* type) {
+    QByteArray data;
+    std::uint32_t offset = 0; // in 32-bit units
+    for (;;) {
+        auto cookie = xcb_get_property(connection_, 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY,
+                                       offset, 1u << 20);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection_, cookie, nullptr), &std::free);
+        if (!reply || reply->type == XCB_NONE)
+            return std::nullopt;
+        *type = reply->type;
+        const int length = xcb_get_property_value_length(reply.get());
+        data.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+        if (reply->bytes_after == 0)
+            break;
+        offset += static_cast<std::uint32_t>(length) / 4;
+    }
+    // Deleting the property tells an incremental sender to go on with the next chunk.
+    xcb_delete_property(connection_, window_, property);
+    xcb_flush(connection_);
+    return data;
+}
+
+std::optional<QByteArray> X11ClipboardReader::readIncrementally(std::uint32_t property,
+                                                                Deadline deadline) {
+    QByteArray data;
+    for (;;) {
+        if (!waitForNewValue(property, deadline))
+            return std::nullopt;
+        std::uint32_t type = 0;
+        std::optional<QByteArray> chunk = takeProperty(property, &type);
+        if (!chunk)
+            continue; // the notice of our own deletion, or a chunk not yet written
+        if (chunk->isEmpty())
+            return data; // a zero-length chunk ends the transfer
+        data.append(*chunk);
+    }
+}
+
+QStringList X11ClipboardReader::reportedTypes(const QStringList& targets) {
+    QStringList types;
+    for (const QString& t : targets) {
+        if (pseudoTargets().contains(t))
+            continue;
+        types << (t == passwordManagerHint ? QString(clipboard_types::concealed) : t);
+    }
+    return types;
+}
+
+QList<QUrl> X11ClipboardReader::parseFileUrls(const QByteArray& uriList) {
+    QList<QUrl> urls;
+    for (const QByteArray& raw : uriList.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url(QString::fromUtf8(line), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty())
+            return {};
+        if (url.isLocalFile())
+            urls << url;
+    }
+    return urls;
+}
+
+ClipboardContents X11ClipboardReader::read(Deadline deadline) {
+    ClipboardContents contents;
+    const std::optional<QStringList> offered = targets(deadline);
+    if (offered) {
+        contents.types = reportedTypes(*offered);
+        const auto offers = [&](const QString& t) { return offered->contains(t); };
+        if (offers(clipboard_types::uriList)) {
+            if (auto list = convert(clipboard_types::uriList, deadline))
+                contents.fileUrls = parseFileUrls(*list);
+        }
+        if (contents.fileUrls.isEmpty()) {
+            if (offers(clipboard_types::png))
+                contents.png = convert(clipboard_types::png, deadline).value_or(QByteArray());
+            else if (offers(clipboard_types::tiff))
+                contents.tiff = convert(clipboard_types::tiff, deadline).value_or(QByteArray());
+            if (contents.png.isEmpty() && contents.tiff.isEmpty()) {
+                for (const QString& t : *offered) {
+                    if (!t.startsWith("image/") || pseudoTargets().contains(t))
+                        continue;
+                    if (auto data = convert(t, deadline); data && !data->isEmpty()) {
+                        contents.otherImage = *data;
+                        contents.otherImageType = t;
+                        break;
+                    }
+                }
+            }
+        }
+        for (const char* t : textTargets) {
+            if (!offers(t))
+                continue;
+            if (auto text = convert(t, deadline)) {
+                contents.string = qstrcmp(t, "STRING") == 0 ? QString::fromLatin1(*text)
+                                                            : QString::fromUtf8(*text);
+                break;
+            }
+        }
+    }
+    contents.timedOut = timedOut_;
+    return contents;
+}
+
+} // namespace tandle

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "tandle/platform/Clipboard.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace tandle {
+
+// Reads another client's CLIPBOARD selection over an X connection of its own, so an owner that
+// never answers costs this reader its deadline and nothing else. One reader serves one reading
+// on one thread; make a new one for the next reading.
+class X11ClipboardReader {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // Connects to $DISPLAY, or to `display` when given.
+    explicit X11ClipboardReader(const char* display = nullptr);
+    ~X11ClipboardReader();
+    X11ClipboardReader(const X11ClipboardReader&) = delete;
+    X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
+
+    bool connected() const { return window_ != 0; }
+
+    // The whole reading in the order a copy is examined: types, file URLs, image data (only
+    // without file URLs), text. What has not arrived by the deadline is left out.
+    ClipboardContents read(Deadline deadline);
+
+    // The targets the owner offers, as it names them; nothing without an owner or an answer.
+    std::optional<QStringList> targets(Deadline deadline);
+    // The owner's data for one target, following incremental transfers; nothing on refusal.
+    std::optional<QByteArray> convert(const QString& target, Deadline deadline);
+
+    // Whether a request of this reader ran into its deadline.
+    bool timedOut() const { return timedOut_; }
+
+    // The offered targets as the clipboard layer reports them: the selection protocol's
+    // pseudo-targets dropped, the password-manager hint shown as the concealed type.
+    static QStringList reportedTypes(const QStringList& targets);
+    // Local file URLs of a text/uri-list; none when any line is not a URL.
+    static QList<QUrl> parseFileUrls(const QByteArray& uriList);
+
+private:
+    std::uint32_t atom(const QString& name);
+    // Waits for a SelectionNotify for `target`; returns its property, 0 on refusal or timeout.
+    std::uint32_t waitForSelectionNotify(std::uint32_t target, Deadline deadline);
+    bool waitForNewValue(std::uint32_t property, Deadline deadline);
+    // The property's whole value and type, deleting it afterwards.
+    std::optional<QByteArray> takeProperty(std::uint32_t property, std::uint32_t* type);
+    std::optional<QByteArray> readIncrementally(std::uint32_t property, Deadline deadline);
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t window_ = 0;
+    std::uint32_t clipboard_ = 0;
+    std::uint32_t incr_ = 0;
+    bool timedOut_ = false;
+};
+
+} // namespace tandle

@@ -1,0 +1,164 @@
+// Another application for clipboard tests: owns the CLIPBOARD selection and offers several
+// targets at once, which xclip cannot do. Prints "ready" once it owns the selection and exits
+// when it loses it. Once it owns the selection it also writes the root-window property
+// _TANDLE_CLIPBOARD_OWNER: a client that has seen that change has seen the change of owner, and
+// an X toolkit that takes its time from events is then no older than the new owner.
+//
+//   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
+//                  [--chunk BYTES]
+//
+// --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
+// --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time.
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* c;
+
+xcb_atom_t atom(const std::string& name) {
+    auto reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    xcb_atom_t a = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return a;
+}
+
+struct Transfer {
+    std::string data;
+    std::size_t offset = 0;
+    xcb_atom_t type = XCB_NONE;
+};
+
+void put(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const char* data, std::size_t n) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8, static_cast<uint32_t>(n),
+                        data);
+}
+
+void notify(const xcb_selection_request_event_t& r, xcb_atom_t property) {
+    xcb_selection_notify_event_t e{};
+    e.response_type = XCB_SELECTION_NOTIFY;
+    e.time = r.time;
+    e.requestor = r.requestor;
+    e.selection = r.selection;
+    e.target = r.target;
+    e.property = property;
+    xcb_send_event(c, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::pair<std::string, std::string>> offers;
+    std::set<std::string> ignored;
+    std::size_t chunk = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--offer" && i + 2 < argc) {
+            offers.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else if (arg == "--offer-file" && i + 2 < argc) {
+            std::ifstream in(argv[i + 2], std::ios::binary);
+            offers.emplace_back(argv[i + 1], std::string(std::istreambuf_iterator<char>(in), {}));
+            i += 2;
+        } else if (arg == "--ignore" && i + 1 < argc) {
+            ignored.insert(argv[++i]);
+        } else if (arg == "--chunk" && i + 1 < argc) {
+            chunk = std::strtoul(argv[++i], nullptr, 10);
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 1;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"),
+                     timestamp = atom("TIMESTAMP"), incr = atom("INCR");
+    std::map<xcb_atom_t, std::pair<std::string, std::string>> byAtom; // atom -> (name, data)
+    for (const auto& [name, data] : offers)
+        byAtom.emplace(atom(name), std::pair(name, data));
+    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom("_TANDLE_CLIPBOARD_OWNER"),
+                        XCB_ATOM_WINDOW, 32, 1, &window);
+    xcb_flush(c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR) {
+            std::free(event);
+            break;
+        }
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto r = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+            const xcb_atom_t property = r.property == XCB_NONE ? r.target : r.property;
+            auto found = byAtom.find(r.target);
+            const std::string name = r.target == targets     ? "TARGETS"
+                                     : found != byAtom.end() ? found->second.first
+                                                             : std::string();
+            if (ignored.count(name)) {
+                // Never answer, as a hung application would.
+            } else if (r.target == targets) {
+                std::vector<xcb_atom_t> list{targets, timestamp};
+                for (const auto& offer : offers)
+                    list.push_back(atom(offer.first));
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM,
+                                    32, static_cast<uint32_t>(list.size()), list.data());
+                notify(r, property);
+            } else if (r.target == timestamp) {
+                const uint32_t zero = 0;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property,
+                                    XCB_ATOM_INTEGER, 32, 1, &zero);
+                notify(r, property);
+            } else if (found == byAtom.end()) {
+                notify(r, XCB_NONE);
+            } else if (chunk > 0 && found->second.second.size() > chunk) {
+                const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(c, r.requestor, XCB_CW_EVENT_MASK, &mask);
+                const auto size = static_cast<uint32_t>(found->second.second.size());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, incr, 32, 1,
+                                    &size);
+                transfers[{r.requestor, property}] = Transfer{found->second.second, 0, r.target};
+                notify(r, property);
+            } else {
+                const std::string& data = found->second.second;
+                put(r.requestor, property, r.target, data.data(), data.size());
+                notify(r, property);
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            auto it = transfers.find({p->window, p->atom});
+            if (p->state == XCB_PROPERTY_DELETE && it != transfers.end()) {
+                Transfer& t = it->second;
+                const std::size_t n = std::min(chunk, t.data.size() - t.offset);
+                put(p->window, p->atom, t.type, t.data.data() + t.offset, n);
+                t.offset += n;
+                if (n == 0)
+                    transfers.erase(it); // the zero-length chunk just sent ends the transfer
+            }
+        }
+        std::free(event);
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tandle/platform/Clipboard.h"
+
+#include <utility>
+#include <vector>
+
+namespace tandle::test {
+
+// A clipboard held in memory. Other applications' copies are simulated with simulateCopy; our
+// own clears and writes are recorded in order. Reads are answered, as the real one does, only
+// later: when the test calls answerReads.
+class FakeClipboard final : public Clipboard {
+public:
+    ClipboardContents contents; // what a read returns now
+    std::int64_t count = 0;
+    bool owned = false;
+    // Every clear (nothing) and write (its item), in order.
+    std::vector<std::optional<ClipboardWrite>> record;
+    std::vector<std::chrono::milliseconds> readTimeouts;
+
+    void simulateCopy(ClipboardContents copied) {
+        contents = std::move(copied);
+        owned = false;
+        ++count;
+    }
+
+    // Delivers every pending read with the contents as they are now; returns how many.
+    std::size_t answerReads() {
+        auto pending = std::move(pending_);
+        pending_.clear();
+        for (auto& done : pending)
+            done(contents);
+        return pending.size();
+    }
+    std::size_t pendingReads() const { return pending_.size(); }
+
+    std::int64_t changeCount() const override { return count; }
+    void readContents(std::chrono::milliseconds timeout, ReadDone done) override {
+        readTimeouts.push_back(timeout);
+        pending_.push_back(std::move(done));
+    }
+    void clear() override {
+        record.emplace_back(std::nullopt);
+        contents = {};
+        owned = false;
+        ++count;
+    }
+    void write(const ClipboardWrite& item) override {
+        record.emplace_back(item);
+        contents = contentsOf(item);
+        owned = true;
+        ++count;
+    }
+    bool ownsClipboard() const override { return owned; }
+
+    // What reading our own write gives, in the order the real clipboard reports it.
+    static ClipboardContents contentsOf(const ClipboardWrite& item) {
+        ClipboardContents c;
+        if (item.text)
+            c.types << clipboard_types::plainText;
+        if (!item.png.isEmpty())
+            c.types << clipboard_types::png;
+        if (!item.tiff.isEmpty())
+            c.types << clipboard_types::tiff;
+        if (!item.fileUrls.isEmpty())
+            c.types << clipboard_types::uriList << clipboard_types::gnomeCopiedFiles;
+        c.fileUrls = item.fileUrls;
+        if (c.fileUrls.isEmpty()) {
+            c.png = item.png;
+            c.tiff = c.png.isEmpty() ? item.tiff : QByteArray();
+        }
+        c.string = item.text;
+        return c;
+    }
+
+private:
+    std::vector<ReadDone> pending_;
+};
+
+} // namespace tandle::test

@@ -1,0 +1,356 @@
+#include "tandle/platform/X11Clipboard.h"
+#include "X11TestMain.h"
+
+#include "core/support/Log.h"
+#include "support/TempDir.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+using namespace tandle;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+// Noise, so the PNG stays large enough to need an incremental transfer.
+QImage noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    return image;
+}
+
+// Reads the clipboard and spins the event loop until the answer is delivered.
+std::optional<ClipboardContents> readNow(Clipboard& clipboard, std::chrono::milliseconds timeout) {
+    std::optional<ClipboardContents> got;
+    clipboard.readContents(timeout, [&](ClipboardContents c) { got = std::move(c); });
+    (void)QTest::qWaitFor([&] { return got.has_value(); }, 15000);
+    return got;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// Counts the helper's announcements as our event loop handles them. Qt takes its X time from
+// every property change on the root window, so after one of these a write of ours is never
+// older than the helper's ownership.
+struct OwnerNotices : QAbstractNativeEventFilter {
+    xcb_atom_t atom = XCB_NONE;
+    int seen = 0;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == atom)
+            ++seen;
+        return false;
+    }
+};
+
+} // namespace
+
+class X11ClipboardTest : public QObject {
+    Q_OBJECT
+    test::TempDir dir_;
+    QString pngPath_, tiffPath_, bigPngPath_, latin1Path_;
+    QByteArray png_, tiff_, bigPng_;
+    std::unique_ptr<X11Clipboard> clipboard_;
+    std::unique_ptr<QProcess> owner_;
+    OwnerNotices ownerNotices_;
+
+    QString writeFile(const char* name, const QByteArray& bytes) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+        return QString::fromStdString(path);
+    }
+
+    // Starts the other application with `args` and waits until our side has seen it take over.
+    bool startOwner(const QStringList& args) {
+        stopOwner();
+        const int before = ownerNotices_.seen;
+        owner_ = std::make_unique<QProcess>();
+        owner_->start(TANDLE_CLIPBOARD_OWNER, args);
+        if (!owner_->waitForReadyRead(10000) || !owner_->readLine().startsWith("ready"))
+            return false;
+        return QTest::qWaitFor([&] { return ownerNotices_.seen != before; }, 10000);
+    }
+
+    void stopOwner() {
+        if (owner_) {
+            owner_->kill();
+            owner_->waitForFinished();
+            owner_.reset();
+        }
+    }
+
+    // Runs xclip as another client reading `target` from us; our event loop keeps answering.
+    QByteArray readWithXclip(const QString& target) {
+        QProcess xclip;
+        QSignalSpy finished(&xclip, &QProcess::finished);
+        xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
+        if (!finished.wait(10000))
+            return "<no answer>";
+        return xclip.readAllStandardOutput();
+    }
+
+private slots:
+    void initTestCase() {
+        png_ = encoded(noise(40, 30), "png");
+        tiff_ = encoded(noise(20, 10), "tiff");
+        bigPng_ = encoded(noise(400, 300), "png");
+        QVERIFY(!tiff_.isEmpty());
+        QVERIFY(bigPng_.size() > 64 * 1024);
+        pngPath_ = writeFile("small.png", png_);
+        tiffPath_ = writeFile("small.tiff", tiff_);
+        bigPngPath_ = writeFile("big.png", bigPng_);
+        latin1Path_ = writeFile("latin1.txt", QByteArray("caf\xe9"));
+        clipboard_ = std::make_unique<X11Clipboard>();
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        ownerNotices_.atom = internAtom(x11->connection(), "_TANDLE_CLIPBOARD_OWNER");
+        QCoreApplication::instance()->installNativeEventFilter(&ownerNotices_);
+    }
+
+    void cleanup() { stopOwner(); }
+
+    void cleanupTestCase() { clipboard_.reset(); }
+
+    void anotherClientsOfferIsReadWithItsTypes_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QByteArray>("tiff");
+        QTest::addColumn<QList<QUrl>>("files");
+
+        const QString mixed = QString::fromUtf8("Grüße, мир, שלום, 👋🏽");
+        QTest::newRow("utf-8 text in several scripts")
+            << QStringList{"--offer", "UTF8_STRING", mixed} << QStringList{"UTF8_STRING"}
+            << std::optional(mixed) << QByteArray() << QByteArray() << QList<QUrl>();
+        QTest::newRow("empty text is present, not missing")
+            << QStringList{"--offer", "UTF8_STRING", ""} << QStringList{"UTF8_STRING"}
+            << std::optional(QString()) << QByteArray() << QByteArray() << QList<QUrl>();
+        QTest::newRow("png beside text")
+            << QStringList{"--offer-file", "image/png", pngPath_, "--offer", "text/plain", "logo"}
+            << QStringList{"image/png", "text/plain"} << std::optional(QString("logo")) << png_
+            << QByteArray() << QList<QUrl>();
+        QTest::newRow("tiff only")
+            << QStringList{"--offer-file", "image/tiff", tiffPath_} << QStringList{"image/tiff"}
+            << std::optional<QString>() << QByteArray() << tiff_ << QList<QUrl>();
+        QTest::newRow("large png sent incrementally")
+            << QStringList{"--chunk", "4096", "--offer-file", "image/png", bigPngPath_}
+            << QStringList{"image/png"} << std::optional<QString>() << bigPng_ << QByteArray()
+            << QList<QUrl>();
+        QTest::newRow("files with their names as text, image not read")
+            << QStringList{"--offer",
+                           "text/uri-list",
+                           "# copied\r\nfile:///tmp/a%20b.txt\r\nfile:///tmp/%D0%B6.png\r\n",
+                           "--offer-file",
+                           "image/png",
+                           pngPath_,
+                           "--offer",
+                           "UTF8_STRING",
+                           "a b.txt\nж.png"}
+            << QStringList{"text/uri-list", "image/png", "UTF8_STRING"}
+            << std::optional(QString::fromUtf8("a b.txt\nж.png")) << QByteArray() << QByteArray()
+            << QList<QUrl>{QUrl::fromLocalFile("/tmp/a b.txt"),
+                           QUrl::fromLocalFile(QString::fromUtf8("/tmp/ж.png"))};
+        QTest::newRow("uri list with a line that is no URL gives no files")
+            << QStringList{"--offer", "text/uri-list", "file:///tmp/a\r\nnot a url\r\n"}
+            << QStringList{"text/uri-list"} << std::optional<QString>() << QByteArray()
+            << QByteArray() << QList<QUrl>();
+        QTest::newRow("password-manager hint reads as the concealed type")
+            << QStringList{"--offer",
+                           "UTF8_STRING",
+                           "hunter2",
+                           "--offer",
+                           "x-kde-passwordManagerHint",
+                           "secret"}
+            << QStringList{"UTF8_STRING", "org.nspasteboard.ConcealedType"}
+            << std::optional(QString("hunter2")) << QByteArray() << QByteArray() << QList<QUrl>();
+        QTest::newRow("latin-1 STRING is decoded")
+            << QStringList{"--offer-file", "STRING", latin1Path_} << QStringList{"STRING"}
+            << std::optional(QString::fromUtf8("café")) << QByteArray() << QByteArray()
+            << QList<QUrl>();
+    }
+
+    void anotherClientsOfferIsReadWithItsTypes() {
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, types);
+        QFETCH(std::optional<QString>, text);
+        QFETCH(QByteArray, png);
+        QFETCH(QByteArray, tiff);
+        QFETCH(QList<QUrl>, files);
+        QVERIFY(startOwner(args));
+        QVERIFY(!clipboard_->ownsClipboard());
+        auto contents = readNow(*clipboard_, 5000ms);
+        QVERIFY(contents);
+        QCOMPARE(contents->types, types);
+        QCOMPARE(contents->string, text);
+        QCOMPARE(contents->png, png);
+        QCOMPARE(contents->tiff, tiff);
+        QCOMPARE(contents->fileUrls, files);
+        QVERIFY(!contents->timedOut);
+    }
+
+    void ownWriteMovesTheCountBeforeReturningAndIsOurs() {
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "theirs"}));
+        const std::int64_t before = clipboard_->changeCount();
+        clipboard_->write({QString::fromUtf8("ours: مرحبا"), {}, {}, {}});
+        QCOMPARE(clipboard_->changeCount(), before + 1);
+        QVERIFY(clipboard_->ownsClipboard());
+        auto contents = readNow(*clipboard_, 2000ms);
+        QVERIFY(contents);
+        QVERIFY(contents->types.contains("text/plain"));
+        QCOMPARE(contents->string, std::optional(QString::fromUtf8("ours: مرحبا")));
+
+        // Another client copying afterwards moves the count and takes ownership away.
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "theirs again"}));
+        QVERIFY(clipboard_->changeCount() > before + 1);
+        QVERIFY(!clipboard_->ownsClipboard());
+    }
+
+    void writeTheServerRefusesIsNotReportedAsOurs() {
+        // Qt claims the selection with the time of the last event it handled; an owner that took
+        // the selection after that, unseen by our event loop, makes the server refuse the claim.
+        stopOwner();
+        QProcess owner;
+        owner.start(TANDLE_CLIPBOARD_OWNER, {"--offer", "UTF8_STRING", "theirs"});
+        QVERIFY(owner.waitForReadyRead(10000)); // blocks without handling X events
+        std::vector<std::string> errors;
+        auto previous = Log::setSink([&](LogLevel level, std::string_view, std::string_view m) {
+            if (level == LogLevel::error)
+                errors.emplace_back(m);
+        });
+        clipboard_->write({QString("ours"), {}, {}, {}});
+        Log::setSink(previous);
+        QCOMPARE(errors.size(), std::size_t(1));
+        QVERIFY(!clipboard_->ownsClipboard());
+        auto contents = readNow(*clipboard_, 2000ms);
+        QVERIFY(contents);
+        QCOMPARE(contents->string, std::optional<QString>("theirs"));
+        owner.kill();
+        owner.waitForFinished();
+    }
+
+    void otherClientsReceiveWhatWeWrite_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("expected");
+        const QUrl a = QUrl::fromLocalFile("/tmp/shot 1.png");
+        const QUrl b = QUrl::fromLocalFile(QString::fromUtf8("/tmp/отчёт.pdf"));
+        QTest::newRow("png data") << "image/png" << png_;
+        QTest::newRow("tiff data") << "image/tiff" << tiff_;
+        QTest::newRow("path as text") << "UTF8_STRING" << QByteArray("/tmp/shot 1.png");
+        QTest::newRow("file urls")
+            << "text/uri-list" << QByteArray(a.toEncoded() + "\r\n" + b.toEncoded() + "\r\n");
+        QTest::newRow("file-manager list")
+            << "x-special/gnome-copied-files"
+            << QByteArray("copy\n" + a.toEncoded() + "\n" + b.toEncoded());
+    }
+
+    void otherClientsReceiveWhatWeWrite() {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, expected);
+        ClipboardWrite item;
+        item.text = "/tmp/shot 1.png";
+        item.png = png_;
+        item.tiff = tiff_;
+        item.fileUrls = {QUrl::fromLocalFile("/tmp/shot 1.png"),
+                         QUrl::fromLocalFile(QString::fromUtf8("/tmp/отчёт.pdf"))};
+        clipboard_->write(item);
+        QCOMPARE(readWithXclip(target), expected);
+    }
+
+    void clearingLeavesNoTypesAndMovesTheCount() {
+        clipboard_->write({QString("to be cleared"), {}, {}, {}});
+        const std::int64_t before = clipboard_->changeCount();
+        clipboard_->clear();
+        QCOMPARE(clipboard_->changeCount(), before + 1);
+        QVERIFY(!clipboard_->ownsClipboard());
+        auto contents = readNow(*clipboard_, 2000ms);
+        QVERIFY(contents);
+        QVERIFY(contents->types.isEmpty());
+        QVERIFY(!contents->string);
+        QVERIFY(!contents->timedOut);
+    }
+
+    void ownerThatNeverAnswersIsGivenUpAtTheDeadlineWithoutBlocking() {
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "hung", "--ignore", "TARGETS"}));
+        bool mainLoopRan = false, doneBeforeMainLoop = false;
+        std::optional<ClipboardContents> got;
+        clipboard_->readContents(300ms, [&](ClipboardContents c) {
+            doneBeforeMainLoop = !mainLoopRan;
+            got = std::move(c);
+        });
+        QVERIFY(!got); // never answered inside the call
+        QTimer::singleShot(0, [&] { mainLoopRan = true; });
+        // Without a deadline this would wait forever: the owner never answers.
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 10000);
+        QVERIFY(!doneBeforeMainLoop);
+        QVERIFY(got->timedOut);
+        QVERIFY(got->types.isEmpty());
+        QVERIFY(!got->string);
+    }
+
+    void ownerThatOffersTextButNeverSendsItKeepsTheTypes() {
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "hung", "--ignore", "UTF8_STRING"}));
+        auto contents = readNow(*clipboard_, 300ms);
+        QVERIFY(contents);
+        QCOMPARE(contents->types, QStringList{"UTF8_STRING"});
+        QVERIFY(!contents->string);
+        QVERIFY(contents->timedOut);
+    }
+
+    void ownerThatQuitLeavesAnEmptyClipboard() {
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "short-lived"}));
+        const std::int64_t before = clipboard_->changeCount();
+        stopOwner();
+        // The server drops the selection of a client that is gone, and tells us.
+        QTRY_VERIFY(clipboard_->changeCount() != before);
+        auto contents = readNow(*clipboard_, 2000ms);
+        QVERIFY(contents);
+        QVERIFY(contents->types.isEmpty());
+        QVERIFY(!contents->timedOut);
+    }
+};
+
+int main(int argc, char** argv) {
+    return tandle::test::runUnderXvfb<QGuiApplication, X11ClipboardTest>(argc, argv);
+}
+
+#include "X11ClipboardTest.moc"

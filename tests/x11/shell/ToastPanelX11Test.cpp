@@ -1,0 +1,57 @@
+#include "tandle/shell/ToastPresenter.h"
+#include "x11/platform/X11TestMain.h"
+
+#include "core/support/ManualExecutor.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+using namespace tandle;
+
+namespace {
+
+// A window that counts the clicks it receives.
+class ClickTarget : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+} // namespace
+
+// On a real X server the toast must let clicks through to the window beneath it.
+class ToastPanelX11Test : public QObject {
+    Q_OBJECT
+private slots:
+    void clicksOnTheToastReachTheWindowBeneath() {
+        ClickTarget beneath;
+        beneath.setWindowFlags(Qt::FramelessWindowHint);
+        beneath.setGeometry(0, 0, 1280, 300);
+        beneath.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+
+        ManualExecutor executor;
+        ToastPresenter toast(executor);
+        toast.show("Text copied", 1.0);
+        executor.runMain();
+        QVERIFY(QTest::qWaitForWindowExposed(toast.panel()));
+        const QPoint centre = toast.panel()->geometry().center();
+        QVERIFY(toast.panel()->isVisible());
+
+        QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()),
+                                               QString::number(centre.y()), "click", "1"}),
+                 0);
+        QTRY_COMPARE_WITH_TIMEOUT(beneath.presses, 1, 10000);
+    }
+};
+
+int main(int argc, char** argv) {
+    return tandle::test::runUnderXvfb<QApplication, ToastPanelX11Test>(argc, argv);
+}
+
+#include "ToastPanelX11Test.moc"
