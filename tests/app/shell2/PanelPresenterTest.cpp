@@ -4,19 +4,11 @@
 #include <QTest>
 
 using namespace tandle;
+using tandle::test::Calls;
 using tandle::test::PresenterFixture;
+using tandle::test::textItem;
 
 Q_DECLARE_METATYPE(tandle::Point)
-
-namespace {
-using Calls = std::vector<std::string>;
-
-ClipboardItem textItem(const char* text) {
-    ClipboardItem item;
-    item.text = text;
-    return item;
-}
-} // namespace
 
 class PanelPresenterTest : public QObject {
     Q_OBJECT

@@ -15,6 +15,14 @@
 
 namespace tandle::test {
 
+using Calls = std::vector<std::string>;
+
+inline ClipboardItem textItem(const char* text) {
+    ClipboardItem item;
+    item.text = text;
+    return item;
+}
+
 // A presenter on a made-up 1440 x 900 desktop (y up, 25-point bar at the top) with its settings
 // in a temp folder. Each view is a label; the services record their calls in order, and the
 // select and dismiss callbacks handed to the views are kept for the test to call.

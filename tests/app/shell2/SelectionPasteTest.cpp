@@ -8,11 +8,11 @@
 #include <QTest>
 
 using namespace tandle;
+using tandle::test::Calls;
 using tandle::test::PresenterFixture;
+using tandle::test::textItem;
 
 namespace {
-
-using Calls = std::vector<std::string>;
 
 // The presenter's fixture with a paste on top: writes are logged among the presenter's calls,
 // time and keys are the test's.
@@ -39,12 +39,6 @@ struct PasteFixture : PresenterFixture {
         calls.clear();
     }
 };
-
-ClipboardItem textItem(const char* text) {
-    ClipboardItem item;
-    item.text = text;
-    return item;
-}
 
 } // namespace
 
@@ -109,14 +103,23 @@ private slots:
         QCOMPARE(f.keys.pastes, 1);
     }
 
-    void withoutTrustTheItemIsOnlyWrittenAndThePanelsHidden() {
+    void aPasteThatCannotBeTypedStillWritesAndHides_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("pastes");
+        QTest::newRow("not trusted: no keys are typed") << false << 0;
+        QTest::newRow("keys fail: tried once, not again") << true << 1;
+    }
+    void aPasteThatCannotBeTypedStillWritesAndHides() {
+        QFETCH(bool, trusted);
+        QFETCH(int, pastes);
         PasteFixture f;
-        f.trust.trusted = false;
+        f.trust.trusted = trusted;
+        f.keys.works = false;
         f.showAndForget(DisplayStyle::compact);
         f.select(textItem("text"));
         f.executor.runMain();
         f.executor.advance(2);
-        QCOMPARE(f.keys.pastes, 0);
+        QCOMPARE(f.keys.pastes, pastes);
         QVERIFY(f.trust.checks > 0);
         QCOMPARE(f.calls.front(), "write text");
         QCOMPARE(f.visibleCount(), 0);
@@ -149,16 +152,6 @@ private slots:
         QCOMPARE(f.visibleCount(), 0);
         QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
         f.executor.runMain();
-        QCOMPARE(f.keys.pastes, 1);
-    }
-
-    void aPasteThatFailsToSendIsNotRetried() {
-        PasteFixture f;
-        f.keys.works = false;
-        f.showAndForget(DisplayStyle::compact);
-        f.select(textItem("text"));
-        f.executor.runMain();
-        f.executor.advance(2);
         QCOMPARE(f.keys.pastes, 1);
     }
 };

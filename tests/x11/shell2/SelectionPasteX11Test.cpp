@@ -102,6 +102,14 @@ private:
             5000);
     }
 
+    // Then a status-item click shows the popover, which takes the focus.
+    static bool showPanelOverEditor(Shell& shell, Editor& editor) {
+        if (!focusEditor(editor, shell.focus))
+            return false;
+        shell.presenter->togglePanel(true);
+        return QTest::qWaitFor([&] { return shell.focus.isFocused(shell.panelId()); }, 5000);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(desktop_.running());
@@ -120,11 +128,8 @@ private slots:
         Shell shell;
         QVERIFY(shell.trust.isTrusted());
         Editor editor;
-        QVERIFY(focusEditor(editor, shell.focus));
-
-        shell.presenter->togglePanel(true);
+        QVERIFY(showPanelOverEditor(shell, editor));
         QCOMPARE(shell.presenter->returnTo(), std::optional(editor.id()));
-        QTRY_VERIFY(shell.focus.isFocused(shell.panelId()));
 
         shell.paste->pasteSelection(textItem(text));
         QVERIFY(!shell.presenter->panel()->isVisible());
@@ -135,9 +140,7 @@ private slots:
     void hidingWithoutReactivationLeavesTheFocusWhereItFalls() {
         Shell shell;
         Editor editor;
-        QVERIFY(focusEditor(editor, shell.focus));
-        shell.presenter->togglePanel(true);
-        QTRY_VERIFY(shell.focus.isFocused(shell.panelId()));
+        QVERIFY(showPanelOverEditor(shell, editor));
         QCOMPARE(shell.presenter->hidePanels(false), std::nullopt);
         QVERIFY(!shell.presenter->panel()->isVisible());
         // Without a window manager nobody gives it back: the focus falls to the desktop. A
@@ -149,9 +152,7 @@ private slots:
     void togglingAgainGivesTheFocusBack() {
         Shell shell;
         Editor editor;
-        QVERIFY(focusEditor(editor, shell.focus));
-        shell.presenter->togglePanel(true);
-        QTRY_VERIFY(shell.focus.isFocused(shell.panelId()));
+        QVERIFY(showPanelOverEditor(shell, editor));
         shell.presenter->togglePanel(true);
         QTRY_VERIFY(shell.focus.isFocused(editor.id()));
     }
@@ -159,9 +160,7 @@ private slots:
     void clickInAnotherApplicationHidesThePanel() {
         Shell shell;
         Editor editor;
-        QVERIFY(focusEditor(editor, shell.focus));
-        shell.presenter->togglePanel(true);
-        QTRY_VERIFY(shell.focus.isFocused(shell.panelId()));
+        QVERIFY(showPanelOverEditor(shell, editor));
         QVERIFY(shell.presenter->hasOutsideClickMonitor());
         // A click on our own panel keeps it. Once the panel has the press, the monitor's copy of
         // it is waiting too: two turns of the loop hand it on.
