@@ -180,11 +180,6 @@ private slots:
     }
 };
 
-// The session bus library keeps one buffer until exit, which the leak checker reports.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
-
 int main(int argc, char** argv) {
     test::X11TestDesktop desktop;
     QApplication app(argc, argv);
