@@ -95,6 +95,8 @@ public:
     void placeCompactPanel(PopoverPanel& panel);
     void placeSpotlightPanel(PopoverPanel& panel);
     void placeSidePanel(PopoverPanel& panel);
+    // Moves the visible side dock to the edge now stored ("sidePanelEdgeDidChange").
+    void sidePanelEdgeDidChange();
     // Keeps the panel inside its screen; without one, the visible compact panel, else the popover.
     void clampToScreen(PopoverPanel* panel = nullptr);
 

@@ -87,6 +87,11 @@ void PanelPresenter::placeSidePanel(PopoverPanel& p) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void PanelPresenter::sidePanelEdgeDidChange() {
+    if (sidePanel_ && sidePanel_->isVisible())
+        placeSidePanel(*sidePanel_);
+}
+
 void PanelPresenter::clampToScreen(PopoverPanel* p) {
     if (!p)
         p = inlinePanel_ && inlinePanel_->isVisible() ? inlinePanel_.get() : panel_.get();

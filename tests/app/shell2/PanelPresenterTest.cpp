@@ -191,6 +191,21 @@ private slots:
         QCOMPARE(f.willShow, std::vector<DisplayStyle>{DisplayStyle::sidePanel});
     }
 
+    void sideDockFollowsAnEdgeChangeOnlyWhileVisible() {
+        PresenterFixture f;
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QTRY_COMPARE(f.presenter->sidePanel()->geometry(), QRect(1092, 33, 340, 859));
+        f.defaults->set("sidePanelEdge", "left");
+        f.presenter->sidePanelEdgeDidChange();
+        QTRY_COMPARE(f.presenter->sidePanel()->geometry(), QRect(8, 33, 340, 859));
+
+        f.presenter->hidePanels(false);
+        f.defaults->set("sidePanelEdge", "right");
+        f.presenter->sidePanelEdgeDidChange();
+        QTest::qWait(0);
+        QCOMPARE(f.presenter->sidePanel()->geometry(), QRect(8, 33, 340, 859));
+    }
+
     void showingOnePanelOrdersOutTheOthers() {
         PresenterFixture f;
         f.presenter->togglePanel(true);

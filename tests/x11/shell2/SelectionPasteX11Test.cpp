@@ -157,6 +157,31 @@ private slots:
         QTRY_VERIFY(shell.focus.isFocused(editor.id()));
     }
 
+    void panelShowsOnEveryDesktop() {
+        Shell shell;
+        Editor editor;
+        QVERIFY(showPanelOverEditor(shell, editor));
+        Display* d = XOpenDisplay(nullptr);
+        QVERIFY(d);
+        const auto desktop = [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            unsigned long value = 0;
+            XGetWindowProperty(d, shell.panelId(), XInternAtom(d, "_NET_WM_DESKTOP", False), 0, 1,
+                               False, AnyPropertyType, &type, &format, &count, &after, &data);
+            if (data && count == 1 && format == 32)
+                value = *reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFul; // sign-extended
+            if (data)
+                XFree(data);
+            return value;
+        };
+        QTRY_COMPARE(desktop(), 0xFFFFFFFFul);
+        XCloseDisplay(d);
+    }
+
     void clickInAnotherApplicationHidesThePanel() {
         Shell shell;
         Editor editor;
