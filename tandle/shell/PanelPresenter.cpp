@@ -176,13 +176,10 @@ void PanelPresenter::handleResignActive() {
         hidePanels(false);
 }
 
-void PanelPresenter::panelResignedKey() {
-    // The focus moving on to another of the panels (one replacing another) hides nothing.
-    const QWidget* key = QApplication::activeWindow();
-    for (PopoverPanel* p :
-         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
-        if (p && p == key)
-            return;
+void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
+    if (services_.windowDidResignKey) {
+        services_.windowDidResignKey(panel);
+        return;
     }
     if (!keepsPanels(services_.keepOnPanelKeyLoss))
         hidePanels(false);
@@ -243,8 +240,14 @@ DisplayStyle PanelPresenter::availableStyle(DisplayStyle style) const {
 std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(QSize size, double radius, QWidget* view) {
     auto p = std::make_unique<PopoverPanel>(size, radius, defaults_);
     p->setContentView(view);
-    connect(p.get(), &PopoverPanel::resignedKey, this, [this] { panelResignedKey(); });
-    connect(p.get(), &PopoverPanel::moved, this, [this] { clampToScreen(); });
+    PopoverPanel* raw = p.get();
+    connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
+    connect(raw, &PopoverPanel::moved, this, [this] {
+        if (services_.windowDidMove)
+            services_.windowDidMove();
+        else
+            clampToScreen();
+    });
     windows_.showOnAllDesktops(*p);
     return p;
 }

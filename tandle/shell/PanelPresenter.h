@@ -37,6 +37,11 @@ struct PanelPresenterServices {
     // The same when a panel stops being key: the preview's, the editor's or the onboarding
     // window is now the key window, or the onboarding window is visible.
     std::function<bool()> keepOnPanelKeyLoss;
+    // The window delegate's own handlers of a panel losing key status (given the panel) and of
+    // a shown panel moving. Without them the presenter applies those rules itself
+    // (panelResignedKey, clampToScreen).
+    std::function<void(QWidget* panel)> windowDidResignKey;
+    std::function<void()> windowDidMove;
     // Posts "tandleInlinePanelWillShow", "tandleSpotlightPanelWillShow" or
     // "tandleSidePanelWillShow" before that presentation shows.
     std::function<void(DisplayStyle)> willShow;
@@ -88,7 +93,8 @@ public:
     // Rules that hide the panels without giving the focus back.
     void handleOutsideClick();
     void handleResignActive();
-    void panelResignedKey();
+    // A panel stopped being key.
+    void panelResignedKey(PopoverPanel* panel = nullptr);
 
     // Placements (the panel's frame autosave name is cleared where noted in the .cpp).
     std::optional<Point> positionPopover(PopoverPanel& panel);

@@ -209,7 +209,11 @@ private slots:
     void showingOnePanelOrdersOutTheOthers() {
         PresenterFixture f;
         f.presenter->togglePanel(true);
+        QVERIFY(QTest::qWaitForWindowActive(f.presenter->panel()));
         f.presenter->showPanel(DisplayStyle::spotlight, false, false);
+        // The popover's loss of the focus on its way out hides nothing that shows now.
+        QVERIFY(QTest::qWaitForWindowActive(f.presenter->spotlightPanel()));
+        QCoreApplication::processEvents();
         QCOMPARE(f.visibleView(), "spotlight");
         QCOMPARE(f.visibleCount(), 1);
         f.defaults->set("displayStyle", "compact");
@@ -325,6 +329,28 @@ private slots:
         lose();
         QCOMPARE(f.visibleCount(), 0);
         QVERIFY(f.focus.activated.empty());
+    }
+
+    void windowDelegateTakesOverKeyLossAndMoves() {
+        PresenterFixture f;
+        std::vector<QWidget*> resigned;
+        int moves = 0;
+        f.presenter.reset();
+        PanelPresenterServices s;
+        s.windowDidResignKey = [&](QWidget* panel) { resigned.push_back(panel); };
+        s.windowDidMove = [&] { ++moves; };
+        PanelViews views;
+        views.popover = [] { return new QLabel; };
+        PanelPresenter presenter(*f.defaults, f.windows, f.focus, s, views);
+        presenter.togglePanel(true);
+        PopoverPanel* panel = presenter.panel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+
+        panel->move(1300, -50);
+        QTRY_VERIFY(moves > 0);
+        QCOMPARE(panel->pos(), QPoint(1300, -50));
+        panel->orderOut();
+        QTRY_COMPARE(resigned, std::vector<QWidget*>{panel});
     }
 
     void viewCallbacksPasteAndDismissWhileThePresenterLives() {

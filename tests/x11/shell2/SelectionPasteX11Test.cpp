@@ -53,6 +53,7 @@ struct Shell {
     Shell() {
         PanelViews views;
         views.popover = [] { return new QLineEdit; };
+        views.spotlight = [](PanelViews::Select, PanelViews::Dismiss) { return new QLineEdit; };
         presenter = std::make_unique<PanelPresenter>(*defaults, windows, focus,
                                                      PanelPresenterServices{}, views);
         paste = std::make_unique<SelectionPaste>(
@@ -155,6 +156,19 @@ private slots:
         QVERIFY(showPanelOverEditor(shell, editor));
         shell.presenter->togglePanel(true);
         QTRY_VERIFY(shell.focus.isFocused(editor.id()));
+    }
+
+    void aPanelReplacingAnotherStaysUp() {
+        Shell shell;
+        Editor editor;
+        QVERIFY(showPanelOverEditor(shell, editor));
+        shell.presenter->showPanel(DisplayStyle::spotlight, false, false);
+        const auto spotlight = FocusTracker::WindowId(shell.presenter->spotlightPanel()->winId());
+        QTRY_VERIFY(shell.focus.isFocused(spotlight));
+        // The popover lost the focus on its way out; that hid nothing that shows now.
+        QVERIFY(!shell.presenter->panel()->isVisible());
+        QVERIFY(shell.presenter->spotlightPanel()->isVisible());
+        QVERIFY(shell.presenter->hasOutsideClickMonitor());
     }
 
     void panelShowsOnEveryDesktop() {
