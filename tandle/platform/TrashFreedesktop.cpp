@@ -1,6 +1,9 @@
 #include "tandle/platform/TrashFreedesktop.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -17,6 +20,18 @@ bool isGone(const QString& path) {
     return ::lstat(native.constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+// QFile::moveToTrash (Qt 6.4) moves the file into the working folder and reports success when it
+// cannot make the home Trash, so the Trash is made here first and its absence is a failure.
+bool homeTrashReady() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return false;
+    const QString trash = QDir(data).filePath(QStringLiteral("Trash"));
+    if (!QFileInfo(trash).exists() && QDir(data).mkdir(QStringLiteral("Trash")))
+        QFile::setPermissions(trash, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(trash).isDir();
+}
+
 } // namespace
 
 Trash::Result TrashFreedesktop::moveToTrash(const QString& path) {
@@ -24,6 +39,8 @@ Trash::Result TrashFreedesktop::moveToTrash(const QString& path) {
         return Result::failed;
     if (isGone(path))
         return Result::alreadyGone;
+    if (!homeTrashReady())
+        return Result::failed;
     if (QFile::moveToTrash(path))
         return Result::trashed;
     // Another application may have removed it while we were moving it.
