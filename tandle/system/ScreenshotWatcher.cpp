@@ -8,7 +8,10 @@
 #include "tandle/system/ScreenshotName.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdint>
 
 namespace tandle {
 
