@@ -11,6 +11,8 @@
 #include "support/TempDir.h"
 #include "tandle/platform/UserDefaults.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -109,6 +111,21 @@ struct PresentationFixture {
             store.addText(text, std::string("org.example.editor"), std::string("Editor"));
         }
         return store.items.get();
+    }
+
+    // A real PNG of one colour, recorded as a screenshot taken from `originalPath`.
+    ClipboardItem addImage(const std::optional<std::string>& originalPath, QColor color = Qt::red) {
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        clock.advance(1);
+        store.addImage(ImageData(png.begin(), png.end()), std::string("org.example.shot"),
+                       std::string("Shot"), originalPath, std::string("4×3"));
+        executor.drain();
+        return store.items.get().front();
     }
 
     ClipboardItem itemWithText(const std::string& text) {
