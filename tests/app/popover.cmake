@@ -3,3 +3,6 @@ tandle_app_test(SearchFieldKeysTest ${CMAKE_CURRENT_LIST_DIR}/popover/SearchFiel
 tandle_app_test(PopoverKeyMapTest
     ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverKeyMapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverFixture.h)
+tandle_app_test(PopoverModelTest
+    ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverFixture.h)

@@ -36,8 +36,11 @@ struct PopoverFixture : PresentationFixture {
         services.log.clear();
     }
 
+    // A key, then the turn of the main queue that follows it.
     bool press(Qt::Key key, unsigned modifiers = 0, bool repeat = false) {
-        return model.handleKey(KeyChord::of(key, modifiers, repeat));
+        const bool consumed = model.handleKey(KeyChord::of(key, modifiers, repeat));
+        executor.runMain();
+        return consumed;
     }
 
     QString letter(const Uuid& id) {
