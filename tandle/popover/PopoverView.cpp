@@ -33,6 +33,12 @@ PopoverView::PopoverView(PopoverModel& model, QWidget* parent)
                                          palette().color(QPalette::PlaceholderText)),
                        QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
+    // Qt's own clear button, shown only while there is text; it takes the product's look.
+    if (auto* clear = search_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setIcon(SymbolIcons::icon(QStringLiteral("xmark.circle.fill"),
+                                         palette().color(QPalette::PlaceholderText)));
+        clear->setToolTip(QStringLiteral("Clear search"));
+    }
     layout->addWidget(search_);
     // The list follows the keyboard through the search field; it never takes the focus itself.
     list_->setFocusPolicy(Qt::NoFocus);

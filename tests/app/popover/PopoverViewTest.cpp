@@ -3,9 +3,11 @@
 #include "tandle/popover/PanelKeyFilter.h"
 #include "tandle/popover/PopoverView.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tandle;
 using tandle::test::PopoverFixture;
@@ -123,6 +125,23 @@ private slots:
         QTest::keyClicks(&f.field(), "no");
         f.key(Qt::Key_Space);
         QCOMPARE(f.field().text(), QStringLiteral("no "));
+    }
+
+    void theClearButtonEmptiesTheSearch() {
+        ViewFixture f;
+        auto* clear = f.field().findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+        QVERIFY(clear);
+        QCOMPARE(clear->toolTip(), QStringLiteral("Clear search"));
+        QTest::keyClicks(&f.field(), "note b");
+        QCOMPARE(f.view.list()->count(), 1);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : f.field().findChildren<QToolButton*>())
+            if (b->defaultAction() == clear)
+                button = b;
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.model.state().query, std::string());
+        QCOMPARE(f.view.list()->count(), 5);
     }
 
     void theHighlightedRowIsDrawnUntilItFades() {
