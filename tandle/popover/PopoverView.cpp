@@ -126,6 +126,8 @@ void PopoverView::render() {
 void PopoverView::reportVisibleRows() {
     if (!isVisible() || list_->count() == 0)
         return;
+    // Rows are placed lazily; place them now so the rows in view are the real ones.
+    list_->doItemsLayout();
     const QRect area = list_->viewport()->rect();
     std::vector<int> visible;
     for (int i = 0; i < list_->count(); ++i)
