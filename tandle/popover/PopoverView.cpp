@@ -1,6 +1,7 @@
 #include "tandle/popover/PopoverView.h"
 
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/shell/PopoverPanel.h"
 #include "tandle/shell/SymbolIcons.h"
 
 #include <QAction>
@@ -58,7 +59,19 @@ PopoverView::PopoverView(PopoverModel& model, QWidget* parent)
     render();
 }
 
-PopoverView::~PopoverView() = default;
+PopoverView::~PopoverView() {
+    disconnect(becameKey_);
+    disconnect(resignedKey_);
+}
+
+void PopoverView::hostIn(PopoverPanel& panel) {
+    panel.setContentView(this);
+    PopoverPanel* host = &panel;
+    becameKey_ = connect(host, &PopoverPanel::becameKey, this,
+                         [this, host] { model_.panelBecameKey(host->onKeyDown); });
+    resignedKey_ =
+        connect(host, &PopoverPanel::resignedKey, this, [this] { model_.panelResignedKey(); });
+}
 
 void PopoverView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

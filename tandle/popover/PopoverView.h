@@ -13,6 +13,7 @@ class QListWidget;
 namespace tandle {
 
 class PopoverModel;
+class PopoverPanel;
 
 // The popover's widgets: the search field over the list of shown rows. They draw the model and
 // forward keys and focus to it; the model decides.
@@ -21,6 +22,9 @@ class PopoverView : public QWidget {
 public:
     explicit PopoverView(PopoverModel& model, QWidget* parent = nullptr);
     ~PopoverView() override;
+
+    // Becomes the panel's content; the panel's key status and key hook go to the model.
+    void hostIn(PopoverPanel& panel);
 
     QLineEdit* searchField() const { return search_; }
     QListWidget* list() const { return list_; }
@@ -39,6 +43,8 @@ private:
     QListWidget* list_;
     std::vector<int> lastVisible_;
     Connection modelChanged_;
+    QMetaObject::Connection becameKey_;
+    QMetaObject::Connection resignedKey_;
 };
 
 } // namespace tandle

@@ -10,10 +10,8 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SearchFieldKeys.h
     ${CMAKE_CURRENT_LIST_DIR}/SearchFieldKeys.cpp
 )
-# The minimal popover widget and the key hook that stands in for its panel's.
+# The popover's widget: the search field over the rows, hosted in its panel.
 target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PopoverView.h
     ${CMAKE_CURRENT_LIST_DIR}/PopoverView.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PanelKeyFilter.h
-    ${CMAKE_CURRENT_LIST_DIR}/PanelKeyFilter.cpp
 )

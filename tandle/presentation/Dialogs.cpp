@@ -26,13 +26,14 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
     const bool anyDefault = std::any_of(alert.buttons.begin(), alert.buttons.end(),
                                         [](const AlertButton& b) { return b.isDefault; });
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        const AlertButton& spec = alert.buttons[i];
-        QPushButton* button = box.addButton(
-            spec.title, spec.destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-        button->setAutoDefault(false);
-        if (spec.isDefault || (!anyDefault && i == 0))
-            box.setDefaultButton(button);
-        buttons.push_back(button);
+        const AlertButton& button = alert.buttons[i];
+        QPushButton* added =
+            box.addButton(button.title, button.destructive ? QMessageBox::DestructiveRole
+                                                           : QMessageBox::AcceptRole);
+        added->setAutoDefault(false);
+        if (button.isDefault || (!anyDefault && i == 0))
+            box.setDefaultButton(added);
+        buttons.push_back(added);
     }
     QCheckBox* check = nullptr;
     if (alert.suppressionTitle) {

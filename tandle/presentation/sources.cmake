@@ -8,8 +8,8 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ItemServices.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemActions.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemActions.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MenuSpec.h
-    ${CMAKE_CURRENT_LIST_DIR}/MenuSpec.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MenuEntry.h
+    ${CMAKE_CURRENT_LIST_DIR}/MenuEntry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Dialogs.h
     ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
 )

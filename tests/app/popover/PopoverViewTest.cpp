@@ -1,9 +1,10 @@
 #include "PopoverFixture.h"
 
-#include "tandle/popover/PanelKeyFilter.h"
 #include "tandle/popover/PopoverView.h"
+#include "tandle/shell/PopoverPanel.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
@@ -15,23 +16,29 @@ using tandle::test::PopoverFixture;
 
 namespace {
 
-// The real widget in a shown, active window whose key hook asks the popover first, as its panel
-// does; keys are pressed on whatever has the focus.
+// The real widget in its real panel, shown and key; keys come as the window system delivers
+// them, to the panel's window, which asks its hook before the focused widget.
 struct ViewFixture : PopoverFixture {
-    PopoverView view{model};
-    PanelKeyFilter filter{&view, panelOnKeyDown};
+    PopoverPanel panel{QSize(360, 480), 10, *defaults};
+    PopoverView* viewWidget = new PopoverView(model);
+    PopoverView& view = *viewWidget;
+    bool shownAndKey = false;
 
     ViewFixture() {
-        view.resize(360, 480);
-        view.show();
-        view.activateWindow();
-        model.panelBecameKey(panelOnKeyDown);
+        view.hostIn(panel);
+        panel.makeKeyAndOrderFront();
+        shownAndKey = QTest::qWaitForWindowActive(&panel);
         services.log.clear();
     }
     QLineEdit& field() { return *view.searchField(); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
-        QTest::keyClick(target, key, modifiers);
+        QTest::keyClick(panel.windowHandle(), key, modifiers);
+        executor.runMain();
+    }
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, panel.windowHandle(), Qt::Key(c.toUpper().unicode()),
+                                QString(c), Qt::NoModifier);
         executor.runMain();
     }
 };
@@ -44,10 +51,16 @@ class PopoverViewTest : public QObject {
 private slots:
     void theSearchFieldHasTheFocusAndTypingFiltersTheList() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QVERIFY(f.shownAndKey);
         QVERIFY(f.field().hasFocus());
         QCOMPARE(f.view.list()->count(), 5);
-        QTest::keyClicks(&f.field(), "note c");
+        // Becoming key put the popover's handler into the panel's hook.
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QVERIFY(f.panel.onKeyDown && f.panel.onKeyDown(right));
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
+        f.key(Qt::Key_Left);
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::all);
+        f.type("note c");
         QCOMPARE(f.model.state().query, std::string("note c"));
         QCOMPARE(f.view.list()->count(), 1);
         QCOMPARE(f.view.list()->item(0)->text(), QStringLiteral("note c"));
@@ -55,8 +68,8 @@ private slots:
 
     void arrowsMoveTheCaretInTextUntilARowIsHighlighted() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
-        QTest::keyClicks(&f.field(), "note");
+        QVERIFY(f.shownAndKey);
+        f.type("note");
         f.key(Qt::Key_Left);
         QCOMPARE(f.field().cursorPosition(), 3);
         QCOMPARE(f.model.state().selectedCategory, ItemCategory::all);
@@ -75,8 +88,8 @@ private slots:
 
     void ctrlBackspaceEmptiesTheFieldThenDeletesTheTarget() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
-        QTest::keyClicks(&f.field(), "note");
+        QVERIFY(f.shownAndKey);
+        f.type("note");
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Backspace, Qt::ControlModifier);
@@ -92,8 +105,8 @@ private slots:
 
     void ctrlASelectsTheTextUnlessRowsArePicked() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
-        QTest::keyClicks(&f.field(), "note");
+        QVERIFY(f.shownAndKey);
+        f.type("note");
         f.key(Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f.field().selectedText(), QStringLiteral("note"));
         QVERIFY(f.model.state().staging.isEmpty());
@@ -107,7 +120,7 @@ private slots:
 
     void returnPastesAndEscapeHides() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QVERIFY(f.shownAndKey);
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Return);
@@ -119,18 +132,18 @@ private slots:
 
     void spaceIsTypedAfterTextAndPreviewsInAnEmptyField() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QVERIFY(f.shownAndKey);
         f.key(Qt::Key_Space);
         QCOMPARE(f.logText(), QStringLiteral("preview note a"));
         QCOMPARE(f.field().text(), QString());
-        QTest::keyClicks(&f.field(), "no");
+        f.type("no");
         f.key(Qt::Key_Space);
         QCOMPARE(f.field().text(), QStringLiteral("no "));
     }
 
     void scrollingToTheLastRowsPagesOlderRowsIn() {
         ViewFixture f;
-        f.view.resize(360, 200);           // fewer than twenty rows in view
+        f.panel.resize(360, 200);          // fewer than twenty rows in view
         QCoreApplication::processEvents(); // lays the smaller window out
         f.executor.runMain(); // the five rows shown at first asked already, for nothing older
         std::vector<std::string> texts;
@@ -154,7 +167,7 @@ private slots:
         auto* clear = f.field().findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
         QVERIFY(clear);
         QCOMPARE(clear->toolTip(), QStringLiteral("Clear search"));
-        QTest::keyClicks(&f.field(), "note b");
+        f.type("note b");
         QCOMPARE(f.view.list()->count(), 1);
         QToolButton* button = nullptr;
         for (QToolButton* b : f.field().findChildren<QToolButton*>())
@@ -168,7 +181,7 @@ private slots:
 
     void theHighlightedRowIsDrawnUntilItFades() {
         ViewFixture f;
-        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QVERIFY(f.shownAndKey);
         f.key(Qt::Key_Down);
         const QBrush highlighted = f.view.list()->item(0)->background();
         QCOMPARE(highlighted.color(), f.view.palette().highlight().color());

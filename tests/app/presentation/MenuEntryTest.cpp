@@ -1,4 +1,4 @@
-#include "tandle/presentation/MenuSpec.h"
+#include "tandle/presentation/MenuEntry.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,7 +8,7 @@ using namespace tandle;
 
 namespace {
 
-MenuSpec sample(std::vector<QString>& ran) {
+MenuEntries sample(std::vector<QString>& ran) {
     MenuEntry favorite = MenuEntry::item(
         "Unfavorite Item", "star.slash", [&ran] { ran.push_back("favorite"); },
         KeyChord::of(Qt::Key_P, KeyChord::command));
@@ -28,19 +28,19 @@ MenuSpec sample(std::vector<QString>& ran) {
 
 } // namespace
 
-class MenuSpecTest : public QObject {
+class MenuEntryTest : public QObject {
     Q_OBJECT
 
 private slots:
     void aMenuReadsAsData() {
         std::vector<QString> ran;
-        const MenuSpec spec = sample(ran);
+        const MenuEntries entries = sample(ran);
         const std::vector<QString> expected{"Unfavorite Item", "Transform Text", "—",
                                             "Reveal in Finder", "Delete"};
-        QCOMPARE(menuTitles(spec), expected);
-        const MenuEntry* nested = findMenuEntry(spec, "Loop Stack (Continuous)");
+        QCOMPARE(menuTitles(entries), expected);
+        const MenuEntry* nested = findMenuEntry(entries, "Loop Stack (Continuous)");
         QVERIFY(nested && nested->checked);
-        QVERIFY(!findMenuEntry(spec, "Quick Look"));
+        QVERIFY(!findMenuEntry(entries, "Quick Look"));
     }
 
     void theEdgeBuildsTheSameMenuInQt() {
@@ -68,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MenuSpecTest)
-#include "MenuSpecTest.moc"
+QTEST_MAIN(MenuEntryTest)
+#include "MenuEntryTest.moc"

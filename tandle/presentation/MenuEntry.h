@@ -38,18 +38,18 @@ struct MenuEntry {
     static MenuEntry submenu(QString title, QString symbol, std::vector<MenuEntry> children);
 };
 
-using MenuSpec = std::vector<MenuEntry>;
+using MenuEntries = std::vector<MenuEntry>;
 
 // The titles of a menu's entries in order, dividers as "—", submenus as their title; for tests
 // and logs.
-std::vector<QString> menuTitles(const MenuSpec& spec);
+std::vector<QString> menuTitles(const MenuEntries& entries);
 // The first entry (depth first) with that title, or nothing.
-const MenuEntry* findMenuEntry(const MenuSpec& spec, const QString& title);
+const MenuEntry* findMenuEntry(const MenuEntries& entries, const QString& title);
 
 // Fills `menu` with the entries: titles through the desktop's key and place names, symbols as
 // tinted icons, destructive entries marked with the property "destructive".
-void fillMenu(QMenu& menu, const MenuSpec& spec);
+void fillMenu(QMenu& menu, const MenuEntries& entries);
 // A new menu owned by `parent`.
-QMenu* buildMenu(const MenuSpec& spec, QWidget* parent);
+QMenu* buildMenu(const MenuEntries& entries, QWidget* parent);
 
 } // namespace tandle

@@ -1,4 +1,4 @@
-#include "tandle/presentation/MenuSpec.h"
+#include "tandle/presentation/MenuEntry.h"
 
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/shell/SymbolIcons.h"
@@ -34,16 +34,16 @@ MenuEntry MenuEntry::submenu(QString title, QString symbol, std::vector<MenuEntr
     return entry;
 }
 
-std::vector<QString> menuTitles(const MenuSpec& spec) {
+std::vector<QString> menuTitles(const MenuEntries& entries) {
     std::vector<QString> titles;
-    for (const MenuEntry& entry : spec)
+    for (const MenuEntry& entry : entries)
         titles.push_back(entry.kind == MenuEntry::Kind::divider ? QStringLiteral("—")
                                                                 : entry.title);
     return titles;
 }
 
-const MenuEntry* findMenuEntry(const MenuSpec& spec, const QString& title) {
-    for (const MenuEntry& entry : spec) {
+const MenuEntry* findMenuEntry(const MenuEntries& entries, const QString& title) {
+    for (const MenuEntry& entry : entries) {
         if (entry.kind != MenuEntry::Kind::divider && entry.title == title)
             return &entry;
         if (const MenuEntry* inner = findMenuEntry(entry.children, title))
@@ -52,9 +52,9 @@ const MenuEntry* findMenuEntry(const MenuSpec& spec, const QString& title) {
     return nullptr;
 }
 
-void fillMenu(QMenu& menu, const MenuSpec& spec) {
+void fillMenu(QMenu& menu, const MenuEntries& entries) {
     const QColor ink = menu.palette().color(QPalette::WindowText);
-    for (const MenuEntry& entry : spec) {
+    for (const MenuEntry& entry : entries) {
         const QString title = KeyGlyphs::linuxText(entry.title);
         switch (entry.kind) {
         case MenuEntry::Kind::divider:
@@ -92,9 +92,9 @@ void fillMenu(QMenu& menu, const MenuSpec& spec) {
     menu.setToolTipsVisible(true);
 }
 
-QMenu* buildMenu(const MenuSpec& spec, QWidget* parent) {
+QMenu* buildMenu(const MenuEntries& entries, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    fillMenu(*menu, spec);
+    fillMenu(*menu, entries);
     return menu;
 }
 
