@@ -211,14 +211,25 @@ void PopoverModel::tagsChanged() {
 }
 
 void PopoverModel::storeChanged() {
-    update([this](PopoverState&) {
-        historyIDsChanged();
-        tagsChanged();
+    // The store announces its window before it has finished (a deleted row leaves the database
+    // after the window), so the view follows on the next turn, as it redraws.
+    if (storeCheckPending_)
+        return;
+    storeCheckPending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    executor_.postMain([this, alive] {
+        if (!alive.lock())
+            return;
+        storeCheckPending_ = false;
+        update([this](PopoverState&) {
+            historyIDsChanged();
+            tagsChanged();
+        });
     });
 }
 
 void PopoverModel::loadMoreIfNeeded(int index) {
-    paging_.rowCameIntoView(index, static_cast<int>(shownIDs_.size()));
+    paging_.rowCameIntoView(index, static_cast<int>(displayItems().size()));
 }
 
 void PopoverModel::loadOlderPage() {

@@ -43,7 +43,7 @@ public:
     const PopoverState& state() const { return state_; }
     // Every change goes through here, so the handlers that follow a field run once afterwards.
     void update(const std::function<void(PopoverState&)>& change);
-    // After every change of the state or of the history the view draws.
+    // After every change of the state, and on the turn after a change of the history.
     Signal<> changed;
 
     // The rows: the store's filtered list, and that list without the row being dragged out.
@@ -129,7 +129,7 @@ private:
     std::shared_ptr<PopoverKeyCoordinator> coordinator_ = std::make_shared<PopoverKeyCoordinator>();
     PagingPolicy paging_;
     bool appeared_ = false;
-    int settling_ = 0;
+    bool storeCheckPending_ = false;
     std::vector<Uuid> shownIDs_;
     std::vector<Uuid> historyIDs_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -10,3 +10,10 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SearchFieldKeys.h
     ${CMAKE_CURRENT_LIST_DIR}/SearchFieldKeys.cpp
 )
+# The minimal popover widget and the key hook that stands in for its panel's.
+target_sources(TandleApp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PopoverView.h
+    ${CMAKE_CURRENT_LIST_DIR}/PopoverView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PanelKeyFilter.h
+    ${CMAKE_CURRENT_LIST_DIR}/PanelKeyFilter.cpp
+)

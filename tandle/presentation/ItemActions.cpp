@@ -39,14 +39,10 @@ void ItemActions::togglePreview(const ClipboardItem& item) {
     }
     if (services_.files.isMissingOnDisk(item)) {
         windows.closePreview();
-        if (services_.edits.deleteItem)
-            services_.edits.deleteItem(item);
+        store_.deleteItem(item);
         return;
     }
-    std::optional<std::filesystem::path> image;
-    if (services_.edits.imageURL)
-        image = services_.edits.imageURL(item);
-    windows.showPreview(item, image, [this, item] { choose(item); });
+    windows.showPreview(item, store_.imageURL(item), [this, item] { choose(item); });
 }
 
 void ItemActions::editText(const ClipboardItem& item) {
@@ -59,10 +55,8 @@ void ItemActions::editText(const ClipboardItem& item) {
             editable.isTextTruncated = false;
         }
     }
-    services_.windows.showForEditing(editable, [this, item](const std::string& text) {
-        if (services_.edits.updateText)
-            services_.edits.updateText(item, text);
-    });
+    services_.windows.showForEditing(
+        editable, [this, item](const std::string& text) { store_.updateText(item, text); });
 }
 
 void ItemActions::annotateImage(const ClipboardItem& item) {
@@ -81,8 +75,7 @@ void ItemActions::deleteItem(const ClipboardItem& item, bool trashScreenshotFile
             return;
         services_.files.trashScreenshot(*item.originalPath);
     }
-    if (services_.edits.deleteItem)
-        services_.edits.deleteItem(item);
+    store_.deleteItem(item);
 }
 
 bool ItemActions::confirmScreenshotFileDelete() {

@@ -15,14 +15,6 @@ class Executor;
 class HistoryStore;
 class UserDefaults;
 
-// The history edits the actions make, bound by whoever builds them to the store's deleteItem,
-// updateText and imageURL.
-struct HistoryEdits {
-    std::function<void(const ClipboardItem&)> deleteItem;
-    std::function<void(const ClipboardItem&, const std::string&)> updateText;
-    std::function<std::optional<std::filesystem::path>(const ClipboardItem&)> imageURL;
-};
-
 // What a presentation does with one item (choose, copy, preview, annotate, edit, delete, direct
 // action), the same in every presentation. Main thread only.
 class ItemActions {
@@ -34,7 +26,6 @@ public:
         ItemFiles& files;
         DirectActionRunner& directActions;
         Dialogs& dialogs;
-        HistoryEdits edits;
     };
 
     // Seconds between hiding the panels and the synthesised paste.
