@@ -1,0 +1,4 @@
+# The popover's widgets: rows, row menus, transforms, text views, list and layout.
+set(popover2_tests ${CMAKE_CURRENT_LIST_DIR}/popover2)
+tandle_app_test(RowPresentationTest ${popover2_tests}/RowPresentationTest.cpp)
+tandle_app_test(RowContextMenuTest ${popover2_tests}/RowContextMenuTest.cpp ${popover2_tests}/RowFixture.h)
