@@ -2,3 +2,4 @@
 set(popover2_tests ${CMAKE_CURRENT_LIST_DIR}/popover2)
 tandle_app_test(RowPresentationTest ${popover2_tests}/RowPresentationTest.cpp)
 tandle_app_test(RowContextMenuTest ${popover2_tests}/RowContextMenuTest.cpp ${popover2_tests}/RowFixture.h)
+tandle_app_test(TextTransformMenuTest ${popover2_tests}/TextTransformMenuTest.cpp ${popover2_tests}/RowFixture.h)
