@@ -22,6 +22,8 @@ private:
 class KeycapBadge final : public QWidget {
 public:
     explicit KeycapBadge(const QString& text, QWidget* parent = nullptr);
+    // The chord as the desktop writes it.
+    const QString& text() const { return text_; }
     QSize sizeHint() const override;
 
 protected:
