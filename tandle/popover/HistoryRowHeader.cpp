@@ -48,14 +48,24 @@ QRect HistoryRowHeader::leadingRect() const {
 }
 
 QRect HistoryRowHeader::trailingRect() const {
-    return QRect(width() - trailingWidth, 0, trailingWidth, height);
+    const int trailing = 24 + 3 + hintWidth();
+    return QRect(width() - trailing, 0, trailing, height);
 }
 
 QRect HistoryRowHeader::ellipsisRect() const {
     if (!row_.showsEllipsis)
         return {};
     // 24 points wide, right-aligned, before the 20-point hint and 3 points of spacing.
-    return QRect(width() - 20 - 3 - 24, 0, 24, height);
+    return QRect(width() - hintWidth() - 3 - 24, 0, 24, height);
+}
+
+int HistoryRowHeader::hintWidth() const {
+    // The hint reads "Ctrl+1" here, wider than the 20 points a one-glyph modifier needs.
+    if (row_.shortcutHint.isEmpty())
+        return minHintWidth;
+    const QFontMetrics metrics(RowFonts::caption());
+    return std::max(minHintWidth,
+                    metrics.horizontalAdvance(KeyGlyphs::linuxText(row_.shortcutHint)) + 1);
 }
 
 void HistoryRowHeader::paintLeading(QPainter& painter) {
@@ -85,7 +95,7 @@ void HistoryRowHeader::paintLeading(QPainter& painter) {
 void HistoryRowHeader::paintInfoLine(QPainter& painter) {
     const QColor secondary = faded(palette().color(QPalette::WindowText), 0.55);
     qreal x = leadingRect().right() + 1 + 5;
-    const qreal limit = width() - trailingWidth - 4;
+    const qreal limit = trailingRect().left() - 4;
     const QRectF icon(x, (height - 12) / 2.0, 12, 12);
     if (!appIcon_.isNull())
         painter.drawImage(icon, appIcon_);
@@ -151,7 +161,7 @@ void HistoryRowHeader::paintEvent(QPaintEvent*) {
     if (!row_.shortcutHint.isEmpty()) {
         painter.setFont(RowFonts::caption());
         painter.setPen(faded(palette().color(QPalette::WindowText), 0.55));
-        painter.drawText(QRectF(width() - 20 - 30, 0, 50, height),
+        painter.drawText(QRectF(width() - hintWidth(), 0, hintWidth(), height),
                          Qt::AlignVCenter | Qt::AlignRight,
                          KeyGlyphs::linuxText(row_.shortcutHint));
     }

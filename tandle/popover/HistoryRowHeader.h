@@ -16,7 +16,7 @@ class ThemePalette;
 class HistoryRowHeader final : public QWidget {
 public:
     static constexpr int height = 18;
-    static constexpr int trailingWidth = 46;
+    static constexpr int minHintWidth = 20;
 
     HistoryRowHeader(HistoryRowActions& actions, QWidget* parent = nullptr);
     void setRow(const ClipboardItem& item, const RowPresentation& row, const ThemePalette& palette,
@@ -26,6 +26,8 @@ public:
     QRect leadingRect() const;  // the star or the checkbox
     QRect ellipsisRect() const; // empty while the ellipsis is not shown
     QRect trailingRect() const;
+    // The hint's frame: 20 points, or the width of the desktop's wording when wider.
+    int hintWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

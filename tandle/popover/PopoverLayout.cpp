@@ -173,7 +173,8 @@ void PopoverLayout::build() {
         {PopoverPiece::dragStrip, new DragStrip(this)},
         {PopoverPiece::header, header_},
         {PopoverPiece::headerDivider, new Divider(1.0, this)},
-        {PopoverPiece::categoryBar, framed(this, makePiece(p.categoryBar, this), {10, 4, 10, 4}, 5)},
+        {PopoverPiece::categoryBar,
+         framed(this, makePiece(p.categoryBar, this), {10, 4, 10, 4}, 5)},
         {PopoverPiece::tagBar, tagBar},
         {PopoverPiece::categoryDivider, new Divider(1.0, this)},
         {PopoverPiece::noteComposer, withDividerBelow(this, makePiece(p.noteComposer, this))},
@@ -228,6 +229,10 @@ void PopoverLayout::refresh() {
         services_.defaults.string(QStringLiteral("menuBarIconStyle"), QStringLiteral("sprout")),
         colors.secondary());
     banner_->setAccent(colors.accent());
+    QWidget* emptyMessage = widgets_.at(PopoverPiece::historyEmptyMessage);
+    QPalette secondary = emptyMessage->palette();
+    secondary.setColor(QPalette::WindowText, colors.secondary());
+    emptyMessage->setPalette(secondary);
 
     const bool showTimestamps = services_.defaults.boolean(QStringLiteral("showTimestamps"), true);
     const Date now = services_.now ? services_.now() : SystemClock::shared().now();
@@ -293,7 +298,9 @@ void PopoverLayout::paintEvent(QPaintEvent*) {
 
 void PopoverLayout::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The content ends at the rounded edge too.
+    // The content ends at the rounded edge too; a window is shaped by its panel instead.
+    if (isWindow())
+        return;
     QPainterPath body;
     body.addRoundedRect(QRectF(rect()), popoverCornerRadius, popoverCornerRadius);
     setMask(QRegion(body.toFillPolygon().toPolygon()));

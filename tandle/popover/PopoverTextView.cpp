@@ -64,10 +64,11 @@ ScrollableTextView::ScrollableTextView(const Contents& contents, QWidget* parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
+    // No background of its own: the row's card shows through.
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     setWidget(view_);
+    view_->setAutoFillBackground(false); // setWidget turns it on
     update(contents);
 }
 
