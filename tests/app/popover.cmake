@@ -6,3 +6,9 @@ tandle_app_test(PopoverKeyMapTest
 tandle_app_test(PopoverModelTest
     ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverFixture.h)
+tandle_app_test(PopoverListCommandsTest
+    ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverListCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverFixture.h)
+tandle_app_test(PopoverViewTest
+    ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverViewTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/popover/PopoverFixture.h)

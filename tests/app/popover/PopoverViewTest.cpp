@@ -1,0 +1,140 @@
+#include "PopoverFixture.h"
+
+#include "tandle/popover/PanelKeyFilter.h"
+#include "tandle/popover/PopoverView.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace tandle;
+using tandle::test::PopoverFixture;
+
+namespace {
+
+// The real widget in a shown, active window whose key hook asks the popover first, as its panel
+// does; keys are pressed on whatever has the focus.
+struct ViewFixture : PopoverFixture {
+    PopoverView view{model};
+    PanelKeyFilter filter{&view, panelOnKeyDown};
+
+    ViewFixture() {
+        view.resize(360, 480);
+        view.show();
+        view.activateWindow();
+        model.panelBecameKey(panelOnKeyDown);
+        services.log.clear();
+    }
+    QLineEdit& field() { return *view.searchField(); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, key, modifiers);
+        executor.runMain();
+    }
+};
+
+} // namespace
+
+class PopoverViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theSearchFieldHasTheFocusAndTypingFiltersTheList() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QVERIFY(f.field().hasFocus());
+        QCOMPARE(f.view.list()->count(), 5);
+        QTest::keyClicks(&f.field(), "note c");
+        QCOMPARE(f.model.state().query, std::string("note c"));
+        QCOMPARE(f.view.list()->count(), 1);
+        QCOMPARE(f.view.list()->item(0)->text(), QStringLiteral("note c"));
+    }
+
+    void arrowsMoveTheCaretInTextUntilARowIsHighlighted() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QTest::keyClicks(&f.field(), "note");
+        f.key(Qt::Key_Left);
+        QCOMPARE(f.field().cursorPosition(), 3);
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::all);
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.letter(*f.model.state().selectedID), QStringLiteral("a"));
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.letter(*f.model.state().selectedID), QStringLiteral("b"));
+        QCOMPARE(f.field().cursorPosition(), 3);
+        f.key(Qt::Key_Right); // now the panel's hook takes it: the category changes
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
+        QCOMPARE(f.field().cursorPosition(), 3);
+        f.key(Qt::Key_Left, Qt::ShiftModifier); // Shift: ordinary text editing
+        QCOMPARE(f.field().selectedText(), QStringLiteral("t"));
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
+    }
+
+    void ctrlBackspaceEmptiesTheFieldThenDeletesTheTarget() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QTest::keyClicks(&f.field(), "note");
+        f.key(Qt::Key_Down);
+        f.key(Qt::Key_Down);
+        f.key(Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(f.field().text(), QString());
+        QCOMPARE(f.model.state().query, std::string());
+        QCOMPARE(f.store.items.get().size(), std::size_t(5));
+        f.key(Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(f.shown(), QStringLiteral("acde"));
+        QCOMPARE(f.view.list()->count(), 4);
+        f.key(Qt::Key_Backspace); // a plain backspace in an empty field deletes nothing
+        QCOMPARE(f.shown(), QStringLiteral("acde"));
+    }
+
+    void ctrlASelectsTheTextUnlessRowsArePicked() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        QTest::keyClicks(&f.field(), "note");
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.field().selectedText(), QStringLiteral("note"));
+        QVERIFY(f.model.state().staging.isEmpty());
+
+        f.key(Qt::Key_End);
+        f.key(Qt::Key_K, Qt::ControlModifier); // picks the first row and starts picking
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.letters(f.model.state().staging.picks()), QStringLiteral("abcde"));
+        QCOMPARE(f.field().selectedText(), QString());
+    }
+
+    void returnPastesAndEscapeHides() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.key(Qt::Key_Down);
+        f.key(Qt::Key_Down);
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.logText(), QStringLiteral("copy note b toast; hide reactivate"));
+        f.services.log.clear();
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.logText(), QStringLiteral("hide reactivate"));
+    }
+
+    void spaceIsTypedAfterTextAndPreviewsInAnEmptyField() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.key(Qt::Key_Space);
+        QCOMPARE(f.logText(), QStringLiteral("preview note a"));
+        QCOMPARE(f.field().text(), QString());
+        QTest::keyClicks(&f.field(), "no");
+        f.key(Qt::Key_Space);
+        QCOMPARE(f.field().text(), QStringLiteral("no "));
+    }
+
+    void theHighlightedRowIsDrawnUntilItFades() {
+        ViewFixture f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.key(Qt::Key_Down);
+        const QBrush highlighted = f.view.list()->item(0)->background();
+        QCOMPARE(highlighted.color(), f.view.palette().highlight().color());
+        f.executor.advance(PopoverModel::highlightDimDelay);
+        QCOMPARE(f.view.list()->item(0)->background().style(), Qt::NoBrush);
+    }
+};
+
+QTEST_MAIN(PopoverViewTest)
+#include "PopoverViewTest.moc"
