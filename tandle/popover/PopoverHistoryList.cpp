@@ -2,6 +2,7 @@
 
 #include "tandle/popover/HistoryRow.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -73,20 +74,34 @@ void PopoverHistoryList::buildUpTo(int count) {
 }
 
 void PopoverHistoryList::buildVisible() {
-    // Build until the built rows reach past the bottom of the visible part.
+    // Build until the built rows reach past the bottom of the visible part; their laid-out
+    // geometry may lag behind, so their heights are summed from their size hints.
     const int wanted = verticalScrollBar()->value() + viewport()->height();
-    while (builtCount_ < static_cast<int>(rows_.size())) {
-        content_->layout()->activate();
-        int bottom = 0;
-        if (builtCount_ > 0)
-            bottom =
-                built_[rows_[static_cast<std::size_t>(builtCount_ - 1)].id]->geometry().bottom();
-        if (builtCount_ > 0 && bottom > wanted)
-            break;
-        buildUpTo(builtCount_ + buildAhead);
+    const int width = std::max(1, viewport()->width() - 12);
+    int bottom = column_->contentsMargins().top();
+    for (int i = 0; i < builtCount_; ++i) {
+        HistoryRow* row = built_[rows_[static_cast<std::size_t>(i)].id];
+        const QSize hint = row->sizeHint();
+        bottom += (row->hasHeightForWidth() ? row->heightForWidth(width) : hint.height()) +
+                  column_->spacing();
     }
-    content_->layout()->activate();
+    while (builtCount_ < static_cast<int>(rows_.size()) && bottom <= wanted) {
+        const int before = builtCount_;
+        buildUpTo(builtCount_ + buildAhead);
+        for (int i = before; i < builtCount_; ++i)
+            bottom += built_[rows_[static_cast<std::size_t>(i)].id]->sizeHint().height() +
+                      column_->spacing();
+    }
+    settleLayout();
     reportVisible();
+}
+
+void PopoverHistoryList::settleLayout() {
+    // Let the scroll area take the content's new height before geometry is read.
+    content_->layout()->activate();
+    QCoreApplication::sendPostedEvents(content_, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(viewport(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }
 
 void PopoverHistoryList::reportVisible() {
@@ -108,7 +123,7 @@ void PopoverHistoryList::scrollToRow(const Uuid& id) {
     if (!index)
         return;
     buildUpTo(*index + 1 + buildAhead);
-    content_->layout()->activate();
+    settleLayout();
     HistoryRow* target = built_[id];
     const int centre = target->geometry().center().y();
     verticalScrollBar()->setValue(centre - viewport()->height() / 2);

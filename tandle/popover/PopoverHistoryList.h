@@ -48,6 +48,7 @@ private:
     void buildUpTo(int count);
     void buildVisible();
     void reportVisible();
+    void settleLayout();
     void place(int index);
 
     RowEnvironment& env_;

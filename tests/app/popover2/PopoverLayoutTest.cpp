@@ -7,6 +7,7 @@
 #include "tandle/popover/TransformPopover.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -162,6 +163,30 @@ private slots:
         QCOMPARE(rows.front()->item().text, std::optional<std::string>("note a"));
         QCOMPARE(rows.back()->number(), 5);
         QCOMPARE(rows.front()->presentation().shortcutHint, QStringLiteral("⌘1"));
+    }
+
+    void listBuildsRowsOnlyAsItScrollsTowardsThem() {
+        LayoutFixture f;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 80; ++i)
+            texts.push_back("row " + std::to_string(i));
+        f.addTexts(texts);
+        f.settle();
+        PopoverHistoryList* list = f.layout.historyList();
+        QCOMPARE(list->shownCount(), 85);
+        const int builtAtFirst = int(list->builtRows().size());
+        QVERIFY2(builtAtFirst < 30, qPrintable(QString::number(builtAtFirst)));
+
+        std::vector<int> cameIntoView;
+        list->onRowCameIntoView = [&](int index) { cameIntoView.push_back(index); };
+        const Uuid last = f.row('e').id; // the oldest row, at the end
+        list->scrollToRow(last);
+        QCOMPARE(int(list->builtRows().size()), 85);
+        QVERIFY(!cameIntoView.empty());
+        QCOMPARE(cameIntoView.back(), 84);
+        QVERIFY(list->row(last)->geometry().intersects(QRect(0, list->verticalScrollBar()->value(),
+                                                             list->viewport()->width(),
+                                                             list->viewport()->height())));
     }
 
     void plainClickPastesAndModifierClicksPick() {
