@@ -15,15 +15,6 @@
 
 namespace tandle {
 
-namespace {
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
-} // namespace
-
 HistoryRowHeader::HistoryRowHeader(HistoryRowActions& actions, QWidget* parent)
     : QWidget(parent), actions_(actions) {
     setFixedHeight(height);

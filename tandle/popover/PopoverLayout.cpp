@@ -7,6 +7,7 @@
 #include "tandle/popover/PopoverHeader.h"
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/RowContent.h"
 #include "tandle/popover/TransformPopover.h"
 #include "tandle/presentation/ItemActions.h"
 
@@ -22,11 +23,6 @@
 namespace tandle {
 
 namespace {
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
 
 class Divider final : public QWidget {
 public:

@@ -43,12 +43,12 @@ QColor frameworkAccent() {
     return QGuiApplication::palette().color(QPalette::Highlight);
 }
 
-namespace {
-
 QColor faded(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
 }
+
+namespace {
 
 QColor secondaryInk(const QWidget* widget) {
     return faded(widget->palette().color(QPalette::WindowText), 0.55);

@@ -27,6 +27,8 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal);
 
 // The framework's own accent, the same under both themes.
 QColor frameworkAccent();
+// The colour made further transparent by `opacity`.
+QColor faded(QColor color, double opacity);
 
 // A capsule with a symbol and a title (the action chips, "Annotate…", "Show more", "Dismiss").
 class ChipButton final : public QAbstractButton {
