@@ -6,6 +6,7 @@
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverTextView.h"
 #include "tandle/shell/SymbolIcons.h"
+#include "tandle/system/AppIconCache.h"
 #include "tandle/system/AsyncThumbnailView.h"
 #include "tandle/system/FileDragSource.h"
 #include "tandle/system/ScreenshotDragSource.h"
@@ -357,6 +358,12 @@ void ChipButton::paintEvent(QPaintEvent*) {
     x += metrics.horizontalAdvance(look_.title) + 3;
     if (!look_.trailingSymbol.isEmpty())
         SymbolIcons::paint(painter, QRectF(x, mid - 4, 8, 8), look_.trailingSymbol, look_.ink);
+}
+
+QImage sourceAppIcon(const ClipboardItem& item, AppIconCache& icons) {
+    if (!item.sourceBundleID)
+        return {};
+    return icons.icon(QString::fromStdString(*item.sourceBundleID));
 }
 
 QWidget* makeRowPreview(const ClipboardItem& item, const RowPresentation& row, RowEnvironment& env,

@@ -12,6 +12,7 @@
 
 namespace tandle {
 
+class AppIconCache;
 class Executor;
 class HistoryRowActions;
 class ThemePalette;
@@ -64,6 +65,10 @@ struct RowEnvironment {
     // The source application's icon; null when it has none.
     std::function<QImage(const ClipboardItem&)> appIcon;
 };
+
+// The source application's icon from the cache; null when it has none, so the row shows its
+// fallback symbol.
+QImage sourceAppIcon(const ClipboardItem& item, AppIconCache& icons);
 
 // The row's preview of its item by kind, with the drag source over it; an expanded text shows
 // its scrollable text view instead.

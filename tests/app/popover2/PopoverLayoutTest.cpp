@@ -1,10 +1,12 @@
 #include "tandle/popover/PopoverLayout.h"
 #include "RowFixture.h"
+#include "support/FakeWorkspace.h"
 #include "tandle/popover/HistoryRow.h"
 #include "tandle/popover/HistoryRowHeader.h"
 #include "tandle/popover/PopoverHeader.h"
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/TransformPopover.h"
+#include "tandle/system/AppIconCache.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -187,6 +189,22 @@ private slots:
         QVERIFY(list->row(last)->geometry().intersects(QRect(0, list->verticalScrollBar()->value(),
                                                              list->viewport()->width(),
                                                              list->viewport()->height())));
+    }
+
+    void sourceIconComesFromTheCacheElseTheRowFallsBack() {
+        FakeWorkspace workspace;
+        QImage icon(8, 8, QImage::Format_ARGB32);
+        icon.fill(Qt::blue);
+        workspace.installedIcons.insert("org.example.editor", icon);
+        AppIconCache icons(workspace);
+        ClipboardItem item;
+        item.sourceBundleID = "org.example.editor";
+        QVERIFY(!sourceAppIcon(item, icons).isNull());
+        item.sourceBundleID = "com.apple.screencapture";
+        QVERIFY(sourceAppIcon(item, icons).isNull());
+        QCOMPARE(sourceAppFallbackSymbol(item), QStringLiteral("camera.viewfinder"));
+        item.sourceBundleID.reset();
+        QVERIFY(sourceAppIcon(item, icons).isNull());
     }
 
     void plainClickPastesAndModifierClicksPick() {
