@@ -14,6 +14,7 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TextViews.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RowContent.h
     ${CMAKE_CURRENT_LIST_DIR}/RowContent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RowContentChips.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HistoryRowHeader.h
     ${CMAKE_CURRENT_LIST_DIR}/HistoryRowHeader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HistoryRow.h
