@@ -7,6 +7,7 @@
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/TransformPopover.h"
 #include "tandle/system/AppIconCache.h"
+#include "tandle/system/DragSourceView.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -205,6 +206,30 @@ private slots:
         QCOMPARE(sourceAppFallbackSymbol(item), QStringLiteral("camera.viewfinder"));
         item.sourceBundleID.reset();
         QVERIFY(sourceAppIcon(item, icons).isNull());
+    }
+
+    void dragSourceFollowsTheKindAndIsAbsentWithoutAnImageFile() {
+        RowFixture f;
+        ClipboardItem image;
+        image.id = Uuid::generate();
+        image.kind = ItemKind::image; // no stored image file name
+        HistoryRow row(f.env);
+        const PopoverState state;
+        auto present = [&](const ClipboardItem& item) {
+            return presentRow({item, 1, state, true, {}, false, f.clock.now()});
+        };
+        const ThemePalette palette(AppTheme::tandleCream, ColorScheme::light);
+        row.setRow(image, 1, present(image), palette);
+        QVERIFY(!row.preview()->findChild<DragSourceView*>());
+        QVERIFY(row.presentation().showsActionLine); // "Annotate…" still shows
+        // A click on its content still pastes it.
+        row.resize(330, 80);
+        QTest::mouseClick(row.preview(), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(f.logText(), QStringLiteral("copy ? toast; hide reactivate"));
+
+        const ClipboardItem text = f.row('a');
+        row.setRow(text, 1, present(text), palette);
+        QVERIFY(row.preview()->findChild<DragSourceView*>());
     }
 
     void plainClickPastesAndModifierClicksPick() {
