@@ -20,7 +20,7 @@ bool PopoverKeyCoordinator::handleKey(const KeyChord& chord) const {
 void PopoverKeyCoordinator::install(const std::shared_ptr<PopoverKeyCoordinator>& coordinator,
                                     PanelKeyHandler& onKeyDown) {
     std::weak_ptr<PopoverKeyCoordinator> weak = coordinator;
-    onKeyDown = [weak](const QKeyEvent& event) {
+    onKeyDown = [weak](QKeyEvent& event) {
         const auto strong = weak.lock();
         return strong ? strong->handleKey(KeyChord::from(event)) : false;
     };

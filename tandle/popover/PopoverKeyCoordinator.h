@@ -13,7 +13,7 @@ class QKeyEvent;
 namespace tandle {
 
 // The hook a presentation panel asks first with every key-down; true consumes the key.
-using PanelKeyHandler = std::function<bool(const QKeyEvent&)>;
+using PanelKeyHandler = std::function<bool(QKeyEvent&)>;
 
 // Carries the popover's arrow-key handler into its panel: Left and Right without modifiers cycle
 // the category unless the arrow belongs to the search text. Plain fields, kept in step by the

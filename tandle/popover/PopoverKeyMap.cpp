@@ -198,11 +198,7 @@ void PopoverModel::closePreview() {
 
 void PopoverModel::stageHighlighted(bool range) {
     const std::vector<ClipboardItem> rows = displayItems();
-    std::optional<int> index;
-    if (state_.selectedID)
-        index = rowIndex(rows, *state_.selectedID);
-    if (!index && !rows.empty())
-        index = 0;
+    const std::optional<int> index = highlightedOrFirst(rows);
     if (!index)
         return;
     const ClipboardItem row = rows[static_cast<std::size_t>(*index)];

@@ -70,12 +70,7 @@ void PopoverModel::submit() {
     }
     const std::vector<ClipboardItem> rows = displayItems();
     if (!state_.isSelecting) {
-        std::optional<int> index;
-        if (state_.selectedID)
-            index = rowIndex(rows, *state_.selectedID);
-        if (!index && !rows.empty())
-            index = 0;
-        if (index)
+        if (const auto index = highlightedOrFirst(rows))
             actions_.choose(rows[static_cast<std::size_t>(*index)]);
         return;
     }

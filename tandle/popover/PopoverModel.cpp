@@ -134,10 +134,7 @@ void PopoverModel::panelBecameKey(PanelKeyHandler& panelOnKeyDown) {
     if (services_.startMissingFilePrune)
         services_.startMissingFilePrune();
     update([this](PopoverState& s) {
-        s.stackActive = pasteStack_.isActive();
-        s.stackLooping = pasteStack_.isLooping();
-        s.stackPosition = pasteStack_.position();
-        s.stackTotal = pasteStack_.total();
+        mirrorStack(s);
         s.isSearchFocused = true;
         s.selectedID.reset();
         bumpHighlight(s);
@@ -172,13 +169,24 @@ void PopoverModel::commitNote() {
     update([](PopoverState& s) { s.isSearchFocused = true; });
 }
 
+void PopoverModel::mirrorStack(PopoverState& s) const {
+    s.stackActive = pasteStack_.isActive();
+    s.stackLooping = pasteStack_.isLooping();
+    s.stackPosition = pasteStack_.position();
+    s.stackTotal = pasteStack_.total();
+}
+
 void PopoverModel::refreshStackState() {
-    update([this](PopoverState& s) {
-        s.stackActive = pasteStack_.isActive();
-        s.stackLooping = pasteStack_.isLooping();
-        s.stackPosition = pasteStack_.position();
-        s.stackTotal = pasteStack_.total();
-    });
+    update([this](PopoverState& s) { mirrorStack(s); });
+}
+
+std::optional<int> PopoverModel::highlightedOrFirst(const std::vector<ClipboardItem>& rows) const {
+    if (state_.selectedID)
+        if (const auto index = rowIndex(rows, *state_.selectedID))
+            return index;
+    if (rows.empty())
+        return std::nullopt;
+    return 0;
 }
 
 void PopoverModel::displayedIDsChanged() {

@@ -112,6 +112,9 @@ public:
 private:
     void settle(const PopoverState& before);
     void bumpHighlight(PopoverState& s);
+    void mirrorStack(PopoverState& s) const;
+    // The index of the highlighted shown row, else 0; none for no rows.
+    std::optional<int> highlightedOrFirst(const std::vector<ClipboardItem>& rows) const;
     void displayedIDsChanged();
     void historyIDsChanged();
     void tagsChanged();

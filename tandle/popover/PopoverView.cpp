@@ -33,6 +33,12 @@ PopoverView::PopoverView(PopoverModel& model, QWidget* parent)
                                          palette().color(QPalette::PlaceholderText)),
                        QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
+    // Qt's own clear button, shown only while there is text; it takes the product's look.
+    if (auto* clear = search_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setIcon(SymbolIcons::icon(QStringLiteral("xmark.circle.fill"),
+                                         palette().color(QPalette::PlaceholderText)));
+        clear->setToolTip(QStringLiteral("Clear search"));
+    }
     layout->addWidget(search_);
     // The list follows the keyboard through the search field; it never takes the focus itself.
     list_->setFocusPolicy(Qt::NoFocus);
@@ -120,6 +126,8 @@ void PopoverView::render() {
 void PopoverView::reportVisibleRows() {
     if (!isVisible() || list_->count() == 0)
         return;
+    // Rows are placed lazily; place them now so the rows in view are the real ones.
+    list_->doItemsLayout();
     const QRect area = list_->viewport()->rect();
     std::vector<int> visible;
     for (int i = 0; i < list_->count(); ++i)

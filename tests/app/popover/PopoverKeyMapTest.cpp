@@ -352,10 +352,10 @@ private slots:
     void thePanelHookAnswersTheArrowsFirstAndLetsGoWithTheModel() {
         auto f = std::make_unique<PopoverFixture>();
         QVERIFY(f->panelOnKeyDown);
-        const QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QVERIFY(f->panelOnKeyDown(right));
         QCOMPARE(f->model.state().selectedCategory, ItemCategory::favorites);
-        const QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QVERIFY(!f->panelOnKeyDown(down));
         PanelKeyHandler hook = f->panelOnKeyDown;
         f.reset();

@@ -3,9 +3,12 @@
 #include "tandle/popover/PanelKeyFilter.h"
 #include "tandle/popover/PopoverView.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tandle;
 using tandle::test::PopoverFixture;
@@ -123,6 +126,44 @@ private slots:
         QTest::keyClicks(&f.field(), "no");
         f.key(Qt::Key_Space);
         QCOMPARE(f.field().text(), QStringLiteral("no "));
+    }
+
+    void scrollingToTheLastRowsPagesOlderRowsIn() {
+        ViewFixture f;
+        f.view.resize(360, 200);           // fewer than twenty rows in view
+        QCoreApplication::processEvents(); // lays the smaller window out
+        f.executor.runMain(); // the five rows shown at first asked already, for nothing older
+        std::vector<std::string> texts;
+        for (int i = 0; i < 40; ++i)
+            texts.push_back("older " + std::to_string(i));
+        f.addTexts(texts);
+        f.store.resetToInitialPage();
+        f.executor.runMain();
+        QCOMPARE(f.view.list()->count(), 30);
+        QScrollBar* bar = f.view.list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        f.executor.runMain();
+        QCOMPARE(f.view.list()->count(), 30); // the first rows in view ask for nothing
+        bar->setValue(bar->maximum());
+        f.executor.runMain();
+        QCOMPARE(f.view.list()->count(), 45);
+    }
+
+    void theClearButtonEmptiesTheSearch() {
+        ViewFixture f;
+        auto* clear = f.field().findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+        QVERIFY(clear);
+        QCOMPARE(clear->toolTip(), QStringLiteral("Clear search"));
+        QTest::keyClicks(&f.field(), "note b");
+        QCOMPARE(f.view.list()->count(), 1);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : f.field().findChildren<QToolButton*>())
+            if (b->defaultAction() == clear)
+                button = b;
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(f.model.state().query, std::string());
+        QCOMPARE(f.view.list()->count(), 5);
     }
 
     void theHighlightedRowIsDrawnUntilItFades() {
