@@ -10,6 +10,7 @@
 #include "tandle/popover/RowContent.h"
 #include "tandle/popover/TransformPopover.h"
 #include "tandle/presentation/ItemActions.h"
+#include "tandle/shell/WindowDragHandle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,9 +42,9 @@ private:
 };
 
 // A strip across the top that moves the panel; its capsule only marks it.
-class DragStrip final : public QWidget {
+class DragStrip final : public WindowDragHandle {
 public:
-    explicit DragStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(14); }
+    explicit DragStrip(QWidget* parent) : WindowDragHandle(parent) { setFixedHeight(14); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -52,10 +53,6 @@ protected:
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF((width() - 32) / 2.0, (height() - 4) / 2.0, 32, 4), 2, 2);
         painter.fillPath(capsule, faded(palette().color(QPalette::WindowText), 0.55 * 0.4));
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && window()->windowHandle())
-            window()->windowHandle()->startSystemMove();
     }
 };
 

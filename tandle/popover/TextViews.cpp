@@ -4,27 +4,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QTimer>
 
 namespace tandle {
-
-WindowAccessor::WindowAccessor(std::function<void(QWidget*)> callback, QWidget* parent)
-    : QWidget(parent), callback_(std::move(callback)) {
-    setFixedSize(0, 0);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    QPointer<WindowAccessor> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->refresh();
-    });
-}
-
-void WindowAccessor::refresh() {
-    // A widget without a parent is its own window, not one that hosts it.
-    if (parentWidget() && callback_)
-        callback_(window());
-}
 
 namespace {
 

@@ -123,28 +123,6 @@ private slots:
         QCOMPARE(view.textView()->fullText, std::optional<QString>("two\nlines"));
     }
 
-    void windowAccessorReportsItsWindowOnlyWhenPlaced() {
-        int calls = 0;
-        QWidget* reported = nullptr;
-        auto callback = [&](QWidget* window) {
-            ++calls;
-            reported = window;
-        };
-        {
-            WindowAccessor loose(callback);
-            QCoreApplication::processEvents();
-            QCOMPARE(calls, 0);
-        }
-        QWidget window;
-        auto* accessor = new WindowAccessor(callback, &window);
-        QCOMPARE(calls, 0); // not before the next turn
-        QCoreApplication::processEvents();
-        QCOMPARE(calls, 1);
-        QCOMPARE(reported, &window);
-        accessor->refresh();
-        QCOMPARE(calls, 2);
-    }
-
     void keycapShowsTheLinuxChord() {
         KeycapBadge badge(QStringLiteral("⌘K"));
         QCOMPARE(badge.text(), QStringLiteral("Ctrl+K"));
