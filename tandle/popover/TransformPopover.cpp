@@ -93,7 +93,12 @@ QAbstractButton* TransformPopover::button(RowTransform transform) const {
 }
 
 void TransformPopover::setSurface(const QColor& fill, const QColor& border) {
-    fill_ = fill;
+    // Opaque, so the rows under the popover never show through its labels.
+    const QColor base = palette().color(QPalette::Window);
+    const double a = fill.alphaF();
+    fill_ = QColor::fromRgbF(static_cast<float>(fill.redF() * a + base.redF() * (1 - a)),
+                             static_cast<float>(fill.greenF() * a + base.greenF() * (1 - a)),
+                             static_cast<float>(fill.blueF() * a + base.blueF() * (1 - a)));
     border_ = border;
     update();
 }
