@@ -1,0 +1,122 @@
+#include "tandle/popover/PopoverHeader.h"
+
+#include "core/model/MenuBarIconStyle.h"
+#include "tandle/popover/PopoverModel.h"
+#include "tandle/shell/SymbolIcons.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace tandle {
+
+namespace {
+
+// The style's picture: in full colour for the colour styles, else tinted like a template; the
+// bundled plant stands in for a style whose picture is not bundled.
+QPixmap headerIcon(const QString& stored, const QColor& secondary, qreal ratio) {
+    const MenuBarIconStyle style = menuBarIconStyle(stored.toStdString());
+    QString name = QString::fromUtf8(fullAssetName(style).data(),
+                                     static_cast<int>(fullAssetName(style).size()));
+    if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
+        name = QStringLiteral("plant");
+    QPixmap picture = SymbolIcons::asset(name, 16, ratio);
+    if (isColored(style))
+        return picture;
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), secondary);
+    return picture;
+}
+
+class HeaderIcon final : public QWidget {
+public:
+    explicit HeaderIcon(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
+    QPixmap pixmap;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), pixmap);
+    }
+};
+
+} // namespace
+
+PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), icon_(new HeaderIcon(this)), search_(new QLineEdit(this)),
+      newNote_(new QToolButton(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(6);
+    row->addWidget(icon_);
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setClearButtonEnabled(true);
+    search_->installEventFilter(this);
+    row->addWidget(search_, 1);
+    newNote_->setAutoRaise(true);
+    newNote_->setAccessibleName(QStringLiteral("New note"));
+    newNote_->setToolTip(QStringLiteral("Write a note straight into history"));
+    newNote_->setIconSize(QSize(16, 16));
+    row->addWidget(newNote_);
+
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        model_.update([&text](PopoverState& s) { s.query = text.toStdString(); });
+    });
+    connect(newNote_, &QToolButton::clicked, this, [this] { openNoteComposer(); });
+}
+
+void PopoverHeader::openNoteComposer() {
+    if (model_.state().noteDraft)
+        return;
+    model_.update([](PopoverState& s) {
+        s.isSearchFocused = false;
+        s.noteDraft = std::string();
+    });
+    // The composer is in the column only after this update: focus it on the next turn.
+    QPointer<PopoverHeader> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->model_.update([](PopoverState& s) { s.isNoteFocused = true; });
+    });
+}
+
+void PopoverHeader::refresh(const QString& iconStyle, const QColor& secondary) {
+    const PopoverState& s = model_.state();
+    const QString query = QString::fromStdString(s.query);
+    if (search_->text() != query)
+        search_->setText(query);
+    if (s.isSearchFocused && !search_->hasFocus())
+        search_->setFocus(Qt::OtherFocusReason);
+    newNote_->setEnabled(!s.noteDraft);
+    if (iconStyle != iconStyle_ || secondary != secondary_) {
+        iconStyle_ = iconStyle;
+        secondary_ = secondary;
+        static_cast<HeaderIcon*>(icon_)->pixmap =
+            headerIcon(iconStyle, secondary, devicePixelRatioF());
+        newNote_->setIcon(SymbolIcons::icon(QStringLiteral("square.and.pencil"), secondary));
+        icon_->update();
+    }
+}
+
+bool PopoverHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != search_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        // The list keys work while the caret stays in the field.
+        if (model_.handleKey(KeyChord::from(*static_cast<QKeyEvent*>(event))))
+            return true;
+    } else if (event->type() == QEvent::FocusIn && !model_.state().isSearchFocused) {
+        model_.update([](PopoverState& s) { s.isSearchFocused = true; });
+    } else if (event->type() == QEvent::FocusOut && model_.state().isSearchFocused &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
+               static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        model_.update([](PopoverState& s) { s.isSearchFocused = false; });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tandle

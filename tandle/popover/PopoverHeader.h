@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWidget>
+
+namespace tandle {
+
+class PopoverModel;
+
+// The header row: the menu-bar icon, the search field and the "New note" button.
+class PopoverHeader final : public QWidget {
+public:
+    explicit PopoverHeader(PopoverModel& model, QWidget* parent = nullptr);
+
+    // Follows the popover's state: the query, the search focus, the open note composer.
+    void refresh(const QString& iconStyle, const QColor& secondary);
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* newNoteButton() const { return newNote_; }
+    // The "New note" action: the composer opens empty and takes the focus next.
+    void openNoteComposer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    PopoverModel& model_;
+    QWidget* icon_;
+    QLineEdit* search_;
+    QToolButton* newNote_;
+    QString iconStyle_;
+    QColor secondary_;
+};
+
+} // namespace tandle

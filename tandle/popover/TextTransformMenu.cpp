@@ -1,0 +1,104 @@
+#include "tandle/popover/TextTransformMenu.h"
+
+#include "core/store/HistoryStore.h"
+#include "core/text/TextTransform.h"
+
+namespace tandle {
+
+QString transformTitle(RowTransform transform) {
+    switch (transform) {
+    case RowTransform::cleanPlainText:
+        return QStringLiteral("Clean Plain Text");
+    case RowTransform::upperCase:
+        return QStringLiteral("UPPERCASE");
+    case RowTransform::lowerCase:
+        return QStringLiteral("lowercase");
+    case RowTransform::titleCase:
+        return QStringLiteral("Title Case");
+    case RowTransform::camelCase:
+        return QStringLiteral("camelCase");
+    case RowTransform::kebabCase:
+        return QStringLiteral("kebab-case");
+    case RowTransform::formatJSON:
+        return QStringLiteral("Format JSON");
+    case RowTransform::minifyJSON:
+        return QStringLiteral("Minify JSON");
+    case RowTransform::urlEncode:
+        return QStringLiteral("URL Encode");
+    case RowTransform::urlDecode:
+        return QStringLiteral("URL Decode");
+    }
+    return {};
+}
+
+std::optional<std::string> transformText(RowTransform transform, std::string_view text) {
+    switch (transform) {
+    case RowTransform::cleanPlainText:
+        return TextTransform::plainText(text);
+    case RowTransform::upperCase:
+        return TextTransform::upperCase(text);
+    case RowTransform::lowerCase:
+        return TextTransform::lowerCase(text);
+    case RowTransform::titleCase:
+        return TextTransform::titleCase(text);
+    case RowTransform::camelCase:
+        return TextTransform::camelCase(text);
+    case RowTransform::kebabCase:
+        return TextTransform::kebabCase(text);
+    case RowTransform::formatJSON:
+        return TextTransform::formatJSON(text);
+    case RowTransform::minifyJSON:
+        return TextTransform::minifyJSON(text);
+    case RowTransform::urlEncode:
+        return TextTransform::urlEncode(text);
+    case RowTransform::urlDecode:
+        return TextTransform::urlDecode(text);
+    }
+    return std::nullopt;
+}
+
+void applyTransform(HistoryStore& store, const ClipboardItem& item, RowTransform transform) {
+    if (item.kind != ItemKind::text)
+        return;
+    // A long text's record holds only its beginning: rewrite the whole stored text.
+    std::optional<std::string> source = store.fullText(item);
+    if (!source)
+        source = item.text;
+    if (!source)
+        return;
+    const std::optional<std::string> result = transformText(transform, *source);
+    if (!result)
+        return;
+    store.updateText(item, *result);
+}
+
+namespace {
+
+MenuEntry transformEntry(RowTransform transform, const TransformHandler& apply) {
+    return MenuEntry::item(transformTitle(transform), {}, [apply, transform] { apply(transform); });
+}
+
+} // namespace
+
+MenuSpec changeCaseSubmenu(const TransformHandler& apply) {
+    MenuSpec spec;
+    for (RowTransform transform : changeCaseTransforms)
+        spec.push_back(transformEntry(transform, apply));
+    return spec;
+}
+
+MenuSpec transformSubmenu(const TransformHandler& apply) {
+    MenuSpec spec;
+    spec.push_back(transformEntry(RowTransform::cleanPlainText, apply));
+    spec.push_back(MenuEntry::divider());
+    spec.push_back(MenuEntry::submenu(QStringLiteral("Change Case"), {}, changeCaseSubmenu(apply)));
+    spec.push_back(MenuEntry::divider());
+    for (RowTransform transform : jsonTransforms)
+        spec.push_back(transformEntry(transform, apply));
+    spec.push_back(MenuEntry::divider());
+    for (RowTransform transform : urlTransforms)
+        spec.push_back(transformEntry(transform, apply));
+    return spec;
+}
+
+} // namespace tandle

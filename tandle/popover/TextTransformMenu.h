@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "tandle/presentation/MenuSpec.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tandle {
+
+class HistoryStore;
+
+// The ten rewrites a text row offers, in menu order.
+enum class RowTransform {
+    cleanPlainText,
+    upperCase,
+    lowerCase,
+    titleCase,
+    camelCase,
+    kebabCase,
+    formatJSON,
+    minifyJSON,
+    urlEncode,
+    urlDecode,
+};
+
+inline constexpr std::array<RowTransform, 5> changeCaseTransforms{
+    RowTransform::upperCase, RowTransform::lowerCase, RowTransform::titleCase,
+    RowTransform::camelCase, RowTransform::kebabCase};
+inline constexpr std::array<RowTransform, 2> jsonTransforms{RowTransform::formatJSON,
+                                                            RowTransform::minifyJSON};
+inline constexpr std::array<RowTransform, 2> urlTransforms{RowTransform::urlEncode,
+                                                           RowTransform::urlDecode};
+
+// The entry title ("Clean Plain Text", "UPPERCASE", ...).
+QString transformTitle(RowTransform transform);
+// The rewritten text; none only for a JSON layout of a text that is not JSON.
+std::optional<std::string> transformText(RowTransform transform, std::string_view text);
+
+// Rewrites a text item's whole stored text in place; images, files, items without text and
+// invalid JSON are left alone. The store ignores a blank result or one equal to the text.
+void applyTransform(HistoryStore& store, const ClipboardItem& item, RowTransform transform);
+
+using TransformHandler = std::function<void(RowTransform)>;
+// "Clean Plain Text", "Change Case" ▸, "Format JSON", "Minify JSON", "URL Encode", "URL Decode".
+MenuSpec transformSubmenu(const TransformHandler& apply);
+MenuSpec changeCaseSubmenu(const TransformHandler& apply);
+
+} // namespace tandle
