@@ -3,7 +3,7 @@
 #include "core/model/ClipboardItem.h"
 #include "core/text/DirectAction.h"
 #include "tandle/popover/TextTransformMenu.h"
-#include "tandle/presentation/MenuSpec.h"
+#include "tandle/presentation/MenuEntry.h"
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@ struct RowHooks {
     // later when "deleteScreenshotAfterPaste" is on.
     std::function<void(const ClipboardItem&)> removeScreenshotAfterPaste;
     // The tag entries of a row's "Add Tag" / "Change Tag" submenu.
-    std::function<MenuSpec(const ClipboardItem&)> tagSubmenu;
+    std::function<MenuEntries(const ClipboardItem&)> tagSubmenu;
     // Whether the item's file or stored image has vanished.
     std::function<bool(const ClipboardItem&)> isMissingOnDisk;
 };

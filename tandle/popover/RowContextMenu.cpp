@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned command = KeyChord::command;
 
 MenuEntry tagSubmenu(const ClipboardItem& item, HistoryRowActions& actions) {
-    MenuSpec children;
+    MenuEntries children;
     if (actions.hooks().tagSubmenu)
         children = actions.hooks().tagSubmenu(item);
     return MenuEntry::submenu(tagSubmenuTitle(item), QStringLiteral("tag"), std::move(children));
@@ -24,9 +24,9 @@ MenuEntry transformTextSubmenu(const ClipboardItem& item, HistoryRowActions& act
         transformSubmenu([&actions, item](RowTransform t) { actions.applyTransform(item, t); }));
 }
 
-void addOpenURL(MenuSpec& spec, const ClipboardItem& item, HistoryRowActions& actions) {
+void addOpenURL(MenuEntries& menu, const ClipboardItem& item, HistoryRowActions& actions) {
     if (const std::optional<std::string> url = openableURL(item))
-        spec.push_back(MenuEntry::item(
+        menu.push_back(MenuEntry::item(
             QStringLiteral("Open URL"), QStringLiteral("safari"),
             [&actions, url = *url] { actions.openURL(url); }, KeyChord::of(Qt::Key_O, command)));
 }
@@ -46,19 +46,19 @@ MenuEntry quickLookEntry(const ClipboardItem& item, HistoryRowActions& actions) 
 }
 
 // "Annotate Image…" for images; "Edit Text…" and "Transform Text" for texts.
-void addEditingEntries(MenuSpec& spec, const ClipboardItem& item, HistoryRowActions& actions) {
+void addEditingEntries(MenuEntries& menu, const ClipboardItem& item, HistoryRowActions& actions) {
     if (item.kind == ItemKind::image) {
-        spec.push_back(MenuEntry::divider());
-        spec.push_back(MenuEntry::item(
+        menu.push_back(MenuEntry::divider());
+        menu.push_back(MenuEntry::item(
             QStringLiteral("Annotate Image…"), QStringLiteral("pencil.tip.crop.circle"),
             [&actions, item] { actions.annotateImage(item); }, KeyChord::of(Qt::Key_E, command)));
     }
     if (item.kind == ItemKind::text) {
-        spec.push_back(MenuEntry::divider());
-        spec.push_back(MenuEntry::item(
+        menu.push_back(MenuEntry::divider());
+        menu.push_back(MenuEntry::item(
             QStringLiteral("Edit Text…"), QStringLiteral("pencil"),
             [&actions, item] { actions.editText(item); }, KeyChord::of(Qt::Key_E, command)));
-        spec.push_back(transformTextSubmenu(item, actions));
+        menu.push_back(transformTextSubmenu(item, actions));
     }
 }
 
@@ -76,28 +76,28 @@ QString tagSubmenuTitle(const ClipboardItem& item) {
     return item.folderID ? QStringLiteral("Change Tag") : QStringLiteral("Add Tag");
 }
 
-MenuSpec rowContextMenu(const ClipboardItem& item, HistoryRowActions& actions) {
-    MenuSpec spec;
-    spec.push_back(MenuEntry::item(
+MenuEntries rowContextMenu(const ClipboardItem& item, HistoryRowActions& actions) {
+    MenuEntries menu;
+    menu.push_back(MenuEntry::item(
         QStringLiteral("Paste Item"), QStringLiteral("arrow.right.doc.on.clipboard"),
         [&actions, item] { actions.activate(item); }, KeyChord::of(Qt::Key_Return)));
-    spec.push_back(quickLookEntry(item, actions));
-    spec.push_back(MenuEntry::divider());
-    spec.push_back(favoriteMenuEntry(item, actions));
-    spec.push_back(tagSubmenu(item, actions));
-    addOpenURL(spec, item, actions);
+    menu.push_back(quickLookEntry(item, actions));
+    menu.push_back(MenuEntry::divider());
+    menu.push_back(favoriteMenuEntry(item, actions));
+    menu.push_back(tagSubmenu(item, actions));
+    addOpenURL(menu, item, actions);
 
     const std::vector<DirectAction> suggested = directActions(item);
     if (!suggested.empty()) {
-        spec.push_back(MenuEntry::divider());
+        menu.push_back(MenuEntry::divider());
         for (const DirectAction& action : suggested) {
             const ChipLabel label = directActionChip(action);
-            spec.push_back(MenuEntry::item(label.title, label.symbol,
+            menu.push_back(MenuEntry::item(label.title, label.symbol,
                                            [&actions, action] { actions.perform(action); }));
         }
     }
-    addEditingEntries(spec, item, actions);
-    spec.push_back(MenuEntry::divider());
+    addEditingEntries(menu, item, actions);
+    menu.push_back(MenuEntry::divider());
     // Without an identifier the store could only clear every item that has no source at all,
     // which is not what "Clear <name> history" promises.
     if (item.sourceAppName && !item.sourceAppName->empty() && item.sourceBundleID &&
@@ -108,23 +108,23 @@ MenuSpec rowContextMenu(const ClipboardItem& item, HistoryRowActions& actions) {
             QStringLiteral("Clear ") + QString::fromStdString(name) + QStringLiteral(" history"),
             {}, [&actions, bundleID, name] { actions.confirmClearAppHistory(bundleID, name); });
         clear.destructive = true;
-        spec.push_back(std::move(clear));
+        menu.push_back(std::move(clear));
     }
-    spec.push_back(deleteEntry(item, actions));
-    return spec;
+    menu.push_back(deleteEntry(item, actions));
+    return menu;
 }
 
-MenuSpec moreActionsMenu(const ClipboardItem& item, HistoryRowActions& actions) {
-    MenuSpec spec;
-    spec.push_back(quickLookEntry(item, actions));
-    spec.push_back(MenuEntry::divider());
-    spec.push_back(favoriteMenuEntry(item, actions));
-    spec.push_back(tagSubmenu(item, actions));
-    addOpenURL(spec, item, actions);
-    addEditingEntries(spec, item, actions);
-    spec.push_back(MenuEntry::divider());
-    spec.push_back(deleteEntry(item, actions));
-    return spec;
+MenuEntries moreActionsMenu(const ClipboardItem& item, HistoryRowActions& actions) {
+    MenuEntries menu;
+    menu.push_back(quickLookEntry(item, actions));
+    menu.push_back(MenuEntry::divider());
+    menu.push_back(favoriteMenuEntry(item, actions));
+    menu.push_back(tagSubmenu(item, actions));
+    addOpenURL(menu, item, actions);
+    addEditingEntries(menu, item, actions);
+    menu.push_back(MenuEntry::divider());
+    menu.push_back(deleteEntry(item, actions));
+    return menu;
 }
 
 } // namespace tandle

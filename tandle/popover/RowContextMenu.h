@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
-#include "tandle/presentation/MenuSpec.h"
+#include "tandle/presentation/MenuEntry.h"
 
 namespace tandle {
 
@@ -12,8 +12,8 @@ MenuEntry favoriteMenuEntry(const ClipboardItem& item, HistoryRowActions& action
 // "Add Tag", or "Change Tag" when the item has a tag.
 QString tagSubmenuTitle(const ClipboardItem& item);
 // The row's context menu, built afresh from the item each time it opens.
-MenuSpec rowContextMenu(const ClipboardItem& item, HistoryRowActions& actions);
+MenuEntries rowContextMenu(const ClipboardItem& item, HistoryRowActions& actions);
 // The row's ellipsis menu.
-MenuSpec moreActionsMenu(const ClipboardItem& item, HistoryRowActions& actions);
+MenuEntries moreActionsMenu(const ClipboardItem& item, HistoryRowActions& actions);
 
 } // namespace tandle

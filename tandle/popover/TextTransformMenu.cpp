@@ -80,25 +80,25 @@ MenuEntry transformEntry(RowTransform transform, const TransformHandler& apply) 
 
 } // namespace
 
-MenuSpec changeCaseSubmenu(const TransformHandler& apply) {
-    MenuSpec spec;
+MenuEntries changeCaseSubmenu(const TransformHandler& apply) {
+    MenuEntries menu;
     for (RowTransform transform : changeCaseTransforms)
-        spec.push_back(transformEntry(transform, apply));
-    return spec;
+        menu.push_back(transformEntry(transform, apply));
+    return menu;
 }
 
-MenuSpec transformSubmenu(const TransformHandler& apply) {
-    MenuSpec spec;
-    spec.push_back(transformEntry(RowTransform::cleanPlainText, apply));
-    spec.push_back(MenuEntry::divider());
-    spec.push_back(MenuEntry::submenu(QStringLiteral("Change Case"), {}, changeCaseSubmenu(apply)));
-    spec.push_back(MenuEntry::divider());
+MenuEntries transformSubmenu(const TransformHandler& apply) {
+    MenuEntries menu;
+    menu.push_back(transformEntry(RowTransform::cleanPlainText, apply));
+    menu.push_back(MenuEntry::divider());
+    menu.push_back(MenuEntry::submenu(QStringLiteral("Change Case"), {}, changeCaseSubmenu(apply)));
+    menu.push_back(MenuEntry::divider());
     for (RowTransform transform : jsonTransforms)
-        spec.push_back(transformEntry(transform, apply));
-    spec.push_back(MenuEntry::divider());
+        menu.push_back(transformEntry(transform, apply));
+    menu.push_back(MenuEntry::divider());
     for (RowTransform transform : urlTransforms)
-        spec.push_back(transformEntry(transform, apply));
-    return spec;
+        menu.push_back(transformEntry(transform, apply));
+    return menu;
 }
 
 } // namespace tandle

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
-#include "tandle/presentation/MenuSpec.h"
+#include "tandle/presentation/MenuEntry.h"
 
 #include <QString>
 
@@ -48,7 +48,7 @@ void applyTransform(HistoryStore& store, const ClipboardItem& item, RowTransform
 
 using TransformHandler = std::function<void(RowTransform)>;
 // "Clean Plain Text", "Change Case" ▸, "Format JSON", "Minify JSON", "URL Encode", "URL Decode".
-MenuSpec transformSubmenu(const TransformHandler& apply);
-MenuSpec changeCaseSubmenu(const TransformHandler& apply);
+MenuEntries transformSubmenu(const TransformHandler& apply);
+MenuEntries changeCaseSubmenu(const TransformHandler& apply);
 
 } // namespace tandle

@@ -25,13 +25,13 @@ MemoryPressurePSI::MemoryPressurePSI(QString path) : path_(std::move(path)) {}
 
 MemoryPressurePSI::~MemoryPressurePSI() = default;
 
-bool MemoryPressurePSI::addTrigger(MemoryPressureLevel level, const char* spec) {
+bool MemoryPressurePSI::addTrigger(MemoryPressureLevel level, const char* text) {
     auto trigger = std::make_unique<Trigger>();
     trigger->fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (trigger->fd < 0)
         return false;
     // The trigger string is written with its terminating NUL, as the kernel expects.
-    if (::write(trigger->fd, spec, std::strlen(spec) + 1) < 0)
+    if (::write(trigger->fd, text, std::strlen(text) + 1) < 0)
         return false;
     // A trigger fires as POLLPRI, which Qt reports as an exception notice.
     trigger->notifier = std::make_unique<QSocketNotifier>(trigger->fd, QSocketNotifier::Exception);

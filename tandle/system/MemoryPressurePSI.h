@@ -23,7 +23,7 @@ public:
 
 private:
     struct Trigger;
-    bool addTrigger(MemoryPressureLevel level, const char* spec);
+    bool addTrigger(MemoryPressureLevel level, const char* text);
 
     QString path_;
     Handler handler_;

@@ -8,9 +8,9 @@ using namespace tandle::test;
 
 namespace {
 
-QString titles(const MenuSpec& spec) {
+QString titles(const MenuEntries& menu) {
     QStringList out;
-    for (const QString& title : menuTitles(spec))
+    for (const QString& title : menuTitles(menu))
         out << title;
     return out.join(" | ");
 }
@@ -65,7 +65,7 @@ private slots:
         if (!name.isNull())
             n = name.toStdString();
         const ClipboardItem item = f.addText("plain words", b, n);
-        const MenuSpec menu = rowContextMenu(item, f.rowActions);
+        const MenuEntries menu = rowContextMenu(item, f.rowActions);
         bool found = false;
         for (const QString& title : menuTitles(menu))
             found |= title.startsWith(QStringLiteral("Clear "));
@@ -76,7 +76,7 @@ private slots:
     void favouriteEntryFlipsAfterChoosingIt() {
         RowFixture f;
         ClipboardItem item = f.row('a');
-        const MenuSpec menu = rowContextMenu(item, f.rowActions);
+        const MenuEntries menu = rowContextMenu(item, f.rowActions);
         const MenuEntry* entry = findMenuEntry(menu, "Favorite Item");
         QVERIFY(entry);
         QCOMPARE(entry->symbol, QStringLiteral("star"));
@@ -85,7 +85,7 @@ private slots:
         entry->action();
         item = *f.store.item(item.id);
         QVERIFY(item.isFavorite);
-        const MenuSpec after = rowContextMenu(item, f.rowActions);
+        const MenuEntries after = rowContextMenu(item, f.rowActions);
         const MenuEntry* flipped = findMenuEntry(after, "Unfavorite Item");
         QVERIFY(flipped);
         QCOMPARE(flipped->symbol, QStringLiteral("star.slash"));
@@ -101,7 +101,7 @@ private slots:
 
     void pasteItemCopiesHidesAndPastesLater() {
         RowFixture f;
-        const MenuSpec menu = rowContextMenu(f.row('b'), f.rowActions);
+        const MenuEntries menu = rowContextMenu(f.row('b'), f.rowActions);
         findMenuEntry(menu, "Paste Item")->action();
         f.executor.advance(ItemActions::pasteDelay);
         f.executor.runMain();
@@ -111,7 +111,7 @@ private slots:
     void openURLAndDirectActionsHideWithoutReactivation() {
         RowFixture f;
         const ClipboardItem link = f.addText("https://example.org/x", "org.example.web", "Web");
-        const MenuSpec menu = rowContextMenu(link, f.rowActions);
+        const MenuEntries menu = rowContextMenu(link, f.rowActions);
         findMenuEntry(menu, "Open URL")->action();
         findMenuEntry(menu, "example.org")->action();
         QCOMPARE(f.logText(), QStringLiteral("open https://example.org/x; hide; perform "
@@ -124,7 +124,7 @@ private slots:
         ClipboardItem web = f.addText("from web 2", "org.example.web", "Web");
         f.store.toggleFavorite(web);
         web = *f.store.item(web.id);
-        const MenuSpec menu = rowContextMenu(web, f.rowActions);
+        const MenuEntries menu = rowContextMenu(web, f.rowActions);
         const MenuEntry* clear = findMenuEntry(menu, "Clear Web history");
         QVERIFY(clear && clear->destructive && clear->symbol.isEmpty());
 
@@ -148,7 +148,7 @@ private slots:
 
     void deleteIsAlwaysLastWithCommandBackspace() {
         RowFixture f;
-        const MenuSpec menu = rowContextMenu(f.row('c'), f.rowActions);
+        const MenuEntries menu = rowContextMenu(f.row('c'), f.rowActions);
         QCOMPARE(menu.back().title, QStringLiteral("Delete"));
         QVERIFY(menu.back().destructive);
         QCOMPARE(menu.back().shortcut,
@@ -174,7 +174,7 @@ private slots:
 
     void quickLookTwiceOpensThenCloses() {
         RowFixture f;
-        const MenuSpec menu = moreActionsMenu(f.row('a'), f.rowActions);
+        const MenuEntries menu = moreActionsMenu(f.row('a'), f.rowActions);
         findMenuEntry(menu, "Quick Look")->action();
         findMenuEntry(menu, "Quick Look")->action();
         QCOMPARE(f.logText(), QStringLiteral("preview note a; close preview"));
@@ -182,7 +182,7 @@ private slots:
 
     void transformSubmenuHoldsEveryTransformInOrder() {
         RowFixture f;
-        const MenuSpec menu = rowContextMenu(f.row('a'), f.rowActions);
+        const MenuEntries menu = rowContextMenu(f.row('a'), f.rowActions);
         const MenuEntry* submenu = findMenuEntry(menu, "Transform Text");
         QVERIFY(submenu);
         QCOMPARE(submenu->symbol, QStringLiteral("textformat"));

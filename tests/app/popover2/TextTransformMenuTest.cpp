@@ -53,7 +53,7 @@ private slots:
         QFETCH(QString, after);
         RowFixture f;
         const ClipboardItem item = f.addText(before.toStdString(), "org.x", "X");
-        const MenuSpec submenu =
+        const MenuEntries submenu =
             transformSubmenu([&](RowTransform t) { f.rowActions.applyTransform(item, t); });
         const MenuEntry* entry = findMenuEntry(submenu, transformTitle(transform));
         QVERIFY(entry);
