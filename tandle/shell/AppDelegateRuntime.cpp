@@ -1,0 +1,125 @@
+#include "tandle/shell/AppDelegateRuntime.h"
+
+#include "tandle/platform/AccessibilityTrustX11.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/platform/X11Hotkeys.h"
+#include "tandle/platform/X11KeyWatcher.h"
+#include "tandle/shell/AppDelegate.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/AppEvents.h"
+#include "tandle/shell/ToastPresenter.h"
+#include "tandle/system/HotkeyCenter.h"
+#include "tandle/system/PasteQueueMonitor.h"
+#include "tandle/system/PasteStackHUDController.h"
+#include "tandle/system/StackHotkeyManager.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+namespace tandle {
+
+namespace {
+
+Q_LOGGING_CATEGORY(runtimeLog, "Shell")
+
+} // namespace
+
+AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
+    : app_(app), executor_(&app), defaults_(UserDefaults::openStandard()),
+      toasts_(std::make_unique<ToastPresenter>(executor_)) {
+    hotkeys_ = X11Hotkeys::open();
+    if (hotkeys_)
+        hotkeyCenter_ = std::make_unique<HotkeyCenter>(*defaults_, *hotkeys_, executor_);
+    else
+        qCWarning(runtimeLog) << "No X display for global hot keys: the summon shortcut is off.";
+
+    AppDelegateServices s;
+    s.takeEnvironment = [this]() -> PasteStack& {
+        AppEnvironment& environment = AppEnvironment::shared();
+        if (!stackHUD_)
+            buildStackHUD();
+        return environment.pasteStack;
+    };
+    s.setOnInsert = [](std::function<void()> handler) {
+        AppEnvironment::shared().store.onInsert = std::move(handler);
+    };
+    s.readPasteboardPreview = [](AppDelegateServices::PreviewHandler handler) {
+        AppEnvironment::shared().pasteboard().readContents(
+            std::chrono::milliseconds(1000), [handler](const ClipboardContents& contents) {
+                handler(PasteboardPreview::fromContents(contents));
+            });
+    };
+    s.windowItemIds = [] {
+        std::unordered_set<Uuid> ids;
+        for (const ClipboardItem& item : AppEnvironment::shared().store.items.get())
+            ids.insert(item.id);
+        return ids;
+    };
+    if (hotkeyCenter_) {
+        s.setHotkeyTrigger = [this](std::function<void()> trigger) {
+            hotkeyCenter_->onTrigger = std::move(trigger);
+        };
+        s.registerHotkey = [this] { hotkeyCenter_->registerHotkey(); };
+    }
+    s.showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
+    s.showStackHUD = [this] { stackHUD_->show(); };
+    s.hideStackHUD = [this] { stackHUD_->hide(); };
+    s.modalWindow = [] { return QApplication::activeModalWidget(); };
+    s.keyWindow = [] { return QApplication::activeWindow(); };
+    s.quit = [] { QCoreApplication::quit(); };
+    delegate_ = std::make_unique<AppDelegate>(std::move(s), *defaults_, executor_);
+    forwardApplicationEvents();
+}
+
+AppDelegateRuntime::~AppDelegateRuntime() = default;
+
+void AppDelegateRuntime::buildStackHUD() {
+    keyWatcher_ = std::make_unique<X11KeyWatcher>();
+    trust_ = std::make_unique<AccessibilityTrustX11>();
+    pasteQueue_ = std::make_unique<PasteQueueMonitor>(*keyWatcher_, *trust_, executor_);
+    PasteStackHUDServices services;
+    AppEnvironment& environment = AppEnvironment::shared();
+    services.canCopy = [&environment](const ClipboardItem& item) {
+        return environment.store.canCopy(item);
+    };
+    if (hotkeys_) {
+        stackHotkeys_ = std::make_unique<StackHotkeyManager>(*hotkeys_, executor_);
+        services.activateHotkeys = [this] { stackHotkeys_->activate(); };
+        services.deactivateHotkeys = [this] { stackHotkeys_->deactivate(); };
+    }
+    services.startPasteListener = [this] { pasteQueue_->start(); };
+    services.stopPasteListener = [this] { pasteQueue_->stop(); };
+    stackHUD_ =
+        std::make_unique<PasteStackHUDController>(environment.pasteStack, *defaults_, services);
+    if (stackHotkeys_)
+        stackHUD_->bindHotkeys(stackHotkeys_->onTrigger, stackHotkeys_->onSelectPrevious,
+                               stackHotkeys_->onSelectNext, stackHotkeys_->onCancel);
+    pasteQueue_->stackIsActive = [&environment] { return environment.pasteStack.isActive(); };
+    pasteQueue_->advance = [this] { stackHUD_->advance(); };
+    pasteQueue_->showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
+}
+
+void AppDelegateRuntime::forwardApplicationEvents() {
+    QObject::connect(&app_, &QGuiApplication::applicationStateChanged, &app_,
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             emit AppEvents::shared().applicationDidBecomeActive();
+                             delegate_->applicationDidBecomeActive();
+                         } else if (state == Qt::ApplicationInactive) {
+                             emit AppEvents::shared().applicationDidResignActive();
+                             delegate_->applicationDidResignActive();
+                         }
+                     });
+    QObject::connect(&app_, &QCoreApplication::aboutToQuit, &app_,
+                     [this] { delegate_->applicationWillTerminate(); });
+}
+
+void AppDelegateRuntime::launch() {
+    delegate_->applicationDidFinishLaunching();
+}
+
+} // namespace tandle

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "tandle/platform/QtExecutor.h"
+
+#include <memory>
+
+class QApplication;
+
+namespace tandle {
+
+class AccessibilityTrustX11;
+class AppDelegate;
+class GlobalHotkeys;
+class HotkeyCenter;
+class PasteQueueMonitor;
+class PasteStackHUDController;
+class StackHotkeyManager;
+class ToastPresenter;
+class UserDefaults;
+class X11KeyWatcher;
+
+// The real services behind the application delegate, built once by main(): the user's
+// settings, the global hot keys, the toast, the paste stack's heads-up panel, and the
+// application's focus changes forwarded to the delegate and the notice board.
+class AppDelegateRuntime {
+public:
+    explicit AppDelegateRuntime(QApplication& app);
+    ~AppDelegateRuntime();
+    AppDelegateRuntime(const AppDelegateRuntime&) = delete;
+    AppDelegateRuntime& operator=(const AppDelegateRuntime&) = delete;
+
+    // Runs the delegate's start-up sequence; call once the event loop is about to run.
+    void launch();
+
+    AppDelegate& delegate() { return *delegate_; }
+
+private:
+    void buildStackHUD();
+    void forwardApplicationEvents();
+
+    QApplication& app_;
+    QtExecutor executor_;
+    std::unique_ptr<UserDefaults> defaults_;
+    std::unique_ptr<GlobalHotkeys> hotkeys_;
+    std::unique_ptr<HotkeyCenter> hotkeyCenter_;
+    std::unique_ptr<X11KeyWatcher> keyWatcher_;
+    std::unique_ptr<AccessibilityTrustX11> trust_;
+    std::unique_ptr<StackHotkeyManager> stackHotkeys_;
+    std::unique_ptr<PasteQueueMonitor> pasteQueue_;
+    std::unique_ptr<PasteStackHUDController> stackHUD_;
+    std::unique_ptr<ToastPresenter> toasts_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+} // namespace tandle
