@@ -50,7 +50,6 @@ StatusItem::StatusItem(Actions actions)
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         qCInfo(shellLog) << "No system tray is available: the status icon is not shown; the "
                             "history stays reachable with the hot key.";
-    tray_->show();
 }
 
 StatusItem::~StatusItem() {
@@ -85,6 +84,9 @@ QImage StatusItem::composedImage() const {
 
 void StatusItem::redraw() {
     tray_->setIcon(QIcon(QPixmap::fromImage(composedImage())));
+    // Shown once it has a picture; without a tray it docks when one appears.
+    if (!tray_->isVisible())
+        tray_->show();
 }
 
 } // namespace tandle
