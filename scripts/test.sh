@@ -11,7 +11,7 @@ cmake --build "$build" --parallel "$(nproc)"
 # A short fuzzing pass over the detectors and transforms (clang + libFuzzer).
 FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
 (
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
+    # Leaks are checked in the core tests; the Qt tests turn it off (Qt and D-Bus keep globals).
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
     cd "$build"

@@ -25,6 +25,9 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
 HistoryStore::~HistoryStore() = default;
 
 void HistoryStore::load() {
+    std::error_code error;
+    if (std::filesystem::exists(root_ / "history.json", error))
+        migrateLegacyJSON();
     if (isUnlimited()) {
         loadNewestPage();
     } else {
@@ -105,6 +108,9 @@ void HistoryStore::loadNewestPage() {
 }
 
 void HistoryStore::removeImageFile(const std::string& imageFilename) const {
+    // Only files inside the images folder are ever removed, whatever a row names.
+    if (!imageFiles::isPlainFileName(imageFilename))
+        return;
     std::error_code ignored;
     std::filesystem::remove(imagesDirectory() / imageFilename, ignored);
 }

@@ -6,12 +6,15 @@
 #include "core/model/SourceGroup.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/store/HistoryFilter.h"
+#include "core/store/ImageCandidate.h"
+#include "core/store/ImageImportTask.h"
 #include "core/support/Published.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +60,8 @@ public:
     // How many pages have been read from the database; repeated draws must not add to it.
     std::uint64_t pageQueryCount() const { return pageQueries_; }
 
-    // Start-up: the newest page (or, with a cap, the whole history) and the tags.
+    // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a
+    // cap, the whole history) and the tags (LegacyHistoryImport.cpp holds the import).
     void load();
 
     // Recording and starring (HistoryStoreInsertion.cpp).
@@ -68,6 +72,54 @@ public:
     void toggleFavorite(const ClipboardItem& item);
     void setCapacity(std::int64_t cap);
     void enforceCap();
+
+    // Images and files (HistoryStoreImages.cpp, HistoryStoreFiles.cpp). The background import
+    // returns at once; its record appears once the executor has run its steps.
+    ImageImportHandle addImageInBackground(ImageData data,
+                                           std::optional<std::string> sourceBundleID,
+                                           std::optional<std::string> sourceAppName,
+                                           std::optional<std::string> originalPath,
+                                           std::optional<std::string> imagePixelSize);
+    // False, with nothing recorded, when the image file could not be written.
+    bool addImage(ImageData data, std::optional<std::string> sourceBundleID,
+                  std::optional<std::string> sourceAppName, std::optional<std::string> originalPath,
+                  std::optional<std::string> imagePixelSize);
+    void addFile(const std::filesystem::path& fileURL, std::optional<std::string> sourceBundleID,
+                 std::optional<std::string> sourceAppName);
+    std::optional<std::filesystem::path> imageURL(const ClipboardItem& item) const;
+    void updateOCRText(const ClipboardItem& item, const std::string& text);
+    // A file's text is a "file://" URL or an absolute path.
+    void record(const std::optional<std::string>& text, ItemKind kind,
+                const std::optional<ImageData>& data, std::optional<std::string> sourceBundleID,
+                std::optional<std::string> sourceAppName);
+
+    // Tags (HistoryStoreTags.cpp). A blank name gives "New Folder" or "New Tag".
+    CustomTag createFolder(const std::string& name);
+    CustomTag createTag(const std::string& name);
+    void renameFolder(const Uuid& tagID, const std::string& name);
+    void deleteFolder(const Uuid& tagID); // its items stay, untagged
+    void setItemFolder(const ClipboardItem& item, const std::optional<Uuid>& tagID);
+    void setItemsFolder(const std::vector<ClipboardItem>& items, const std::optional<Uuid>& tagID);
+    void setItemTag(const ClipboardItem& item, const std::optional<Uuid>& tagID) {
+        setItemFolder(item, tagID);
+    }
+    void setItemsTag(const std::vector<ClipboardItem>& list, const std::optional<Uuid>& tagID) {
+        setItemsFolder(list, tagID);
+    }
+
+    // Deletion and editing (HistoryStoreDeletion.cpp). `delete` is spelled deleteItem. Edits
+    // reach records outside the window too, through the database.
+    void deleteItem(const ClipboardItem& item);
+    void updateText(const ClipboardItem& item, const std::string& text);
+    void clearOriginalPath(const ClipboardItem& item);
+    void clearSource(const std::optional<std::string>& bundleID); // protected items too
+    void clearAll();                                              // keeps the tags
+    std::int64_t unprotectedCount();
+    std::int64_t clearUnprotected();
+
+    // Clean-up (HistoryStoreCleanup.cpp); both return the window items they removed.
+    std::vector<ClipboardItem> pruneOlderThan(double ageSeconds);
+    std::vector<ClipboardItem> pruneMissingFiles();
 
     // Filters, search and paging (HistoryStorePaging.cpp). A returned list is the store's own:
     // it stays valid only until the next call that changes the history or reads another list.
@@ -115,6 +167,14 @@ private:
         bool changesSource(const ClipboardItem& item) const;
     };
 
+    struct ImageImport;
+
+    std::optional<ClipboardItem>
+    firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const;
+    // Brings a found record back to the top with the new source; false when none was found.
+    bool bumpFound(const std::optional<ClipboardItem>& found,
+                   std::optional<std::string>& sourceBundleID,
+                   std::optional<std::string>& sourceAppName);
     void insert(ClipboardItem item);
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
     void moveToTop(std::size_t index, const Renewal& renewal);
@@ -126,6 +186,18 @@ private:
                                          const ClipboardItem* newerThan);
     void loadNewestPage();
     void removeImageFile(const std::string& imageFilename) const;
+    // Also writes a new originalPath or imagePixelSize of a bump, which promote does not carry.
+    void storeImageDetails(const Uuid& id, const Renewal& renewal);
+    std::vector<ImageCandidate> imageCandidates(std::int64_t byteCount);
+    std::optional<ClipboardItem> findDuplicateImage(const ImageData& data);
+    ClipboardItem imageRecord(const Uuid& id, std::int64_t byteCount, Renewal renewal) const;
+    void startImageImport(const std::shared_ptr<ImageImport>& import);
+    void compareImageImport(const std::shared_ptr<ImageImport>& import,
+                            const std::optional<Uuid>& match);
+    void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
+                           bool written);
+    void migrateLegacyJSON();
+    void removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected);
     std::filesystem::path imagesDirectory() const { return root_ / "images"; }
 
     std::filesystem::path root_;
@@ -141,6 +213,9 @@ private:
     bool filteredHasNewerItems_ = false;
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
+    ImageImportHandle imageImportTask_;
+    // Background steps hold this weakly: a store that is gone makes them end without effect.
+    std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     Connection itemsChanged_;
     Connection foldersChanged_;
 };

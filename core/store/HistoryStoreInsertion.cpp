@@ -24,22 +24,15 @@ bool HistoryStore::Renewal::changesSource(const ClipboardItem& item) const {
 
 void HistoryStore::addText(const std::string& text, std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName, std::optional<Uuid> folderID) {
-    std::optional<ClipboardItem> existing;
     // A window record cut to 500 characters is never matched by its cut text: a new text equal to
     // that prefix is a different text. The database compares complete texts.
-    for (const auto& record : items.get()) {
-        if (record.kind == ItemKind::text && !record.isTextTruncated && record.text == text) {
-            existing = record;
-            break;
-        }
-    }
+    auto existing = firstInWindow([&text](const ClipboardItem& record) {
+        return record.kind == ItemKind::text && !record.isTextTruncated && record.text == text;
+    });
     if (!existing)
         existing = database_.fetchText(text);
-    if (existing) {
-        bumpToTop(*existing, Renewal{std::move(sourceBundleID), std::move(sourceAppName),
-                                     std::nullopt, std::nullopt});
+    if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
-    }
     ClipboardItem item;
     item.id = Uuid::generate();
     item.kind = ItemKind::text;
@@ -49,6 +42,25 @@ void HistoryStore::addText(const std::string& text, std::optional<std::string> s
     item.sourceAppName = std::move(sourceAppName);
     item.folderID = folderID;
     insert(std::move(item));
+}
+
+std::optional<ClipboardItem>
+HistoryStore::firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const {
+    for (const auto& record : items.get()) {
+        if (matches(record))
+            return record;
+    }
+    return std::nullopt;
+}
+
+bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
+                             std::optional<std::string>& sourceBundleID,
+                             std::optional<std::string>& sourceAppName) {
+    if (!found)
+        return false;
+    bumpToTop(*found, Renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt,
+                              std::nullopt});
+    return true;
 }
 
 void HistoryStore::insert(ClipboardItem item) {
@@ -71,6 +83,7 @@ void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renew
     updated.createdAt = clock_.now();
     renewal.applyTo(updated);
     database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    storeImageDetails(updated.id, renewal);
     items.mutate([&updated](auto& list) { list.insert(list.begin(), std::move(updated)); });
     trimWindow();
     dropFilterCache();
@@ -87,6 +100,7 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         items.mutate([&updated](auto& list) { list.front() = updated; });
         database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
                           updated.sourceAppName);
+        storeImageDetails(updated.id, renewal);
         return;
     }
     updated.createdAt = clock_.now();
@@ -96,8 +110,22 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         list.insert(list.begin(), updated);
     });
     database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    storeImageDetails(updated.id, renewal);
     if (onInsert)
         onInsert();
+}
+
+void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
+    if (!renewal.originalPath && !renewal.imagePixelSize)
+        return;
+    // The whole stored row, not the window copy: that may hold a cut text and no OCR text.
+    auto row = database_.fetch(id);
+    if (!row)
+        return;
+    ClipboardItem renewed = *row;
+    renewal.applyTo(renewed);
+    if (renewed != *row)
+        database_.insert(renewed);
 }
 
 void HistoryStore::toggleFavorite(const ClipboardItem& target) {

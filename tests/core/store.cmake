@@ -4,4 +4,10 @@ tandle_core_test(HistoryStoreTest
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreFilterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStorePagingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreQueriesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreImagesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreTagsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreDeletionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/HistoryStoreCleanupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/store/LegacyHistoryImportTest.cpp
 )

@@ -1,5 +1,7 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include <algorithm>
+#include <fstream>
 #include <utility>
 
 namespace tandle::test {
@@ -50,6 +52,40 @@ ClipboardItem HistoryStoreFixture::textRecord(std::string text, double createdAt
     record.text = std::move(text);
     record.createdAt = Date{createdAt};
     return record;
+}
+
+ClipboardItem HistoryStoreFixture::seedImage(const ImageData& bytes, double createdAt,
+                                             bool withSize) {
+    ClipboardItem record;
+    record.id = Uuid::generate();
+    record.kind = ItemKind::image;
+    record.imageFilename = record.id.toString() + ".png";
+    if (withSize)
+        record.fileSize = static_cast<std::int64_t>(bytes.size());
+    record.createdAt = Date{createdAt};
+    std::filesystem::create_directories(dir / "images");
+    std::ofstream(dir / "images" / *record.imageFilename, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    seed({record});
+    return record;
+}
+
+std::vector<std::string> HistoryStoreFixture::imageFiles() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "images", error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ImageData HistoryStoreFixture::pngBytes(std::size_t size, std::uint8_t seed) {
+    ImageData bytes(size);
+    const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = i < sizeof signature ? signature[i] : static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
 }
 
 std::vector<std::string> textsOf(const std::vector<ClipboardItem>& records) {

@@ -31,6 +31,13 @@ protected:
     std::int64_t storedCount();
 
     static ClipboardItem textRecord(std::string text, double createdAt);
+    // An image record whose file in "images" holds `bytes`; `withSize` false leaves the row
+    // without a byte count, as the legacy import can.
+    ClipboardItem seedImage(const ImageData& bytes, double createdAt, bool withSize = true);
+    // The names of the files in the store's "images" folder, sorted.
+    std::vector<std::string> imageFiles();
+    // `size` bytes that start with a PNG signature and differ by `seed`.
+    static ImageData pngBytes(std::size_t size, std::uint8_t seed);
 
     TempDir dir;
     FakeClock clock{Date{start + 100'000}};

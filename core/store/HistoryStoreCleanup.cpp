@@ -1,0 +1,58 @@
+#include "core/store/HistoryStore.h"
+
+#include "core/support/Clock.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_set>
+
+namespace tandle {
+
+std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
+    if (!(ageSeconds > 0))
+        return {};
+    const Date cutOff = clock_.now().addingSeconds(-ageSeconds);
+    for (const auto& name : database_.imageFilenames(cutOff))
+        removeImageFile(name);
+    auto deleted = database_.pruneOlderThan(cutOff);
+    if (deleted.empty())
+        return {};
+    std::unordered_set<Uuid> ids(deleted.begin(), deleted.end());
+    auto selected = [&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; };
+    std::vector<ClipboardItem> removed;
+    std::copy_if(items.get().begin(), items.get().end(), std::back_inserter(removed), selected);
+    removeFromWindow(selected);
+    dropFilterCache();
+    return removed;
+}
+
+std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
+    std::vector<ClipboardItem> missing;
+    for (const auto& item : items.get()) {
+        const std::optional<std::string>* path = nullptr;
+        if (item.kind == ItemKind::image)
+            path = &item.originalPath;
+        else if (item.kind == ItemKind::file)
+            path = &item.filePath;
+        if (!path || !*path)
+            continue;
+        std::error_code error;
+        // A path whose existence cannot be decided counts as there: only a vanished file goes.
+        if (!std::filesystem::exists(**path, error) && !error)
+            missing.push_back(item);
+    }
+    if (missing.empty())
+        return {};
+    std::unordered_set<Uuid> ids;
+    for (const auto& item : missing) {
+        if (item.imageFilename)
+            removeImageFile(*item.imageFilename);
+        database_.deleteItem(item.id);
+        ids.insert(item.id);
+    }
+    removeFromWindow([&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; });
+    dropFilterCache();
+    return missing;
+}
+
+} // namespace tandle

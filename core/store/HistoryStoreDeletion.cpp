@@ -1,0 +1,87 @@
+#include "core/store/HistoryStore.h"
+
+#include "core/support/Unicode.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace tandle {
+
+void HistoryStore::removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected) {
+    const auto& window = items.get();
+    if (std::none_of(window.begin(), window.end(), selected))
+        return;
+    items.mutate([&selected](auto& list) { std::erase_if(list, selected); });
+}
+
+void HistoryStore::deleteItem(const ClipboardItem& item) {
+    removeFromWindow([&item](const ClipboardItem& i) { return i.id == item.id; });
+    if (item.imageFilename)
+        removeImageFile(*item.imageFilename);
+    database_.deleteItem(item.id);
+    dropFilterCache();
+}
+
+void HistoryStore::updateText(const ClipboardItem& target, const std::string& text) {
+    if (target.kind != ItemKind::text || unicode::trimWhiteSpace(text).empty())
+        return;
+    // The record as stored, also beyond the window (a search result); compared by its whole
+    // text, since a page copy is cut to 500 characters and may equal an edit that is longer.
+    auto current = item(target.id);
+    if (!current || current->kind != ItemKind::text)
+        return;
+    if (current->text && fullText(*current) == text)
+        return;
+    if (auto index = windowIndex(target.id)) {
+        items.mutate([i = *index, &text](auto& list) {
+            list[i].text = text;
+            list[i].isTextTruncated = false;
+        });
+    }
+    database_.updateText(target.id, text);
+    dropFilterCache();
+}
+
+void HistoryStore::clearOriginalPath(const ClipboardItem& target) {
+    if (!item(target.id))
+        return;
+    if (auto index = windowIndex(target.id))
+        items.mutate([i = *index](auto& list) { list[i].originalPath.reset(); });
+    database_.clearOriginalPath(target.id);
+}
+
+void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
+    for (const auto& name : database_.imageFilenames(bundleID))
+        removeImageFile(name);
+    removeFromWindow([&bundleID](const ClipboardItem& i) { return i.sourceBundleID == bundleID; });
+    database_.clearSource(bundleID);
+    dropFilterCache();
+}
+
+void HistoryStore::clearAll() {
+    std::error_code ignored;
+    std::filesystem::remove_all(imagesDirectory(), ignored);
+    std::filesystem::create_directories(imagesDirectory(), ignored);
+    items.set({});
+    hasOlderItems_ = false;
+    hasNewerItems_ = false;
+    database_.clearAll();
+    dropFilterCache();
+}
+
+std::int64_t HistoryStore::unprotectedCount() {
+    return database_.unprotectedCount();
+}
+
+std::int64_t HistoryStore::clearUnprotected() {
+    auto result = database_.clearUnprotected();
+    if (result.count < 1)
+        return 0;
+    for (const auto& name : result.imageFilenames)
+        removeImageFile(name);
+    loadNewestPage();
+    dropFilterCache();
+    return result.count;
+}
+
+} // namespace tandle

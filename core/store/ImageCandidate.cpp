@@ -1,0 +1,87 @@
+#include "core/store/ImageCandidate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace tandle {
+
+namespace {
+
+// Reads the file in chunks and compares as it goes, so a differing file stops early and no
+// second copy of a large image is held.
+bool fileEquals(const std::filesystem::path& path, const ImageData& data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    constexpr std::size_t chunkSize = 64 * 1024;
+    std::vector<char> chunk(chunkSize);
+    std::size_t offset = 0;
+    while (in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunkSize));
+        auto got = static_cast<std::size_t>(in.gcount());
+        if (in.bad() || got > data.size() - offset)
+            return false;
+        if (!std::equal(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got),
+                        data.begin() + static_cast<std::ptrdiff_t>(offset),
+                        [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
+            return false;
+        offset += got;
+    }
+    return !in.bad() && offset == data.size();
+}
+
+} // namespace
+
+bool imageMatches(const ImageCandidate& candidate, std::int64_t byteCount, const ImageData& data) {
+    if (candidate.byteCount) {
+        if (*candidate.byteCount != byteCount)
+            return false;
+    } else {
+        std::error_code error;
+        auto size = std::filesystem::file_size(candidate.url, error);
+        if (!error && static_cast<std::int64_t>(size) != byteCount)
+            return false;
+    }
+    return fileEquals(candidate.url, data);
+}
+
+std::optional<Uuid> firstMatchingImage(const std::vector<ImageCandidate>& candidates,
+                                       const ImageData& data) {
+    const auto byteCount = static_cast<std::int64_t>(data.size());
+    for (const auto& candidate : candidates) {
+        if (imageMatches(candidate, byteCount, data))
+            return candidate.id;
+    }
+    return std::nullopt;
+}
+
+namespace imageFiles {
+
+std::string fileName(const Uuid& id) {
+    return id.toString() + ".png";
+}
+
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool write(const std::filesystem::path& path, const ImageData& data) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    // A full disk may show only when the buffered bytes are flushed.
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored); // no half-written image is left behind
+    }
+    return written;
+}
+
+} // namespace imageFiles
+
+} // namespace tandle

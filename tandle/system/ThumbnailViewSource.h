@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/support/Executor.h"
+
+#include <QPixmap>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace tandle {
+
+class ThumbnailCache;
+
+// Thumbnails for rows that paint themselves instead of holding a thumbnail view: the cached
+// thumbnail at once, else a null pixmap and a background load that calls `ready` when it lands,
+// so the owner repaints. Like the view, the main thread only ever looks the cache up.
+class ThumbnailViewSource {
+public:
+    ThumbnailViewSource(Executor& executor, ThumbnailCache& thumbnails,
+                        std::function<void()> ready);
+    ~ThumbnailViewSource();
+    ThumbnailViewSource(const ThumbnailViewSource&) = delete;
+    ThumbnailViewSource& operator=(const ThumbnailViewSource&) = delete;
+
+    // The file's thumbnail, or null while it loads or when the file gives none. The height is
+    // the row's; the painter scales the thumbnail to fit it.
+    QPixmap thumbnail(const QUrl& url, int height);
+
+private:
+    Executor& executor_;
+    ThumbnailCache& thumbnails_;
+    std::function<void()> ready_;
+    QSet<QString> loading_;
+    std::shared_ptr<bool> alive_;
+};
+
+} // namespace tandle

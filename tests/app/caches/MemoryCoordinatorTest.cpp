@@ -1,0 +1,151 @@
+#include "tandle/system/MemoryCoordinator.h"
+
+#include "core/support/Clock.h"
+#include "core/support/Log.h"
+#include "core/support/ManualExecutor.h"
+#include "tandle/system/AppIconCache.h"
+#include "tandle/system/ThumbnailCache.h"
+#include "tests/support/FakeMemoryPressure.h"
+#include "tests/support/FakeWorkspace.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace tandle;
+
+namespace {
+
+// A coordinator over real caches filled with known entries, counting the other trim steps.
+struct Fixture {
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+    test::FakeMemoryPressure pressure;
+    test::FakeWorkspace workspace;
+    ThumbnailCache thumbnails;
+    AppIconCache icons{workspace};
+    int linkPreviewTrims = 0;
+    int releases = 0;
+    QStringList logged;
+    Log::Sink previousSink;
+    std::unique_ptr<MemoryCoordinator> coordinator;
+
+    Fixture() {
+        previousSink = Log::setSink(
+            [this](LogLevel level, std::string_view category, std::string_view message) {
+                if (level == LogLevel::info && category == "Clipboard")
+                    logged << QString::fromUtf8(message.data(), qsizetype(message.size()));
+            });
+        coordinator = std::make_unique<MemoryCoordinator>(
+            executor, pressure,
+            MemoryCoordinator::Caches{thumbnails, icons, [this] { ++linkPreviewTrims; },
+                                      [this] { ++releases; }});
+        fill();
+    }
+    ~Fixture() { Log::setSink(previousSink); }
+
+    // 100 thumbnails of 200 KiB each: 20 MB of the 25 MiB budget.
+    void fill() {
+        QImage thumb(256, 200, QImage::Format_ARGB32);
+        for (int i = 0; i < 100; ++i)
+            thumbnails.cache().setObject(QString::number(i), thumb, 256 * 200 * 4);
+        workspace.runningIcons.insert("app", QImage(16, 16, QImage::Format_ARGB32));
+        icons.icon(QStringLiteral("app"));
+    }
+};
+
+} // namespace
+
+class MemoryCoordinatorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pressureTrims_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("thumbnailsEmptied");
+        QTest::addColumn<QString>("logged");
+        // A warning halves the thumbnails only for a moment: the budget stays 25 MiB.
+        QTest::newRow("warning halves the thumbnails")
+            << int(MemoryPressureLevel::warning) << false
+            << "Trimming memory caches: OS warning memory pressure";
+        QTest::newRow("critical empties the thumbnails")
+            << int(MemoryPressureLevel::critical) << true
+            << "Trimming memory caches: OS critical memory pressure";
+    }
+    void pressureTrims() {
+        QFETCH(int, level);
+        QFETCH(bool, thumbnailsEmptied);
+        QFETCH(QString, logged);
+        Fixture f;
+        f.coordinator->startMonitoring();
+        f.pressure.fire(MemoryPressureLevel(level));
+        auto& cache = f.thumbnails.cache();
+        if (thumbnailsEmptied) {
+            QCOMPARE(cache.count(), std::size_t(0));
+        } else {
+            QVERIFY(cache.totalCost() <= ThumbnailCache::totalCostLimit / 2);
+            QVERIFY(cache.count() > 0);
+        }
+        QCOMPARE(cache.totalCostLimit(), ThumbnailCache::totalCostLimit);
+        // Icons and link previews are emptied whatever the level.
+        QCOMPARE(f.icons.iconCount(), std::size_t(0));
+        QCOMPARE(f.linkPreviewTrims, 1);
+        QCOMPARE(f.releases, 1);
+        QCOMPARE(f.logged, QStringList{logged});
+    }
+
+    void monitoringStartsOnce() {
+        Fixture f;
+        f.coordinator->startMonitoring();
+        f.coordinator->startMonitoring();
+        QCOMPARE(f.pressure.starts, 1);
+        QVERIFY(f.coordinator->isMonitoring());
+    }
+
+    void repeatedHidesGiveOneTrim180SecondsAfterTheLast() {
+        Fixture f;
+        f.coordinator->scheduleIdleTrim();
+        f.executor.advance(100);
+        f.coordinator->handleAppResignedActive();
+        f.executor.advance(100);
+        f.coordinator->scheduleIdleTrim();
+        f.executor.advance(179.9);
+        QCOMPARE(f.releases, 0);
+        QVERIFY(f.coordinator->hasPendingIdleTrim());
+        f.executor.advance(0.1);
+        QCOMPARE(f.releases, 1);
+        QCOMPARE(f.thumbnails.cache().count(), std::size_t(0));
+        QCOMPARE(f.logged, QStringList{"Trimming memory caches: 3-minute UI idle timeout"});
+        QVERIFY(!f.coordinator->hasPendingIdleTrim());
+        f.executor.advance(1000);
+        QCOMPARE(f.releases, 1);
+    }
+
+    void pendingIdleTrimOfADestroyedCoordinatorDoesNothing() {
+        Fixture f;
+        f.coordinator->scheduleIdleTrim();
+        f.coordinator.reset();
+        f.executor.advance(200);
+        QCOMPARE(f.releases, 0);
+        QCOMPARE(f.thumbnails.cache().count(), std::size_t(100));
+    }
+
+    void trimWithoutALinkPreviewCacheStillTrimsTheRest() {
+        FakeClock clock;
+        ManualExecutor executor(&clock);
+        test::FakeMemoryPressure pressure;
+        test::FakeWorkspace workspace;
+        ThumbnailCache thumbnails;
+        AppIconCache icons(workspace);
+        int releases = 0;
+        thumbnails.cache().setObject("a", QImage(4, 4, QImage::Format_ARGB32), 64);
+        MemoryCoordinator coordinator(executor, pressure,
+                                      {thumbnails, icons, {}, [&] { ++releases; }});
+        coordinator.trimCaches(true, "test");
+        QCOMPARE(thumbnails.cache().count(), std::size_t(0));
+        QCOMPARE(releases, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(MemoryCoordinatorTest)
+#include "MemoryCoordinatorTest.moc"

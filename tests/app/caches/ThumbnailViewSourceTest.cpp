@@ -1,0 +1,74 @@
+#include "tandle/system/ThumbnailViewSource.h"
+
+#include "core/support/ManualExecutor.h"
+#include "tandle/system/ThumbnailCache.h"
+#include "tests/app/caches/TestFiles.h"
+#include "tests/support/TempDir.h"
+
+#include <QtTest>
+
+using namespace tandle;
+using test::pathOf;
+
+namespace {
+
+struct Fixture {
+    test::TempDir dir;
+    ManualExecutor executor;
+    ThumbnailCache thumbnails;
+    int repaints = 0;
+    std::unique_ptr<ThumbnailViewSource> source =
+        std::make_unique<ThumbnailViewSource>(executor, thumbnails, [this] { ++repaints; });
+    QUrl image = QUrl::fromLocalFile(pathOf(dir / "shot.png"));
+    QUrl broken = QUrl::fromLocalFile(pathOf(dir / "broken.png"));
+
+    Fixture() {
+        test::writePng(dir / "shot.png", {64, 32}, Qt::red);
+        test::writeFile(dir / "broken.png", "no image");
+    }
+};
+
+} // namespace
+
+class ThumbnailViewSourceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cachedThumbnailComesAtOnceWithoutALoad() {
+        Fixture f;
+        f.thumbnails.thumbnail(f.image.toLocalFile());
+        QCOMPARE(f.source->thumbnail(f.image, 22).size(), QSize(64, 32));
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
+    }
+
+    void missingThumbnailLoadsOnceInTheBackgroundThenAsksForARepaint() {
+        Fixture f;
+        QVERIFY(f.source->thumbnail(f.image, 22).isNull());
+        QVERIFY(f.source->thumbnail(f.image, 22).isNull()); // a second paint starts no second load
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.repaints, 1);
+        QCOMPARE(f.source->thumbnail(f.image, 22).size(), QSize(64, 32));
+    }
+
+    void fileWithoutAThumbnailAsksForNoRepaint() {
+        Fixture f;
+        QVERIFY(f.source->thumbnail(f.broken, 22).isNull());
+        f.executor.drain();
+        QCOMPARE(f.repaints, 0);
+        QVERIFY(f.source->thumbnail(f.broken, 22).isNull());
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // tried again, as the cache says
+    }
+
+    void sourceGoneBeforeTheLoadLandsIsLeftAlone() {
+        Fixture f;
+        f.source->thumbnail(f.image, 22);
+        f.source.reset();
+        f.executor.drain();
+        QCOMPARE(f.repaints, 0);
+        QVERIFY(!f.thumbnails.cached(f.image.toLocalFile()).isNull());
+    }
+};
+
+QTEST_MAIN(ThumbnailViewSourceTest)
+#include "ThumbnailViewSourceTest.moc"

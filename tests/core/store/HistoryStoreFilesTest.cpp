@@ -1,0 +1,146 @@
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include <fstream>
+
+namespace tandle::test {
+namespace {
+
+class Files : public HistoryStoreFixture {
+protected:
+    std::filesystem::path makeFile(const std::string& name, std::size_t size) {
+        std::filesystem::create_directories(dir / "copied");
+        auto path = dir / "copied" / name;
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path;
+    }
+};
+
+TEST_F(Files, ThreeFilesCopiedTogetherAreRecordedLastFirst) {
+    openStore();
+    const std::vector<std::pair<std::string, std::size_t>> copied = {
+        {"report.pdf", 10}, {"отчёт 2024.txt", 20}, {"שלום 🚀.png", 0}};
+    for (const auto& [name, size] : copied)
+        store->addFile(makeFile(name, size), "org.gnome.Nautilus", "Files");
+
+    const auto& window = store->items.get();
+    ASSERT_EQ(window.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& [name, size] = copied[2 - i];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(window[i].kind, ItemKind::file);
+        EXPECT_EQ(window[i].fileName, name);
+        EXPECT_EQ(window[i].filePath, (dir / "copied" / name).string());
+        EXPECT_EQ(window[i].fileSize, static_cast<std::int64_t>(size));
+        EXPECT_EQ(window[i].sourceAppName, "Files");
+        EXPECT_EQ(storedRow(window[i].id), window[i]);
+    }
+    EXPECT_EQ(inserts, 3);
+}
+
+TEST_F(Files, SameFileCopiedAgainMovesItsRecordToTheTop) {
+    openStore();
+    const auto path = makeFile("a.txt", 5);
+    store->addFile(path, std::nullopt, std::nullopt);
+    const Uuid id = store->items.get().front().id;
+    store->addText("in between", std::nullopt, std::nullopt);
+    clock.advance(20);
+
+    store->addFile(path, "org.gnome.Nautilus", "Files");
+
+    ASSERT_EQ(store->items.get().size(), 2u);
+    EXPECT_EQ(store->items.get().front().id, id);
+    EXPECT_EQ(store->items.get().front().createdAt, clock.now());
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_EQ(inserts, 3);
+}
+
+TEST_F(Files, FileStoredBeyondTheWindowIsFoundInTheDatabase) {
+    ClipboardItem old;
+    old.id = Uuid::generate();
+    old.kind = ItemKind::file;
+    old.filePath = "/srv/archive/old.tar";
+    old.fileName = "old.tar";
+    old.createdAt = Date{start - 1};
+    seed({old});
+    seedTexts(40);
+    openStore();
+    ASSERT_EQ(store->items.get().size(), 30u);
+
+    store->addFile("/srv/archive/old.tar", std::nullopt, std::nullopt);
+
+    EXPECT_EQ(store->items.get().front().id, old.id);
+    EXPECT_EQ(storedCount(), 41);
+}
+
+TEST_F(Files, MissingPathIsRecordedWithoutASizeAndAFolderLikeAFile) {
+    openStore();
+    store->addFile(dir / "gone" / "nothing.bin", std::nullopt, std::nullopt);
+    std::filesystem::create_directories(dir / "Photos");
+    store->addFile((dir / "Photos").string() + "/", std::nullopt, std::nullopt);
+
+    const auto& window = store->items.get();
+    ASSERT_EQ(window.size(), 2u);
+    EXPECT_EQ(window[1].fileName, "nothing.bin");
+    EXPECT_EQ(window[1].fileSize, std::nullopt);
+    EXPECT_EQ(window[0].fileName, "Photos");
+    EXPECT_TRUE(window[0].fileSize.has_value());
+}
+
+struct RecordCase {
+    const char* name;
+    std::optional<std::string> text;
+    ItemKind kind;
+    bool withData;
+    std::optional<ItemKind> recorded;
+    std::optional<std::string> recordedPath;
+};
+
+class Record : public HistoryStoreFixture, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(Record, RecordsOneContentOfTheGivenKind) {
+    const auto& c = GetParam();
+    openStore();
+    std::optional<ImageData> data;
+    if (c.withData)
+        data = pngBytes(50, 1);
+
+    store->record(c.text, c.kind, data, "com.example.app", "App");
+
+    if (!c.recorded) {
+        EXPECT_TRUE(store->items.get().empty());
+        EXPECT_EQ(storedCount(), 0);
+        return;
+    }
+    ASSERT_EQ(store->items.get().size(), 1u);
+    const auto& record = store->items.get().front();
+    EXPECT_EQ(record.kind, *c.recorded);
+    EXPECT_EQ(record.sourceAppName, "App");
+    if (c.recordedPath) {
+        EXPECT_EQ(record.filePath, c.recordedPath);
+    }
+    if (record.kind == ItemKind::image) {
+        EXPECT_EQ(imageFiles(), std::vector<std::string>{*record.imageFilename});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Record,
+    ::testing::Values(
+        RecordCase{"text", "مرحبا", ItemKind::text, false, ItemKind::text, std::nullopt},
+        RecordCase{"emptyText", "", ItemKind::text, false, ItemKind::text, std::nullopt},
+        RecordCase{"noText", std::nullopt, ItemKind::text, false, std::nullopt, std::nullopt},
+        RecordCase{"image", std::nullopt, ItemKind::image, true, ItemKind::image, std::nullopt},
+        RecordCase{"noImageData", "x", ItemKind::image, false, std::nullopt, std::nullopt},
+        RecordCase{"fileURL", "file:///home/u/My%20Notes.txt", ItemKind::file, false,
+                   ItemKind::file, "/home/u/My Notes.txt"},
+        RecordCase{"localhostURL", "file://localhost/tmp/a", ItemKind::file, false, ItemKind::file,
+                   "/tmp/a"},
+        RecordCase{"absolutePath", "/tmp/b c", ItemKind::file, false, ItemKind::file, "/tmp/b c"},
+        RecordCase{"notAURL", "just words", ItemKind::file, false, std::nullopt, std::nullopt},
+        RecordCase{"remoteURL", "https://example.com/a", ItemKind::file, false, std::nullopt,
+                   std::nullopt},
+        RecordCase{"noFileText", std::nullopt, ItemKind::file, false, std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tandle::test

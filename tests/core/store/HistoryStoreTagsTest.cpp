@@ -1,0 +1,158 @@
+#include "tests/core/store/HistoryStoreFixture.h"
+
+namespace tandle::test {
+namespace {
+
+using Tags = HistoryStoreFixture;
+
+std::vector<std::string> namesOf(const std::vector<CustomTag>& tags) {
+    std::vector<std::string> names;
+    for (const auto& tag : tags)
+        names.push_back(tag.name);
+    return names;
+}
+
+struct NameCase {
+    const char* name;
+    std::string given;
+    std::string expected;
+};
+
+class TagNames : public HistoryStoreFixture, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(TagNames, CreateTagTrimsTheNameAndNamesABlankOneNewTag) {
+    openStore();
+    const CustomTag tag = store->createTag(GetParam().given);
+
+    EXPECT_EQ(tag.name, GetParam().expected);
+    EXPECT_EQ(tag.createdAt, clock.now());
+    EXPECT_EQ(store->folders.get(), std::vector<CustomTag>{tag});
+    store.reset();
+    openStore();
+    EXPECT_EQ(store->folders.get(), std::vector<CustomTag>{tag});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagNames,
+                         ::testing::Values(NameCase{"surroundedBySpaces", "  Work \n", "Work"},
+                                           NameCase{"onlySpaces", "   ", "New Tag"},
+                                           NameCase{"empty", "", "New Tag"},
+                                           NameCase{"lineBreaks", "\n\t\u2028", "New Tag"},
+                                           NameCase{"rightToLeft", " עבודה ", "עבודה"},
+                                           NameCase{"emoji", "🚀 Ideas", "🚀 Ideas"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tags, BlankFolderNameBecomesNewFolderAndEqualNamesAreListedOldestFirst) {
+    openStore();
+    const auto first = store->createFolder("  ");
+    clock.advance(1);
+    const auto second = store->createTag("Same");
+    clock.advance(1);
+    const auto third = store->createTag("Same");
+
+    EXPECT_EQ(first.name, "New Folder");
+    EXPECT_EQ(namesOf(store->folders.get()),
+              (std::vector<std::string>{"New Folder", "Same", "Same"}));
+    EXPECT_NE(second.id, third.id);
+}
+
+TEST_F(Tags, RenameChangesOnlyTheNameAndIgnoresBlankNamesAndUnknownTags) {
+    openStore();
+    const auto tag = store->createTag("Work");
+    store->addText("tagged", std::nullopt, std::nullopt, tag.id);
+
+    store->renameFolder(tag.id, "   ");
+    store->renameFolder(Uuid::generate(), "Other");
+    EXPECT_EQ(namesOf(store->folders.get()), std::vector<std::string>{"Work"});
+
+    store->renameFolder(tag.id, " Проекты ");
+    EXPECT_EQ(namesOf(store->folders.get()), std::vector<std::string>{"Проекты"});
+    EXPECT_EQ(store->items.get().front().folderID, tag.id);
+    store.reset();
+    openStore();
+    EXPECT_EQ(namesOf(store->folders.get()), std::vector<std::string>{"Проекты"});
+    EXPECT_EQ(store->items.get().front().folderID, tag.id);
+}
+
+TEST_F(Tags, DeletingATagKeepsItsItemsUntaggedAndFavouritesStarred) {
+    CustomTag tag{Uuid::generate(), "Work", Date{start}};
+    seedTag(tag);
+    auto records = seedTexts(6);
+    for (int i = 1; i < 6; ++i)
+        records[i].folderID = tag.id;
+    records[1].isFavorite = records[2].isFavorite = true;
+    seed(records);
+    openStore();
+
+    store->deleteFolder(tag.id);
+
+    EXPECT_TRUE(store->folders.get().empty());
+    ASSERT_EQ(store->items.get().size(), 6u);
+    for (const auto& item : store->items.get()) {
+        EXPECT_EQ(item.folderID, std::nullopt);
+        EXPECT_EQ(storedRow(item.id)->folderID, std::nullopt);
+    }
+    EXPECT_TRUE(storedRow(records[1].id)->isFavorite);
+    EXPECT_TRUE(storedRow(records[2].id)->isFavorite);
+    EXPECT_TRUE(store->filtered("", ItemCategory::tags).empty());
+}
+
+TEST_F(Tags, DeletingATagInACappedStoreLetsItsItemsBeEvicted) {
+    CustomTag tag{Uuid::generate(), "Work", Date{start}};
+    seedTag(tag);
+    auto records = seedTexts(5);
+    for (auto& record : records)
+        record.folderID = tag.id;
+    records[0].isFavorite = records[1].isFavorite = true;
+    seed(records);
+    openStore(1);
+    ASSERT_EQ(store->items.get().size(), 5u);
+
+    store->deleteFolder(tag.id);
+
+    // Three unprotected now, one allowed: the two oldest of them go; the favourites stay.
+    EXPECT_EQ(textsOf(store->items.get()),
+              (std::vector<std::string>{"item 4", "item 1", "item 0"}));
+    EXPECT_EQ(storedCount(), 3);
+}
+
+TEST_F(Tags, TaggingReachesRowsBeyondTheWindowAndTheTagFilter) {
+    auto far = textRecord("far away", start - 100);
+    seed({far});
+    seedTexts(40);
+    openStore();
+    const auto tag = store->createTag("Later");
+    ASSERT_TRUE(store->filtered("", ItemCategory::all, tag.id).empty());
+
+    store->setItemFolder(far, tag.id);
+    EXPECT_EQ(storedRow(far.id)->folderID, tag.id);
+    EXPECT_EQ(textsOf(store->filtered("", ItemCategory::all, tag.id)),
+              std::vector<std::string>{"far away"});
+
+    store->setItemTag(far, std::nullopt);
+    EXPECT_EQ(storedRow(far.id)->folderID, std::nullopt);
+    EXPECT_TRUE(store->filtered("", ItemCategory::all, tag.id).empty());
+}
+
+TEST_F(Tags, TaggingManyItemsTagsEachOnceInWindowAndDatabase) {
+    seedTexts(5);
+    openStore();
+    const auto tag = store->createTag("Batch");
+    const auto window = store->items.get();
+    int changes = 0;
+    auto connection = store->items.changed.connect([&](const auto&) { ++changes; });
+
+    store->setItemsFolder({window[0], window[2], window[0]}, tag.id);
+
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(store->items.get()[0].folderID, tag.id);
+    EXPECT_EQ(store->items.get()[1].folderID, std::nullopt);
+    EXPECT_EQ(store->items.get()[2].folderID, tag.id);
+    EXPECT_EQ(storedRow(window[2].id)->folderID, tag.id);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::all, tag.id), 2);
+
+    store->setItemsTag({window[0]}, std::nullopt);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::all, tag.id), 1);
+}
+
+} // namespace
+} // namespace tandle::test
