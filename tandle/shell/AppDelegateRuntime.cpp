@@ -8,10 +8,14 @@
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
 #include "tandle/shell/ToastPresenter.h"
+#include "tandle/system/AppIconCache.h"
 #include "tandle/system/HotkeyCenter.h"
+#include "tandle/system/MemoryCoordinator.h"
+#include "tandle/system/MemoryPressurePSI.h"
 #include "tandle/system/PasteQueueMonitor.h"
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/StackHotkeyManager.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -26,7 +30,11 @@ Q_LOGGING_CATEGORY(runtimeLog, "Shell")
 
 AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     : app_(app), executor_(&app), defaults_(UserDefaults::openStandard()),
-      toasts_(std::make_unique<ToastPresenter>(executor_)) {
+      toasts_(std::make_unique<ToastPresenter>(executor_)),
+      memoryPressure_(std::make_unique<MemoryPressurePSI>()),
+      memory_(std::make_unique<MemoryCoordinator>(
+          executor_, *memoryPressure_,
+          MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(), {}})) {
     hotkeys_ = X11Hotkeys::open();
     if (hotkeys_)
         hotkeyCenter_ = std::make_unique<HotkeyCenter>(*defaults_, *hotkeys_, executor_);
@@ -40,6 +48,9 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
             buildStackHUD();
         return environment.pasteStack;
     };
+    s.memoryIsMonitoring = [this] { return memory_->isMonitoring(); };
+    s.startMemoryMonitoring = [this] { memory_->startMonitoring(); };
+    s.memoryHandleResignActive = [this] { memory_->handleAppResignedActive(); };
     s.setOnInsert = [](std::function<void()> handler) {
         AppEnvironment::shared().store.onInsert = std::move(handler);
     };
@@ -48,6 +59,10 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
             std::chrono::milliseconds(1000), [handler](const ClipboardContents& contents) {
                 handler(PasteboardPreview::fromContents(contents));
             });
+    };
+    s.pruneMissingFiles = [] { return AppEnvironment::shared().store.pruneMissingFiles().size(); };
+    s.pruneOlderThan = [](double maxAge) {
+        return AppEnvironment::shared().store.pruneOlderThan(maxAge).size();
     };
     s.windowItemIds = [] {
         std::unordered_set<Uuid> ids;

@@ -12,6 +12,8 @@ class AccessibilityTrustX11;
 class AppDelegate;
 class GlobalHotkeys;
 class HotkeyCenter;
+class MemoryCoordinator;
+class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
 class StackHotkeyManager;
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<PasteQueueMonitor> pasteQueue_;
     std::unique_ptr<PasteStackHUDController> stackHUD_;
     std::unique_ptr<ToastPresenter> toasts_;
+    std::unique_ptr<MemoryPressureSource> memoryPressure_;
+    std::unique_ptr<MemoryCoordinator> memory_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

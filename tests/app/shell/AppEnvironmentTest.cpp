@@ -64,6 +64,24 @@ private slots:
         QCOMPARE(bytes, std::string("image bytes"));
     }
 
+    void legacyHistoryIsImportedOnceAtLaunch() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "history.json")
+            << "[{\"id\":\"" << Uuid::generate().toString()
+            << "\",\"kind\":\"text\",\"text\":\"from the old version\",\"createdAt\":1000}]";
+        auto environment = f.make(folder);
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+        QCOMPARE(environment->store.items.get()[0].text,
+                 std::optional<std::string>("from the old version"));
+        QVERIFY(!std::filesystem::exists(folder / "history.json"));
+
+        environment.reset();
+        environment = f.make(folder);
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+    }
+
     void aFolderThatCannotBeMadeLeavesAnEmptyWorkingApplication() {
         EnvironmentFixture f;
         // A file where the folder should be: creating it fails, and nothing may crash.
