@@ -3,6 +3,7 @@
 #include "core/capture/PasteboardFilter.h"
 #include "core/model/PasteboardPillText.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <string>
@@ -18,7 +19,9 @@ PasteboardPreview PasteboardPreview::fromContents(const ClipboardContents& conte
     if (!PasteboardFilter::shouldRecord(types))
         return otherPreview();
     if (!contents.fileUrls.isEmpty()) {
-        const QString name = QFileInfo(contents.fileUrls.first().toLocalFile()).fileName();
+        // A folder's URL may end in a slash; its name is still the last component.
+        const QString path = QDir::cleanPath(contents.fileUrls.first().toLocalFile());
+        const QString name = QFileInfo(path).fileName();
         return filePreview(name, static_cast<int>(contents.fileUrls.size()));
     }
     if (!contents.png.isEmpty() || !contents.tiff.isEmpty() || !contents.otherImage.isEmpty())

@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("files before text")
             << contents({"text/uri-list", "text/plain"}, twoFiles, {}, "file:///home/a")
             << PasteboardPreview::filePreview("Report 2.pdf", 2);
+        QTest::newRow("folder") << contents({"text/uri-list"}, {QUrl("file:///home/a/Фото/")})
+                                << PasteboardPreview::filePreview("Фото", 1);
         QTest::newRow("image before text")
             << contents({"image/png", "text/plain"}, {}, QByteArray("png"), "caption")
             << PasteboardPreview::imagePreview();
