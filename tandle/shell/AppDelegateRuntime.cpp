@@ -20,11 +20,15 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include <cassert>
+
 namespace tandle {
 
 namespace {
 
 Q_LOGGING_CATEGORY(runtimeLog, "Shell")
+
+AppDelegateRuntime* sharedRuntime = nullptr;
 
 } // namespace
 
@@ -86,9 +90,18 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     s.quit = [] { QCoreApplication::quit(); };
     delegate_ = std::make_unique<AppDelegate>(std::move(s), *defaults_, executor_);
     forwardApplicationEvents();
+    sharedRuntime = this;
 }
 
-AppDelegateRuntime::~AppDelegateRuntime() = default;
+AppDelegateRuntime::~AppDelegateRuntime() {
+    if (sharedRuntime == this)
+        sharedRuntime = nullptr;
+}
+
+AppDelegateRuntime& AppDelegateRuntime::shared() {
+    assert(sharedRuntime && "AppDelegateRuntime::shared() before main() built it");
+    return *sharedRuntime;
+}
 
 void AppDelegateRuntime::buildStackHUD() {
     keyWatcher_ = std::make_unique<X11KeyWatcher>();

@@ -34,7 +34,15 @@ public:
     // Runs the delegate's start-up sequence; call once the event loop is about to run.
     void launch();
 
+    // The one runtime of the process, for the parts that plug their services in.
+    static AppDelegateRuntime& shared();
+
     AppDelegate& delegate() { return *delegate_; }
+    Executor& executor() { return executor_; }
+    UserDefaults& defaults() { return *defaults_; }
+    ToastPresenter& toasts() { return *toasts_; }
+    // Null when no X display offers global hot keys.
+    HotkeyCenter* hotkeyCenter() { return hotkeyCenter_.get(); }
 
 private:
     void buildStackHUD();

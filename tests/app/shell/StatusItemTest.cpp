@@ -181,6 +181,26 @@ private slots:
         QCOMPARE(f.delegate->statusItem()->badge(), StackBadgeContent::items(1));
     }
 
+    void copyDuringAPulseRestartsItFromTheFirstFrame() {
+        DelegateFixture f;
+        f.launch();
+        const double tick = menubar_icon::pulseSeconds / menubar_icon::pulseFrameCount;
+        f.onInsert();
+        f.executor.advance(tick);
+        const qint64 firstFrame = f.delegate->statusItem()->image().image.cacheKey();
+        f.executor.advance(tick * 5);
+        QVERIFY(f.delegate->statusItem()->image().image.cacheKey() != firstFrame);
+
+        f.onInsert();
+        f.executor.advance(tick);
+        QCOMPARE(f.delegate->statusItem()->image().image.cacheKey(), firstFrame);
+        // The restarted pulse runs its full length again.
+        f.executor.advance(tick * (menubar_icon::pulseFrameCount - 1));
+        QVERIFY(f.delegate->isPulsing());
+        f.executor.advance(tick);
+        QVERIFY(!f.delegate->isPulsing());
+    }
+
     void pulseIsOffWhenAnimationIsTurnedOff() {
         DelegateFixture f;
         f.defaults->set("animateMenuBarIcon", false);
