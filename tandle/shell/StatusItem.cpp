@@ -73,6 +73,13 @@ void StatusItem::setTitle(std::optional<QString> title) {
     tray_->setToolTip(title_ ? *title_ : QString::fromUtf8(defaultToolTip));
 }
 
+std::optional<QRect> StatusItem::buttonGeometry() const {
+    const QRect geometry = tray_->geometry();
+    if (!tray_->isVisible() || !geometry.isValid() || geometry.isEmpty())
+        return std::nullopt;
+    return geometry;
+}
+
 QImage StatusItem::composedImage() const {
     QImage image = image_.isTemplate && !image_.image.isNull()
                        ? menubar_icon::tinted(image_.image, templateColor())

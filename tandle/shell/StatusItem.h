@@ -4,6 +4,7 @@
 #include "tandle/shell/StatusItemBadge.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -50,6 +51,9 @@ public:
     const MenuBarImage& image() const { return image_; }
     const std::optional<StackBadgeContent>& badge() const { return badge_; }
     const std::optional<QString>& title() const { return title_; }
+    // The icon's place on screen (window-system coordinates, y down), for placing the popover
+    // under it; none while no tray shows it.
+    std::optional<QRect> buttonGeometry() const;
     // What the tray draws: the tinted image with the badge.
     QImage composedImage() const;
 

@@ -3,6 +3,8 @@ tandle_x11_test(TandleTrayX11Test ${CMAKE_CURRENT_LIST_DIR}/shell/TandleTrayX11T
 target_compile_definitions(TandleTrayX11Test PRIVATE TANDLE_PROGRAM="$<TARGET_FILE:tandle>")
 add_dependencies(TandleTrayX11Test tandle)
 
+tandle_x11_test(StatusItemX11Test ${CMAKE_CURRENT_LIST_DIR}/shell/StatusItemX11Test.cpp)
+
 # A copy in another client reaches the history file. It needs the clipboard monitor in the
 # program; until that is built in, the test is built but not run.
 # tandle_x11_test(TandleCopyX11Test ${CMAKE_CURRENT_LIST_DIR}/shell/TandleCopyX11Test.cpp)

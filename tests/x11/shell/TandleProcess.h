@@ -22,6 +22,7 @@ struct Child : QProcess {
     }
 };
 
+#ifdef TANDLE_PROGRAM
 // Starts the real program on the test's X server with its data and settings in `home`.
 inline void startTandle(Child& tandle, const TempDir& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -31,6 +32,7 @@ inline void startTandle(Child& tandle, const TempDir& home) {
     tandle.setProcessEnvironment(environment);
     tandle.start(TANDLE_PROGRAM, {});
 }
+#endif
 
 inline std::filesystem::path historyFile(const TempDir& home) {
     return home / "data" / "tandle" / "history.sqlite3";
