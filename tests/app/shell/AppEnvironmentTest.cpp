@@ -50,6 +50,7 @@ private slots:
         {
             auto first = f.make(folder);
             first->store.addText("first copy", std::nullopt, std::nullopt);
+            f.clock.advance(1); // distinct times, so the order is defined
             first->store.addText("نسخة ثانية", std::string("org.example.editor"), "Editor");
         }
         std::ofstream(folder / "images" / "kept.png") << "image bytes";
