@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 using namespace tandle;
 using tandle::test::DelegateFixture;
@@ -183,6 +184,60 @@ private slots:
         emit AppEvents::shared().sidePanelEdgeDidChange();
         QCoreApplication::processEvents();
         QCOMPARE(f.steps.count("placeSidePanel"), 1);
+    }
+
+    void losingTheFocusHidesThePanelsUnlessAWindowOfOursHoldsOn_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("modal window") << "modal" << false;
+        QTest::newRow("preview") << "preview" << false;
+        QTest::newRow("text editor") << "editor" << false;
+        QTest::newRow("onboarding") << "onboarding" << false;
+        QTest::newRow("pinned side panel") << "pinned" << false;
+        QTest::newRow("unpinned side panel") << "unpinned" << true;
+        QTest::newRow("hidden preview") << "hiddenPreview" << true;
+    }
+    void losingTheFocusHidesThePanelsUnlessAWindowOfOursHoldsOn() {
+        QFETCH(QString, holder);
+        QFETCH(bool, hides);
+        DelegateFixture f;
+        QWidget window;
+        if (holder != "hiddenPreview")
+            window.show();
+        if (holder == "modal")
+            f.modal = &window;
+        if (holder == "preview" || holder == "hiddenPreview")
+            f.preview = &window;
+        if (holder == "editor")
+            f.editor = &window;
+        if (holder == "onboarding")
+            f.onboarding = &window;
+        f.sidePanelVisible = holder == "pinned" || holder == "unpinned";
+        f.defaults->set("sidePanelPinned", holder == "pinned");
+        f.launch();
+        f.delegate->applicationDidResignActive();
+        QCOMPARE(f.hides, hides ? std::vector<bool>{false} : std::vector<bool>{});
+    }
+
+    void panelLosingKeyToThePreviewOrEditorStaysUp() {
+        DelegateFixture f;
+        QWidget panel, preview, editor, other;
+        f.preview = &preview;
+        f.editor = &editor;
+        f.launch();
+
+        f.key = &preview; // the preview took the focus from the panel
+        f.delegate->windowDidResignKey(&panel);
+        f.key = &editor;
+        f.delegate->windowDidResignKey(&panel);
+        f.key = nullptr;
+        f.delegate->windowDidResignKey(&preview); // the preview itself resigned
+        QVERIFY(f.hides.empty());
+
+        f.key = &other; // anything else hides without giving the focus back
+        f.delegate->windowDidResignKey(&panel);
+        QCOMPARE(f.hides, std::vector<bool>{false});
     }
 
     void callbacksDoNothingOnceTheDelegateIsGone() {
