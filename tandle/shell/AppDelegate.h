@@ -28,8 +28,6 @@ public:
     static constexpr double autoCleanupIntervalSeconds = 900;
     static constexpr double onboardingDelaySeconds = 0.2;
     static constexpr double missingFileToastSeconds = 2.5;
-    static constexpr const char* hasCompletedOnboardingKey = "hasCompletedOnboarding";
-    static constexpr const char* sidePanelPinnedKey = "sidePanelPinned";
 
     AppDelegate(AppDelegateServices services, UserDefaults& defaults, Executor& executor);
     ~AppDelegate();

@@ -7,7 +7,11 @@
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
+#include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/ToastPresenter.h"
+#include "tandle/shell/UpdateFeedAlert.h"
+#include "tandle/shell/UpdaterManager.h"
+#include "tandle/system/AccessibilityAccess.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/HotkeyCenter.h"
 #include "tandle/system/MemoryCoordinator.h"
@@ -34,6 +38,7 @@ AppDelegateRuntime* sharedRuntime = nullptr;
 
 AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     : app_(app), executor_(&app), defaults_(UserDefaults::openStandard()),
+      trust_(std::make_unique<AccessibilityTrustX11>()),
       toasts_(std::make_unique<ToastPresenter>(executor_)),
       memoryPressure_(std::make_unique<MemoryPressurePSI>()),
       memory_(std::make_unique<MemoryCoordinator>(
@@ -85,6 +90,20 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     };
     s.showStackHUD = [this] { stackHUD_->show(); };
     s.hideStackHUD = [this] { stackHUD_->hide(); };
+    s.showOnboarding = [this] { onboarding().show(); };
+    s.onboardingWindow = [this]() -> QWidget* {
+        return onboarding_ ? onboarding_->window() : nullptr;
+    };
+    // Without a usable feed address the updater can never check: the entry stays disabled.
+    if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress())) {
+        s.checkForUpdates = [this] {
+            if (!updater_)
+                updater_ = std::make_unique<UpdaterManager>(*defaults_, executor_,
+                                                            UpdaterManager::buildOptions(),
+                                                            UpdateFeedAlert::presenter());
+            updater_->checkForUpdates();
+        };
+    }
     s.modalWindow = [] { return QApplication::activeModalWidget(); };
     s.keyWindow = [] { return QApplication::activeWindow(); };
     s.quit = [] { QCoreApplication::quit(); };
@@ -103,9 +122,22 @@ AppDelegateRuntime& AppDelegateRuntime::shared() {
     return *sharedRuntime;
 }
 
+AccessibilityAccess& AppDelegateRuntime::accessibility() {
+    // Made on first use: while the process is not trusted it re-checks twice a second.
+    if (!accessibility_)
+        accessibility_ = std::make_unique<AccessibilityAccess>(*trust_, executor_);
+    return *accessibility_;
+}
+
+OnboardingWindowController& AppDelegateRuntime::onboarding() {
+    if (!onboarding_)
+        onboarding_ = std::make_unique<OnboardingWindowController>(
+            *defaults_, accessibility(), hotkeyCenter_.get(), OnboardingServices{});
+    return *onboarding_;
+}
+
 void AppDelegateRuntime::buildStackHUD() {
     keyWatcher_ = std::make_unique<X11KeyWatcher>();
-    trust_ = std::make_unique<AccessibilityTrustX11>();
     pasteQueue_ = std::make_unique<PasteQueueMonitor>(*keyWatcher_, *trust_, executor_);
     PasteStackHUDServices services;
     AppEnvironment& environment = AppEnvironment::shared();

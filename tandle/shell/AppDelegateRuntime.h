@@ -8,16 +8,19 @@ class QApplication;
 
 namespace tandle {
 
+class AccessibilityAccess;
 class AccessibilityTrustX11;
 class AppDelegate;
 class GlobalHotkeys;
 class HotkeyCenter;
 class MemoryCoordinator;
+class OnboardingWindowController;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
 class StackHotkeyManager;
 class ToastPresenter;
+class UpdaterManager;
 class UserDefaults;
 class X11KeyWatcher;
 
@@ -46,6 +49,8 @@ public:
 
 private:
     void buildStackHUD();
+    OnboardingWindowController& onboarding();
+    AccessibilityAccess& accessibility();
     void forwardApplicationEvents();
 
     QApplication& app_;
@@ -55,12 +60,17 @@ private:
     std::unique_ptr<HotkeyCenter> hotkeyCenter_;
     std::unique_ptr<X11KeyWatcher> keyWatcher_;
     std::unique_ptr<AccessibilityTrustX11> trust_;
+    std::unique_ptr<AccessibilityAccess> accessibility_;
     std::unique_ptr<StackHotkeyManager> stackHotkeys_;
     std::unique_ptr<PasteQueueMonitor> pasteQueue_;
     std::unique_ptr<PasteStackHUDController> stackHUD_;
     std::unique_ptr<ToastPresenter> toasts_;
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
     std::unique_ptr<MemoryCoordinator> memory_;
+    // Made on first use: the onboarding window when it first shows, the updater on the first
+    // "Check for Updates…", so its automatic checks start only then.
+    std::unique_ptr<OnboardingWindowController> onboarding_;
+    std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

@@ -147,7 +147,7 @@ void AppDelegate::performAutoCleanup() {
 }
 
 void AppDelegate::showOnboardingIfNeeded() {
-    if (!defaults_.boolean(hasCompletedOnboardingKey, false))
+    if (!defaults_.boolean(defaults::hasCompletedOnboarding, false))
         call(services_.showOnboarding);
 }
 
@@ -165,7 +165,8 @@ void AppDelegate::pasteStackDidChange() {
 }
 
 bool AppDelegate::sidePanelIsPinnedUp() const {
-    return ask(services_.isSidePanelVisible) && defaults_.boolean(sidePanelPinnedKey, false);
+    return ask(services_.isSidePanelVisible) &&
+           defaults_.boolean(defaults::sidePanelPinned, defaults::sidePanelPinnedDefault);
 }
 
 void AppDelegate::handleResignActive() {

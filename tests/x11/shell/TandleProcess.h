@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <fstream>
 
 namespace tandle::test {
 
@@ -23,8 +24,12 @@ struct Child : QProcess {
 };
 
 #ifdef TANDLE_PROGRAM
-// Starts the real program on the test's X server with its data and settings in `home`.
+// Starts the real program on the test's X server with its data and settings in `home`, past
+// onboarding so that its only window is the tray icon.
 inline void startTandle(Child& tandle, const TempDir& home) {
+    std::filesystem::create_directories(home / "config" / "tandle");
+    std::ofstream(home / "config" / "tandle" / "tandle.conf")
+        << "[General]\nhasCompletedOnboarding=true\n";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
