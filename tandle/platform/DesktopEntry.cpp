@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
+#include <QPair>
 #include <QSet>
 
 namespace tandle {
@@ -33,6 +35,33 @@ QString unescape(const QString& value) {
             out += next; // "\\" and "\;" stand for the character itself
     }
     return out;
+}
+
+// The key/value pairs of one group of a desktop-entry style file (.desktop, mimeapps.list), the
+// string escapes undone. The first value of a key repeated by mistake counts.
+QHash<QString, QString> readGroup(const QString& path, const QString& group) {
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    const QString header = u'[' + group + u']';
+    bool inGroup = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inGroup = line == header;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!inGroup || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!values.contains(key))
+            values.insert(key, unescape(line.mid(eq + 1).trimmed()));
+    }
+    return values;
 }
 
 // Locale keys to try, most specific first: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER,
@@ -67,65 +96,123 @@ QString idFromRelativePath(QString relative) {
 
 std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QString& id,
                                                const QString& locale) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QString type, name, hidden, wmClass;
-    QHash<QString, QString> localisedNames;
-    bool inMainGroup = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        if (line.startsWith('[')) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype eq = line.indexOf('=');
-        if (!inMainGroup || eq < 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = unescape(line.mid(eq + 1).trimmed());
-        if (key == QLatin1String("Type"))
-            type = value;
-        else if (key == QLatin1String("Name"))
-            name = value;
-        else if (key == QLatin1String("Hidden"))
-            hidden = value;
-        else if (key == QLatin1String("StartupWMClass"))
-            wmClass = value;
-        else if (key.startsWith(QLatin1String("Name[")) && key.endsWith(']'))
-            localisedNames.insert(key.mid(5, key.size() - 6), value);
-    }
-    if (type != QLatin1String("Application") || hidden == QLatin1String("true") || name.isEmpty())
+    const QHash<QString, QString> values = readGroup(path, QStringLiteral("Desktop Entry"));
+    DesktopEntry entry;
+    entry.name = values.value(QStringLiteral("Name"));
+    if (values.value(QStringLiteral("Type")) != QLatin1String("Application") ||
+        values.value(QStringLiteral("Hidden")) == QLatin1String("true") || entry.name.isEmpty())
         return std::nullopt;
     for (const QString& key : localeKeys(locale)) {
-        if (const auto it = localisedNames.constFind(key); it != localisedNames.constEnd()) {
-            name = *it;
+        if (const auto it = values.constFind("Name[" + key + ']'); it != values.constEnd()) {
+            entry.name = *it;
             break;
         }
     }
-    return DesktopEntry{id, name, wmClass, path};
+    entry.id = id;
+    entry.path = path;
+    entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
+    entry.icon = values.value(QStringLiteral("Icon"));
+    entry.exec = values.value(QStringLiteral("Exec"));
+    entry.terminal = values.value(QStringLiteral("Terminal")) == QLatin1String("true");
+    return entry;
 }
 
-DesktopEntries::DesktopEntries(QStringList dataDirs, QString locale)
-    : dataDirs_(std::move(dataDirs)), locale_(std::move(locale)) {}
+std::optional<QStringList> DesktopEntry::splitExec(const QString& exec) {
+    QStringList args;
+    QString current;
+    bool inQuotes = false;
+    bool hasArg = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (inQuotes) {
+            if (c == u'"') {
+                inQuotes = false;
+            } else if (c == u'\\' && i + 1 < exec.size() &&
+                       QStringLiteral("\"`$\\").contains(exec[i + 1])) {
+                current += exec[++i];
+            } else {
+                current += c;
+            }
+        } else if (c == u'"') {
+            inQuotes = true;
+            hasArg = true;
+        } else if (c == u' ' || c == u'\t') {
+            if (hasArg)
+                args.append(current);
+            current.clear();
+            hasArg = false;
+        } else {
+            current += c;
+            hasArg = true;
+        }
+    }
+    if (inQuotes)
+        return std::nullopt;
+    if (hasArg)
+        args.append(current);
+    return args;
+}
+
+std::optional<LaunchCommand> DesktopEntry::launchCommand() const {
+    const auto split = splitExec(exec);
+    if (!split || split->isEmpty())
+        return std::nullopt;
+    QStringList args;
+    for (const QString& arg : *split) {
+        if (arg == QStringLiteral("%i")) {
+            if (!icon.isEmpty())
+                args << QStringLiteral("--icon") << icon;
+            continue;
+        }
+        // We start the application without files, so the file codes vanish.
+        static const QStringList dropped{"%f", "%F", "%u", "%U", "%d",
+                                         "%D", "%n", "%N", "%v", "%m"};
+        if (dropped.contains(arg))
+            continue;
+        QString out;
+        for (qsizetype i = 0; i < arg.size(); ++i) {
+            if (arg[i] != u'%' || i + 1 == arg.size()) {
+                out += arg[i];
+                continue;
+            }
+            const QChar code = arg[++i];
+            if (code == u'%')
+                out += u'%';
+            else if (code == u'c')
+                out += name;
+            else if (code == u'k')
+                out += path;
+        }
+        args.append(out);
+    }
+    if (args.isEmpty() || args.first().isEmpty())
+        return std::nullopt;
+    return LaunchCommand{args.takeFirst(), args};
+}
+
+DesktopEntries::DesktopEntries(QStringList dataDirs, QString locale, QStringList configDirs)
+    : dataDirs_(std::move(dataDirs)), locale_(std::move(locale)),
+      configDirs_(std::move(configDirs)) {}
 
 DesktopEntries DesktopEntries::standard() {
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + "/.local/share";
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty())
-        dirs = "/usr/local/share:/usr/share";
-    QStringList all{home};
-    all += dirs.split(':', Qt::SkipEmptyParts);
+    const auto folders = [](const char* homeVariable, const QString& homeDefault,
+                            const char* dirsVariable, const QString& dirsDefault) {
+        QString home = qEnvironmentVariable(homeVariable);
+        if (home.isEmpty())
+            home = QDir::homePath() + homeDefault;
+        QString dirs = qEnvironmentVariable(dirsVariable);
+        if (dirs.isEmpty())
+            dirs = dirsDefault;
+        return QStringList{home} + dirs.split(':', Qt::SkipEmptyParts);
+    };
     QString locale = qEnvironmentVariable("LC_ALL");
     if (locale.isEmpty())
         locale = qEnvironmentVariable("LC_MESSAGES");
     if (locale.isEmpty())
         locale = QLocale::system().name();
-    return DesktopEntries(all, locale);
+    return DesktopEntries(
+        folders("XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS", "/usr/local/share:/usr/share"),
+        locale, folders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg"));
 }
 
 std::optional<DesktopEntry> DesktopEntries::byId(QString id) const {
@@ -152,7 +239,7 @@ QList<DesktopEntry> DesktopEntries::all() const {
     for (const QString& dir : dataDirs_) {
         const QDir applications(dir + "/applications");
         QDirIterator it(applications.path(), {"*.desktop"}, QDir::Files,
-                        QDirIterator::Subdirectories);
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString id = idFromRelativePath(applications.relativeFilePath(path));
@@ -175,8 +262,7 @@ std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& instan
         return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
     };
     for (const DesktopEntry& e : entries)
-        if (!e.startupWMClass.isEmpty() &&
-            (e.startupWMClass == cls || e.startupWMClass == instance))
+        if (equal(e.startupWMClass, cls) || equal(e.startupWMClass, instance))
             return e;
     for (const DesktopEntry& e : entries)
         if (equal(e.id, cls) || equal(e.id, instance))
@@ -185,6 +271,35 @@ std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& instan
         const QString last = e.id.section('.', -1);
         if (e.id.contains('.') && (equal(last, cls) || equal(last, instance)))
             return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntries::find(const QString& applicationId) const {
+    if (applicationId.contains('/'))
+        return std::nullopt;
+    if (auto entry = byId(applicationId))
+        return entry;
+    return forWindowClass(applicationId, applicationId);
+}
+
+std::optional<DesktopEntry> DesktopEntries::defaultFor(const QString& mimeType) const {
+    // Where the choice may be written, most personal first; the cache lists installed handlers.
+    QList<QPair<QString, QString>> sources;
+    const QString defaults = QStringLiteral("Default Applications");
+    for (const QString& dir : configDirs_)
+        sources.append({dir + "/mimeapps.list", defaults});
+    for (const QString& dir : dataDirs_) {
+        sources.append({dir + "/applications/mimeapps.list", defaults});
+        sources.append({dir + "/applications/defaults.list", defaults});
+    }
+    for (const QString& dir : dataDirs_)
+        sources.append({dir + "/applications/mimeinfo.cache", QStringLiteral("MIME Cache")});
+    for (const auto& [file, group] : sources) {
+        const QString list = readGroup(file, group).value(mimeType);
+        for (const QString& id : list.split(';', Qt::SkipEmptyParts))
+            if (auto entry = byId(id.trimmed()))
+                return entry;
     }
     return std::nullopt;
 }

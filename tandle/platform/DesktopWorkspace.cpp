@@ -25,9 +25,9 @@ void openFolder(const QString& folder) {
 } // namespace
 
 DesktopWorkspace::DesktopWorkspace()
-    : DesktopWorkspace(WorkspaceApplications::fromEnvironment(), IconTheme::fromEnvironment()) {}
+    : DesktopWorkspace(DesktopEntries::standard(), IconTheme::fromEnvironment()) {}
 
-DesktopWorkspace::DesktopWorkspace(WorkspaceApplications applications, IconTheme icons)
+DesktopWorkspace::DesktopWorkspace(DesktopEntries applications, IconTheme icons)
     : applications_(std::move(applications)), icons_(std::move(icons)) {}
 
 void DesktopWorkspace::openURL(const QUrl& url) {

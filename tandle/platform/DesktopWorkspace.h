@@ -1,8 +1,8 @@
 #pragma once
 
+#include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/IconTheme.h"
 #include "tandle/platform/Workspace.h"
-#include "tandle/platform/WorkspaceApplication.h"
 
 namespace tandle {
 
@@ -12,7 +12,7 @@ namespace tandle {
 class DesktopWorkspace final : public Workspace {
 public:
     DesktopWorkspace();
-    DesktopWorkspace(WorkspaceApplications applications, IconTheme icons);
+    DesktopWorkspace(DesktopEntries applications, IconTheme icons);
 
     void openURL(const QUrl& url) override;
     std::optional<LaunchCommand> terminalApplication() override;
@@ -25,7 +25,7 @@ public:
     static constexpr int iconPixelSize = 64;
 
 private:
-    WorkspaceApplications applications_;
+    DesktopEntries applications_;
     IconTheme icons_;
 };
 

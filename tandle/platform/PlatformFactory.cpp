@@ -1,5 +1,6 @@
 #include "tandle/platform/PlatformFactory.h"
 
+#include "tandle/platform/DesktopWorkspace.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "tandle/platform/X11Clipboard.h"
 
@@ -11,6 +12,10 @@ std::unique_ptr<Clipboard> makeClipboard() {
 
 std::unique_ptr<FrontmostApplication> makeFrontmostApplication() {
     return std::make_unique<FrontmostApplicationX11>();
+}
+
+std::unique_ptr<Workspace> makeWorkspace() {
+    return std::make_unique<DesktopWorkspace>();
 }
 
 } // namespace tandle

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/Clipboard.h"
 #include "tandle/platform/FrontmostApplication.h"
+#include "tandle/platform/Workspace.h"
 
 #include <memory>
 
@@ -10,5 +11,6 @@ namespace tandle {
 // The one place that picks the platform's implementations; everything else takes interfaces.
 std::unique_ptr<Clipboard> makeClipboard();
 std::unique_ptr<FrontmostApplication> makeFrontmostApplication();
+std::unique_ptr<Workspace> makeWorkspace();
 
 } // namespace tandle

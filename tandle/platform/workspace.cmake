@@ -3,8 +3,6 @@ pkg_check_modules(TANDLE_WORKSPACE_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(TandleApp PUBLIC PkgConfig::TANDLE_WORKSPACE_XCB)
 target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Workspace.h
-    ${CMAKE_CURRENT_LIST_DIR}/WorkspaceApplication.h
-    ${CMAKE_CURRENT_LIST_DIR}/WorkspaceApplication.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IconTheme.h
     ${CMAKE_CURRENT_LIST_DIR}/IconTheme.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowIcon.h

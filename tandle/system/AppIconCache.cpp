@@ -1,14 +1,14 @@
 #include "tandle/system/AppIconCache.h"
 
-#include "tandle/platform/DesktopWorkspace.h"
+#include "tandle/platform/PlatformFactory.h"
 
 #include <QPainter>
 
 namespace tandle {
 
 AppIconCache& AppIconCache::shared() {
-    static auto* workspace = new DesktopWorkspace();
-    static auto* cache = new AppIconCache(*workspace);
+    // Both live as long as the process: rows ask for icons until the very end.
+    static auto* cache = new AppIconCache(*makeWorkspace().release());
     return *cache;
 }
 

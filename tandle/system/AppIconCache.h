@@ -28,7 +28,7 @@ public:
     AppIconCache(const AppIconCache&) = delete;
     AppIconCache& operator=(const AppIconCache&) = delete;
 
-    // On the desktop workspace.
+    // On the platform's workspace.
     static AppIconCache& shared();
 
     // The application's icon; null for a missing or empty id and for an application that has

@@ -22,7 +22,7 @@ class DesktopWorkspaceTest : public QObject {
     Q_OBJECT
 
     OpenedURLs opened_;
-    DesktopWorkspace workspace_{WorkspaceApplications({}, {}), IconTheme({}, {}, "hicolor")};
+    DesktopWorkspace workspace_{DesktopEntries({}, "C"), IconTheme({}, {}, "hicolor")};
 
 private slots:
     void initTestCase() {
@@ -61,6 +61,38 @@ private slots:
     void folderThatIsNotThereOpensNothing() {
         workspace_.selectFile("/nonexistent/folder/file.txt", QString());
         QVERIFY(opened_.urls.isEmpty());
+    }
+
+    void terminalAndTerminalEditorsStartThroughXTerminalEmulator() {
+        test::TempDir dir;
+        test::writeFile(
+            dir / "data/applications/vim.desktop",
+            "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\n");
+        test::writeFile(dir / "config/mimeapps.list",
+                        "[Default Applications]\ntext/plain=vim.desktop\n");
+        test::writeFile(dir / "bin/x-terminal-emulator", "#!/bin/sh\n");
+        std::filesystem::permissions(dir / "bin/x-terminal-emulator",
+                                     std::filesystem::perms::owner_all);
+        const QByteArray previousPath = qgetenv("PATH");
+        qputenv("PATH", (dir / "bin").string().c_str());
+        DesktopWorkspace workspace(
+            DesktopEntries({pathOf(dir / "data")}, "C", {pathOf(dir / "config")}),
+            IconTheme({}, {}, "hicolor"));
+        const auto terminal = workspace.terminalApplication();
+        const auto editor = workspace.textEditorApplication();
+        qputenv("PATH", previousPath);
+        const QString program = pathOf(dir / "bin/x-terminal-emulator");
+        QCOMPARE(terminal, std::optional(LaunchCommand{program, {}}));
+        QCOMPARE(editor, std::optional(LaunchCommand{program, {"-e", "vim"}}));
+    }
+
+    void noTerminalMeansNone() {
+        test::TempDir dir;
+        const QByteArray previousPath = qgetenv("PATH");
+        qputenv("PATH", (dir / "nothing-here").string().c_str());
+        const bool found = workspace_.terminalApplication().has_value();
+        qputenv("PATH", previousPath);
+        QVERIFY(!found);
     }
 };
 

@@ -78,7 +78,7 @@ private slots:
             "[Desktop Entry]\nType=Application\nName=Calc\nIcon=calculator\nExec=calc\n");
         test::writeFile(f.dir / "data/applications/noicon.desktop",
                         "[Desktop Entry]\nType=Application\nName=No icon\nExec=noicon\n");
-        DesktopWorkspace workspace(WorkspaceApplications({pathOf(f.dir / "data")}, {}), f.theme());
+        DesktopWorkspace workspace(DesktopEntries({pathOf(f.dir / "data")}, "C"), f.theme());
         QCOMPARE(workspace.installedApplicationIcon("org.example.Calc").size(), QSize(32, 32));
         QVERIFY(workspace.installedApplicationIcon("noicon").isNull());
         QVERIFY(workspace.installedApplicationIcon("org.example.Missing").isNull());

@@ -27,10 +27,35 @@ const QByteArray localised = "[Desktop Entry]\n"
                              "Name[he]=עורך טקסט\n"
                              "Name[ja]=テキストエディター\n"
                              "StartupWMClass=TextEd\n"
+                             "Icon=accessories-text-editor\n"
+                             "Exec=ted --new-window %U\n"
+                             "Terminal=true\n"
                              "\n"
                              "[Desktop Action new-window]\n"
                              "Name=New Window\n"
-                             "StartupWMClass=Wrong\n";
+                             "StartupWMClass=Wrong\n"
+                             "Icon=wrong\n"
+                             "Exec=wrong\n"
+                             "Terminal=false\n";
+
+// Two data folders (the user's shadowing the system's) and a config folder under `root`.
+DesktopEntries applications(const QString& root) {
+    writeFile(root + "/user/applications/org.example.Editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nIcon=accessories-text-editor\n"
+              "Exec=editor --new-window %U\n");
+    writeFile(root + "/system/applications/org.example.Editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=System Editor\nExec=old-editor\n");
+    writeFile(root + "/system/applications/kde/kate.desktop",
+              "[Desktop Entry]\nType=Application\nName=Kate\nExec=kate -b %U\n");
+    writeFile(root + "/system/applications/code.desktop",
+              "[Desktop Entry]\nType=Application\nName=Code\nExec=code\nStartupWMClass=Code-OSS\n");
+    writeFile(root + "/system/applications/gone.desktop",
+              "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nHidden=true\n");
+    writeFile(root + QString::fromUtf8("/system/applications/Мой Редактор.desktop"),
+              "[Desktop Entry]\n# a comment\nType=Application\nName=Мой редактор\n"
+              "Exec=\"/opt/my editor/run\" --title=%c\n");
+    return DesktopEntries({root + "/user", root + "/system"}, "C", {root + "/config"});
+}
 
 } // namespace
 
@@ -67,6 +92,19 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->name, name);
         QCOMPARE(entry->startupWMClass, QString("TextEd")); // not the action's
+    }
+
+    void launchFieldsComeFromTheMainGroup() {
+        const QString file = writeFile(path("f/applications/ted.desktop"), localised);
+        const auto entry = DesktopEntry::read(file, "ted", "C");
+        QVERIFY(entry);
+        QCOMPARE(entry->icon, QString("accessories-text-editor"));
+        QCOMPARE(entry->exec, QString("ted --new-window %U"));
+        QVERIFY(entry->terminal);
+        QCOMPARE(entry->path, file);
+        const QString plain = writeFile(path("f/applications/plain.desktop"),
+                                        "[Desktop Entry]\nType=Application\nName=Plain\n");
+        QVERIFY(!DesktopEntry::read(plain, "plain", "C")->terminal);
     }
 
     void filesThatNameNoApplicationAreSkipped_data() {
@@ -116,6 +154,9 @@ private slots:
         QTest::newRow("by StartupWMClass") << "main"
                                            << "Painter-bin"
                                            << "org.example.Painter";
+        QTest::newRow("by StartupWMClass, ignoring case") << "main"
+                                                          << "PAINTER-bin"
+                                                          << "org.example.Painter";
         QTest::newRow("by id, ignoring case") << "navigator"
                                               << "Browser"
                                               << "browser";
@@ -146,6 +187,100 @@ private slots:
                   "[Desktop Entry]\nType=Application\nName=Calculator\n");
         const auto entry = DesktopEntries({data}, "C").forWindowClass(instance, cls);
         QCOMPARE(entry ? entry->id : QString(), id);
+    }
+
+    void applicationIdFindsItsEntry_data() {
+        QTest::addColumn<QString>("applicationId");
+        QTest::addColumn<QString>("name"); // empty: none found
+        QTest::newRow("by id, the user's entry first") << "org.example.Editor"
+                                                       << "Editor";
+        QTest::newRow("by id ignoring case") << "ORG.EXAMPLE.EDITOR"
+                                             << "Editor";
+        QTest::newRow("entry in a subfolder") << "kde-kate"
+                                              << "Kate";
+        QTest::newRow("by the window class it declares") << "code-oss"
+                                                         << "Code";
+        QTest::newRow("non-Latin id")
+            << QString::fromUtf8("Мой Редактор") << QString::fromUtf8("Мой редактор");
+        QTest::newRow("hidden entry counts as removed") << "gone"
+                                                        << "";
+        QTest::newRow("unknown") << "org.example.Nothing"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("no escaping the folder") << "../system/applications/code"
+                                                << "";
+    }
+
+    void applicationIdFindsItsEntry() {
+        QFETCH(QString, applicationId);
+        QFETCH(QString, name);
+        const auto entry = applications(path("find")).find(applicationId);
+        QCOMPARE(entry ? entry->name : QString(), name);
+    }
+
+    void splitsExecLines_data() {
+        QTest::addColumn<QString>("exec");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "gedit --new-window" << QStringList{"gedit", "--new-window"}
+                               << true;
+        QTest::newRow("quoted path with spaces")
+            << "\"/opt/My App/app\" -x" << QStringList{"/opt/My App/app", "-x"} << true;
+        QTest::newRow("escapes inside quotes")
+            << "app \"say \\\"hi\\\" \\$HOME \\\\ \\`x\\`\""
+            << QStringList{"app", "say \"hi\" $HOME \\ `x`"} << true;
+        QTest::newRow("empty quoted argument") << "app \"\"" << QStringList{"app", ""} << true;
+        QTest::newRow("extra spaces") << "  app   -a  " << QStringList{"app", "-a"} << true;
+        QTest::newRow("unterminated quote") << "app \"open" << QStringList{} << false;
+    }
+
+    void splitsExecLines() {
+        QFETCH(QString, exec);
+        QFETCH(QStringList, args);
+        QFETCH(bool, valid);
+        const auto split = DesktopEntry::splitExec(exec);
+        QCOMPARE(bool(split), valid);
+        if (valid)
+            QCOMPARE(*split, args);
+    }
+
+    void launchCommandDropsFileCodesAndExpandsTheOthers() {
+        DesktopEntry entry;
+        entry.name = "Editor";
+        entry.icon = "editor-icon";
+        entry.path = "/usr/share/applications/editor.desktop";
+        entry.exec = "editor %f %U %i --title=%c --from=%k 100%%";
+        const auto command = entry.launchCommand();
+        QVERIFY(command);
+        QCOMPARE(command->program, QString("editor"));
+        QCOMPARE(command->arguments,
+                 (QStringList{"--icon", "editor-icon", "--title=Editor",
+                              "--from=/usr/share/applications/editor.desktop", "100%"}));
+        entry.exec = "%U";
+        QVERIFY(!entry.launchCommand());
+    }
+
+    void defaultApplicationComesFromMimeappsList() {
+        const QString root = path("mimeapps");
+        const DesktopEntries entries = applications(root);
+        writeFile(
+            root + "/config/mimeapps.list",
+            "[Added Associations]\ntext/plain=code.desktop;\n"
+            "[Default Applications]\ntext/plain=missing.desktop;org.example.Editor.desktop;\n");
+        const auto entry = entries.defaultFor("text/plain");
+        QVERIFY(entry);
+        QCOMPARE(entry->id, QString("org.example.Editor"));
+        QCOMPARE(*entry->launchCommand(), (LaunchCommand{"editor", {"--new-window"}}));
+    }
+
+    void withoutAChoiceTheMimeCacheNamesAnApplication() {
+        const QString root = path("mimecache");
+        const DesktopEntries entries = applications(root);
+        writeFile(root + "/system/applications/mimeinfo.cache",
+                  "[MIME Cache]\ntext/plain=kde-kate.desktop;\n");
+        QCOMPARE(entries.defaultFor("text/plain")->name, QString("Kate"));
+        QVERIFY(!entries.defaultFor("image/png"));
     }
 };
 
