@@ -1,0 +1,14 @@
+#pragma once
+
+#include "tandle/platform/FolderChooser.h"
+
+namespace tandle {
+
+// The folder chooser as Qt's own file dialog: folders only, one at a time, the message shown
+// above the buttons. Qt's dialog rather than the desktop's, which has no place for the message.
+class FolderChooserDialog final : public FolderChooser {
+public:
+    std::optional<QString> chooseFolder(const FolderChooserRequest& request) override;
+};
+
+} // namespace tandle

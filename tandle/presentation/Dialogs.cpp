@@ -1,0 +1,54 @@
+#include "tandle/presentation/Dialogs.h"
+
+#include "tandle/platform/KeyGlyphs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace tandle {
+
+bool MessageBoxDialogs::isModalUp() const {
+    return running_ > 0 || QApplication::activeModalWidget() != nullptr;
+}
+
+AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
+    QMessageBox box(parent_);
+    box.setIcon(alert.style == Alert::Style::warning ? QMessageBox::Warning
+                                                     : QMessageBox::Information);
+    box.setText(KeyGlyphs::linuxText(alert.message));
+    box.setInformativeText(KeyGlyphs::linuxText(alert.informativeText));
+    std::vector<QPushButton*> buttons;
+    const bool anyDefault = std::any_of(alert.buttons.begin(), alert.buttons.end(),
+                                        [](const AlertButton& b) { return b.isDefault; });
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        const AlertButton& button = alert.buttons[i];
+        QPushButton* added =
+            box.addButton(button.title, button.destructive ? QMessageBox::DestructiveRole
+                                                           : QMessageBox::AcceptRole);
+        added->setAutoDefault(false);
+        if (button.isDefault || (!anyDefault && i == 0))
+            box.setDefaultButton(added);
+        buttons.push_back(added);
+    }
+    QCheckBox* check = nullptr;
+    if (alert.suppressionTitle) {
+        check = new QCheckBox(*alert.suppressionTitle, &box);
+        box.setCheckBox(check);
+    }
+    ++running_;
+    box.exec();
+    --running_;
+    AlertAnswer answer;
+    const auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    if (it != buttons.end())
+        answer.button = static_cast<int>(it - buttons.begin());
+    answer.suppressed = check && check->isChecked();
+    return answer;
+}
+
+} // namespace tandle

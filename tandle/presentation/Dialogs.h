@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace tandle {
+
+// A modal alert described as data, so a test can answer it without a window.
+struct AlertButton {
+    QString title;
+    bool destructive = false;
+    // Chosen by Return; by default the first button is.
+    bool isDefault = false;
+};
+
+struct Alert {
+    enum class Style { informational, warning };
+    Style style = Style::informational;
+    QString message;
+    QString informativeText;
+    std::vector<AlertButton> buttons;
+    // A suppression check box ("Do not show this again") when given.
+    std::optional<QString> suppressionTitle;
+};
+
+struct AlertAnswer {
+    // Index into the alert's buttons; -1 when it was closed without one.
+    int button = -1;
+    bool suppressed = false;
+};
+
+// Runs modal alerts. The application uses message boxes; tests script the answers.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual AlertAnswer run(const Alert& alert) = 0;
+    // Whether a modal window is up right now.
+    virtual bool isModalUp() const = 0;
+};
+
+// The real alerts: a QMessageBox with a check box, modal to `parent`.
+class MessageBoxDialogs final : public Dialogs {
+public:
+    explicit MessageBoxDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    AlertAnswer run(const Alert& alert) override;
+    // Any modal window of the application counts, not only our own alerts.
+    bool isModalUp() const override;
+
+private:
+    QWidget* parent_;
+    int running_ = 0;
+};
+
+} // namespace tandle

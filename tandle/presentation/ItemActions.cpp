@@ -1,0 +1,108 @@
+#include "tandle/presentation/ItemActions.h"
+
+#include "core/store/HistoryStore.h"
+#include "core/support/Executor.h"
+#include "tandle/platform/UserDefaults.h"
+
+namespace tandle {
+
+namespace {
+
+const QString suppressKey = QStringLiteral("suppressScreenshotFileDeleteAlert");
+
+} // namespace
+
+ItemActions::ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor,
+                         Services services)
+    : store_(store), defaults_(defaults), executor_(executor), services_(std::move(services)) {}
+
+void ItemActions::choose(const ClipboardItem& item) {
+    services_.writer.copyItem(item, std::nullopt, true);
+    services_.panels.hidePanels(true);
+    PanelHost* panels = &services_.panels;
+    executor_.postMainAfter(pasteDelay, [panels] { panels->simulatePaste(); });
+}
+
+void ItemActions::copy(const ClipboardItem& item, bool showToast) {
+    services_.writer.copyItem(item, std::nullopt, showToast);
+}
+
+void ItemActions::copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter) {
+    services_.writer.copyItems(items, delimiter, true);
+}
+
+void ItemActions::togglePreview(const ClipboardItem& item) {
+    ItemWindows& windows = services_.windows;
+    if (windows.isPreviewVisible() && windows.previewItemID() == item.id) {
+        windows.closePreview();
+        return;
+    }
+    if (services_.files.isMissingOnDisk(item)) {
+        windows.closePreview();
+        store_.deleteItem(item);
+        return;
+    }
+    windows.showPreview(item, store_.imageURL(item), [this, item] { choose(item); });
+}
+
+void ItemActions::editText(const ClipboardItem& item) {
+    if (item.kind != ItemKind::text)
+        return;
+    ClipboardItem editable = item;
+    if (item.isTextTruncated) {
+        if (auto full = store_.fullText(item)) {
+            editable.text = std::move(full);
+            editable.isTextTruncated = false;
+        }
+    }
+    services_.windows.showForEditing(
+        editable, [this, item](const std::string& text) { store_.updateText(item, text); });
+}
+
+void ItemActions::annotateImage(const ClipboardItem& item) {
+    if (item.kind != ItemKind::image)
+        return;
+    const std::optional<QImage> image = services_.files.imageForAnnotation(item);
+    if (!image || image->isNull())
+        return;
+    services_.panels.hidePanels(false);
+    services_.windows.showAnnotator(item, *image);
+}
+
+void ItemActions::deleteItem(const ClipboardItem& item, bool trashScreenshotFile) {
+    if (trashScreenshotFile && item.originalPath) {
+        if (!confirmScreenshotFileDelete())
+            return;
+        services_.files.trashScreenshot(*item.originalPath);
+    }
+    store_.deleteItem(item);
+}
+
+bool ItemActions::confirmScreenshotFileDelete() {
+    if (defaults_.boolean(suppressKey, false))
+        return true;
+    Alert alert;
+    alert.style = Alert::Style::informational;
+    alert.message = QStringLiteral("The screenshot file will be moved to the Trash");
+    alert.informativeText = QStringLiteral(
+        "Deleting this item also moves the original screenshot out of your screenshots folder, "
+        "because “Delete screenshot file when removing it from history” is on in Settings.");
+    alert.buttons = {{QStringLiteral("Delete")}, {QStringLiteral("Cancel")}};
+    alert.suppressionTitle = QStringLiteral("Do not show this again");
+    const AlertAnswer answer = services_.dialogs.run(alert);
+    if (answer.suppressed)
+        defaults_.set(suppressKey, true);
+    return answer.button == 0;
+}
+
+void ItemActions::perform(const DirectAction& action) {
+    services_.directActions.perform(action);
+    services_.panels.hidePanels(false);
+}
+
+void ItemActions::openURL(const std::string& url) {
+    services_.directActions.openURL(url);
+    services_.panels.hidePanels(false);
+}
+
+} // namespace tandle

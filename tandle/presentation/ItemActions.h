@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tandle/presentation/Dialogs.h"
+#include "tandle/presentation/ItemServices.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tandle {
+
+class Executor;
+class HistoryStore;
+class UserDefaults;
+
+// What a presentation does with one item (choose, copy, preview, annotate, edit, delete, direct
+// action), the same in every presentation. Main thread only.
+class ItemActions {
+public:
+    struct Services {
+        ClipboardWriter& writer;
+        PanelHost& panels;
+        ItemWindows& windows;
+        ItemFiles& files;
+        DirectActionRunner& directActions;
+        Dialogs& dialogs;
+    };
+
+    // Seconds between hiding the panels and the synthesised paste.
+    static constexpr double pasteDelay = 0.05;
+
+    ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor, Services services);
+
+    // Copies the item with its toast, hides the panels giving the focus back, pastes shortly
+    // after.
+    void choose(const ClipboardItem& item);
+    void copy(const ClipboardItem& item, bool showToast);
+    void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
+    // Closes the preview when it shows this item; removes an item whose file has vanished;
+    // otherwise shows it, the preview's copy button choosing it.
+    void togglePreview(const ClipboardItem& item);
+    // A text item in the preview's edit mode, with its full text.
+    void editText(const ClipboardItem& item);
+    // An image item in the annotation editor; nothing when its picture cannot be loaded.
+    void annotateImage(const ClipboardItem& item);
+    // With `trashScreenshotFile` and an original path, asks first and trashes the file; then
+    // removes the item. Declining keeps both.
+    void deleteItem(const ClipboardItem& item, bool trashScreenshotFile);
+    // The alert before a screenshot file goes to the trash, unless the user suppressed it.
+    bool confirmScreenshotFileDelete();
+    void perform(const DirectAction& action);
+    void openURL(const std::string& url);
+
+    HistoryStore& store() { return store_; }
+    Dialogs& dialogs() { return services_.dialogs; }
+    ItemWindows& windows() { return services_.windows; }
+    PanelHost& panels() { return services_.panels; }
+    ClipboardWriter& writer() { return services_.writer; }
+
+private:
+    HistoryStore& store_;
+    UserDefaults& defaults_;
+    Executor& executor_;
+    Services services_;
+};
+
+} // namespace tandle

@@ -1,0 +1,313 @@
+#include "tandle/shell/PanelPresenter.h"
+
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/shell/PanelPlacement.h"
+#include "tandle/shell/PopoverPanel.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <utility>
+
+namespace tandle {
+
+namespace {
+
+constexpr QSize popoverSize{350, 420};
+constexpr QSize inlineSize{340, 210};
+constexpr QSize spotlightSize{840, 540};
+// The side dock's height without a main screen to measure.
+constexpr double sidePanelFallbackHeight = 900;
+
+bool shown(const std::unique_ptr<PopoverPanel>& panel) {
+    return panel && panel->isVisible();
+}
+
+} // namespace
+
+PanelPresenter::PanelPresenter(UserDefaults& defaults, WindowSystem& windows, FocusTracker& focus,
+                               PanelPresenterServices services, PanelViews views)
+    : defaults_(defaults), windows_(windows), focus_(focus), services_(std::move(services)),
+      views_(std::move(views)) {}
+
+PanelPresenter::~PanelPresenter() {
+    *alive_ = false;
+    removeOutsideClickMonitor();
+}
+
+void PanelPresenter::setPasteHandlers(PanelViews::Select pasteSelection,
+                                      PanelViews::Select pasteSelectionFromSidePanel) {
+    pasteSelection_ = std::move(pasteSelection);
+    pasteSelectionFromSidePanel_ = std::move(pasteSelectionFromSidePanel);
+}
+
+bool PanelPresenter::usesRememberedPosition() const {
+    return defaults_.string(QStringLiteral("shortcutStyle")) == QLatin1String("rememberedFull");
+}
+
+DisplayStyle PanelPresenter::currentDisplayStyle() const {
+    const QByteArray raw = defaults_.string(QStringLiteral("displayStyle")).toUtf8();
+    const auto style = displayStyleFromRawValue(std::string_view(raw.constData(), raw.size()));
+    for (DisplayStyle offered : offeredDisplayStyles) {
+        if (style == offered)
+            return offered;
+    }
+    return DisplayStyle::popover;
+}
+
+bool PanelPresenter::anyPanelVisible() const {
+    return shown(panel_) || shown(inlinePanel_) || shown(spotlightPanel_) || shown(sidePanel_);
+}
+
+void PanelPresenter::togglePopoverFromStatusItem() {
+    togglePanel(true);
+}
+
+void PanelPresenter::togglePanel(bool fromStatusItem) {
+    if (anyPanelVisible()) {
+        hidePanels(true);
+        return;
+    }
+    showPanel(fromStatusItem || usesRememberedPosition(), fromStatusItem);
+}
+
+void PanelPresenter::showPanel(bool anchored, bool fromStatusItem) {
+    showPanel(fromStatusItem ? DisplayStyle::popover : currentDisplayStyle(), anchored,
+              fromStatusItem);
+}
+
+void PanelPresenter::showPanel(DisplayStyle requested, bool anchored, bool fromStatusItem) {
+    if (services_.cancelIdleTrim)
+        services_.cancelIdleTrim();
+    if (services_.startMissingFilePrune)
+        services_.startMissingFilePrune();
+    // Showing over a panel of ours keeps the window the user came from.
+    const auto focused = focus_.focusedWindow();
+    if (!focused || !isOwnPanel(*focused))
+        returnTo_ = focused;
+
+    const DisplayStyle style = availableStyle(requested);
+    orderOutAllBut(style);
+    if (style != DisplayStyle::popover && services_.willShow)
+        services_.willShow(style);
+    PopoverPanel* shownPanel = nullptr;
+    switch (style) {
+    case DisplayStyle::popover:
+    case DisplayStyle::compact: {
+        const bool popover = style == DisplayStyle::popover;
+        PopoverPanel& p = popover ? makePopoverPanel() : makeInlinePanel();
+        shownPanel = &p;
+        if (!anchored) {
+            placeCompactPanel(p);
+            break;
+        }
+        const QString name = QLatin1String(popover ? popoverAutosaveName : compactAutosaveName);
+        p.setFrameAutosaveName(name);
+        p.restoreFrame(name);
+        const bool saved = defaults_.contains(PopoverPanel::frameDefaultsKey(name));
+        if ((popover && fromStatusItem) || !saved) {
+            if (const auto origin = positionPopover(p))
+                moveOrigin(p, *origin);
+        }
+        break;
+    }
+    case DisplayStyle::spotlight:
+        shownPanel = &makeSpotlightPanel();
+        placeSpotlightPanel(*shownPanel);
+        break;
+    case DisplayStyle::sidePanel:
+        shownPanel = &makeSidePanel();
+        placeSidePanel(*shownPanel);
+        break;
+    }
+
+    shownPanel->makeKeyAndOrderFront();
+    windows_.showOnAllDesktops(*shownPanel);
+    if (style != DisplayStyle::sidePanel)
+        clampToScreen(shownPanel);
+
+    removeOutsideClickMonitor();
+    const std::weak_ptr<bool> alive = alive_;
+    // Handled on the next turn: hiding removes the monitor that is reporting the click.
+    outsideClickMonitor_ = windows_.monitorMouseDownsElsewhere([this, alive] {
+        QTimer::singleShot(0, this, [this, alive] {
+            if (auto a = alive.lock(); a && *a)
+                handleOutsideClick();
+        });
+    });
+}
+
+std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
+    removeOutsideClickMonitor();
+    if (services_.closePreview)
+        services_.closePreview();
+    if (services_.closeTextEditor)
+        services_.closeTextEditor();
+    const auto target = std::exchange(returnTo_, std::nullopt);
+    for (PopoverPanel* p :
+         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+        if (p)
+            p->orderOut();
+    }
+    if (services_.reloadNewest)
+        services_.reloadNewest();
+    if (services_.scheduleIdleTrim)
+        services_.scheduleIdleTrim();
+    if (reactivate && target && focus_.activate(*target))
+        return target;
+    return std::nullopt;
+}
+
+bool PanelPresenter::keepsPanels(const std::function<bool()>& ownWindowsKeep) const {
+    if (QApplication::activeModalWidget())
+        return true;
+    if (ownWindowsKeep && ownWindowsKeep())
+        return true;
+    return shown(sidePanel_) && defaults_.boolean(QStringLiteral("sidePanelPinned"), false);
+}
+
+void PanelPresenter::handleOutsideClick() {
+    if (!keepsPanels(services_.keepOnApplicationFocusLoss))
+        hidePanels(false);
+}
+
+void PanelPresenter::handleResignActive() {
+    if (!keepsPanels(services_.keepOnApplicationFocusLoss))
+        hidePanels(false);
+}
+
+void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
+    if (services_.windowDidResignKey) {
+        services_.windowDidResignKey(panel);
+        return;
+    }
+    if (!keepsPanels(services_.keepOnPanelKeyLoss))
+        hidePanels(false);
+}
+
+void PanelPresenter::removeOutsideClickMonitor() {
+    outsideClickMonitor_.reset();
+}
+
+bool PanelPresenter::isOwnPanel(FocusTracker::WindowId window) const {
+    for (PopoverPanel* p :
+         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+        if (p && FocusTracker::WindowId(p->winId()) == window)
+            return true;
+    }
+    return false;
+}
+
+PopoverPanel* PanelPresenter::panelFor(DisplayStyle style) const {
+    switch (style) {
+    case DisplayStyle::popover:
+        return panel_.get();
+    case DisplayStyle::compact:
+        return inlinePanel_.get();
+    case DisplayStyle::spotlight:
+        return spotlightPanel_.get();
+    case DisplayStyle::sidePanel:
+        return sidePanel_.get();
+    }
+    return nullptr;
+}
+
+void PanelPresenter::orderOutAllBut(DisplayStyle shownStyle) {
+    for (DisplayStyle style : allDisplayStyles) {
+        if (style == shownStyle)
+            continue;
+        if (PopoverPanel* p = panelFor(style))
+            p->orderOut();
+    }
+}
+
+DisplayStyle PanelPresenter::availableStyle(DisplayStyle style) const {
+    switch (style) {
+    case DisplayStyle::popover:
+        return style;
+    case DisplayStyle::compact:
+        return views_.compact ? style : DisplayStyle::popover;
+    case DisplayStyle::spotlight:
+        return views_.spotlight ? style : DisplayStyle::popover;
+    case DisplayStyle::sidePanel:
+        return views_.sidePanel ? style : DisplayStyle::popover;
+    }
+    return DisplayStyle::popover;
+}
+
+// Building the panels: each once, then kept with its view for the life of the process.
+
+std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(QSize size, double radius, QWidget* view) {
+    auto p = std::make_unique<PopoverPanel>(size, radius, defaults_);
+    p->setContentView(view);
+    PopoverPanel* raw = p.get();
+    connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
+    connect(raw, &PopoverPanel::moved, this, [this] {
+        if (services_.windowDidMove)
+            services_.windowDidMove();
+        else
+            clampToScreen();
+    });
+    windows_.showOnAllDesktops(*p);
+    return p;
+}
+
+PopoverPanel& PanelPresenter::makePopoverPanel() {
+    if (!panel_) {
+        panel_ = buildPanel(popoverSize, 10, views_.popover ? views_.popover() : nullptr);
+        panel_->setFrameAutosaveName(QLatin1String(popoverAutosaveName));
+        emit panelCreated(panel_.get());
+    }
+    return *panel_;
+}
+
+PopoverPanel& PanelPresenter::makeInlinePanel() {
+    if (!inlinePanel_) {
+        inlinePanel_ =
+            buildPanel(inlineSize, 10, views_.compact(guardedSelect(false), guardedDismiss()));
+        emit panelCreated(inlinePanel_.get());
+    }
+    return *inlinePanel_;
+}
+
+PopoverPanel& PanelPresenter::makeSpotlightPanel() {
+    if (!spotlightPanel_) {
+        spotlightPanel_ =
+            buildPanel(spotlightSize, 12, views_.spotlight(guardedSelect(false), guardedDismiss()));
+        emit panelCreated(spotlightPanel_.get());
+    }
+    return *spotlightPanel_;
+}
+
+PopoverPanel& PanelPresenter::makeSidePanel() {
+    if (!sidePanel_) {
+        const auto main = windows_.mainScreen();
+        const double height = (main ? main->visibleFrame.height() : sidePanelFallbackHeight) - 16;
+        const QSize size(int(panel_placement::sidePanelWidth), qRound(height));
+        sidePanel_ = buildPanel(size, 14, views_.sidePanel(guardedSelect(true), guardedDismiss()));
+        emit panelCreated(sidePanel_.get());
+    }
+    return *sidePanel_;
+}
+
+PanelViews::Select PanelPresenter::guardedSelect(bool fromSidePanel) {
+    const std::weak_ptr<bool> alive = alive_;
+    return [this, alive, fromSidePanel](const ClipboardItem& item) {
+        auto a = alive.lock();
+        if (!a || !*a)
+            return;
+        const auto& paste = fromSidePanel ? pasteSelectionFromSidePanel_ : pasteSelection_;
+        if (paste)
+            paste(item);
+    };
+}
+
+PanelViews::Dismiss PanelPresenter::guardedDismiss() {
+    const std::weak_ptr<bool> alive = alive_;
+    return [this, alive] {
+        if (auto a = alive.lock(); a && *a)
+            hidePanels(true);
+    };
+}
+
+} // namespace tandle

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/support/Geometry.h"
+#include "tandle/platform/FocusTracker.h"
+#include "tandle/platform/WindowSystem.h"
+#include "tandle/shell/DisplayStyle.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tandle {
+
+class PopoverPanel;
+class UserDefaults;
+
+// What showing and hiding touches elsewhere; every hook may be left empty.
+struct PanelPresenterServices {
+    // The status-item button's bounds on its screen, y up; none without a button or window.
+    std::function<std::optional<Rect>()> statusItemButtonFrame;
+    std::function<void()> cancelIdleTrim;   // the memory coordinator's pending idle trim
+    std::function<void()> scheduleIdleTrim; // ... scheduled again after hiding
+    std::function<void()> startMissingFilePrune;
+    std::function<void()> reloadNewest; // the store back to its newest page
+    std::function<void()> closePreview;
+    std::function<void()> closeTextEditor;
+    // Windows of ours that keep the panels up when the application loses the focus: the preview
+    // or the text editor visible, the onboarding window visible. A modal window and the pinned
+    // side dock are checked here.
+    std::function<bool()> keepOnApplicationFocusLoss;
+    // The same when a panel stops being key: the preview's, the editor's or the onboarding
+    // window is now the key window, or the onboarding window is visible.
+    std::function<bool()> keepOnPanelKeyLoss;
+    // The window delegate's own handlers of a panel losing key status (given the panel) and of
+    // a shown panel moving. Without them the presenter applies those rules itself
+    // (panelResignedKey, clampToScreen).
+    std::function<void(QWidget* panel)> windowDidResignKey;
+    std::function<void()> windowDidMove;
+    // Posts "tandleInlinePanelWillShow", "tandleSpotlightPanelWillShow" or
+    // "tandleSidePanelWillShow" before that presentation shows.
+    std::function<void(DisplayStyle)> willShow;
+};
+
+// Builds the view of each presentation once. `select` pastes the chosen item; `dismiss` hides
+// the panels, giving the focus back. A style without a view shows the popover instead.
+struct PanelViews {
+    using Select = std::function<void(const ClipboardItem&)>;
+    using Dismiss = std::function<void()>;
+    std::function<QWidget*()> popover;
+    std::function<QWidget*(Select, Dismiss)> compact;
+    std::function<QWidget*(Select, Dismiss)> spotlight;
+    std::function<QWidget*(Select, Dismiss)> sidePanel;
+};
+
+// Shows, places and hides the four presentation panels; at most one is visible. Remembers the
+// focused window when a panel shows and can give it the focus back when they hide. Main thread.
+class PanelPresenter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* popoverAutosaveName = "tandlePopover";
+    static constexpr const char* compactAutosaveName = "tandleCompactPanelAutosave";
+    static constexpr double sideDockAnimationSeconds = 0.22;
+
+    PanelPresenter(UserDefaults& defaults, WindowSystem& windows, FocusTracker& focus,
+                   PanelPresenterServices services, PanelViews views);
+    ~PanelPresenter() override;
+
+    // The select callbacks handed to the compact list and spotlight, and to the side dock.
+    void setPasteHandlers(PanelViews::Select pasteSelection,
+                          PanelViews::Select pasteSelectionFromSidePanel);
+
+    void togglePopoverFromStatusItem();
+    void togglePanel(bool fromStatusItem);
+    // The style from the status item or the setting.
+    void showPanel(bool anchored, bool fromStatusItem);
+    // A given style; the spotlight panel and the side dock show only this way.
+    void showPanel(DisplayStyle style, bool anchored, bool fromStatusItem);
+    // Hides every panel, the preview and the text editor. With `reactivate`, gives the focus back
+    // to the window remembered at showing and returns it (none when there was none or it is
+    // gone).
+    std::optional<FocusTracker::WindowId> hidePanels(bool reactivate);
+
+    bool usesRememberedPosition() const;
+    DisplayStyle currentDisplayStyle() const;
+    bool anyPanelVisible() const;
+
+    // Rules that hide the panels without giving the focus back.
+    void handleOutsideClick();
+    void handleResignActive();
+    // A panel stopped being key.
+    void panelResignedKey(PopoverPanel* panel = nullptr);
+
+    // Placements (the panel's frame autosave name is cleared where noted in the .cpp).
+    std::optional<Point> positionPopover(PopoverPanel& panel);
+    void placeCompactPanel(PopoverPanel& panel);
+    void placeSpotlightPanel(PopoverPanel& panel);
+    void placeSidePanel(PopoverPanel& panel);
+    // Moves the visible side dock to the edge now stored ("sidePanelEdgeDidChange").
+    void sidePanelEdgeDidChange();
+    // Keeps the panel inside its screen; without one, the visible compact panel, else the popover.
+    void clampToScreen(PopoverPanel* panel = nullptr);
+
+    PopoverPanel* panel() const { return panel_.get(); }
+    PopoverPanel* inlinePanel() const { return inlinePanel_.get(); }
+    PopoverPanel* spotlightPanel() const { return spotlightPanel_.get(); }
+    PopoverPanel* sidePanel() const { return sidePanel_.get(); }
+    std::optional<FocusTracker::WindowId> returnTo() const { return returnTo_; }
+    bool hasOutsideClickMonitor() const { return outsideClickMonitor_ != nullptr; }
+
+    // The popover's panel, built on first use with its view.
+    PopoverPanel& makePopoverPanel();
+
+signals:
+    // A panel was built; views and tests hook its key handler and key signals here.
+    void panelCreated(PopoverPanel* panel);
+
+private:
+    PopoverPanel& makeInlinePanel();
+    PopoverPanel& makeSpotlightPanel();
+    PopoverPanel& makeSidePanel();
+    std::unique_ptr<PopoverPanel> buildPanel(QSize size, double radius, QWidget* view);
+    DisplayStyle availableStyle(DisplayStyle style) const;
+    void orderOutAllBut(DisplayStyle shown);
+    bool keepsPanels(const std::function<bool()>& ownWindowsKeep) const;
+    bool isOwnPanel(FocusTracker::WindowId window) const;
+    std::optional<ScreenFrames> screenUnderPointer();
+    Rect frameOf(const QWidget& panel) const;
+    void moveOrigin(PopoverPanel& panel, Point origin);
+    void removeOutsideClickMonitor();
+    PopoverPanel* panelFor(DisplayStyle style) const;
+    PanelViews::Select guardedSelect(bool fromSidePanel);
+    PanelViews::Dismiss guardedDismiss();
+
+    UserDefaults& defaults_;
+    WindowSystem& windows_;
+    FocusTracker& focus_;
+    PanelPresenterServices services_;
+    PanelViews views_;
+    PanelViews::Select pasteSelection_;
+    PanelViews::Select pasteSelectionFromSidePanel_;
+    std::unique_ptr<PopoverPanel> panel_;
+    std::unique_ptr<PopoverPanel> inlinePanel_;
+    std::unique_ptr<PopoverPanel> spotlightPanel_;
+    std::unique_ptr<PopoverPanel> sidePanel_;
+    std::unique_ptr<MouseDownMonitor> outsideClickMonitor_;
+    std::optional<FocusTracker::WindowId> returnTo_;
+    QPointer<QObject> sideAnimation_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tandle

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QKeyEvent;
+
+namespace tandle {
+
+class UserDefaults;
+
+// The floating window of every presentation: frameless, above other windows, without a task-bar
+// entry, yet able to take the keyboard focus (it is given explicitly when the panel is shown).
+// Every key press for the panel goes to `onKeyDown` first, before any widget or shortcut in it.
+class PopoverPanel : public QWidget {
+    Q_OBJECT
+public:
+    PopoverPanel(QSize contentSize, double cornerRadius, UserDefaults& defaults);
+    ~PopoverPanel() override;
+
+    // Gets the key first; returning true consumes it. Empty when the panel is created.
+    std::function<bool(QKeyEvent&)> onKeyDown;
+
+    // Hosts `view`, pinned to the four edges; the panel takes ownership.
+    void setContentView(QWidget* view);
+    QWidget* contentView() const { return content_; }
+    double cornerRadius() const { return cornerRadius_; }
+
+    // While a name is set, every frame the panel takes is saved under the user default
+    // "NSWindow Frame " + name; an empty name saves nothing.
+    void setFrameAutosaveName(const QString& name);
+    const QString& frameAutosaveName() const { return autosaveName_; }
+    static QString frameDefaultsKey(const QString& name);
+    // Moves the panel to the frame saved under `name`; false when none is saved.
+    bool restoreFrame(const QString& name);
+
+    // Shows the panel above the others and gives it the keyboard focus.
+    void makeKeyAndOrderFront();
+    void orderOut();
+    bool isKey() const;
+
+signals:
+    void becameKey();
+    void resignedKey();
+    // The user or the code moved the shown panel.
+    void moved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class OverrideFilter;
+    bool routeKey(QKeyEvent& key);
+    bool offerOverride(QKeyEvent& key);
+    bool isOffered(const QKeyEvent& key) const;
+    void saveFrame();
+
+    // A key already offered as a shortcut override: its press must not be offered again.
+    struct OfferedKey {
+        int key = 0;
+        int modifiers = 0;
+        unsigned long long timestamp = 0;
+        bool consumed = false;
+        bool pending = false;
+    };
+
+    UserDefaults& defaults_;
+    double cornerRadius_;
+    QWidget* content_ = nullptr;
+    QString autosaveName_;
+    OfferedKey offered_;
+    std::unique_ptr<OverrideFilter> overrideFilter_;
+    bool wasKey_ = false;
+};
+
+} // namespace tandle

@@ -1,0 +1,213 @@
+#include "tandle/system/ClipboardMonitor.h"
+
+#include "core/capture/PasteboardFilter.h"
+#include "core/store/HistoryStore.h"
+#include "core/support/Clock.h"
+#include "core/support/Executor.h"
+#include "core/support/Log.h"
+#include "tandle/platform/DefaultsKeys.h"
+#include "tandle/platform/FrontmostApplication.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/system/ImageConversion.h"
+
+#include <utility>
+
+namespace tandle {
+
+namespace {
+
+constexpr const char* category = "Clipboard";
+
+// ["text/plain", "image/png"]
+std::string quotedList(const std::vector<std::string>& types) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < types.size(); ++i)
+        text += (i ? ", \"" : "\"") + types[i] + "\"";
+    return text + "]";
+}
+
+QList<QUrl> localFiles(const QList<QUrl>& urls) {
+    QList<QUrl> files;
+    for (const auto& url : urls)
+        if (url.isLocalFile())
+            files << url;
+    return files;
+}
+
+ImageData bytesOf(const QByteArray& data) {
+    return ImageData(data.begin(), data.end());
+}
+
+std::optional<std::string> utf8(const std::optional<QString>& text) {
+    return text ? std::optional(text->toStdString()) : std::nullopt;
+}
+
+} // namespace
+
+ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Clipboard& pasteboard,
+                                   FrontmostApplication& frontmost, UserDefaults& defaults,
+                                   ToastPresenter& toasts, Executor& executor, Clock& clock)
+    : store_(store), pasteboard_(pasteboard), frontmost_(frontmost), defaults_(defaults),
+      toasts_(toasts), executor_(executor), clock_(clock),
+      lastChangeCount_(pasteboard.changeCount()) {}
+
+ClipboardMonitor::~ClipboardMonitor() = default;
+
+void ClipboardMonitor::start() {
+    scheduleNextPoll(++pollGeneration_);
+}
+
+void ClipboardMonitor::scheduleNextPoll(std::uint64_t generation) {
+    std::weak_ptr<char> alive = alive_;
+    executor_.postMainAfter(pollInterval, [this, alive, generation] {
+        if (alive.expired() || generation != pollGeneration_)
+            return;
+        checkPasteboard([this, alive, generation] {
+            if (!alive.expired() && generation == pollGeneration_)
+                scheduleNextPoll(generation);
+        });
+    });
+}
+
+void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
+    const std::int64_t count = pasteboard_.changeCount();
+    // A reading still under way has already taken this change; the next poll looks again.
+    if (count == lastChangeCount_ || readPending_) {
+        if (finished)
+            finished();
+        return;
+    }
+    lastChangeCount_ = count;
+    readPending_ = true;
+    std::weak_ptr<char> alive = alive_;
+    pasteboard_.readContents(readDeadline, [this, alive, count, finished = std::move(finished)](
+                                               ClipboardContents contents) {
+        if (alive.expired())
+            return;
+        readPending_ = false;
+        examine(contents, count);
+        if (finished)
+            finished();
+    });
+}
+
+void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t count) {
+    const auto types = typeIdentifiers(contents.types);
+    Log::debug(category, "Pasteboard change, types=" + quotedList(types));
+    // A write of ours, adopted while this reading ran, replaced what was read: leave it alone.
+    if (count != lastChangeCount_)
+        return;
+
+    const QList<QUrl> files = localFiles(contents.fileUrls);
+    const bool hasImageData =
+        files.isEmpty() && (!contents.png.isEmpty() || !contents.tiff.isEmpty());
+    const bool hasImageObject =
+        files.isEmpty() && !hasImageData && imageConversion::isReadableImage(contents.otherImage);
+    if (onPasteboardChange)
+        report(PasteboardPreview::of(contents.types, files, hasImageData || hasImageObject,
+                                     contents.string));
+
+    if (!PasteboardFilter::shouldRecord(types)) {
+        Log::debug(category, "Pasteboard change filtered out");
+        return;
+    }
+    Source source;
+    if (auto front = frontmost_.current()) {
+        source.bundleID = utf8(front->bundleId);
+        source.name = utf8(front->name);
+    }
+    if (!recordingAllowed(source))
+        return;
+
+    if (!files.isEmpty()) {
+        Log::debug(category, std::to_string(files.size()) + " file(s) captured");
+        for (const auto& url : files)
+            store_.addFile(url.toLocalFile().toStdString(), source.bundleID, source.name);
+        return;
+    }
+    if (hasImageData) {
+        ingestImage(contents.png, contents.tiff, source.bundleID, source.name);
+        return;
+    }
+    if (hasImageObject) {
+        // Rarer formats are converted here on the main thread; a failure falls through to text.
+        if (auto png = imageConversion::convertToPNG(contents.otherImage)) {
+            recordImage(*png, source.bundleID, source.name);
+            return;
+        }
+    }
+    if (contents.string && !contents.string->isEmpty()) {
+        store_.addText(contents.string->toStdString(), source.bundleID, source.name);
+        return;
+    }
+    Log::debug(category, "No file, image, or text found");
+}
+
+bool ClipboardMonitor::recordingAllowed(const Source& source) const {
+    if (PasteboardFilter::isRecordingPaused(defaults_.date(defaults::pauseRecordingUntil),
+                                            clock_.now())) {
+        Log::info(category, "Recording is paused");
+        return false;
+    }
+    std::optional<std::string> stored;
+    if (defaults_.contains(defaults::excludedAppsJSON))
+        stored = defaults_.string(defaults::excludedAppsJSON).toStdString();
+    if (PasteboardFilter::isExcluded(source.bundleID,
+                                     PasteboardFilter::decodeExcludedBundleIDs(stored))) {
+        Log::info(category, "App " + source.bundleID.value_or("") + " is excluded from recording");
+        return false;
+    }
+    return true;
+}
+
+void ClipboardMonitor::ingestImage(const QByteArray& png, const QByteArray& tiff,
+                                   const std::optional<std::string>& bundleID,
+                                   const std::optional<std::string>& appName) {
+    if (!png.isEmpty()) {
+        recordImage(png, bundleID, appName);
+        return;
+    }
+    // TIFF is often large: convert and measure it off the main thread, record it back on it.
+    std::weak_ptr<char> alive = alive_;
+    Executor* executor = &executor_;
+    executor_.runInBackground(TaskPriority::utility, [=, this] {
+        auto converted = imageConversion::convertToPNG(tiff);
+        if (!converted)
+            return;
+        auto size = imageConversion::imagePixelSizeString(*converted);
+        executor->postMain([=, this, png = std::move(*converted)] {
+            if (alive.expired())
+                return;
+            store_.addImageInBackground(bytesOf(png), bundleID, appName, std::nullopt, utf8(size));
+        });
+    });
+}
+
+void ClipboardMonitor::recordImage(const QByteArray& png,
+                                   const std::optional<std::string>& bundleID,
+                                   const std::optional<std::string>& appName) {
+    store_.addImageInBackground(bytesOf(png), bundleID, appName, std::nullopt,
+                                utf8(imageConversion::imagePixelSizeString(png)));
+}
+
+void ClipboardMonitor::syncAfterOwnWrite() {
+    lastChangeCount_ = pasteboard_.changeCount();
+    if (!onPasteboardChange)
+        return;
+    std::weak_ptr<char> alive = alive_;
+    pasteboard_.readContents(readDeadline, [this, alive](ClipboardContents contents) {
+        if (alive.expired())
+            return;
+        const bool hasImage = !contents.png.isEmpty() || !contents.tiff.isEmpty() ||
+                              imageConversion::isReadableImage(contents.otherImage);
+        report(PasteboardPreview::of(contents.types, localFiles(contents.fileUrls), hasImage,
+                                     contents.string));
+    });
+}
+
+void ClipboardMonitor::report(const PasteboardPreview& preview) {
+    if (onPasteboardChange)
+        onPasteboardChange(preview);
+}
+
+} // namespace tandle

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/paste/PasteDelimiter.h"
+#include "tandle/platform/Clipboard.h"
+#include "tandle/system/PasteboardPreview.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tandle {
+
+class Clock;
+class Executor;
+class FrontmostApplication;
+class HistoryStore;
+class ToastPresenter;
+class UserDefaults;
+
+// Notices what the user copies: polls the clipboard's change count every 0.5 s on the main
+// thread and records what passes the capture rules, files first, else an image, else the text.
+// It also writes items back (copyItem, copyItems) and adopts its own writes so they are never
+// recorded. Main thread only. The writers live in ClipboardMonitorWriters.cpp.
+class ClipboardMonitor {
+public:
+    using PasteboardPreview = tandle::PasteboardPreview;
+
+    static constexpr double pollInterval = 0.5;
+    // How long one reading may wait for another application to answer.
+    static constexpr std::chrono::milliseconds readDeadline{2000};
+    // The source that screenshots are recorded under.
+    static constexpr const char* screenshotSourceBundleID = "com.apple.screencapture";
+    static constexpr double removeAfterPasteDelay = 3.0;
+
+    // Adopts the clipboard's current change count: what it holds now is never recorded.
+    ClipboardMonitor(HistoryStore& store, Clipboard& pasteboard, FrontmostApplication& frontmost,
+                     UserDefaults& defaults, ToastPresenter& toasts, Executor& executor,
+                     Clock& clock);
+    ~ClipboardMonitor();
+    ClipboardMonitor(const ClipboardMonitor&) = delete;
+    ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
+
+    // Called with the preview of every examined change and after every syncAfterOwnWrite.
+    std::function<void(const PasteboardPreview&)> onPasteboardChange;
+    // Moves a screenshot file to the trash (the screenshot folder access); unset does nothing.
+    std::function<void(const std::filesystem::path&)> trashScreenshot;
+
+    // Stops a running poll loop and starts a new one; the first examination comes 0.5 s later.
+    void start();
+    // One examination; `finished` runs once it is over (at once when nothing changed). The
+    // loop waits for it before it sleeps again, so examinations never overlap.
+    void checkPasteboard(std::function<void()> finished = {});
+    // Adopts the current change count as seen and reports the new contents' preview.
+    void syncAfterOwnWrite();
+
+    std::int64_t lastChangeCount() const { return lastChangeCount_; }
+
+    // The writers. Each writes only when it has something to write, so a failed copy leaves
+    // the clipboard as it was.
+    void copyItem(const ClipboardItem& item, HistoryStore& store,
+                  const std::optional<QString>& label = std::nullopt, bool showToast = true);
+    void copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
+                   PasteDelimiter delimiter, bool showToast = true);
+    // After a row was dragged out: with "deleteScreenshotAfterPaste" on, trashes a screenshot
+    // item's file and removes the item from the history 3 s later.
+    void removeScreenshotAfterPaste(const ClipboardItem& item, HistoryStore& store);
+
+    // The image-data step: PNG is recorded at once, TIFF after a background conversion.
+    void ingestImage(const QByteArray& png, const QByteArray& tiff,
+                     const std::optional<std::string>& bundleID,
+                     const std::optional<std::string>& appName);
+
+private:
+    struct Source {
+        std::optional<std::string> bundleID;
+        std::optional<std::string> name;
+    };
+
+    void scheduleNextPoll(std::uint64_t generation);
+    // Steps 2 to 15 of an examination, on the contents read for change `count`.
+    void examine(const ClipboardContents& contents, std::int64_t count);
+    bool recordingAllowed(const Source& source) const;
+    void record(const ClipboardContents& contents, const Source& source);
+    void recordImage(const QByteArray& png, const std::optional<std::string>& bundleID,
+                     const std::optional<std::string>& appName);
+    void report(const PasteboardPreview& preview);
+    void showToast(const QString& message);
+
+    HistoryStore& store_;
+    Clipboard& pasteboard_;
+    FrontmostApplication& frontmost_;
+    UserDefaults& defaults_;
+    ToastPresenter& toasts_;
+    Executor& executor_;
+    Clock& clock_;
+    std::int64_t lastChangeCount_ = 0;
+    // Each start() makes a new loop; a sleeping loop whose number is old ends.
+    std::uint64_t pollGeneration_ = 0;
+    bool readPending_ = false;
+    // Scheduled steps and reads hold this weakly: once the monitor is gone they do nothing.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+} // namespace tandle

@@ -1,0 +1,145 @@
+#include "tandle/system/ClipboardMonitor.h"
+
+#include "core/store/HistoryStore.h"
+#include "core/support/Executor.h"
+#include "tandle/platform/DefaultsKeys.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/shell/ToastPresenter.h"
+#include "tandle/system/ImageConversion.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace tandle {
+
+namespace {
+
+constexpr double toastSeconds = 1.0;
+
+QUrl fileUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+std::optional<QByteArray> readFile(const std::filesystem::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// What copying one item writes, with its toast; nothing when the item has nothing to write.
+std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& item,
+                                                           HistoryStore& store) {
+    ClipboardWrite write;
+    switch (item.kind) {
+    case ItemKind::text: {
+        auto text = store.fullText(item);
+        if (!text)
+            return std::nullopt;
+        write.text = QString::fromStdString(*text);
+        return std::pair(write, QStringLiteral("Text copied"));
+    }
+    case ItemKind::image: {
+        auto stored = store.imageURL(item);
+        if (!stored)
+            return std::nullopt;
+        auto bytes = readFile(*stored);
+        if (!bytes)
+            return std::nullopt;
+        const std::string path = item.originalPath.value_or(stored->string());
+        write.png = *bytes;
+        write.tiff = imageConversion::convertToTIFF(*bytes).value_or(QByteArray());
+        write.text = QString::fromStdString(path);
+        write.fileUrls = {fileUrl(path)};
+        return std::pair(write, QStringLiteral("Image copied"));
+    }
+    case ItemKind::file:
+        if (!item.filePath)
+            return std::nullopt;
+        write.fileUrls = {fileUrl(*item.filePath)};
+        return std::pair(write, QStringLiteral("File copied"));
+    }
+    return std::nullopt;
+}
+
+// Several non-text items as their files, in order; items without one are skipped.
+QList<QUrl> fileUrlsOf(const std::vector<ClipboardItem>& items, HistoryStore& store) {
+    QList<QUrl> urls;
+    for (const auto& item : items) {
+        if (item.kind == ItemKind::image) {
+            if (auto stored = store.imageURL(item))
+                urls << fileUrl(item.originalPath.value_or(stored->string()));
+        } else if (item.kind == ItemKind::file && item.filePath) {
+            urls << fileUrl(*item.filePath);
+        }
+    }
+    return urls;
+}
+
+} // namespace
+
+void ClipboardMonitor::copyItem(const ClipboardItem& item, HistoryStore& store,
+                                const std::optional<QString>& label, bool showToast) {
+    // Built before anything is cleared: an item with nothing to write leaves the clipboard alone.
+    auto write = writeFor(item, store);
+    if (!write)
+        return;
+    pasteboard_.write(write->first);
+    if (showToast)
+        this->showToast(label ? write->second + QStringLiteral(" \u00B7 ") + *label
+                              : write->second);
+    syncAfterOwnWrite();
+}
+
+void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
+                                 PasteDelimiter delimiter, bool showToast) {
+    if (items.empty())
+        return;
+    const QString count = QString::number(items.size());
+    const bool anyText = std::any_of(items.begin(), items.end(), [](const ClipboardItem& item) {
+        return item.kind == ItemKind::text;
+    });
+    if (!anyText) {
+        if (auto urls = fileUrlsOf(items, store); !urls.isEmpty()) {
+            pasteboard_.write({std::nullopt, {}, {}, urls});
+            if (showToast)
+                this->showToast(count + QStringLiteral(" items copied"));
+            syncAfterOwnWrite();
+            return;
+        }
+    }
+    // The merged text carries each text whole, not the record's first characters.
+    std::vector<ClipboardItem> whole = items;
+    for (auto& item : whole)
+        if (item.kind == ItemKind::text)
+            item.text = store.fullText(item);
+    const std::string joined = join(whole, delimiter);
+    if (joined.empty())
+        return;
+    pasteboard_.write({QString::fromStdString(joined), {}, {}, {}});
+    if (showToast)
+        this->showToast(count + QStringLiteral(" items merged & copied"));
+    syncAfterOwnWrite();
+}
+
+void ClipboardMonitor::removeScreenshotAfterPaste(const ClipboardItem& item, HistoryStore& store) {
+    if (!defaults_.boolean(defaults::deleteScreenshotAfterPaste,
+                           defaults::deleteScreenshotAfterPasteDefault))
+        return;
+    // The setting speaks of screenshots: other items dragged out stay in the history.
+    if (item.sourceBundleID != screenshotSourceBundleID)
+        return;
+    if (item.originalPath && trashScreenshot)
+        trashScreenshot(*item.originalPath);
+    executor_.postMainAfter(removeAfterPasteDelay, [&store, item] { store.deleteItem(item); });
+}
+
+void ClipboardMonitor::showToast(const QString& message) {
+    toasts_.show(message, toastSeconds);
+}
+
+} // namespace tandle

@@ -1,0 +1,164 @@
+#include "RecordingServices.h"
+
+#include <QTest>
+
+#include <fstream>
+
+using namespace tandle;
+using tandle::test::PresentationFixture;
+using Log = std::vector<std::string>;
+
+class ItemActionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void choosingCopiesWithAToastHidesAndPastesAMomentLater() {
+        PresentationFixture f;
+        const ClipboardItem item = f.addTexts({"héllo"}).front();
+        f.actions.choose(item);
+        QCOMPARE(f.services.log, (Log{"copy héllo toast", "hide reactivate"}));
+        f.executor.advance(0.04);
+        QCOMPARE(f.services.log.size(), std::size_t(2));
+        f.executor.advance(0.01);
+        QCOMPARE(f.services.log.back(), std::string("paste"));
+    }
+
+    void previewOpensClosesAndMovesToAnotherItem() {
+        PresentationFixture f;
+        f.addTexts({"a", "b"});
+        const ClipboardItem a = f.itemWithText("a");
+        const ClipboardItem b = f.itemWithText("b");
+        f.actions.togglePreview(a);
+        f.actions.togglePreview(b);
+        f.actions.togglePreview(b);
+        QCOMPARE(f.services.log, (Log{"preview a", "preview b", "close preview"}));
+    }
+
+    void thePreviewsCopyButtonChoosesItsItem() {
+        PresentationFixture f;
+        const ClipboardItem a = f.addTexts({"a"}).front();
+        f.actions.togglePreview(a);
+        f.services.onCopy();
+        QCOMPARE(f.services.log, (Log{"preview a", "copy a toast", "hide reactivate"}));
+    }
+
+    void anImageIsPreviewedWithItsStoredFile() {
+        PresentationFixture f;
+        const ClipboardItem image = f.addImage(std::nullopt);
+        f.actions.togglePreview(image);
+        QCOMPARE(f.services.log, (Log{"preview ? with image"}));
+    }
+
+    void previewingAnItemWhoseFileVanishedRemovesIt() {
+        PresentationFixture f;
+        const ClipboardItem gone = f.addTexts({"gone"}).front();
+        f.services.previewVisible = true;
+        f.services.missing.insert(gone.id);
+        f.actions.togglePreview(gone);
+        QCOMPARE(f.services.log, (Log{"close preview"}));
+        QVERIFY(!f.store.item(gone.id));
+    }
+
+    void editingATruncatedTextOpensItsFullTextAndSavesToTheItem() {
+        PresentationFixture f;
+        const std::string longText = std::string(600, 'x') + "🌱";
+        f.addTexts({longText});
+        // A second store on the same files reads its pages cut at 500 characters.
+        HistoryStore reopened{f.dir / "history", HistoryStore::noLimit, f.executor, f.clock};
+        reopened.load();
+        const ClipboardItem cut = reopened.items.get().front();
+        QVERIFY(cut.isTextTruncated);
+        ItemActions actions{
+            reopened,
+            *f.defaults,
+            f.executor,
+            {f.services, f.services, f.services, f.services, f.services, f.dialogs}};
+        actions.editText(cut);
+        QCOMPARE(f.services.log, (Log{"edit " + longText}));
+        f.services.onSave("edited مرحبا");
+        QCOMPARE(reopened.item(cut.id)->text, std::optional<std::string>("edited مرحبا"));
+    }
+
+    void onlyTextsAreEditedAndOnlyImagesAnnotated() {
+        PresentationFixture f;
+        const ClipboardItem text = f.addTexts({"t"}).front();
+        const ClipboardItem image = f.addImage(std::nullopt);
+        f.services.picture = QImage(2, 2, QImage::Format_RGB32);
+        f.actions.editText(image);
+        f.actions.annotateImage(text);
+        QVERIFY(f.services.log.empty());
+        f.actions.annotateImage(image);
+        QCOMPARE(f.services.log, (Log{"hide", "annotate ?"}));
+    }
+
+    void anImageWithoutAPictureIsNotAnnotatedAndThePanelsStay() {
+        PresentationFixture f;
+        f.actions.annotateImage(f.addImage(std::nullopt));
+        QVERIFY(f.services.log.empty());
+    }
+
+    void deletingAScreenshot_data() {
+        QTest::addColumn<bool>("trashSetting");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("trashed");
+        QTest::newRow("setting off: no question, the file stays")
+            << false << 0 << false << true << false;
+        QTest::newRow("Delete chosen") << true << 0 << true << true << true;
+        QTest::newRow("Cancel keeps item and file") << true << 1 << true << false << false;
+        QTest::newRow("closed without a button keeps both") << true << -1 << true << false << false;
+    }
+    void deletingAScreenshot() {
+        QFETCH(bool, trashSetting);
+        QFETCH(int, answer);
+        PresentationFixture f;
+        const ClipboardItem shot = f.addImage(std::string("/home/u/Pictures/Shot 1.png"));
+        f.dialogs.answerNext(answer);
+        f.actions.deleteItem(shot, trashSetting);
+        QTEST(!f.dialogs.asked.empty(), "asked");
+        QTEST(!f.store.item(shot.id).has_value(), "deleted");
+        QTEST(f.services.log == Log{"trash Shot 1.png"}, "trashed");
+    }
+
+    void theScreenshotAlertReadsAsWrittenAndCanBeSuppressed() {
+        PresentationFixture f;
+        const ClipboardItem first = f.addImage(std::string("/tmp/a.png"), Qt::red);
+        const ClipboardItem second = f.addImage(std::string("/tmp/b.png"), Qt::blue);
+        f.dialogs.answerNext(1, true); // Cancel, with "Do not show this again" ticked
+        f.actions.deleteItem(first, true);
+        QVERIFY(f.store.item(first.id));
+        QCOMPARE(f.dialogs.asked.size(), std::size_t(1));
+        const Alert& alert = f.dialogs.asked.front();
+        QCOMPARE(alert.message, QStringLiteral("The screenshot file will be moved to the Trash"));
+        QVERIFY(alert.informativeText.startsWith("Deleting this item also moves the original"));
+        QCOMPARE(alert.buttons.size(), std::size_t(2));
+        QCOMPARE(alert.buttons[0].title, QStringLiteral("Delete"));
+        QCOMPARE(alert.suppressionTitle, std::optional<QString>("Do not show this again"));
+        QVERIFY(f.defaults->boolean("suppressScreenshotFileDeleteAlert", false));
+
+        f.actions.deleteItem(second, true); // no second question
+        QCOMPARE(f.dialogs.asked.size(), std::size_t(1));
+        QVERIFY(!f.store.item(second.id));
+        QCOMPARE(f.services.log, (Log{"trash b.png"}));
+    }
+
+    void aTextWithoutOriginalPathIsDeletedWithoutAQuestion() {
+        PresentationFixture f;
+        const ClipboardItem text = f.addTexts({"x"}).front();
+        f.actions.deleteItem(text, true);
+        QVERIFY(f.dialogs.asked.empty());
+        QVERIFY(!f.store.item(text.id));
+    }
+
+    void directActionsAndLinksHideWithoutGivingTheFocusBack() {
+        PresentationFixture f;
+        f.actions.perform(RunTerminalAction{"ls -la"});
+        f.actions.openURL("https://example.org/a?b=c");
+        QCOMPARE(f.services.log,
+                 (Log{"perform Open Terminal", "hide", "open https://example.org/a?b=c", "hide"}));
+    }
+};
+
+QTEST_MAIN(ItemActionsTest)
+#include "ItemActionsTest.moc"

@@ -1,0 +1,71 @@
+#include "tandle/presentation/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace tandle;
+
+namespace {
+
+Alert clearHistoryAlert() {
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.message = "Clear Editor history?";
+    alert.informativeText = "3 items copied from Editor will be deleted. This can't be undone.";
+    alert.buttons = {{"Clear", true, false}, {"Cancel", false, true}};
+    alert.suppressionTitle = "Do not show this again";
+    return alert;
+}
+
+} // namespace
+
+class MessageBoxDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The real box: the user ticks the check box and presses Return, which the alert gives to
+    // "Cancel" so that a destructive answer needs a click.
+    void returnChoosesTheDefaultButtonAndTheCheckBoxIsReported() {
+        MessageBoxDialogs dialogs;
+        bool modalWhileShown = false;
+        QString shownText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            modalWhileShown = dialogs.isModalUp();
+            shownText = box->text();
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QVERIFY(box->checkBox());
+            box->checkBox()->setChecked(true);
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const AlertAnswer answer = dialogs.run(clearHistoryAlert());
+        QCOMPARE(answer.button, 1);
+        QVERIFY(answer.suppressed);
+        QVERIFY(modalWhileShown);
+        QVERIFY(!dialogs.isModalUp());
+        QCOMPARE(shownText, QStringLiteral("Clear Editor history?"));
+    }
+
+    void clickingADestructiveButtonAnswersItsIndex() {
+        MessageBoxDialogs dialogs;
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Clear"))
+                    button->click();
+        });
+        const AlertAnswer answer = dialogs.run(clearHistoryAlert());
+        QCOMPARE(answer.button, 0);
+        QVERIFY(!answer.suppressed);
+    }
+};
+
+QTEST_MAIN(MessageBoxDialogsTest)
+#include "MessageBoxDialogsTest.moc"

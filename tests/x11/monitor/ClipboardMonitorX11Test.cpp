@@ -1,0 +1,240 @@
+#include "tandle/system/ClipboardMonitor.h"
+
+#include "../../app/monitor/TestImages.h"
+#include "../platform/X11TestClient.h"
+#include "../platform/X11TestMain.h"
+#include "core/store/HistoryStore.h"
+#include "core/support/Clock.h"
+#include "support/TempDir.h"
+#include "tandle/platform/DefaultsKeys.h"
+#include "tandle/platform/FrontmostApplicationX11.h"
+#include "tandle/platform/QtExecutor.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/platform/X11Clipboard.h"
+#include "tandle/shell/ToastPresenter.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+using namespace tandle;
+
+Q_DECLARE_METATYPE(tandle::ItemKind)
+
+namespace {
+
+constexpr int waitMs = 10000;
+
+} // namespace
+
+// The monitor with every real part on a private X server: our clipboard and frontmost
+// application, a history store in a temp folder, the Qt event loop as executor. Other
+// applications are separate processes: xclip, and a helper that offers several targets.
+class ClipboardMonitorX11Test : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TempDir> dir_;
+    std::unique_ptr<UserDefaults> defaults_;
+    std::unique_ptr<QtExecutor> executor_;
+    std::unique_ptr<HistoryStore> store_;
+    std::unique_ptr<X11Clipboard> clipboard_;
+    std::unique_ptr<FrontmostApplicationX11> frontmost_;
+    std::unique_ptr<ToastPresenter> toasts_;
+    std::unique_ptr<ClipboardMonitor> monitor_;
+    std::vector<PasteboardPreview> previews_;
+    std::vector<std::unique_ptr<QProcess>> others_;
+    QObject context_;
+
+    // Another application takes the clipboard with these targets; true once it owns it.
+    bool otherCopies(const QStringList& args) {
+        auto owner = std::make_unique<QProcess>();
+        owner->start(TANDLE_CLIPBOARD_OWNER, args);
+        const bool ready = owner->waitForReadyRead(waitMs) && owner->readLine().startsWith("ready");
+        others_.push_back(std::move(owner));
+        return ready;
+    }
+    bool xclipCopies(const QByteArray& text) {
+        QProcess xclip;
+        xclip.start("xclip", {"-selection", "clipboard", "-i"});
+        xclip.write(text);
+        xclip.closeWriteChannel();
+        // xclip forks a child that serves the selection; the parent returns once it is owned.
+        return xclip.waitForFinished(waitMs) && xclip.exitCode() == 0;
+    }
+    QString writeFile(const char* name, const QByteArray& bytes) {
+        const auto path = (*dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+        return QString::fromStdString(path);
+    }
+    std::size_t recorded() const { return store_->items.get().size(); }
+    // A plain copy that is recorded: once it is, every copy before it has been examined.
+    bool sentinelRecorded(std::size_t before) {
+        if (!otherCopies({"--offer", "UTF8_STRING", "sentinel"}))
+            return false;
+        return QTest::qWaitFor([&] { return recorded() == before + 1; }, waitMs) &&
+               store_->items.get().front().text == std::optional<std::string>("sentinel");
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<test::TempDir>();
+        defaults_ = UserDefaults::openFile(QString::fromStdString((*dir_ / "s.ini").string()));
+        executor_ = std::make_unique<QtExecutor>(&context_);
+        store_ = std::make_unique<HistoryStore>(*dir_ / "history", HistoryStore::noLimit,
+                                                *executor_, SystemClock::shared());
+        store_->load();
+        clipboard_ = std::make_unique<X11Clipboard>();
+        frontmost_ =
+            std::make_unique<FrontmostApplicationX11>(DesktopEntries(QStringList{}, QString()));
+        toasts_ = std::make_unique<ToastPresenter>(*executor_);
+        previews_.clear();
+    }
+    void startMonitor() {
+        monitor_ = std::make_unique<ClipboardMonitor>(*store_, *clipboard_, *frontmost_, *defaults_,
+                                                      *toasts_, *executor_, SystemClock::shared());
+        monitor_->onPasteboardChange = [this](const PasteboardPreview& p) {
+            previews_.push_back(p);
+        };
+        monitor_->start();
+    }
+    void cleanup() {
+        monitor_.reset();
+        for (auto& other : others_) {
+            other->kill();
+            other->waitForFinished();
+        }
+        others_.clear();
+        toasts_.reset();
+        clipboard_.reset();
+        store_.reset();
+        QTest::qWait(0); // lets posted steps of the old store find it gone
+    }
+
+    void copyByAnotherClientIsRecordedOnceWithItsKind_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<ItemKind>("kind");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("detail"); // text, pixel size or first path
+        QTest::newRow("text") << QStringList{"--offer", "UTF8_STRING", "Grüße · مرحبا · 🌱"}
+                              << ItemKind::text << 1 << "Grüße · مرحبا · 🌱";
+        QTest::newRow("png beside text")
+            << QStringList{"--offer-file", "image/png", "@png", "--offer", "UTF8_STRING", "pic"}
+            << ItemKind::image << 1 << "24×12";
+        QTest::newRow("tiff") << QStringList{"--offer-file", "image/tiff", "@tiff"}
+                              << ItemKind::image << 1 << "30×20";
+        QTest::newRow("file list")
+            << QStringList{"--offer", "text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt",
+                           "--offer", "UTF8_STRING",   "a b.txt c.txt"}
+            << ItemKind::file << 2 << "/tmp/a b.txt";
+    }
+    void copyByAnotherClientIsRecordedOnceWithItsKind() {
+        QFETCH(QStringList, args);
+        QFETCH(ItemKind, kind);
+        QFETCH(int, records);
+        QFETCH(QString, detail);
+        args.replaceInStrings("@png", writeFile("c.png", test::encodedImage(24, 12, "png")));
+        args.replaceInStrings("@tiff", writeFile("c.tiff", test::encodedImage(30, 20, "tiff")));
+        startMonitor();
+        QVERIFY(otherCopies(args));
+        QTRY_COMPARE_WITH_TIMEOUT(int(recorded()), records, waitMs);
+        const ClipboardItem oldest = store_->items.get().back();
+        QCOMPARE(oldest.kind, kind);
+        const std::string value = kind == ItemKind::text    ? oldest.text.value_or("")
+                                  : kind == ItemKind::image ? oldest.imagePixelSize.value_or("")
+                                                            : oldest.filePath.value_or("");
+        QCOMPARE(QString::fromStdString(value), detail);
+        QVERIFY(sentinelRecorded(records));
+    }
+
+    void xclipCopyIsRecorded() {
+        startMonitor();
+        QVERIFY(xclipCopies("copied with xclip"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(recorded()), 1, waitMs);
+        QCOMPARE(store_->items.get().front().text, std::optional<std::string>("copied with xclip"));
+    }
+
+    void contentsPresentAtLaunchAreNotRecorded() {
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "there before us"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!clipboard_->ownsClipboard() && clipboard_->changeCount() > 0,
+                                 waitMs);
+        startMonitor();
+        QVERIFY(sentinelRecorded(0));
+    }
+
+    void ownWriteIsNeverRecorded() {
+        startMonitor();
+        ClipboardItem item;
+        item.kind = ItemKind::text;
+        item.text = "written by us";
+        monitor_->copyItem(item, *store_, std::nullopt, false);
+        QTRY_COMPARE_WITH_TIMEOUT(int(previews_.size()), 1, waitMs);
+        QCOMPARE(previews_.front(), PasteboardPreview::makeText("written by us"));
+        QVERIFY(sentinelRecorded(0));
+    }
+
+    void markersAndThePasswordManagerHintAreNeverRecorded_data() {
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("password-manager hint") << "x-kde-passwordManagerHint";
+        QTest::newRow("concealed") << "org.nspasteboard.ConcealedType";
+        QTest::newRow("transient") << "org.nspasteboard.TransientType";
+    }
+    void markersAndThePasswordManagerHintAreNeverRecorded() {
+        QFETCH(QString, marker);
+        startMonitor();
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "hunter2", "--offer", marker, "secret"}));
+        QTRY_COMPARE_WITH_TIMEOUT(int(previews_.size()), 1, waitMs);
+        QCOMPARE(previews_.front(), PasteboardPreview::other());
+        QVERIFY(sentinelRecorded(0));
+    }
+
+    void excludedApplicationInFrontRecordsNothing() {
+        test::X11TestClient other;
+        const auto window = other.createWindow();
+        other.setWmClass(window, "vault", "org.example.Vault");
+        other.setActive(window);
+        defaults_->set(defaults::excludedAppsJSON,
+                       R"([{"bundleIdentifier":"org.example.Vault","name":"Vault"}])");
+        startMonitor();
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "from the vault"}));
+        QTRY_COMPARE_WITH_TIMEOUT(int(previews_.size()), 1, waitMs);
+        QCOMPARE(previews_.front(), PasteboardPreview::makeText("from the vault"));
+        defaults_->set(defaults::excludedAppsJSON, QStringLiteral("[]"));
+        QVERIFY(sentinelRecorded(0));
+        QCOMPARE(store_->items.get().front().sourceBundleID,
+                 std::optional<std::string>("org.example.Vault"));
+        other.clearActive();
+    }
+
+    void pausedRecordingRecordsNothing() {
+        defaults_->setDate(defaults::pauseRecordingUntil,
+                           SystemClock::shared().now().addingSeconds(3600));
+        startMonitor();
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "while paused"}));
+        QTRY_COMPARE_WITH_TIMEOUT(int(previews_.size()), 1, waitMs);
+        QCOMPARE(previews_.front(), PasteboardPreview::makeText("while paused"));
+        defaults_->remove(defaults::pauseRecordingUntil);
+        QVERIFY(sentinelRecorded(0));
+    }
+
+    void ownerThatNeverAnswersDoesNotStopThePolling() {
+        startMonitor();
+        bool loopTurned = false;
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "hung", "--ignore", "TARGETS"}));
+        // Well inside the read's deadline: the event loop must keep running meanwhile.
+        QTimer::singleShot(200, [&] { loopTurned = previews_.empty(); });
+        QTRY_COMPARE_WITH_TIMEOUT(int(previews_.size()), 1, waitMs);
+        QVERIFY(loopTurned);
+        QCOMPARE(previews_.front(), PasteboardPreview::other());
+        QVERIFY(sentinelRecorded(0));
+    }
+};
+
+int main(int argc, char** argv) {
+    return tandle::test::runUnderXvfb<QApplication, ClipboardMonitorX11Test>(argc, argv);
+}
+
+#include "ClipboardMonitorX11Test.moc"
