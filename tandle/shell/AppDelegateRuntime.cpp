@@ -1,6 +1,11 @@
 #include "tandle/shell/AppDelegateRuntime.h"
 
+#include "core/support/Clock.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
+#include "tandle/platform/FolderChooserDialog.h"
+#include "tandle/platform/InotifyFolderWatch.h"
+#include "tandle/platform/PlatformFactory.h"
+#include "tandle/platform/TrashFreedesktop.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/X11Hotkeys.h"
 #include "tandle/platform/X11KeyWatcher.h"
@@ -44,6 +49,13 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
       memory_(std::make_unique<MemoryCoordinator>(
           executor_, *memoryPressure_,
           MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(), {}})) {
+    AppEnvironment::setSharedFactory([this] {
+        return std::make_unique<AppEnvironment>(AppEnvironment::Options{
+            AppEnvironment::defaultHistoryFolder(), executor_, SystemClock::shared(), *defaults_,
+            *toasts_, makeClipboard(), makeFrontmostApplication(),
+            std::make_unique<FolderChooserDialog>(), std::make_unique<TrashFreedesktop>(),
+            std::make_unique<InotifyFolderWatch>()});
+    });
     hotkeys_ = X11Hotkeys::open();
     if (hotkeys_)
         hotkeyCenter_ = std::make_unique<HotkeyCenter>(*defaults_, *hotkeys_, executor_);
@@ -60,13 +72,21 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     s.memoryIsMonitoring = [this] { return memory_->isMonitoring(); };
     s.startMemoryMonitoring = [this] { memory_->startMonitoring(); };
     s.memoryHandleResignActive = [this] { memory_->handleAppResignedActive(); };
+    s.startMonitor = [] { AppEnvironment::shared().monitor.start(); };
+    s.startScreenshots = [] { AppEnvironment::shared().screenshots.startWatching(); };
+    s.setOnPasteboardChange = [](AppDelegateServices::PreviewHandler handler) {
+        AppEnvironment::shared().monitor.onPasteboardChange = std::move(handler);
+    };
     s.setOnInsert = [](std::function<void()> handler) {
         AppEnvironment::shared().store.onInsert = std::move(handler);
     };
     s.readPasteboardPreview = [](AppDelegateServices::PreviewHandler handler) {
         AppEnvironment::shared().pasteboard().readContents(
             std::chrono::milliseconds(1000), [handler](const ClipboardContents& contents) {
-                handler(PasteboardPreview::fromContents(contents));
+                const bool hasImage = !contents.png.isEmpty() || !contents.tiff.isEmpty() ||
+                                      !contents.otherImage.isEmpty();
+                handler(PasteboardPreview::of(contents.types, contents.fileUrls, hasImage,
+                                              contents.string));
             });
     };
     s.pruneMissingFiles = [] { return AppEnvironment::shared().store.pruneMissingFiles().size(); };
@@ -143,6 +163,9 @@ void AppDelegateRuntime::buildStackHUD() {
     AppEnvironment& environment = AppEnvironment::shared();
     services.canCopy = [&environment](const ClipboardItem& item) {
         return environment.store.canCopy(item);
+    };
+    services.writeItem = [&environment](const ClipboardItem& item) {
+        environment.monitor.copyItem(item, environment.store, std::nullopt, false);
     };
     if (hotkeys_) {
         stackHotkeys_ = std::make_unique<StackHotkeyManager>(*hotkeys_, executor_);

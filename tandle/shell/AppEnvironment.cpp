@@ -1,30 +1,45 @@
 #include "tandle/shell/AppEnvironment.h"
 
 #include "core/support/Clock.h"
-#include "tandle/platform/PlatformFactory.h"
-#include "tandle/platform/QtExecutor.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
+#include <cassert>
 #include <system_error>
 
 namespace tandle {
 
 namespace {
 
-AppEnvironment* sharedEnvironment = nullptr;
+std::function<std::unique_ptr<AppEnvironment>()>& sharedFactory() {
+    static std::function<std::unique_ptr<AppEnvironment>()> factory;
+    return factory;
+}
 
 } // namespace
 
 AppEnvironment::AppEnvironment(Options options)
-    : store(prepareFolder(options.historyFolder), HistoryStore::noLimit, options.executor,
+    : platform_(takePlatform(options)),
+      store(prepareFolder(options.historyFolder), HistoryStore::noLimit, options.executor,
             options.clock),
-      pasteboard_(std::move(options.pasteboard)) {
-    store.load();
+      // The store's start-up load (with the one-time legacy import) comes before the monitor.
+      monitor((store.load(), store), *platform_.pasteboard, *platform_.frontmost, options.defaults,
+              options.toasts, options.executor, options.clock),
+      screenshotFolder(options.defaults, *platform_.folderChooser, *platform_.trash,
+                       options.executor),
+      screenshots(store, screenshotFolder, *platform_.folderWatch, options.executor) {
+    monitor.trashScreenshot = [this](const std::filesystem::path& path) {
+        screenshotFolder.trashScreenshot(QString::fromStdString(path.string()));
+    };
 }
 
 AppEnvironment::~AppEnvironment() = default;
+
+AppEnvironment::Platform AppEnvironment::takePlatform(Options& options) {
+    return Platform{std::move(options.pasteboard), std::move(options.frontmost),
+                    std::move(options.folderChooser), std::move(options.trash),
+                    std::move(options.folderWatch)};
+}
 
 std::filesystem::path AppEnvironment::prepareFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
@@ -41,17 +56,18 @@ std::filesystem::path AppEnvironment::defaultHistoryFolder() {
     return std::filesystem::path(base.toStdString()) / "tandle";
 }
 
-AppEnvironment& AppEnvironment::shared() {
-    if (!sharedEnvironment) {
-        static QtExecutor executor(QCoreApplication::instance());
-        sharedEnvironment = new AppEnvironment(
-            Options{defaultHistoryFolder(), executor, SystemClock::shared(), makeClipboard()});
-    }
-    return *sharedEnvironment;
+void AppEnvironment::setSharedFactory(std::function<std::unique_ptr<AppEnvironment>()> factory) {
+    sharedFactory() = std::move(factory);
 }
 
-bool AppEnvironment::hasShared() {
-    return sharedEnvironment != nullptr;
+AppEnvironment& AppEnvironment::shared() {
+    // Never released: objects all over the application keep references to its members.
+    static AppEnvironment* environment = nullptr;
+    if (!environment) {
+        assert(sharedFactory() && "AppEnvironment::shared() before the application set it up");
+        environment = sharedFactory()().release();
+    }
+    return *environment;
 }
 
 } // namespace tandle

@@ -3,17 +3,27 @@
 #include "core/paste/PasteStack.h"
 #include "core/store/HistoryStore.h"
 #include "tandle/platform/Clipboard.h"
+#include "tandle/platform/FolderChooser.h"
+#include "tandle/platform/FolderWatch.h"
+#include "tandle/platform/FrontmostApplication.h"
+#include "tandle/platform/Trash.h"
+#include "tandle/system/ClipboardMonitor.h"
+#include "tandle/system/ScreenshotFolderAccess.h"
+#include "tandle/system/ScreenshotWatcher.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace tandle {
 
 class Clock;
 class Executor;
+class ToastPresenter;
+class UserDefaults;
 
 // The long-lived model objects, created once and kept for the life of the process: the paste
-// stack, the history store and the general clipboard the monitor watches. Main thread only;
+// stack, the history store, the clipboard monitor and the screenshot watcher. Main thread only;
 // the objects are never replaced, so references to them may be kept.
 class AppEnvironment {
 public:
@@ -21,33 +31,55 @@ public:
         std::filesystem::path historyFolder;
         Executor& executor;
         Clock& clock;
+        UserDefaults& defaults;
+        ToastPresenter& toasts;
+        // The platform's services the objects are bound to.
         std::unique_ptr<Clipboard> pasteboard;
+        std::unique_ptr<FrontmostApplication> frontmost;
+        std::unique_ptr<FolderChooser> folderChooser;
+        std::unique_ptr<Trash> trash;
+        std::unique_ptr<FolderWatch> folderWatch;
     };
 
     // Builds the graph in order: the stack, the history folder (created with its parents; a
-    // failure is ignored and the store then fails quietly), the store and its start-up load.
+    // failure is ignored and the store then fails quietly), the store and its start-up load, the
+    // monitor (which adopts the clipboard's change count, so what is there now is never
+    // recorded), the screenshot watcher. Neither the monitor nor the watcher is started.
     explicit AppEnvironment(Options options);
     ~AppEnvironment();
     AppEnvironment(const AppEnvironment&) = delete;
     AppEnvironment& operator=(const AppEnvironment&) = delete;
 
-    // The one instance of the application, created on first use with the desktop's clipboard,
-    // the system clock and the Qt event loop; never released.
+    // The one instance of the application, made on first use by the factory the application set
+    // (AppDelegateRuntime) and never released.
     static AppEnvironment& shared();
-    static bool hasShared();
+    static void setSharedFactory(std::function<std::unique_ptr<AppEnvironment>()> factory);
 
     // "$XDG_DATA_HOME/tandle", with ~/.local/share when the variable is unset or relative.
     static std::filesystem::path defaultHistoryFolder();
 
-    PasteStack pasteStack;
-    HistoryStore store;
-    // The general clipboard, bound to the clipboard monitor.
-    Clipboard& pasteboard() { return *pasteboard_; }
-
 private:
+    struct Platform {
+        std::unique_ptr<Clipboard> pasteboard;
+        std::unique_ptr<FrontmostApplication> frontmost;
+        std::unique_ptr<FolderChooser> folderChooser;
+        std::unique_ptr<Trash> trash;
+        std::unique_ptr<FolderWatch> folderWatch;
+    };
+    static Platform takePlatform(Options& options);
     static std::filesystem::path prepareFolder(const std::filesystem::path& folder);
 
-    std::unique_ptr<Clipboard> pasteboard_;
+    Platform platform_;
+
+public:
+    PasteStack pasteStack;
+    HistoryStore store;
+    ClipboardMonitor monitor;
+    ScreenshotFolderAccess screenshotFolder;
+    ScreenshotWatcher screenshots;
+
+    // The general clipboard the monitor watches.
+    Clipboard& pasteboard() { return *platform_.pasteboard; }
 };
 
 } // namespace tandle

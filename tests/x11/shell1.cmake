@@ -5,9 +5,7 @@ add_dependencies(TandleTrayX11Test tandle)
 
 tandle_x11_test(StatusItemX11Test ${CMAKE_CURRENT_LIST_DIR}/shell/StatusItemX11Test.cpp)
 
-# A copy in another client reaches the history file within a second. It needs the clipboard
-# monitor in the program: until that is built in, the test is built but not registered.
-add_executable(TandleCopyX11Test ${CMAKE_CURRENT_LIST_DIR}/shell/TandleCopyX11Test.cpp)
-target_link_libraries(TandleCopyX11Test PRIVATE TandleApp TandleTestSupport Qt6::Test)
+# A copy in another client reaches the history file within a second.
+tandle_x11_test(TandleCopyX11Test ${CMAKE_CURRENT_LIST_DIR}/shell/TandleCopyX11Test.cpp)
 target_compile_definitions(TandleCopyX11Test PRIVATE TANDLE_PROGRAM="$<TARGET_FILE:tandle>")
 add_dependencies(TandleCopyX11Test tandle)

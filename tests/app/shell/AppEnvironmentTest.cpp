@@ -2,7 +2,13 @@
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "support/FakeClipboard.h"
+#include "support/FakeFolderChooser.h"
+#include "support/FakeFrontmostApplication.h"
+#include "support/FakeTrash.h"
 #include "support/TempDir.h"
+#include "tandle/platform/InotifyFolderWatch.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/shell/ToastPresenter.h"
 #include <QDir>
 
 #include <QTest>
@@ -10,8 +16,7 @@
 #include <fstream>
 
 using namespace tandle;
-using tandle::test::FakeClipboard;
-using tandle::test::TempDir;
+using namespace tandle::test;
 
 namespace {
 
@@ -20,9 +25,21 @@ struct EnvironmentFixture {
     FakeClock clock;
     ManualExecutor executor{&clock};
 
-    std::unique_ptr<AppEnvironment> make(const std::filesystem::path& folder) {
-        return std::make_unique<AppEnvironment>(
-            AppEnvironment::Options{folder, executor, clock, std::make_unique<FakeClipboard>()});
+    std::unique_ptr<UserDefaults> defaults =
+        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+    ToastPresenter toasts{executor};
+    FakeClipboard* clipboard = nullptr; // the last environment's
+
+    std::unique_ptr<AppEnvironment> make(const std::filesystem::path& folder,
+                                         ClipboardContents onClipboard = {}) {
+        auto fake = std::make_unique<FakeClipboard>();
+        fake->count = 41;
+        fake->contents = std::move(onClipboard);
+        clipboard = fake.get();
+        return std::make_unique<AppEnvironment>(AppEnvironment::Options{
+            folder, executor, clock, *defaults, toasts, std::move(fake),
+            std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
+            std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()});
     }
 };
 
@@ -63,6 +80,34 @@ private slots:
         std::string bytes;
         std::getline(kept, bytes);
         QCOMPARE(bytes, std::string("image bytes"));
+    }
+
+    void whatIsOnTheClipboardAtLaunchIsNeverRecorded() {
+        EnvironmentFixture f;
+        ClipboardContents atLaunch;
+        atLaunch.types = {"text/plain"};
+        atLaunch.string = "on the clipboard before launch";
+        auto environment = f.make(f.dir / "tandle", atLaunch);
+        QCOMPARE(environment->monitor.lastChangeCount(), 41);
+        QVERIFY(!environment->screenshots.ready()); // neither is started yet
+
+        environment->monitor.start();
+        f.executor.advance(ClipboardMonitor::pollInterval * 3);
+        f.clipboard->answerReads();
+        f.executor.drain();
+        QVERIFY(environment->store.items.get().empty());
+
+        // The next copy is recorded: the monitor was bound to this clipboard.
+        ClipboardContents copied;
+        copied.types = {"text/plain"};
+        copied.string = "copied after launch";
+        f.clipboard->simulateCopy(copied);
+        f.executor.advance(ClipboardMonitor::pollInterval);
+        f.clipboard->answerReads();
+        f.executor.drain();
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+        QCOMPARE(environment->store.items.get()[0].text,
+                 std::optional<std::string>("copied after launch"));
     }
 
     void legacyHistoryIsImportedOnceAtLaunch() {
