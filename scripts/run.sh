@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds Tandle (Release, in build/release) and starts it. Installs what is missing first.
+# Without a DISPLAY it starts a virtual X server with a small tray host and runs there.
+# Arguments are passed on to tandle.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDLE_SANITIZE=OFF \
+    -DTANDLE_TESTS=OFF -DTANDLE_BENCH=OFF >/dev/null
+cmake --build "$build" --target tandle --parallel "$(nproc)"
+
+if [ -z "${DISPLAY:-}" ]; then
+    # Xvfb picks a free display itself and writes its number to the pipe once it is ready.
+    displayfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+    xvfb=$!
+    trayer_pid=""
+    cleanup() {
+        [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+        kill "$xvfb" 2>/dev/null || true
+        rm -f "$displayfile"
+    }
+    trap cleanup EXIT
+    for _ in $(seq 100); do
+        [ -s "$displayfile" ] && break
+        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start." >&2; exit 1; }
+        sleep 0.05
+    done
+    [ -s "$displayfile" ] || { echo "Xvfb did not report its display." >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$displayfile")"
+    export QT_QPA_PLATFORM=xcb
+    trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+    trayer_pid=$!
+    echo "No DISPLAY is set: running Tandle on a virtual X server ($DISPLAY) with the trayer tray."
+    echo "Copy into it with e.g.: DISPLAY=$DISPLAY xclip -selection clipboard <<< 'hello'"
+    "$build/tandle" "$@"
+else
+    exec "$build/tandle" "$@"
+fi

@@ -1,0 +1,208 @@
+#include "tandle/shell/AppDelegateRuntime.h"
+
+#include "core/support/Clock.h"
+#include "tandle/platform/AccessibilityTrustX11.h"
+#include "tandle/platform/FolderChooserDialog.h"
+#include "tandle/platform/InotifyFolderWatch.h"
+#include "tandle/platform/PlatformFactory.h"
+#include "tandle/platform/TrashFreedesktop.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/platform/X11Hotkeys.h"
+#include "tandle/platform/X11KeyWatcher.h"
+#include "tandle/shell/AppDelegate.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/AppEvents.h"
+#include "tandle/shell/OnboardingWindowController.h"
+#include "tandle/shell/ToastPresenter.h"
+#include "tandle/shell/UpdateFeedAlert.h"
+#include "tandle/shell/UpdaterManager.h"
+#include "tandle/system/AccessibilityAccess.h"
+#include "tandle/system/AppIconCache.h"
+#include "tandle/system/HotkeyCenter.h"
+#include "tandle/system/MemoryCoordinator.h"
+#include "tandle/system/MemoryPressurePSI.h"
+#include "tandle/system/PasteQueueMonitor.h"
+#include "tandle/system/PasteStackHUDController.h"
+#include "tandle/system/StackHotkeyManager.h"
+#include "tandle/system/ThumbnailCache.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <cassert>
+
+namespace tandle {
+
+namespace {
+
+Q_LOGGING_CATEGORY(runtimeLog, "Shell")
+
+AppDelegateRuntime* sharedRuntime = nullptr;
+
+} // namespace
+
+AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
+    : app_(app), executor_(&app), defaults_(UserDefaults::openStandard()),
+      trust_(std::make_unique<AccessibilityTrustX11>()),
+      toasts_(std::make_unique<ToastPresenter>(executor_)),
+      memoryPressure_(std::make_unique<MemoryPressurePSI>()),
+      memory_(std::make_unique<MemoryCoordinator>(
+          executor_, *memoryPressure_,
+          MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(), {}})) {
+    AppEnvironment::setSharedFactory([this] {
+        return std::make_unique<AppEnvironment>(AppEnvironment::Options{
+            AppEnvironment::defaultHistoryFolder(), executor_, SystemClock::shared(), *defaults_,
+            *toasts_, makeClipboard(), makeFrontmostApplication(),
+            std::make_unique<FolderChooserDialog>(), std::make_unique<TrashFreedesktop>(),
+            std::make_unique<InotifyFolderWatch>()});
+    });
+    hotkeys_ = X11Hotkeys::open();
+    if (hotkeys_)
+        hotkeyCenter_ = std::make_unique<HotkeyCenter>(*defaults_, *hotkeys_, executor_);
+    else
+        qCWarning(runtimeLog) << "No X display for global hot keys: the summon shortcut is off.";
+
+    AppDelegateServices s;
+    s.takeEnvironment = [this]() -> PasteStack& {
+        AppEnvironment& environment = AppEnvironment::shared();
+        if (!stackHUD_)
+            buildStackHUD();
+        return environment.pasteStack;
+    };
+    s.memoryIsMonitoring = [this] { return memory_->isMonitoring(); };
+    s.startMemoryMonitoring = [this] { memory_->startMonitoring(); };
+    s.memoryHandleResignActive = [this] { memory_->handleAppResignedActive(); };
+    s.startMonitor = [] { AppEnvironment::shared().monitor.start(); };
+    s.startScreenshots = [] { AppEnvironment::shared().screenshots.startWatching(); };
+    s.setOnPasteboardChange = [](AppDelegateServices::PreviewHandler handler) {
+        AppEnvironment::shared().monitor.onPasteboardChange = std::move(handler);
+    };
+    s.setOnInsert = [](std::function<void()> handler) {
+        AppEnvironment::shared().store.onInsert = std::move(handler);
+    };
+    s.readPasteboardPreview = [](AppDelegateServices::PreviewHandler handler) {
+        AppEnvironment::shared().pasteboard().readContents(
+            std::chrono::milliseconds(1000), [handler](const ClipboardContents& contents) {
+                const bool hasImage = !contents.png.isEmpty() || !contents.tiff.isEmpty() ||
+                                      !contents.otherImage.isEmpty();
+                handler(PasteboardPreview::of(contents.types, contents.fileUrls, hasImage,
+                                              contents.string));
+            });
+    };
+    s.pruneMissingFiles = [] { return AppEnvironment::shared().store.pruneMissingFiles().size(); };
+    s.pruneOlderThan = [](double maxAge) {
+        return AppEnvironment::shared().store.pruneOlderThan(maxAge).size();
+    };
+    s.windowItemIds = [] {
+        std::unordered_set<Uuid> ids;
+        for (const ClipboardItem& item : AppEnvironment::shared().store.items.get())
+            ids.insert(item.id);
+        return ids;
+    };
+    if (hotkeyCenter_) {
+        s.setHotkeyTrigger = [this](std::function<void()> trigger) {
+            hotkeyCenter_->onTrigger = std::move(trigger);
+        };
+        s.registerHotkey = [this] { hotkeyCenter_->registerHotkey(); };
+    }
+    s.showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
+    s.showStackHUD = [this] { stackHUD_->show(); };
+    s.hideStackHUD = [this] { stackHUD_->hide(); };
+    s.showOnboarding = [this] { onboarding().show(); };
+    s.onboardingWindow = [this]() -> QWidget* {
+        return onboarding_ ? onboarding_->window() : nullptr;
+    };
+    // Without a usable feed address the updater can never check: the entry stays disabled.
+    if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress())) {
+        s.checkForUpdates = [this] {
+            if (!updater_)
+                updater_ = std::make_unique<UpdaterManager>(*defaults_, executor_,
+                                                            UpdaterManager::buildOptions(),
+                                                            UpdateFeedAlert::presenter());
+            updater_->checkForUpdates();
+        };
+    }
+    s.modalWindow = [] { return QApplication::activeModalWidget(); };
+    s.keyWindow = [] { return QApplication::activeWindow(); };
+    s.quit = [] { QCoreApplication::quit(); };
+    delegate_ = std::make_unique<AppDelegate>(std::move(s), *defaults_, executor_);
+    forwardApplicationEvents();
+    sharedRuntime = this;
+}
+
+AppDelegateRuntime::~AppDelegateRuntime() {
+    if (sharedRuntime == this)
+        sharedRuntime = nullptr;
+}
+
+AppDelegateRuntime& AppDelegateRuntime::shared() {
+    assert(sharedRuntime && "AppDelegateRuntime::shared() before main() built it");
+    return *sharedRuntime;
+}
+
+AccessibilityAccess& AppDelegateRuntime::accessibility() {
+    // Made on first use: while the process is not trusted it re-checks twice a second.
+    if (!accessibility_)
+        accessibility_ = std::make_unique<AccessibilityAccess>(*trust_, executor_);
+    return *accessibility_;
+}
+
+OnboardingWindowController& AppDelegateRuntime::onboarding() {
+    if (!onboarding_)
+        onboarding_ = std::make_unique<OnboardingWindowController>(
+            *defaults_, accessibility(), hotkeyCenter_.get(), OnboardingServices{});
+    return *onboarding_;
+}
+
+void AppDelegateRuntime::buildStackHUD() {
+    keyWatcher_ = std::make_unique<X11KeyWatcher>();
+    pasteQueue_ = std::make_unique<PasteQueueMonitor>(*keyWatcher_, *trust_, executor_);
+    PasteStackHUDServices services;
+    AppEnvironment& environment = AppEnvironment::shared();
+    services.canCopy = [&environment](const ClipboardItem& item) {
+        return environment.store.canCopy(item);
+    };
+    services.writeItem = [&environment](const ClipboardItem& item) {
+        environment.monitor.copyItem(item, environment.store, std::nullopt, false);
+    };
+    if (hotkeys_) {
+        stackHotkeys_ = std::make_unique<StackHotkeyManager>(*hotkeys_, executor_);
+        services.activateHotkeys = [this] { stackHotkeys_->activate(); };
+        services.deactivateHotkeys = [this] { stackHotkeys_->deactivate(); };
+    }
+    services.startPasteListener = [this] { pasteQueue_->start(); };
+    services.stopPasteListener = [this] { pasteQueue_->stop(); };
+    stackHUD_ =
+        std::make_unique<PasteStackHUDController>(environment.pasteStack, *defaults_, services);
+    if (stackHotkeys_)
+        stackHUD_->bindHotkeys(stackHotkeys_->onTrigger, stackHotkeys_->onSelectPrevious,
+                               stackHotkeys_->onSelectNext, stackHotkeys_->onCancel);
+    pasteQueue_->stackIsActive = [&environment] { return environment.pasteStack.isActive(); };
+    pasteQueue_->advance = [this] { stackHUD_->advance(); };
+    pasteQueue_->showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
+}
+
+void AppDelegateRuntime::forwardApplicationEvents() {
+    QObject::connect(&app_, &QGuiApplication::applicationStateChanged, &app_,
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             emit AppEvents::shared().applicationDidBecomeActive();
+                             delegate_->applicationDidBecomeActive();
+                         } else if (state == Qt::ApplicationInactive) {
+                             emit AppEvents::shared().applicationDidResignActive();
+                             delegate_->applicationDidResignActive();
+                         }
+                     });
+    QObject::connect(&app_, &QCoreApplication::aboutToQuit, &app_,
+                     [this] { delegate_->applicationWillTerminate(); });
+}
+
+void AppDelegateRuntime::launch() {
+    delegate_->applicationDidFinishLaunching();
+}
+
+} // namespace tandle

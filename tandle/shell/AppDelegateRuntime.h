@@ -1,0 +1,77 @@
+#pragma once
+
+#include "tandle/platform/QtExecutor.h"
+
+#include <memory>
+
+class QApplication;
+
+namespace tandle {
+
+class AccessibilityAccess;
+class AccessibilityTrustX11;
+class AppDelegate;
+class GlobalHotkeys;
+class HotkeyCenter;
+class MemoryCoordinator;
+class OnboardingWindowController;
+class MemoryPressureSource;
+class PasteQueueMonitor;
+class PasteStackHUDController;
+class StackHotkeyManager;
+class ToastPresenter;
+class UpdaterManager;
+class UserDefaults;
+class X11KeyWatcher;
+
+// The real services behind the application delegate, built once by main(): the user's
+// settings, the global hot keys, the toast, the paste stack's heads-up panel, and the
+// application's focus changes forwarded to the delegate and the notice board.
+class AppDelegateRuntime {
+public:
+    explicit AppDelegateRuntime(QApplication& app);
+    ~AppDelegateRuntime();
+    AppDelegateRuntime(const AppDelegateRuntime&) = delete;
+    AppDelegateRuntime& operator=(const AppDelegateRuntime&) = delete;
+
+    // Runs the delegate's start-up sequence; call once the event loop is about to run.
+    void launch();
+
+    // The one runtime of the process, for the parts that plug their services in.
+    static AppDelegateRuntime& shared();
+
+    AppDelegate& delegate() { return *delegate_; }
+    Executor& executor() { return executor_; }
+    UserDefaults& defaults() { return *defaults_; }
+    ToastPresenter& toasts() { return *toasts_; }
+    // Null when no X display offers global hot keys.
+    HotkeyCenter* hotkeyCenter() { return hotkeyCenter_.get(); }
+
+private:
+    void buildStackHUD();
+    OnboardingWindowController& onboarding();
+    AccessibilityAccess& accessibility();
+    void forwardApplicationEvents();
+
+    QApplication& app_;
+    QtExecutor executor_;
+    std::unique_ptr<UserDefaults> defaults_;
+    std::unique_ptr<GlobalHotkeys> hotkeys_;
+    std::unique_ptr<HotkeyCenter> hotkeyCenter_;
+    std::unique_ptr<X11KeyWatcher> keyWatcher_;
+    std::unique_ptr<AccessibilityTrustX11> trust_;
+    std::unique_ptr<AccessibilityAccess> accessibility_;
+    std::unique_ptr<StackHotkeyManager> stackHotkeys_;
+    std::unique_ptr<PasteQueueMonitor> pasteQueue_;
+    std::unique_ptr<PasteStackHUDController> stackHUD_;
+    std::unique_ptr<ToastPresenter> toasts_;
+    std::unique_ptr<MemoryPressureSource> memoryPressure_;
+    std::unique_ptr<MemoryCoordinator> memory_;
+    // Made on first use: the onboarding window when it first shows, the updater on the first
+    // "Check for Updates…", so its automatic checks start only then.
+    std::unique_ptr<OnboardingWindowController> onboarding_;
+    std::unique_ptr<UpdaterManager> updater_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+} // namespace tandle

@@ -1,0 +1,99 @@
+#include "tandle/shell/StatusItem.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPalette>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace tandle {
+
+namespace {
+
+Q_LOGGING_CATEGORY(shellLog, "Shell")
+
+// Template images take the colour of text on the desktop's panels.
+QColor templateColor() {
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}
+
+QColor accentColor() {
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
+
+QAction* addAction(QMenu& menu, const char* title, const std::function<void()>& action) {
+    QAction* item = menu.addAction(QString::fromUtf8(title));
+    item->setEnabled(static_cast<bool>(action));
+    if (action)
+        QObject::connect(item, &QAction::triggered, item, [action] { action(); });
+    return item;
+}
+
+} // namespace
+
+StatusItem::StatusItem(Actions actions)
+    : actions_(std::move(actions)), menu_(std::make_unique<QMenu>()),
+      tray_(std::make_unique<QSystemTrayIcon>()) {
+    addAction(*menu_, settingsTitle, actions_.openSettings);
+    addAction(*menu_, checkForUpdatesTitle, actions_.checkForUpdates);
+    menu_->addSeparator();
+    addAction(*menu_, quitTitle, actions_.quit);
+    tray_->setContextMenu(menu_.get());
+    tray_->setToolTip(QString::fromUtf8(defaultToolTip));
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger && actions_.toggle)
+                             actions_.toggle();
+                     });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCInfo(shellLog) << "No system tray is available: the status icon is not shown; the "
+                            "history stays reachable with the hot key.";
+}
+
+StatusItem::~StatusItem() {
+    tray_->setContextMenu(nullptr);
+}
+
+void StatusItem::setImage(const MenuBarImage& image) {
+    image_ = image;
+    redraw();
+}
+
+void StatusItem::setBadge(std::optional<StackBadgeContent> badge) {
+    if (badge_ == badge)
+        return;
+    badge_ = badge;
+    redraw();
+}
+
+void StatusItem::setTitle(std::optional<QString> title) {
+    title_ = std::move(title);
+    tray_->setToolTip(title_ ? *title_ : QString::fromUtf8(defaultToolTip));
+}
+
+std::optional<QRect> StatusItem::buttonGeometry() const {
+    const QRect geometry = tray_->geometry();
+    if (!tray_->isVisible() || !geometry.isValid() || geometry.isEmpty())
+        return std::nullopt;
+    return geometry;
+}
+
+QImage StatusItem::composedImage() const {
+    QImage image = image_.isTemplate && !image_.image.isNull()
+                       ? menubar_icon::tinted(image_.image, templateColor())
+                       : image_.image;
+    if (badge_ && !image.isNull())
+        image = stack_badge::overlay(image, *badge_, accentColor());
+    return image;
+}
+
+void StatusItem::redraw() {
+    tray_->setIcon(QIcon(QPixmap::fromImage(composedImage())));
+    // Shown once it has a picture; without a tray it docks when one appears.
+    if (!tray_->isVisible())
+        tray_->show();
+}
+
+} // namespace tandle

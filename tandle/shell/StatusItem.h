@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tandle/shell/MenuBarIcon.h"
+#include "tandle/shell/StatusItemBadge.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace tandle {
+
+// The application's icon in the desktop's tray: the plant in the chosen style, a badge while a
+// paste stack runs, and the clipboard's short title as its tool tip (trays show no text beside
+// an icon). A left click toggles the popover; the context menu carries the application commands.
+// Without a tray the item still exists and docks by itself when a tray appears.
+class StatusItem {
+public:
+    struct Actions {
+        std::function<void()> toggle;
+        std::function<void()> openSettings;
+        // Empty while no updater is configured: the entry is then disabled.
+        std::function<void()> checkForUpdates;
+        std::function<void()> quit;
+    };
+
+    static constexpr const char* settingsTitle = "Settings…";
+    static constexpr const char* checkForUpdatesTitle = "Check for Updates…";
+    static constexpr const char* quitTitle = "Quit Tandle";
+    static constexpr const char* defaultToolTip = "Tandle";
+
+    explicit StatusItem(Actions actions);
+    ~StatusItem();
+    StatusItem(const StatusItem&) = delete;
+    StatusItem& operator=(const StatusItem&) = delete;
+
+    // The picture on the button: the still icon or a pulse frame.
+    void setImage(const MenuBarImage& image);
+    // Nothing hides the badge.
+    void setBadge(std::optional<StackBadgeContent> badge);
+    // Nothing clears the title.
+    void setTitle(std::optional<QString> title);
+
+    const MenuBarImage& image() const { return image_; }
+    const std::optional<StackBadgeContent>& badge() const { return badge_; }
+    const std::optional<QString>& title() const { return title_; }
+    // The icon's place on screen (window-system coordinates, y down), for placing the popover
+    // under it; none while no tray shows it.
+    std::optional<QRect> buttonGeometry() const;
+    // What the tray draws: the tinted image with the badge.
+    QImage composedImage() const;
+
+    QSystemTrayIcon& tray() { return *tray_; }
+    QMenu& menu() { return *menu_; }
+
+private:
+    void redraw();
+
+    Actions actions_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    MenuBarImage image_;
+    std::optional<StackBadgeContent> badge_;
+    std::optional<QString> title_;
+};
+
+} // namespace tandle

@@ -1,0 +1,169 @@
+#include "tandle/shell/AppEnvironment.h"
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFolderChooser.h"
+#include "support/FakeFrontmostApplication.h"
+#include "support/FakeTrash.h"
+#include "support/TempDir.h"
+#include "tandle/platform/InotifyFolderWatch.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/shell/ToastPresenter.h"
+#include <QDir>
+
+#include <QTest>
+
+#include <fstream>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+struct EnvironmentFixture {
+    TempDir dir;
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+
+    std::unique_ptr<UserDefaults> defaults =
+        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+    ToastPresenter toasts{executor};
+    FakeClipboard* clipboard = nullptr; // the last environment's
+
+    std::unique_ptr<AppEnvironment> make(const std::filesystem::path& folder,
+                                         ClipboardContents onClipboard = {}) {
+        auto fake = std::make_unique<FakeClipboard>();
+        fake->count = 41;
+        fake->contents = std::move(onClipboard);
+        clipboard = fake.get();
+        return std::make_unique<AppEnvironment>(AppEnvironment::Options{
+            folder, executor, clock, *defaults, toasts, std::move(fake),
+            std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
+            std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()});
+    }
+};
+
+} // namespace
+
+class AppEnvironmentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void createsTheHistoryFolderWithItsParents() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "data" / "home" / "tandle";
+        auto environment = f.make(folder);
+        QVERIFY(std::filesystem::is_directory(folder));
+        QVERIFY(std::filesystem::exists(folder / "history.sqlite3"));
+        QCOMPARE(environment->store.rootDirectory(), folder);
+        QCOMPARE(environment->store.capacity(), HistoryStore::noLimit);
+        QVERIFY(environment->store.items.get().empty());
+        QCOMPARE(environment->pasteStack.total(), 0);
+        QVERIFY(!environment->pasteStack.isLooping());
+    }
+
+    void existingHistoryIsLoadedAndKept() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        {
+            auto first = f.make(folder);
+            first->store.addText("first copy", std::nullopt, std::nullopt);
+            f.clock.advance(1); // distinct times, so the order is defined
+            first->store.addText("نسخة ثانية", std::string("org.example.editor"), "Editor");
+        }
+        std::ofstream(folder / "images" / "kept.png") << "image bytes";
+        auto environment = f.make(folder);
+        const auto& items = environment->store.items.get();
+        QCOMPARE(items.size(), std::size_t(2));
+        QCOMPARE(items[0].text, std::optional<std::string>("نسخة ثانية"));
+        QCOMPARE(items[1].text, std::optional<std::string>("first copy"));
+        std::ifstream kept(folder / "images" / "kept.png");
+        std::string bytes;
+        std::getline(kept, bytes);
+        QCOMPARE(bytes, std::string("image bytes"));
+    }
+
+    void whatIsOnTheClipboardAtLaunchIsNeverRecorded() {
+        EnvironmentFixture f;
+        ClipboardContents atLaunch;
+        atLaunch.types = {"text/plain"};
+        atLaunch.string = "on the clipboard before launch";
+        auto environment = f.make(f.dir / "tandle", atLaunch);
+        QCOMPARE(environment->monitor.lastChangeCount(), 41);
+        QVERIFY(!environment->screenshots.ready()); // neither is started yet
+
+        environment->monitor.start();
+        f.executor.advance(ClipboardMonitor::pollInterval * 3);
+        f.clipboard->answerReads();
+        f.executor.drain();
+        QVERIFY(environment->store.items.get().empty());
+
+        // The next copy is recorded: the monitor was bound to this clipboard.
+        ClipboardContents copied;
+        copied.types = {"text/plain"};
+        copied.string = "copied after launch";
+        f.clipboard->simulateCopy(copied);
+        f.executor.advance(ClipboardMonitor::pollInterval);
+        f.clipboard->answerReads();
+        f.executor.drain();
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+        QCOMPARE(environment->store.items.get()[0].text,
+                 std::optional<std::string>("copied after launch"));
+    }
+
+    void legacyHistoryIsImportedOnceAtLaunch() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "history.json")
+            << "[{\"id\":\"" << Uuid::generate().toString()
+            << "\",\"kind\":\"text\",\"text\":\"from the old version\",\"createdAt\":1000}]";
+        auto environment = f.make(folder);
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+        QCOMPARE(environment->store.items.get()[0].text,
+                 std::optional<std::string>("from the old version"));
+        QVERIFY(!std::filesystem::exists(folder / "history.json"));
+
+        environment.reset();
+        environment = f.make(folder);
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+    }
+
+    void aFolderThatCannotBeMadeLeavesAnEmptyWorkingApplication() {
+        EnvironmentFixture f;
+        // A file where the folder should be: creating it fails, and nothing may crash.
+        std::ofstream(f.dir / "blocked") << "not a folder";
+        auto environment = f.make(f.dir / "blocked" / "tandle");
+        QVERIFY(environment->store.items.get().empty());
+        environment->store.addText("still running", std::nullopt, std::nullopt);
+        QCOMPARE(environment->pasteStack.total(), 0);
+    }
+
+    void historyFolderFollowsXdgDataHome_data() {
+        QTest::addColumn<QByteArray>("dataHome"); // null: unset
+        QTest::addColumn<QString>("folder");
+        const QString home = QDir::homePath();
+        QTest::newRow("set") << QByteArray("/srv/data") << "/srv/data/tandle";
+        QTest::newRow("unset") << QByteArray() << home + "/.local/share/tandle";
+        QTest::newRow("empty") << QByteArray("") << home + "/.local/share/tandle";
+        QTest::newRow("relative is ignored") << QByteArray("data") << home + "/.local/share/tandle";
+    }
+    void historyFolderFollowsXdgDataHome() {
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QString, folder);
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+        const auto found = AppEnvironment::defaultHistoryFolder();
+        if (wasSet)
+            qputenv("XDG_DATA_HOME", saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+        QCOMPARE(QString::fromStdString(found.string()), folder);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppEnvironmentTest)
+#include "AppEnvironmentTest.moc"
