@@ -2,6 +2,7 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/popover/HistoryRowActions.h"
+#include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/shell/SymbolIcons.h"
 
@@ -32,14 +33,6 @@ QString symbolOf(ItemCategory category) {
     default:
         return {};
     }
-}
-
-QString rgba(const QColor& color, double opacity) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(opacity);
 }
 
 bool carriesRowContent(const QMimeData* data) {
@@ -241,7 +234,7 @@ void CategoryBar::refresh() {
                                           "background: %3; }")
                                .arg(horizontal)
                                .arg(selected ? 600 : 400)
-                               .arg(selected ? rgba(accent, 0.2) : rgba(secondary, 0.1)));
+                               .arg(selected ? cssRgba(accent, 0.2) : cssRgba(secondary, 0.1)));
     }
     const std::vector<AppFilterItem> items = appFilterItems(services_.rows.store());
     appFilter_->setText(appFilterTitle(items, state.selectedAppBundleID));

@@ -18,14 +18,6 @@ namespace {
 
 const QString loopsKey = QStringLiteral("pasteStackLoops");
 
-QString rgba(const QColor& color, double opacity) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(opacity);
-}
-
 // A flat button whose label is a row of widgets laid out inside it.
 QPushButton* rowButton(QWidget* parent, QHBoxLayout*& row) {
     auto* button = new QPushButton(parent);
@@ -138,9 +130,9 @@ void StackBar::refresh() {
                                       palette().color(QPalette::WindowText), 11)
                         .pixmap(11, 11));
     pasteAll_->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: %1; }").arg(rgba(accent, 0.18)));
+        QStringLiteral("QPushButton { border: none; background: %1; }").arg(cssRgba(accent, 0.18)));
     startArea_->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }")
-                                  .arg(startArea_->objectName(), rgba(card, card.alphaF())));
+                                  .arg(startArea_->objectName(), cssRgba(card, card.alphaF())));
     mode_->setText(stackBarTitle(picks, loops) + QStringLiteral(" ▾"));
     mode_->setIcon(
         SymbolIcons::icon(loops ? QStringLiteral("repeat") : QStringLiteral("square.stack"),

@@ -2,6 +2,7 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/popover/HistoryRowActions.h"
+#include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/PopoverTags.h"
 #include "tandle/shell/SymbolIcons.h"
@@ -16,14 +17,6 @@
 namespace tandle {
 
 namespace {
-
-QString rgba(const QColor& color, double opacity) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(opacity);
-}
 
 // A capsule chip; a tag's chip takes dropped popover rows and has its own menu.
 class TagChip final : public QToolButton {
@@ -64,7 +57,7 @@ QString chipStyle(const QColor& fill, double fillOpacity, const QColor& ink, boo
     return QStringLiteral("QToolButton { border: none; border-radius: 9px; padding: 3px 7px; "
                           "font-size: 10px; font-weight: %1; color: %2; background: %3; }")
         .arg(selected ? 600 : 400)
-        .arg(ink.name(QColor::HexArgb), rgba(fill, fillOpacity));
+        .arg(ink.name(QColor::HexArgb), cssRgba(fill, fillOpacity));
 }
 
 } // namespace
