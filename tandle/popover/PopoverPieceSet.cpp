@@ -3,6 +3,7 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/HistoryRowActions.h"
+#include "tandle/popover/NoteComposer.h"
 #include "tandle/popover/PopoverTags.h"
 #include "tandle/popover/PopoverToolbar.h"
 #include "tandle/popover/StackBar.h"
@@ -46,6 +47,12 @@ PopoverPieces popoverPieces(const PopoverPieceServices& services) {
         return new StackBar(
             rows->model(), *defaults, [theme] { return theme().accent(); },
             [theme] { return theme().cardBackground(); }, parent);
+    };
+    pieces.noteComposer = [rows](QWidget* parent) -> QWidget* {
+        return new NoteComposer(rows->model(), rows->store(), parent);
+    };
+    pieces.emptyState = [rows](QWidget* parent) -> QWidget* {
+        return new FilterEmptyState(rows->model(), rows->store(), parent);
     };
     pieces.stackCancelBanner = [rows](QWidget* parent) -> QWidget* {
         return new StackCancelBanner(rows->model(), parent);

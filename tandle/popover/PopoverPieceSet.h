@@ -25,7 +25,8 @@ struct PopoverPieceServices {
     PopoverTags* tags = nullptr;
 };
 
-// The popover's real bars for its layout: categories, tags, stack bar, cancel banner, toolbar.
+// The popover's real bars for its layout: categories, tags, note composer,
+// empty state, stack bar, cancel banner and toolbar.
 PopoverPieces popoverPieces(const PopoverPieceServices& services);
 
 } // namespace tandle

@@ -26,3 +26,8 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TagBar.h
     ${CMAKE_CURRENT_LIST_DIR}/TagBar.cpp
 )
+# The note composer and the filtered list's empty state.
+target_sources(TandleApp PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/NoteComposer.h
+    ${CMAKE_CURRENT_LIST_DIR}/NoteComposer.cpp
+)

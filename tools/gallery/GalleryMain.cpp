@@ -77,8 +77,6 @@ PopoverPieces galleryPieces(HistoryRowActions& rows, UserDefaults& defaults) {
     };
     PopoverPieces pieces = popoverPieces({rows, defaults, {}, {}, {}});
     pieces.tagBar = piece("tag bar", 24);
-    pieces.noteComposer = piece("note composer", 60);
-    pieces.emptyState = piece("filter empty state", 40);
     return pieces;
 }
 
