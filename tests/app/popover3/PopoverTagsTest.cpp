@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/popover/TagBar.h"
 
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 
@@ -245,15 +246,28 @@ private slots:
         TagsFixture f;
         f.defaults->set("deleteScreenshotAfterPaste", true);
         const CustomTag work = f.tag("Work");
-        QVERIFY(!f.tags.dropOnTag(work.id)); // text from another application
+        TagBar bar{f.rowActions, f.tags, {}};
+        // A drop handed straight to the Work chip, as the drag loop does.
+        auto drop = [&bar] {
+            QMimeData data;
+            data.setText(QStringLiteral("note c"));
+            QToolButton* chip = bar.chips()[1];
+            QDropEvent event(QPointF(chip->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+            static_cast<QObject*>(chip)->event(&event);
+            return event.isAccepted();
+        };
+        QVERIFY(!drop()); // text from another application
+        QCOMPARE(f.tagOf('c'), std::nullopt);
         const ClipboardItem c = f.row('c');
         f.rowActions.dragBegan(c);
-        QVERIFY(f.tags.dropOnTag(work.id));
+        QVERIFY(drop());
         QCOMPARE(f.tagOf('c'), std::optional<Uuid>(work.id));
-        f.rowActions.noteDropInsideOwnWindow();
         f.rowActions.dragEnded(true, c);
+        f.executor.runMain();
         QVERIFY(f.trashedAfterDrag.empty());
         QCOMPARE(f.store.items.get().size(), std::size_t(5));
+        QCOMPARE(f.model.state().draggingID, std::nullopt);
     }
 };
 
