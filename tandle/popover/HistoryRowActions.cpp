@@ -113,14 +113,17 @@ void HistoryRowActions::confirmClearAppHistory(const std::string& bundleID,
 }
 
 void HistoryRowActions::dragBegan(const ClipboardItem& item) {
+    droppedInside_ = false;
     model_.update([&item](PopoverState& s) { s.draggingID = item.id; });
 }
 
 void HistoryRowActions::dragEnded(bool accepted, const ClipboardItem& item) {
-    if (accepted && hooks_.removeScreenshotAfterPaste)
+    const bool draggedOut = accepted && !droppedInside_;
+    droppedInside_ = false;
+    if (draggedOut && hooks_.removeScreenshotAfterPaste)
         hooks_.removeScreenshotAfterPaste(item);
     // The item goes shortly; its row stays hidden until then.
-    if (accepted && defaults_.boolean(QStringLiteral("deleteScreenshotAfterPaste"), false))
+    if (draggedOut && defaults_.boolean(QStringLiteral("deleteScreenshotAfterPaste"), false))
         return;
     model_.update([](PopoverState& s) { s.draggingID.reset(); });
 }

@@ -62,6 +62,9 @@ public:
     void confirmClearAppHistory(const std::string& bundleID, const std::string& appName);
     void dragBegan(const ClipboardItem& item);
     void dragEnded(bool accepted, const ClipboardItem& item);
+    // A row dropped on one of our own windows (the Tags tab, a tag chip): its drag is accepted
+    // but nothing left the app, so it must not count as pasted out.
+    void noteDropInsideOwnWindow() { droppedInside_ = true; }
     bool isMissingOnDisk(const ClipboardItem& item) const;
 
 private:
@@ -70,6 +73,7 @@ private:
     HistoryStore& store_;
     UserDefaults& defaults_;
     RowHooks hooks_;
+    bool droppedInside_ = false;
 };
 
 // The link that "Open URL" opens: a text item's detected link when it parses as a URL.

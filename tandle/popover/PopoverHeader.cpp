@@ -4,6 +4,7 @@
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/shell/SymbolIcons.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -54,7 +55,17 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
     row->setSpacing(6);
     row->addWidget(icon_);
     search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setFrame(false);
+    search_->addAction(SymbolIcons::icon(QStringLiteral("magnifyingglass"),
+                                         palette().color(QPalette::PlaceholderText)),
+                       QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
+    // Qt's own clear button, shown only while there is text; it takes the product's look.
+    if (auto* clear = search_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) {
+        clear->setIcon(SymbolIcons::icon(QStringLiteral("xmark.circle.fill"),
+                                         palette().color(QPalette::PlaceholderText)));
+        clear->setToolTip(QStringLiteral("Clear search"));
+    }
     search_->installEventFilter(this);
     row->addWidget(search_, 1);
     newNote_->setAutoRaise(true);

@@ -33,6 +33,14 @@ QString stackBarTitle(int pickCount, bool loops) {
            QString::number(pickCount) + QStringLiteral(")");
 }
 
+QString cssRgba(const QColor& color, double opacity) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(opacity);
+}
+
 QColor popoverBackground(const QString& storedTheme, ColorScheme scheme) {
     return ThemePalette(appThemeForSetting(storedTheme), scheme).background();
 }

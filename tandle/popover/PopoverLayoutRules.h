@@ -48,6 +48,8 @@ struct ColumnInputs {
 std::vector<PopoverPiece> popoverColumn(const ColumnInputs& inputs);
 // "Paste Stack (2)", or "Loop Stack (2)" when the next stack loops.
 QString stackBarTitle(int pickCount, bool loops);
+// A colour at an opacity, as a style sheet writes it: "rgba(r,g,b,a)".
+QString cssRgba(const QColor& color, double opacity);
 // The body's colour: none under the classic theme (the panel's own background shows).
 QColor popoverBackground(const QString& storedTheme, ColorScheme scheme);
 

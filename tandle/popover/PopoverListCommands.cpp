@@ -60,12 +60,7 @@ void PopoverModel::moveSelection(MoveDirection direction, bool shift) {
 
 void PopoverModel::submit() {
     if (state_.staging.count() >= 2) {
-        const std::vector<ClipboardItem> items = pickedItems();
-        if (items.empty())
-            return;
-        actions_.copyMerged(items, pasteAllDelimiter());
-        endPicking();
-        actions_.panels().hidePanels(true);
+        pasteAllPicked();
         return;
     }
     const std::vector<ClipboardItem> rows = displayItems();

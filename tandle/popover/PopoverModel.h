@@ -105,7 +105,14 @@ public:
     void pickRange(const ClipboardItem& clicked);
     void setPickRange(int from, int to);
     void endPicking();
+    void togglePicking();
     void startPasteStack();
+    // Copies the shown picks as one text (or files) joined with the chosen delimiter.
+    void pasteAllPicked();
+    void cancelPasteStack();
+    // Deletes the picks after confirmation; their screenshot files stay on disk.
+    void deleteChecked();
+    bool confirmDeleteChecked(int count);
     // Saves the note being written (a blank one is dropped) and closes the composer.
     void commitNote();
 

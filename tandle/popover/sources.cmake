@@ -10,7 +10,7 @@ target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SearchFieldKeys.h
     ${CMAKE_CURRENT_LIST_DIR}/SearchFieldKeys.cpp
 )
-# The popover's widget: the search field over the rows, hosted in its panel.
+# The popover's content: its layout hosted in the panel.
 target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PopoverView.h
     ${CMAKE_CURRENT_LIST_DIR}/PopoverView.cpp

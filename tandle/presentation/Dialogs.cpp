@@ -5,8 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -40,6 +43,16 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
         check = new QCheckBox(*alert.suppressionTitle, &box);
         box.setCheckBox(check);
     }
+    QLineEdit* field = nullptr;
+    if (alert.textField) {
+        field = new QLineEdit(*alert.textField, &box);
+        field->setPlaceholderText(alert.textPlaceholder);
+        field->setFixedSize(220, 24);
+        // Under the informative text, in the text column of the box's grid.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addWidget(field, grid->rowCount(), 1);
+        QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+    }
     ++running_;
     box.exec();
     --running_;
@@ -48,6 +61,8 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
     if (it != buttons.end())
         answer.button = static_cast<int>(it - buttons.begin());
     answer.suppressed = check && check->isChecked();
+    if (field)
+        answer.text = field->text();
     return answer;
 }
 

@@ -24,12 +24,21 @@ struct Alert {
     std::vector<AlertButton> buttons;
     // A suppression check box ("Do not show this again") when given.
     std::optional<QString> suppressionTitle;
+    // A text field under the texts, holding this text and focused first, when given.
+    std::optional<QString> textField;
+    QString textPlaceholder;
 };
 
 struct AlertAnswer {
+    AlertAnswer() = default;
+    AlertAnswer(int chosen, bool suppress = false, QString typed = {})
+        : button(chosen), suppressed(suppress), text(std::move(typed)) {}
+
     // Index into the alert's buttons; -1 when it was closed without one.
     int button = -1;
     bool suppressed = false;
+    // The text field's text when the alert had one.
+    QString text;
 };
 
 // Runs modal alerts. The application uses message boxes; tests script the answers.

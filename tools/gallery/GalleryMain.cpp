@@ -10,6 +10,7 @@
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/PopoverLayout.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/PopoverPieceSet.h"
 #include "tandle/popover/RowContent.h"
 #include "tandle/presentation/ItemActions.h"
 #include "tandle/system/ThumbnailCache.h"
@@ -69,17 +70,14 @@ private:
     QString name_;
 };
 
-PopoverPieces standIns() {
+// The real bars, and stand-ins for the pieces still to come.
+PopoverPieces galleryPieces(HistoryRowActions& rows, UserDefaults& defaults) {
     auto piece = [](const QString& name, int height) {
         return [name, height](QWidget* parent) { return new StandIn(name, height, parent); };
     };
-    return {piece("category bar", 22),
-            piece("tag bar", 24),
-            piece("note composer", 60),
-            piece("filter empty state", 40),
-            piece("stack cancel banner", 26),
-            piece("stack bar", 30),
-            piece("toolbar", 22)};
+    PopoverPieces pieces = popoverPieces({rows, defaults, {}, {}, {}});
+    pieces.tagBar = piece("tag bar", 24);
+    return pieces;
 }
 
 struct Scene {
@@ -119,7 +117,7 @@ struct Scene {
                                   {},
                                   [this] { return access; },
                                   [this] { return clock.now().addingSeconds(30); },
-                                  standIns()});
+                                  galleryPieces(rowActions, *defaults)});
         layout->show();
         settle();
     }
@@ -184,6 +182,13 @@ int main(int argc, char** argv) {
                 });
                 scene.layout->historyList()->scrollToRow(scene.ids.expanded);
                 failures += !scene.save(stem + "-picking.png", classic);
+
+                scene.pasteStack.start({scene.store.items.get()[0], scene.store.items.get()[1]},
+                                       false);
+                scene.model.refreshStackState();
+                failures += !scene.save(stem + "-stack.png", classic);
+                scene.pasteStack.cancel();
+                scene.model.refreshStackState();
 
                 scene.model.endPicking();
                 scene.model.update([&](PopoverState& s) {

@@ -1,26 +1,27 @@
-#include "PopoverFixture.h"
-
 #include "tandle/popover/PopoverView.h"
+#include "app/popover2/RowFixture.h"
+#include "tandle/popover/HistoryRow.h"
+#include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/shell/PopoverPanel.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 using namespace tandle;
-using tandle::test::PopoverFixture;
+using tandle::test::RowFixture;
 
 namespace {
 
 // The real widget in its real panel, shown and key; keys come as the window system delivers
 // them, to the panel's window, which asks its hook before the focused widget.
-struct ViewFixture : PopoverFixture {
-    PopoverPanel panel{QSize(360, 480), 10, *defaults};
-    PopoverView* viewWidget = new PopoverView(model);
+struct ViewFixture : RowFixture {
+    PopoverPanel panel{QSize(popoverWidth, popoverHeight), 10, *defaults};
+    PopoverView* viewWidget = new PopoverView(
+        PopoverLayoutServices{env, *defaults, {}, {}, [this] { return clock.now(); }, {}});
     PopoverView& view = *viewWidget;
     bool shownAndKey = false;
 
@@ -28,18 +29,28 @@ struct ViewFixture : PopoverFixture {
         view.hostIn(panel);
         panel.makeKeyAndOrderFront();
         shownAndKey = QTest::qWaitForWindowActive(&panel);
+        settle();
         services.log.clear();
     }
+    // The main queue's turn, then the layout's coalesced redraw.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            executor.runMain();
+            QCoreApplication::processEvents();
+        }
+    }
     QLineEdit& field() { return *view.searchField(); }
+    int rowCount() { return view.list()->shownCount(); }
+    HistoryRow& firstRow() { return *view.list()->builtRows().front(); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(panel.windowHandle(), key, modifiers);
-        executor.runMain();
+        settle();
     }
     void type(const QString& text) {
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, panel.windowHandle(), Qt::Key(c.toUpper().unicode()),
                                 QString(c), Qt::NoModifier);
-        executor.runMain();
+        settle();
     }
 };
 
@@ -53,7 +64,7 @@ private slots:
         ViewFixture f;
         QVERIFY(f.shownAndKey);
         QVERIFY(f.field().hasFocus());
-        QCOMPARE(f.view.list()->count(), 5);
+        QCOMPARE(f.rowCount(), 5);
         // Becoming key put the popover's handler into the panel's hook.
         QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
         QVERIFY(f.panel.onKeyDown && f.panel.onKeyDown(right));
@@ -62,8 +73,8 @@ private slots:
         QCOMPARE(f.model.state().selectedCategory, ItemCategory::all);
         f.type("note c");
         QCOMPARE(f.model.state().query, std::string("note c"));
-        QCOMPARE(f.view.list()->count(), 1);
-        QCOMPARE(f.view.list()->item(0)->text(), QStringLiteral("note c"));
+        QCOMPARE(f.rowCount(), 1);
+        QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
     }
 
     void arrowsMoveTheCaretInTextUntilARowIsHighlighted() {
@@ -98,7 +109,7 @@ private slots:
         QCOMPARE(f.store.items.get().size(), std::size_t(5));
         f.key(Qt::Key_Backspace, Qt::ControlModifier);
         QCOMPARE(f.shown(), QStringLiteral("acde"));
-        QCOMPARE(f.view.list()->count(), 4);
+        QCOMPARE(f.rowCount(), 4);
         f.key(Qt::Key_Backspace); // a plain backspace in an empty field deletes nothing
         QCOMPARE(f.shown(), QStringLiteral("acde"));
     }
@@ -143,23 +154,24 @@ private slots:
 
     void scrollingToTheLastRowsPagesOlderRowsIn() {
         ViewFixture f;
-        f.panel.resize(360, 200);          // fewer than twenty rows in view
-        QCoreApplication::processEvents(); // lays the smaller window out
-        f.executor.runMain(); // the five rows shown at first asked already, for nothing older
+        f.settle(); // the five rows shown at first asked already, for nothing older
         std::vector<std::string> texts;
         for (int i = 0; i < 40; ++i)
             texts.push_back("older " + std::to_string(i));
         f.addTexts(texts);
         f.store.resetToInitialPage();
-        f.executor.runMain();
-        QCOMPARE(f.view.list()->count(), 30);
+        f.settle();
+        QCOMPARE(f.rowCount(), 30);
         QScrollBar* bar = f.view.list()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
-        f.executor.runMain();
-        QCOMPARE(f.view.list()->count(), 30); // the first rows in view ask for nothing
-        bar->setValue(bar->maximum());
-        f.executor.runMain();
-        QCOMPARE(f.view.list()->count(), 45);
+        f.settle();
+        QCOMPARE(f.rowCount(), 30); // the first rows in view ask for nothing
+        // Rows are built as the list scrolls towards them: scroll until the last is in view.
+        for (int i = 0; i < 40 && f.rowCount() == 30; ++i) {
+            bar->setValue(bar->maximum());
+            f.settle();
+        }
+        QCOMPARE(f.rowCount(), 45);
     }
 
     void theClearButtonEmptiesTheSearch() {
@@ -168,25 +180,29 @@ private slots:
         QVERIFY(clear);
         QCOMPARE(clear->toolTip(), QStringLiteral("Clear search"));
         f.type("note b");
-        QCOMPARE(f.view.list()->count(), 1);
+        QCOMPARE(f.rowCount(), 1);
         QToolButton* button = nullptr;
         for (QToolButton* b : f.field().findChildren<QToolButton*>())
             if (b->defaultAction() == clear)
                 button = b;
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
+        f.settle();
         QCOMPARE(f.model.state().query, std::string());
-        QCOMPARE(f.view.list()->count(), 5);
+        QCOMPARE(f.rowCount(), 5);
     }
 
     void theHighlightedRowIsDrawnUntilItFades() {
         ViewFixture f;
         QVERIFY(f.shownAndKey);
         f.key(Qt::Key_Down);
-        const QBrush highlighted = f.view.list()->item(0)->background();
-        QCOMPARE(highlighted.color(), f.view.palette().highlight().color());
+        QCOMPARE(f.letter(f.firstRow().item().id), QStringLiteral("a"));
+        QVERIFY(f.firstRow().presentation().highlighted);
+        const QColor lit = f.firstRow().colors().fill;
         f.executor.advance(PopoverModel::highlightDimDelay);
-        QCOMPARE(f.view.list()->item(0)->background().style(), Qt::NoBrush);
+        f.settle();
+        QVERIFY(!f.firstRow().presentation().highlighted);
+        QVERIFY(f.firstRow().colors().fill != lit);
     }
 };
 

@@ -1,0 +1,243 @@
+#include "tandle/popover/CategoryBar.h"
+
+#include "core/store/HistoryStore.h"
+#include "tandle/popover/HistoryRowActions.h"
+#include "tandle/popover/PopoverLayoutRules.h"
+#include "tandle/popover/PopoverModel.h"
+#include "tandle/shell/SymbolIcons.h"
+
+#include <QCollator>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace tandle {
+
+namespace {
+
+QString symbolOf(ItemCategory category) {
+    switch (category) {
+    case ItemCategory::favorites:
+        return QStringLiteral("star.fill");
+    case ItemCategory::images:
+        return QStringLiteral("photo");
+    case ItemCategory::files:
+        return QStringLiteral("doc.fill");
+    case ItemCategory::tags:
+        return QStringLiteral("tag.fill");
+    default:
+        return {};
+    }
+}
+
+bool carriesRowContent(const QMimeData* data) {
+    return data && (data->hasText() || data->hasUrls() || data->hasFormat("image/png"));
+}
+
+// A tab: a capsule button; only the Tags tab takes dropped rows and has a context menu.
+class CategoryTab final : public QToolButton {
+public:
+    CategoryTab(ItemCategory category, CategoryBarServices& services, QWidget* parent)
+        : QToolButton(parent), category_(category), services_(services) {
+        setAcceptDrops(category == ItemCategory::tags);
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setIconSize(QSize(10, 10));
+        setCursor(Qt::PointingHandCursor);
+        const std::string_view raw = rawValue(category);
+        setToolTip(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!carriesRowContent(event->mimeData()))
+            return event->ignore();
+        setTargeted(true);
+        event->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
+    void dropEvent(QDropEvent* event) override {
+        setTargeted(false);
+        if (dropOnTagsTab(services_.rows, services_.promptNewTag))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (category_ != ItemCategory::tags || !services_.tagsTabMenu)
+            return QToolButton::contextMenuEvent(event);
+        QMenu* menu = buildMenu(services_.tagsTabMenu(), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+
+private:
+    void setTargeted(bool on) {
+        if (services_.rows.model().state().isTagDropTargeted != on)
+            services_.rows.model().update([on](PopoverState& s) { s.isTagDropTargeted = on; });
+    }
+
+    ItemCategory category_;
+    CategoryBarServices& services_;
+};
+
+} // namespace
+
+QString tabCountText(std::int64_t count) {
+    return count < 100 ? QString::number(count) : QStringLiteral("99+");
+}
+
+std::int64_t tabCount(HistoryStore& store, ItemCategory category,
+                      const std::optional<Uuid>& tagID) {
+    return store.count(std::nullopt, category,
+                       category == ItemCategory::tags ? tagID : std::nullopt, std::nullopt);
+}
+
+std::vector<AppFilterItem> appFilterItems(HistoryStore& store) {
+    std::vector<AppFilterItem> items;
+    for (const SourceCount& source : store.sourceCounts())
+        if (!source.bundleID.empty())
+            items.push_back({source.bundleID, source.name, source.count});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+        return collator.compare(QString::fromStdString(a.name), QString::fromStdString(b.name)) < 0;
+    });
+    return items;
+}
+
+QString appFilterTitle(const std::vector<AppFilterItem>& items,
+                       const std::optional<std::string>& bundleID) {
+    if (bundleID)
+        for (const AppFilterItem& item : items)
+            if (item.bundleID == *bundleID)
+                return QString::fromStdString(item.name);
+    return QStringLiteral("All Apps");
+}
+
+MenuEntries appFilterMenu(PopoverModel& model, const std::vector<AppFilterItem>& items) {
+    PopoverModel* m = &model;
+    MenuEntries entries{MenuEntry::item(QStringLiteral("All Apps"), {}, [m] {
+        m->update([](PopoverState& s) { s.selectedAppBundleID.reset(); });
+    })};
+    if (!items.empty())
+        entries.push_back(MenuEntry::divider());
+    for (const AppFilterItem& item : items) {
+        const QString title =
+            QStringLiteral("%1 (%2)").arg(QString::fromStdString(item.name)).arg(item.count);
+        entries.push_back(MenuEntry::item(title, {}, [m, id = item.bundleID] {
+            m->update([&id](PopoverState& s) { s.selectedAppBundleID = id; });
+        }));
+    }
+    return entries;
+}
+
+bool dropOnTagsTab(HistoryRowActions& rows,
+                   const std::function<void(const std::vector<ClipboardItem>&)>& promptNewTag) {
+    const PopoverState& state = rows.model().state();
+    if (!state.draggingID)
+        return false;
+    HistoryStore& store = rows.store();
+    const std::vector<ClipboardItem>& items = store.items.get();
+    const auto dragged = std::find_if(items.begin(), items.end(), [&](const ClipboardItem& i) {
+        return i.id == *state.draggingID;
+    });
+    if (dragged == items.end())
+        return false;
+    const ClipboardItem item = *dragged;
+    // The row stays in our own window: the drag ends accepted but nothing left the app.
+    rows.noteDropInsideOwnWindow();
+    const std::vector<CustomTag>& tags = store.folders.get();
+    const bool filterNamesTag =
+        state.selectedTagID && std::any_of(tags.begin(), tags.end(), [&](const CustomTag& t) {
+            return t.id == *state.selectedTagID;
+        });
+    if (filterNamesTag)
+        store.setItemTag(item, state.selectedTagID);
+    else if (tags.size() == 1)
+        store.setItemTag(item, tags.front().id);
+    else if (promptNewTag)
+        promptNewTag({item});
+    return true;
+}
+
+CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), appFilter_(new QToolButton(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    for (ItemCategory category : allItemCategories) {
+        auto* tab = new CategoryTab(category, services_, this);
+        connect(tab, &QToolButton::clicked, this, [this, category] { selectCategory(category); });
+        tabs_[category] = tab;
+        row->addWidget(tab);
+    }
+    row->addSpacing(4);
+    row->addStretch(1);
+    appFilter_->setAutoRaise(true);
+    appFilter_->setPopupMode(QToolButton::InstantPopup);
+    QFont caption = font();
+    caption.setPixelSize(10);
+    appFilter_->setFont(caption);
+    auto* menu = new QMenu(appFilter_);
+    appFilter_->setMenu(menu);
+    // Built as it opens: the counts are asked of the store each time.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        const std::vector<AppFilterItem> items = appFilterItems(services_.rows.store());
+        fillMenu(*menu, appFilterMenu(services_.rows.model(), items));
+        const QList<QAction*> actions = menu->actions();
+        for (std::size_t i = 0; i < items.size() && services_.appIcon; ++i) {
+            const QImage icon = services_.appIcon(items[i].bundleID);
+            if (!icon.isNull())
+                actions[static_cast<qsizetype>(i) + 2]->setIcon(QIcon(QPixmap::fromImage(icon)));
+        }
+    });
+    row->addWidget(appFilter_);
+    modelChanged_ = services_.rows.model().changed.connect([this] { refresh(); });
+    refresh();
+}
+
+void CategoryBar::selectCategory(ItemCategory category) {
+    services_.rows.model().update([category](PopoverState& s) {
+        s.selectedCategory = category;
+        if (category != ItemCategory::tags)
+            s.selectedTagID.reset();
+    });
+}
+
+void CategoryBar::refresh() {
+    const PopoverState& state = services_.rows.model().state();
+    const QColor accent =
+        services_.accent ? services_.accent() : palette().color(QPalette::Highlight);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    for (const auto& [category, tab] : tabs_) {
+        const bool selected = state.selectedCategory == category;
+        QString text = category == ItemCategory::all ? QStringLiteral("All") : QString();
+        if (selected) {
+            const QString count =
+                tabCountText(tabCount(services_.rows.store(), category, state.selectedTagID));
+            text = text.isEmpty() ? count : text + QLatin1Char(' ') + count;
+        }
+        tab->setText(text);
+        const QString symbol = symbolOf(category);
+        tab->setIcon(symbol.isEmpty()
+                         ? QIcon()
+                         : SymbolIcons::icon(symbol, palette().color(QPalette::WindowText), 10));
+        const int horizontal = selected ? 7 : category == ItemCategory::all ? 8 : 6;
+        tab->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; "
+                                          "padding: 3px %1px; font-size: 10px; font-weight: %2; "
+                                          "background: %3; }")
+                               .arg(horizontal)
+                               .arg(selected ? 600 : 400)
+                               .arg(selected ? cssRgba(accent, 0.2) : cssRgba(secondary, 0.1)));
+    }
+    const std::vector<AppFilterItem> items = appFilterItems(services_.rows.store());
+    appFilter_->setText(appFilterTitle(items, state.selectedAppBundleID));
+}
+
+} // namespace tandle

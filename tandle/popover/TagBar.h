@@ -1,0 +1,43 @@
+#pragma once
+
+// Before any Qt header: Qt's `emit` macro would break the core's signal headers after it.
+#include "core/support/Signal.h"
+#include "core/support/Uuid.h"
+
+#include <QColor>
+#include <QScrollArea>
+
+#include <functional>
+#include <vector>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace tandle {
+
+class HistoryRowActions;
+class PopoverTags;
+
+// "All Tags", one chip per tag oldest first with its count, and "New Tag", in a row that
+// scrolls sideways; shown while the Tags category is chosen.
+class TagBar final : public QScrollArea {
+public:
+    TagBar(HistoryRowActions& rows, PopoverTags& tags, std::function<QColor()> accent,
+           QWidget* parent = nullptr);
+
+    // The chips in order: All Tags, the tags, New Tag.
+    std::vector<QToolButton*> chips() const;
+    void refresh();
+
+private:
+    HistoryRowActions& rows_;
+    PopoverTags& tags_;
+    std::function<QColor()> accent_;
+    QWidget* content_;
+    QHBoxLayout* row_;
+    Connection modelChanged_;
+    Connection foldersChanged_;
+    Connection itemsChanged_;
+};
+
+} // namespace tandle

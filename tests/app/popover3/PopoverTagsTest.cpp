@@ -1,0 +1,275 @@
+#include "tandle/popover/PopoverTags.h"
+#include "app/popover2/RowFixture.h"
+#include "core/store/HistoryStore.h"
+#include "tandle/popover/TagBar.h"
+
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+struct TagsFixture : RowFixture {
+    PopoverTags tags{model, store, dialogs};
+
+    CustomTag tag(const std::string& name) {
+        CustomTag made = store.createTag(name);
+        executor.runMain();
+        return made;
+    }
+    QStringList tagNames() {
+        QStringList out;
+        for (const CustomTag& t : store.folders.get())
+            out << QString::fromStdString(t.name);
+        return out;
+    }
+    void answer(int button, const QString& text = {}) {
+        dialogs.answers.push_back(AlertAnswer(button, false, text));
+    }
+    std::optional<Uuid> tagOf(char c) { return row(c).folderID; }
+};
+
+} // namespace
+
+class PopoverTagsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theNewTagPromptValidatesTheName_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("tags");
+        const QString longName = QString(300, QChar(0x05D0)) + QStringLiteral("🏷️");
+        QTest::newRow("created, trimmed") << 0 << " \n Work\t " << QStringList{"Old", "Work"};
+        QTest::newRow("empty") << 0 << "" << QStringList{"Old"};
+        QTest::newRow("only spaces") << 0 << "  \n " << QStringList{"Old"};
+        QTest::newRow("cancelled") << 1 << "Work" << QStringList{"Old"};
+        QTest::newRow("closed") << -1 << "Work" << QStringList{"Old"};
+        QTest::newRow("duplicate reuses the tag") << 0 << " old " << QStringList{"Old"};
+        QTest::newRow("very long, right-to-left, emoji")
+            << 0 << longName << QStringList{"Old", longName};
+    }
+    void theNewTagPromptValidatesTheName() {
+        QFETCH(int, button);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, tags);
+        TagsFixture f;
+        const CustomTag old = f.tag("Old");
+        f.answer(button, typed);
+        f.tags.promptNewTag();
+        f.executor.runMain();
+        QCOMPARE(f.tagNames(), tags);
+        const Alert& alert = f.dialogs.asked.at(0);
+        QCOMPARE(alert.message, QStringLiteral("New Tag"));
+        QCOMPARE(alert.informativeText, QStringLiteral("Enter a name for the new tag:"));
+        QCOMPARE(alert.buttons.at(0).title, QStringLiteral("Create"));
+        QCOMPARE(alert.buttons.at(1).title, QStringLiteral("Cancel"));
+        QCOMPARE(alert.textField, std::optional<QString>(QString()));
+        QCOMPARE(alert.textPlaceholder, QStringLiteral("Tag Name"));
+        // Created from the bar, the new tag (or the one of that name) becomes the filter.
+        const bool chosen = button == 0 && !typed.trimmed().isEmpty();
+        QCOMPARE(f.model.state().selectedTagID.has_value(), chosen);
+        if (chosen) {
+            QCOMPARE(f.model.state().selectedCategory, ItemCategory::tags);
+            QCOMPARE(*f.model.state().selectedTagID, f.store.folders.get().back().id);
+        }
+    }
+
+    void aNewTagGoesToTheItemOrThePicks() {
+        TagsFixture f;
+        f.answer(0, "One");
+        f.tags.promptNewTag(f.row('a'));
+        f.executor.runMain();
+        QCOMPARE(f.tagOf('a'), std::optional<Uuid>(f.store.folders.get().back().id));
+        QCOMPARE(f.model.state().selectedTagID, std::nullopt);
+
+        f.pick("bc");
+        f.answer(1, "Two"); // cancelled: the picks stay
+        MenuEntries menu = f.tags.tagSelectedItemsMenu();
+        findMenuEntry(menu, "New Tag…")->action();
+        QCOMPARE(f.model.state().staging.count(), std::size_t(2));
+        f.answer(0, "Two");
+        menu = f.tags.tagSelectedItemsMenu();
+        findMenuEntry(menu, "New Tag…")->action();
+        f.executor.runMain();
+        const Uuid two = f.store.folders.get().back().id;
+        QCOMPARE(f.tagOf('b'), std::optional<Uuid>(two));
+        QCOMPARE(f.tagOf('c'), std::optional<Uuid>(two));
+        QVERIFY(f.model.state().staging.isEmpty());
+        QVERIFY(!f.model.state().isSelecting);
+    }
+
+    void renameTrimsAndIgnoresABlankName() {
+        TagsFixture f;
+        const CustomTag work = f.tag("Work");
+        f.answer(0, "  ");
+        f.tags.promptRenameTag(work);
+        QCOMPARE(f.tagNames(), QStringList{"Work"});
+        QCOMPARE(f.dialogs.asked.at(0).informativeText,
+                 QStringLiteral("Enter a new name for “Work”:"));
+        QCOMPARE(f.dialogs.asked.at(0).textField, std::optional<QString>("Work"));
+        f.answer(1, "Job");
+        f.tags.promptRenameTag(work);
+        QCOMPARE(f.tagNames(), QStringList{"Work"});
+        f.answer(0, " Job ");
+        f.tags.promptRenameTag(work);
+        QCOMPARE(f.tagNames(), QStringList{"Job"});
+    }
+
+    void deletingTheFilteredTagClearsTheFilterAndKeepsItsItems_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("deleted") << 0;
+        QTest::newRow("cancelled") << 1;
+        QTest::newRow("closed") << -1;
+    }
+    void deletingTheFilteredTagClearsTheFilterAndKeepsItsItems() {
+        QFETCH(int, button);
+        TagsFixture f;
+        const CustomTag work = f.tag("Work");
+        f.store.setItemTag(f.row('a'), work.id);
+        f.model.update([&](PopoverState& s) { s.selectedTagID = work.id; });
+        f.answer(button);
+        f.tags.confirmDeleteTag(work);
+        f.executor.runMain();
+        const Alert& alert = f.dialogs.asked.at(0);
+        QCOMPARE(alert.message, QStringLiteral("Delete tag “Work”?"));
+        QCOMPARE(alert.informativeText,
+                 QStringLiteral("Items with this tag won’t be deleted from history."));
+        QVERIFY(alert.buttons.at(0).destructive && !alert.buttons.at(0).isDefault);
+        QVERIFY(alert.buttons.at(1).isDefault);
+        QCOMPARE(f.store.items.get().size(), std::size_t(5));
+        if (button == 0) {
+            QVERIFY(f.tagNames().isEmpty());
+            QCOMPARE(f.model.state().selectedTagID, std::nullopt);
+            QCOMPARE(f.tagOf('a'), std::nullopt);
+        } else {
+            QCOMPARE(f.tagNames(), QStringList{"Work"});
+            QCOMPARE(f.model.state().selectedTagID, std::optional<Uuid>(work.id));
+        }
+    }
+
+    void toggleTagRemovesTheCurrentTagAndReplacesAnother() {
+        TagsFixture f;
+        const CustomTag work = f.tag("Work");
+        const CustomTag home = f.tag("Home");
+        toggleTag(f.store, f.row('a'), work.id);
+        QCOMPARE(f.tagOf('a'), std::optional<Uuid>(work.id));
+        toggleTag(f.store, f.row('a'), home.id);
+        QCOMPARE(f.tagOf('a'), std::optional<Uuid>(home.id));
+        toggleTag(f.store, f.row('a'), home.id);
+        QCOMPARE(f.tagOf('a'), std::nullopt);
+    }
+
+    void theRowSubmenuMarksTheItemsTag() {
+        TagsFixture f;
+        const CustomTag work = f.tag("Work");
+        f.tag("Home");
+        QCOMPARE(menuTitles(f.tags.rowTagSubmenu(f.row('a'))),
+                 (std::vector<QString>{"Work", "Home", "—", "New Tag…"}));
+        f.store.setItemTag(f.row('a'), work.id);
+        const MenuEntries menu = f.tags.rowTagSubmenu(f.row('a'));
+        QCOMPARE(menuTitles(menu),
+                 (std::vector<QString>{"Work", "Home", "—", "Remove Tag", "—", "New Tag…"}));
+        QCOMPARE(menu[0].symbol, QStringLiteral("checkmark"));
+        QCOMPARE(menu[1].symbol, QString());
+        findMenuEntry(menu, "Remove Tag")->action();
+        QCOMPARE(f.tagOf('a'), std::nullopt);
+    }
+
+    void theTagsTabMenuListsTagsWithCountsAndTheChosenOnesActions() {
+        TagsFixture f;
+        QCOMPARE(menuTitles(f.tags.tagsTabMenu()),
+                 (std::vector<QString>{"All Tagged Items", "—", "New Tag…"}));
+        const CustomTag work = f.tag("Work");
+        f.store.setItemTag(f.row('a'), work.id);
+        f.store.setItemTag(f.row('b'), work.id);
+        MenuEntries menu = f.tags.tagsTabMenu();
+        QCOMPARE(menuTitles(menu),
+                 (std::vector<QString>{"All Tagged Items", "—", "Work (2)", "—", "New Tag…"}));
+        findMenuEntry(menu, "Work (2)")->action();
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::tags);
+        QCOMPARE(f.model.state().selectedTagID, std::optional<Uuid>(work.id));
+        menu = f.tags.tagsTabMenu();
+        QCOMPARE(menuTitles(menu),
+                 (std::vector<QString>{"All Tagged Items", "—", "Work (2)", "—", "New Tag…", "—",
+                                       "Rename “Work”…", "Delete “Work”"}));
+        QVERIFY(findMenuEntry(menu, "Delete “Work”")->destructive);
+        findMenuEntry(menu, "All Tagged Items")->action();
+        QCOMPARE(f.model.state().selectedTagID, std::nullopt);
+    }
+
+    void thePicksMenuTagsAndUntagsThePicks() {
+        TagsFixture f;
+        const CustomTag work = f.tag("Work");
+        f.pick("ab");
+        MenuEntries menu = f.tags.tagSelectedItemsMenu();
+        QCOMPARE(menuTitles(menu),
+                 (std::vector<QString>{"Work", "—", "New Tag…", "—", "Remove Tag"}));
+        findMenuEntry(menu, "Work")->action();
+        QCOMPARE(f.tagOf('a'), std::optional<Uuid>(work.id));
+        QCOMPARE(f.tagOf('b'), std::optional<Uuid>(work.id));
+        QVERIFY(f.model.state().staging.isEmpty());
+        f.pick("a");
+        findMenuEntry(f.tags.tagSelectedItemsMenu(), "Remove Tag")->action();
+        QCOMPARE(f.tagOf('a'), std::nullopt);
+        QCOMPARE(f.tagOf('b'), std::optional<Uuid>(work.id));
+    }
+
+    void theTagBarShowsChipsWithCountsAndFilters() {
+        TagsFixture f;
+        TagBar bar{f.rowActions, f.tags, {}};
+        auto texts = [&bar] {
+            QStringList out;
+            for (QToolButton* chip : bar.chips())
+                out << chip->text();
+            return out;
+        };
+        QCOMPARE(texts(), (QStringList{"All Tags (0)", "New Tag"}));
+        const CustomTag work = f.tag("Work");
+        f.store.setItemTag(f.row('a'), work.id);
+        f.executor.runMain();
+        QCOMPARE(texts(), (QStringList{"All Tags (1)", "Work (1)", "New Tag"}));
+        QCOMPARE(bar.chips()[1]->toolTip(), QStringLiteral("Filter by tag: Work"));
+        QTest::mouseClick(bar.chips()[1], Qt::LeftButton);
+        QCOMPARE(f.model.state().selectedTagID, std::optional<Uuid>(work.id));
+        QTest::mouseClick(bar.chips()[1], Qt::LeftButton); // again: back to all tagged items
+        QCOMPARE(f.model.state().selectedTagID, std::nullopt);
+        f.model.update([&](PopoverState& s) { s.selectedTagID = work.id; });
+        QTest::mouseClick(bar.chips()[0], Qt::LeftButton);
+        QCOMPARE(f.model.state().selectedTagID, std::nullopt);
+    }
+
+    void onlyAPopoverRowDroppedOnAChipIsTaggedAndNotDeletedAfterwards() {
+        TagsFixture f;
+        f.defaults->set("deleteScreenshotAfterPaste", true);
+        const CustomTag work = f.tag("Work");
+        TagBar bar{f.rowActions, f.tags, {}};
+        // A drop handed straight to the Work chip, as the drag loop does.
+        auto drop = [&bar] {
+            QMimeData data;
+            data.setText(QStringLiteral("note c"));
+            QToolButton* chip = bar.chips()[1];
+            QDropEvent event(QPointF(chip->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+            static_cast<QObject*>(chip)->event(&event);
+            return event.isAccepted();
+        };
+        QVERIFY(!drop()); // text from another application
+        QCOMPARE(f.tagOf('c'), std::nullopt);
+        const ClipboardItem c = f.row('c');
+        f.rowActions.dragBegan(c);
+        QVERIFY(drop());
+        QCOMPARE(f.tagOf('c'), std::optional<Uuid>(work.id));
+        f.rowActions.dragEnded(true, c);
+        f.executor.runMain();
+        QVERIFY(f.trashedAfterDrag.empty());
+        QCOMPARE(f.store.items.get().size(), std::size_t(5));
+        QCOMPARE(f.model.state().draggingID, std::nullopt);
+    }
+};
+
+QTEST_MAIN(PopoverTagsTest)
+#include "PopoverTagsTest.moc"
