@@ -13,6 +13,9 @@
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
 #include "tandle/shell/OnboardingWindowController.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/StatusItem.h"
 #include "tandle/shell/ToastPresenter.h"
 #include "tandle/shell/UpdateFeedAlert.h"
 #include "tandle/shell/UpdaterManager.h"
@@ -124,6 +127,7 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
             updater_->checkForUpdates();
         };
     }
+    wirePanels(s);
     s.modalWindow = [] { return QApplication::activeModalWidget(); };
     s.keyWindow = [] { return QApplication::activeWindow(); };
     s.quit = [] { QCoreApplication::quit(); };
@@ -133,8 +137,61 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
 }
 
 AppDelegateRuntime::~AppDelegateRuntime() {
+    // The panels call back into the delegate and the memory coordinator: they go first.
+    panels_.reset();
     if (sharedRuntime == this)
         sharedRuntime = nullptr;
+}
+
+void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
+    s.togglePanel = [this](bool fromStatusItem) {
+        panels().presenter().togglePanel(fromStatusItem);
+    };
+    s.togglePopoverFromStatusItem = [this] { panels().presenter().togglePopoverFromStatusItem(); };
+    s.hidePanels = [this](bool reactivate) {
+        if (panels_)
+            panels_->presenter().hidePanels(reactivate);
+    };
+    s.isSidePanelVisible = [this] { return panels_ && panels_->isSidePanelVisible(); };
+    s.placeSidePanel = [this] {
+        if (panels_)
+            panels_->presenter().sidePanelEdgeDidChange();
+    };
+    s.clampToScreen = [this] {
+        if (panels_)
+            panels_->presenter().clampToScreen();
+    };
+    // The preview and the text editor have no windows yet.
+    s.previewWindow = []() -> QWidget* { return nullptr; };
+    s.textEditorWindow = []() -> QWidget* { return nullptr; };
+}
+
+PanelRuntime& AppDelegateRuntime::panels() {
+    if (panels_)
+        return *panels_;
+    PanelRuntimeHooks hooks;
+    hooks.statusItemGeometry = [this]() -> std::optional<QRect> {
+        StatusItem* item = delegate_->statusItem();
+        return item ? item->buttonGeometry() : std::nullopt;
+    };
+    hooks.scheduleIdleTrim = [this] { memory_->scheduleIdleTrim(); };
+    hooks.startMissingFilePrune = [this] { delegate_->startMissingFilePrune(); };
+    hooks.onboardingVisible = [this] {
+        return onboarding_ && onboarding_->window() && onboarding_->window()->isVisible();
+    };
+    hooks.windowDidResignKey = [this](QWidget* panel) { delegate_->windowDidResignKey(panel); };
+    hooks.windowDidMove = [this] { delegate_->windowDidMove(); };
+    hooks.showPasteStackHUD = [this] {
+        if (stackHUD_)
+            stackHUD_->show();
+    };
+    hooks.hidePasteStackHUD = [this] {
+        if (stackHUD_)
+            stackHUD_->hide();
+    };
+    panels_ = std::make_unique<PanelRuntime>(*defaults_, executor_, *trust_,
+                                             AppEnvironment::shared(), std::move(hooks));
+    return *panels_;
 }
 
 AppDelegateRuntime& AppDelegateRuntime::shared() {

@@ -11,10 +11,12 @@ namespace tandle {
 class AccessibilityAccess;
 class AccessibilityTrustX11;
 class AppDelegate;
+struct AppDelegateServices;
 class GlobalHotkeys;
 class HotkeyCenter;
 class MemoryCoordinator;
 class OnboardingWindowController;
+class PanelRuntime;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
@@ -46,12 +48,15 @@ public:
     ToastPresenter& toasts() { return *toasts_; }
     // Null when no X display offers global hot keys.
     HotkeyCenter* hotkeyCenter() { return hotkeyCenter_.get(); }
+    // The presentation panels, built on first use once the environment exists.
+    PanelRuntime& panels();
 
 private:
     void buildStackHUD();
     OnboardingWindowController& onboarding();
     AccessibilityAccess& accessibility();
     void forwardApplicationEvents();
+    void wirePanels(AppDelegateServices& s);
 
     QApplication& app_;
     QtExecutor executor_;
@@ -71,6 +76,7 @@ private:
     // "Check for Updates…", so its automatic checks start only then.
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
+    std::unique_ptr<PanelRuntime> panels_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

@@ -1,0 +1,85 @@
+#include "tandle/shell/ItemServicesImpl.h"
+
+#include "core/store/HistoryStore.h"
+#include "tandle/platform/Workspace.h"
+#include "tandle/system/ClipboardMonitor.h"
+#include "tandle/system/FileExistenceCache.h"
+#include "tandle/system/ScreenshotFolderAccess.h"
+
+#include <QLoggingCategory>
+
+namespace tandle {
+
+namespace {
+Q_LOGGING_CATEGORY(itemServicesLog, "Shell")
+} // namespace
+
+void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
+                                      const std::optional<std::string>& label, bool showToast) {
+    std::optional<QString> text;
+    if (label)
+        text = QString::fromStdString(*label);
+    monitor_.copyItem(item, store_, text, showToast);
+}
+
+void MonitorClipboardWriter::copyItems(const std::vector<ClipboardItem>& items,
+                                       PasteDelimiter delimiter, bool showToast) {
+    monitor_.copyItems(items, store_, delimiter, showToast);
+}
+
+bool StoreItemFiles::isMissingOnDisk(const ClipboardItem& item) {
+    return existence_.isMissingOnDisk(
+        item, [this](const ClipboardItem& i) { return store_.imageURL(i); });
+}
+
+std::optional<QImage> StoreItemFiles::imageForAnnotation(const ClipboardItem& item) {
+    std::optional<std::filesystem::path> file = store_.imageURL(item);
+    if (!file && item.filePath)
+        file = std::filesystem::path(*item.filePath);
+    if (!file)
+        return std::nullopt;
+    QImage image(QString::fromStdString(file->string()));
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+bool StoreItemFiles::trashScreenshot(const std::filesystem::path& file) {
+    return screenshots_.trashScreenshot(QString::fromStdString(file.string()));
+}
+
+WorkspaceDirectActions::WorkspaceDirectActions(std::unique_ptr<Workspace> workspace,
+                                               DirectActionHandler::TextWriter writeText,
+                                               std::function<void()> syncAfterOwnWrite)
+    : workspace_(std::move(workspace)),
+      handler_(*workspace_, std::move(writeText), std::move(syncAfterOwnWrite)) {}
+
+WorkspaceDirectActions::~WorkspaceDirectActions() = default;
+
+void WorkspaceDirectActions::openURL(const std::string& url) {
+    handler_.openURL(QString::fromStdString(url));
+}
+
+void UnavailableItemWindows::showPreview(const ClipboardItem&,
+                                         const std::optional<std::filesystem::path>&,
+                                         std::function<void()>) {
+    reportUnavailable();
+}
+
+void UnavailableItemWindows::showForEditing(const ClipboardItem&,
+                                            std::function<void(const std::string&)>) {
+    reportUnavailable();
+}
+
+void UnavailableItemWindows::showAnnotator(const std::optional<ClipboardItem>&, const QImage&) {
+    reportUnavailable();
+}
+
+void UnavailableItemWindows::reportUnavailable() {
+    if (reported_)
+        return;
+    reported_ = true;
+    qCInfo(itemServicesLog) << "The preview, text editor and annotator are not available yet.";
+}
+
+} // namespace tandle

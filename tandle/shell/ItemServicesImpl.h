@@ -1,0 +1,97 @@
+#pragma once
+
+#include "tandle/presentation/ItemServices.h"
+#include "tandle/system/DirectActionHandler.h"
+
+#include <functional>
+#include <memory>
+
+namespace tandle {
+
+class ClipboardMonitor;
+class FileExistenceCache;
+class HistoryStore;
+class ScreenshotFolderAccess;
+class SelectionPaste;
+class Workspace;
+
+// Writes through the clipboard monitor, which adopts its own writes.
+class MonitorClipboardWriter final : public ClipboardWriter {
+public:
+    MonitorClipboardWriter(ClipboardMonitor& monitor, HistoryStore& store)
+        : monitor_(monitor), store_(store) {}
+    void copyItem(const ClipboardItem& item, const std::optional<std::string>& label,
+                  bool showToast) override;
+    void copyItems(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
+                   bool showToast) override;
+
+private:
+    ClipboardMonitor& monitor_;
+    HistoryStore& store_;
+};
+
+// The panel presenter's hiding and the selection paste's Ctrl+V.
+class PresenterPanelHost final : public PanelHost {
+public:
+    PresenterPanelHost(std::function<void(bool)> hidePanels, std::function<void()> simulatePaste)
+        : hidePanels_(std::move(hidePanels)), simulatePaste_(std::move(simulatePaste)) {}
+    void hidePanels(bool reactivate) override { hidePanels_(reactivate); }
+    void simulatePaste() override { simulatePaste_(); }
+
+private:
+    std::function<void(bool)> hidePanels_;
+    std::function<void()> simulatePaste_;
+};
+
+// The files behind items: existence through the shared cache, pictures from the store's folder,
+// screenshots trashed through the granted screenshot folder.
+class StoreItemFiles final : public ItemFiles {
+public:
+    StoreItemFiles(HistoryStore& store, FileExistenceCache& existence,
+                   ScreenshotFolderAccess& screenshots)
+        : store_(store), existence_(existence), screenshots_(screenshots) {}
+    bool isMissingOnDisk(const ClipboardItem& item) override;
+    std::optional<QImage> imageForAnnotation(const ClipboardItem& item) override;
+    bool trashScreenshot(const std::filesystem::path& file) override;
+
+private:
+    HistoryStore& store_;
+    FileExistenceCache& existence_;
+    ScreenshotFolderAccess& screenshots_;
+};
+
+// The direct actions on the desktop's workspace; texts go to the clipboard via the monitor.
+class WorkspaceDirectActions final : public DirectActionRunner {
+public:
+    WorkspaceDirectActions(std::unique_ptr<Workspace> workspace,
+                           DirectActionHandler::TextWriter writeText,
+                           std::function<void()> syncAfterOwnWrite);
+    ~WorkspaceDirectActions() override;
+    void perform(const DirectAction& action) override { handler_.execute(action); }
+    void openURL(const std::string& url) override;
+
+private:
+    std::unique_ptr<Workspace> workspace_;
+    DirectActionHandler handler_;
+};
+
+// The preview, text-editor and annotation windows do not exist yet: every request is refused
+// with one log line, so the rest of the popover keeps working.
+class UnavailableItemWindows final : public ItemWindows {
+public:
+    bool isPreviewVisible() const override { return false; }
+    std::optional<Uuid> previewItemID() const override { return std::nullopt; }
+    void closePreview() override {}
+    void showPreview(const ClipboardItem& item,
+                     const std::optional<std::filesystem::path>& imageFile,
+                     std::function<void()> onCopy) override;
+    void showForEditing(const ClipboardItem& item,
+                        std::function<void(const std::string&)> onSave) override;
+    void showAnnotator(const std::optional<ClipboardItem>& item, const QImage& image) override;
+
+private:
+    void reportUnavailable();
+    bool reported_ = false;
+};
+
+} // namespace tandle

@@ -1,0 +1,116 @@
+#include "tandle/shell/PanelRuntime.h"
+
+#include "tandle/platform/PlatformFactory.h"
+#include "tandle/platform/WindowSystemX11.h"
+#include "tandle/platform/X11Focus.h"
+#include "tandle/platform/X11KeySynthesizer.h"
+#include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/PopoverView.h"
+#include "tandle/presentation/Dialogs.h"
+#include "tandle/presentation/ItemActions.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/AppEvents.h"
+#include "tandle/shell/ItemServicesImpl.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PopoverPanel.h"
+#include "tandle/shell/SelectionPaste.h"
+#include "tandle/system/FileExistenceCache.h"
+
+namespace tandle {
+
+PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
+                           AppEnvironment& environment, PanelRuntimeHooks hooks)
+    : hooks_(std::move(hooks)), trust_(trust), focus_(std::make_unique<X11Focus>()),
+      windows_(std::make_unique<WindowSystemX11>()), keys_(std::make_unique<X11KeySynthesizer>()) {
+    buildItemServices(environment);
+    actions_ =
+        std::make_unique<ItemActions>(environment.store, defaults, executor,
+                                      ItemActions::Services{*writer_, *host_, *itemWindows_,
+                                                            *files_, *directActions_, *dialogs_});
+    model_ = std::make_unique<PopoverModel>(
+        environment.store, environment.pasteStack, defaults, executor, *actions_,
+        PopoverServices{hooks_.startMissingFilePrune, hooks_.showPasteStackHUD,
+                        hooks_.hidePasteStackHUD});
+
+    PanelPresenterServices ps;
+    ps.statusItemButtonFrame = [this]() -> std::optional<Rect> {
+        const std::optional<QRect> geometry =
+            hooks_.statusItemGeometry ? hooks_.statusItemGeometry() : std::nullopt;
+        if (!geometry)
+            return std::nullopt;
+        return windows_->toYUp(*geometry);
+    };
+    ps.scheduleIdleTrim = hooks_.scheduleIdleTrim;
+    ps.startMissingFilePrune = hooks_.startMissingFilePrune;
+    ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
+    ps.keepOnApplicationFocusLoss = hooks_.onboardingVisible;
+    ps.keepOnPanelKeyLoss = hooks_.onboardingVisible;
+    ps.windowDidResignKey = hooks_.windowDidResignKey;
+    ps.windowDidMove = hooks_.windowDidMove;
+    ps.willShow = [](DisplayStyle style) {
+        AppEvents& events = AppEvents::shared();
+        switch (style) {
+        case DisplayStyle::compact:
+            emit events.inlinePanelWillShow();
+            break;
+        case DisplayStyle::spotlight:
+            emit events.spotlightPanelWillShow();
+            break;
+        case DisplayStyle::sidePanel:
+            emit events.sidePanelWillShow();
+            break;
+        case DisplayStyle::popover:
+            break;
+        }
+    };
+    // The popover's view is made once its panel exists: hosting it sets it as the panel's
+    // content and hands the panel's key status to the model.
+    presenter_ =
+        std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps), PanelViews{});
+    QObject::connect(presenter_.get(), &PanelPresenter::panelCreated, presenter_.get(),
+                     [this](PopoverPanel* panel) {
+                         if (panel != presenter_->panel())
+                             return;
+                         popoverView_ = new PopoverView(*model_);
+                         popoverView_->hostIn(*panel);
+                     });
+    paste_ = std::make_unique<SelectionPaste>(*presenter_, *focus_, *keys_, trust_, executor,
+                                              defaults, [&environment](const ClipboardItem& item) {
+                                                  environment.monitor.copyItem(
+                                                      item, environment.store, std::nullopt, false);
+                                              });
+    presenter_->setPasteHandlers(
+        [this](const ClipboardItem& item) { paste_->pasteSelection(item); },
+        [this](const ClipboardItem& item) { paste_->pasteSelectionFromSidePanel(item); });
+}
+
+PanelRuntime::~PanelRuntime() {
+    // The panels (and the popover's view on the model) go before the model they draw.
+    paste_.reset();
+    presenter_.reset();
+}
+
+void PanelRuntime::buildItemServices(AppEnvironment& environment) {
+    writer_ = std::make_unique<MonitorClipboardWriter>(environment.monitor, environment.store);
+    host_ = std::make_unique<PresenterPanelHost>(
+        [this](bool reactivate) { presenter_->hidePanels(reactivate); },
+        [this] { SelectionPaste::simulatePaste(trust_, *keys_); });
+    itemWindows_ = std::make_unique<UnavailableItemWindows>();
+    files_ = std::make_unique<StoreItemFiles>(environment.store, FileExistenceCache::shared(),
+                                              environment.screenshotFolder);
+    directActions_ = std::make_unique<WorkspaceDirectActions>(
+        makeWorkspace(),
+        [&environment](const QString& text) {
+            ClipboardWrite write;
+            write.text = text;
+            environment.pasteboard().write(write);
+        },
+        [&environment] { environment.monitor.syncAfterOwnWrite(); });
+    dialogs_ = std::make_unique<MessageBoxDialogs>();
+}
+
+bool PanelRuntime::isSidePanelVisible() const {
+    return presenter_->sidePanel() && presenter_->sidePanel()->isVisible();
+}
+
+} // namespace tandle

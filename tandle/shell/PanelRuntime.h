@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tandle {
+
+class AccessibilityTrust;
+class AppEnvironment;
+class Executor;
+class ItemActions;
+class MessageBoxDialogs;
+class MonitorClipboardWriter;
+class PanelPresenter;
+class PopoverModel;
+class PopoverView;
+class PresenterPanelHost;
+class SelectionPaste;
+class StoreItemFiles;
+class UnavailableItemWindows;
+class UserDefaults;
+class WindowSystemX11;
+class WorkspaceDirectActions;
+class X11Focus;
+class X11KeySynthesizer;
+
+// What the panels need from the application delegate and its runtime; any may be left empty.
+struct PanelRuntimeHooks {
+    std::function<std::optional<QRect>()> statusItemGeometry; // y down; none without a tray
+    std::function<void()> scheduleIdleTrim;
+    std::function<void()> startMissingFilePrune;
+    std::function<bool()> onboardingVisible;
+    std::function<void(QWidget* panel)> windowDidResignKey;
+    std::function<void()> windowDidMove;
+    std::function<void()> showPasteStackHUD;
+    std::function<void()> hidePasteStackHUD;
+};
+
+// The presentation panels of the running program: the presenter with the popover on the real
+// history, the selection paste, and the item services the popover acts through. Main thread.
+class PanelRuntime {
+public:
+    PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
+                 AppEnvironment& environment, PanelRuntimeHooks hooks);
+    ~PanelRuntime();
+    PanelRuntime(const PanelRuntime&) = delete;
+    PanelRuntime& operator=(const PanelRuntime&) = delete;
+
+    PanelPresenter& presenter() { return *presenter_; }
+    SelectionPaste& paste() { return *paste_; }
+    PopoverModel& popoverModel() { return *model_; }
+    bool isSidePanelVisible() const;
+
+private:
+    void buildItemServices(AppEnvironment& environment);
+
+    PanelRuntimeHooks hooks_;
+    AccessibilityTrust& trust_;
+    // The window system outlives the presenter, which outlives the popover's model.
+    std::unique_ptr<X11Focus> focus_;
+    std::unique_ptr<WindowSystemX11> windows_;
+    std::unique_ptr<X11KeySynthesizer> keys_;
+    std::unique_ptr<MonitorClipboardWriter> writer_;
+    std::unique_ptr<PresenterPanelHost> host_;
+    std::unique_ptr<UnavailableItemWindows> itemWindows_;
+    std::unique_ptr<StoreItemFiles> files_;
+    std::unique_ptr<WorkspaceDirectActions> directActions_;
+    std::unique_ptr<MessageBoxDialogs> dialogs_;
+    std::unique_ptr<ItemActions> actions_;
+    std::unique_ptr<PopoverModel> model_;
+    std::unique_ptr<PanelPresenter> presenter_;
+    std::unique_ptr<SelectionPaste> paste_;
+    PopoverView* popoverView_ = nullptr; // owned by the popover's panel
+};
+
+} // namespace tandle
