@@ -1,11 +1,19 @@
 #include "tandle/shell/PanelRuntime.h"
 
+#include "core/support/Clock.h"
+
+#include <QCoreApplication>
+
 #include "tandle/platform/PlatformFactory.h"
 #include "tandle/platform/WindowSystemX11.h"
 #include "tandle/platform/X11Focus.h"
 #include "tandle/platform/X11KeySynthesizer.h"
+#include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/PopoverPieceSet.h"
+#include "tandle/popover/PopoverTags.h"
 #include "tandle/popover/PopoverView.h"
+#include "tandle/popover/RowContent.h"
 #include "tandle/presentation/Dialogs.h"
 #include "tandle/presentation/ItemActions.h"
 #include "tandle/shell/AppEnvironment.h"
@@ -14,7 +22,9 @@
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PopoverPanel.h"
 #include "tandle/shell/SelectionPaste.h"
+#include "tandle/system/AppIconCache.h"
 #include "tandle/system/FileExistenceCache.h"
+#include "tandle/system/ThumbnailCache.h"
 
 namespace tandle {
 
@@ -68,10 +78,10 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     presenter_ =
         std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps), PanelViews{});
     QObject::connect(presenter_.get(), &PanelPresenter::panelCreated, presenter_.get(),
-                     [this](PopoverPanel* panel) {
+                     [this, &defaults, &executor, &environment](PopoverPanel* panel) {
                          if (panel != presenter_->panel())
                              return;
-                         popoverView_ = new PopoverView(*model_);
+                         popoverView_ = makePopoverView(defaults, executor, environment);
                          popoverView_->hostIn(*panel);
                      });
     paste_ = std::make_unique<SelectionPaste>(*presenter_, *focus_, *keys_, trust_, executor,
@@ -88,6 +98,51 @@ PanelRuntime::~PanelRuntime() {
     // The panels (and the popover's view on the model) go before the model they draw.
     paste_.reset();
     presenter_.reset();
+}
+
+PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& executor,
+                                           AppEnvironment& environment) {
+    HistoryStore& store = environment.store;
+    RowHooks rowHooks;
+    rowHooks.removeScreenshotAfterPaste = [&environment](const ClipboardItem& item) {
+        environment.monitor.removeScreenshotAfterPaste(item, environment.store);
+    };
+    rowHooks.isMissingOnDisk = [&store](const ClipboardItem& item) {
+        return FileExistenceCache::shared().isMissingOnDisk(
+            item, [&store](const ClipboardItem& i) { return store.imageURL(i); });
+    };
+    tags_ = std::make_unique<PopoverTags>(*model_, store, *dialogs_);
+    rowHooks.tagSubmenu = [tags = tags_.get()](const ClipboardItem& item) {
+        return tags->rowTagSubmenu(item);
+    };
+    rowActions_ = std::make_unique<HistoryRowActions>(*model_, *actions_, store, defaults,
+                                                      std::move(rowHooks));
+    rowEnvironment_ = std::make_unique<RowEnvironment>(RowEnvironment{
+        *rowActions_, executor, ThumbnailCache::shared(),
+        [](const ClipboardItem& item) { return sourceAppIcon(item, AppIconCache::shared()); }});
+    ScreenshotIntake intake;
+    intake.chooseFolder = [&environment] { return environment.screenshotFolder.chooseFolder(); };
+    intake.isWatcherReady = [&environment] { return environment.screenshots.ready(); };
+    intake.setWatcherReady = [&environment](bool ready) {
+        environment.screenshots.setReady(ready);
+    };
+    intake.startFolderWatch = [&environment] { environment.screenshots.startFolderWatch(); };
+    intake.scanFolder = [&environment](bool initial) {
+        environment.screenshots.scanFolder(initial);
+    };
+    PopoverPieceServices pieceServices{*rowActions_,
+                                       defaults,
+                                       [](const std::string& bundleID) {
+                                           return AppIconCache::shared().icon(
+                                               QString::fromStdString(bundleID));
+                                       },
+                                       {},
+                                       [] { QCoreApplication::quit(); },
+                                       tags_.get()};
+    return new PopoverView(PopoverLayoutServices{
+        *rowEnvironment_, defaults, std::move(intake),
+        [&environment] { return environment.screenshotFolder.hasAccess.get(); },
+        [] { return SystemClock::shared().now(); }, popoverPieces(pieceServices)});
 }
 
 void PanelRuntime::buildItemServices(AppEnvironment& environment) {

@@ -13,11 +13,13 @@ namespace tandle {
 class AccessibilityTrust;
 class AppEnvironment;
 class Executor;
+class HistoryRowActions;
 class ItemActions;
 class MessageBoxDialogs;
 class MonitorClipboardWriter;
 class PanelPresenter;
 class PopoverModel;
+class PopoverTags;
 class PopoverView;
 class PresenterPanelHost;
 class SelectionPaste;
@@ -28,6 +30,7 @@ class WindowSystemX11;
 class WorkspaceDirectActions;
 class X11Focus;
 class X11KeySynthesizer;
+struct RowEnvironment;
 
 // What the panels need from the application delegate and its runtime; any may be left empty.
 struct PanelRuntimeHooks {
@@ -58,6 +61,8 @@ public:
 
 private:
     void buildItemServices(AppEnvironment& environment);
+    PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
+                                 AppEnvironment& environment);
 
     PanelRuntimeHooks hooks_;
     AccessibilityTrust& trust_;
@@ -73,6 +78,9 @@ private:
     std::unique_ptr<MessageBoxDialogs> dialogs_;
     std::unique_ptr<ItemActions> actions_;
     std::unique_ptr<PopoverModel> model_;
+    std::unique_ptr<HistoryRowActions> rowActions_;
+    std::unique_ptr<PopoverTags> tags_;
+    std::unique_ptr<RowEnvironment> rowEnvironment_;
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
