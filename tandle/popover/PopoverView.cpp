@@ -39,8 +39,11 @@ PopoverHistoryList* PopoverView::list() const {
 void PopoverView::hostIn(PopoverPanel& panel) {
     panel.setContentView(this);
     PopoverPanel* host = &panel;
-    becameKey_ = connect(host, &PopoverPanel::becameKey, this,
-                         [this, host] { model_.panelBecameKey(host->onKeyDown); });
+    becameKey_ = connect(host, &PopoverPanel::becameKey, this, [this, host] {
+        model_.panelBecameKey(host->onKeyDown);
+        // The focused field offers the last search whole, so typing replaces it.
+        searchField()->selectAll();
+    });
     resignedKey_ =
         connect(host, &PopoverPanel::resignedKey, this, [this] { model_.panelResignedKey(); });
 }

@@ -120,6 +120,10 @@ bool PopoverPanel::isKey() const {
 }
 
 bool PopoverPanel::routeKey(QKeyEvent& key) {
+    // Keys reach only the window that holds the keyboard, whether or not the toolkit has seen
+    // the focus arrive yet.
+    if (isVisible())
+        setKey(true);
     return onKeyDown && onKeyDown(key);
 }
 
@@ -179,9 +183,25 @@ void PopoverPanel::resizeEvent(QResizeEvent* event) {
 
 void PopoverPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    const bool key = isActiveWindow();
+    if (event->type() == QEvent::ActivationChange)
+        setKey(isActiveWindow());
+}
+
+// The window system may leave a panel that was hidden and shown again in quick succession active
+// throughout, without any activation change: hiding always ends the key status, and a panel
+// shown while still active, or handed a key, is key again.
+void PopoverPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isActiveWindow())
+        setKey(true);
+}
+
+void PopoverPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    setKey(false);
+}
+
+void PopoverPanel::setKey(bool key) {
     if (key == wasKey_)
         return;
     wasKey_ = key;

@@ -55,10 +55,13 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class OverrideFilter;
     bool routeKey(QKeyEvent& key);
+    void setKey(bool key);
     bool offerOverride(QKeyEvent& key);
     bool isOffered(const QKeyEvent& key) const;
     void saveFrame();
