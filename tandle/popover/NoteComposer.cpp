@@ -120,7 +120,8 @@ FilterEmptyState::FilterEmptyState(PopoverModel& model, HistoryStore& store, QWi
     QPalette ink = message_->palette();
     ink.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
     message_->setPalette(ink);
-    column->addWidget(message_, 0, Qt::AlignHCenter);
+    // The full width, so a long message wraps instead of being cut off.
+    column->addWidget(message_);
     clear_->setText(QStringLiteral("Clear search"));
     clear_->setAutoRaise(true);
     connect(clear_, &QToolButton::clicked, this,
