@@ -3,6 +3,7 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/RowContent.h"
+#include "tandle/popover/TransformPopover.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -22,14 +23,6 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
     out->setFont(font);
     out->setWordWrap(true);
     return out;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
 }
 
 constexpr int cornerRadius = 8;
@@ -65,10 +58,10 @@ StackHelpPopover::StackHelpPopover(PopoverModel& model, QWidget* anchor)
     column->setSpacing(8);
     column->addWidget(label(texts[0], headline, this));
     column->addWidget(label(texts[1], callout, this));
-    column->addWidget(divider(this));
+    column->addWidget(popupDivider(this));
     column->addWidget(label(texts[2], headline, this));
     column->addWidget(label(texts[3], callout, this));
-    column->addWidget(divider(this));
+    column->addWidget(popupDivider(this));
     QLabel* keys = label(texts[4], callout, this);
     keys->setObjectName(QStringLiteral("stackHelpKeys"));
     keys->setForegroundRole(QPalette::PlaceholderText);
