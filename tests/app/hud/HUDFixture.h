@@ -2,14 +2,10 @@
 
 #include "tandle/system/PasteStackHUDController.h"
 
-#include "core/store/HistoryStore.h"
-#include "core/support/Clock.h"
-#include "core/support/ManualExecutor.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeGlobalHotkeys.h"
 #include "support/FakeKeyWatcher.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/StoreFixture.h"
 #include "tandle/system/PasteQueueMonitor.h"
 #include "tandle/system/StackHotkeyManager.h"
 
@@ -28,13 +24,7 @@ namespace tandle::test {
 // Items are files in the temp folder, so deleting one makes its content vanish for the store.
 // The stack's change callback shows or hides the panel, as the application shell does; what is
 // written to the clipboard and every "Pop" are recorded.
-struct HUDFixture {
-    TempDir dir;
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
-    FakeClock clock;
-    ManualExecutor executor{&clock};
-    HistoryStore store{dir / "history", HistoryStore::noLimit, executor, clock};
+struct HUDFixture : StoreFixture {
     FakeGlobalHotkeys hotkeys;
     StackHotkeyManager keys{hotkeys, executor};
     FakeKeyWatcher watcher;

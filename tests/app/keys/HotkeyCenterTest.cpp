@@ -1,8 +1,6 @@
 #include "tandle/system/HotkeyCenter.h"
-#include "core/support/ManualExecutor.h"
 #include "support/FakeGlobalHotkeys.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/SettingsFixture.h"
 #include "tandle/system/StackHotkeyManager.h"
 
 #include <QKeyEvent>
@@ -18,12 +16,8 @@ constexpr HotkeyChord ctrlShiftK{40, keycode::cmdKey | keycode::shiftKey};
 class HotkeyCenterTest : public QObject {
     Q_OBJECT
 
-    struct Fixture {
-        test::TempDir dir;
-        std::unique_ptr<UserDefaults> defaults =
-            UserDefaults::openFile(QString::fromStdString((dir / "d.ini").string()));
+    struct Fixture : test::SettingsFixture {
         test::FakeGlobalHotkeys hotkeys;
-        ManualExecutor executor;
         int triggers = 0;
 
         std::unique_ptr<HotkeyCenter> makeCenter() {
@@ -68,7 +62,7 @@ private slots:
         f.defaults->set("hotkeyModifiers", modifiers);
         f.defaults->sync();
         // Once as written, once as the settings file gives it back (as text).
-        auto reopened = UserDefaults::openFile(QString::fromStdString((f.dir / "d.ini").string()));
+        auto reopened = test::openSettings(f.dir);
         for (UserDefaults* defaults : {f.defaults.get(), reopened.get()}) {
             HotkeyCenter center(*defaults, f.hotkeys, f.executor);
             QCOMPARE(center.keyCode(), expectedKeyCode);

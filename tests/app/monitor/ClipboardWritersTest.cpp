@@ -56,11 +56,10 @@ private slots:
         WriterFixture f;
         const std::string longText = std::string(600, 'a') + " — שלום 🌱";
         f.text(longText);
-        HistoryStore reopened{f.dir / "history", HistoryStore::noLimit, f.executor, f.clock};
-        reopened.load();
-        const ClipboardItem truncated = reopened.items.get().front();
+        const auto reopened = f.reopenStore();
+        const ClipboardItem truncated = reopened->items.get().front();
         QVERIFY(truncated.isTextTruncated);
-        f.monitor->copyItem(truncated, reopened);
+        f.monitor->copyItem(truncated, *reopened);
         QCOMPARE(f.clipboard.record.size(), std::size_t(1)); // written, never cleared first
         QCOMPARE(f.written().text, std::optional(QString::fromStdString(longText)));
         QCOMPARE(f.toast(), QStringLiteral("Text copied"));

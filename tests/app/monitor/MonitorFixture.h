@@ -3,14 +3,10 @@
 #include "tandle/system/ClipboardMonitor.h"
 
 #include "TestImages.h"
-#include "core/store/HistoryStore.h"
-#include "core/support/Clock.h"
 #include "core/support/Log.h"
-#include "core/support/ManualExecutor.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFrontmostApplication.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/StoreFixture.h"
 #include "tandle/shell/ToastPresenter.h"
 
 #include <memory>
@@ -23,13 +19,7 @@ namespace tandle::test {
 // A monitor among real parts: a history store and settings in a temp folder, the real toast
 // presenter, and a clipboard the test copies into. Time and both queues move only when the
 // test says so; every preview and every "Clipboard" log line is kept.
-struct MonitorFixture {
-    TempDir dir;
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
-    FakeClock clock;
-    ManualExecutor executor{&clock};
-    HistoryStore store{dir / "history", HistoryStore::noLimit, executor, clock};
+struct MonitorFixture : StoreFixture {
     FakeClipboard clipboard;
     FakeFrontmostApplication frontmost;
     ToastPresenter toasts{executor};

@@ -64,19 +64,18 @@ private slots:
         const std::string longText = std::string(600, 'x') + "🌱";
         f.addTexts({longText});
         // A second store on the same files reads its pages cut at 500 characters.
-        HistoryStore reopened{f.dir / "history", HistoryStore::noLimit, f.executor, f.clock};
-        reopened.load();
-        const ClipboardItem cut = reopened.items.get().front();
+        const auto reopened = f.reopenStore();
+        const ClipboardItem cut = reopened->items.get().front();
         QVERIFY(cut.isTextTruncated);
         ItemActions actions{
-            reopened,
+            *reopened,
             *f.defaults,
             f.executor,
             {f.services, f.services, f.services, f.services, f.services, f.dialogs}};
         actions.editText(cut);
         QCOMPARE(f.services.log, (Log{"edit " + longText}));
         f.services.onSave("edited مرحبا");
-        QCOMPARE(reopened.item(cut.id)->text, std::optional<std::string>("edited مرحبا"));
+        QCOMPARE(reopened->item(cut.id)->text, std::optional<std::string>("edited مرحبا"));
     }
 
     void onlyTextsAreEditedAndOnlyImagesAnnotated() {

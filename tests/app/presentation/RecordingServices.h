@@ -4,12 +4,8 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/paste/PasteStack.h"
-#include "core/store/HistoryStore.h"
-#include "core/support/Clock.h"
-#include "core/support/ManualExecutor.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/StoreFixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -91,13 +87,7 @@ struct RecordingServices final : ClipboardWriter,
 
 // A presentation among real parts: the history store and the settings in a temp folder, a
 // frozen clock and a manual main queue; the seams recorded, the alerts scripted.
-struct PresentationFixture {
-    TempDir dir;
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
-    FakeClock clock;
-    ManualExecutor executor{&clock};
-    HistoryStore store{dir / "history", HistoryStore::noLimit, executor, clock};
+struct PresentationFixture : StoreFixture {
     PasteStack pasteStack;
     RecordingServices services;
     ScriptedDialogs dialogs;

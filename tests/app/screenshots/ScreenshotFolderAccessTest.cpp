@@ -1,11 +1,9 @@
 #include "tandle/system/ScreenshotFolderAccess.h"
 
-#include "core/support/ManualExecutor.h"
 #include "tandle/platform/DefaultsKeys.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tests/support/FakeFolderChooser.h"
 #include "tests/support/FakeTrash.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/SettingsFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,12 +28,9 @@ void touch(const fs::path& path) {
     std::ofstream(path) << "x";
 }
 
-struct Fixture {
-    test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(pathOf(dir / "settings.ini"));
+struct Fixture : test::SettingsFixture {
     test::FakeFolderChooser chooser;
     test::FakeTrash trash;
-    ManualExecutor executor;
     fs::path shots = dir / "home" / "Shots";
 
     Fixture() {

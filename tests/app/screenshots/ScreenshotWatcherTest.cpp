@@ -1,15 +1,11 @@
 #include "tandle/system/ScreenshotWatcher.h"
 
-#include "core/store/HistoryStore.h"
-#include "core/support/Clock.h"
-#include "core/support/ManualExecutor.h"
 #include "tandle/platform/InotifyFolderWatch.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/system/ScreenshotFolderAccess.h"
 #include "tests/app/screenshots/ScreenshotFiles.h"
 #include "tests/support/FakeFolderChooser.h"
 #include "tests/support/FakeTrash.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/StoreFixture.h"
 
 #include <QtTest>
 
@@ -25,28 +21,21 @@ const QByteArray shotPng = test::imageBytes({64, 32}, "PNG");
 
 // A watcher on a real store and a real inotify watch of a temp folder standing for the
 // screenshot folder; every step the watcher queues waits for the test to run it.
-struct Fixture {
-    test::TempDir dir;
-    FakeClock clock;
-    ManualExecutor executor{&clock};
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::openFile(pathOf(dir / "settings.ini"));
+struct Fixture : test::StoreFixture {
     test::FakeFolderChooser chooser;
     test::FakeTrash trash;
     fs::path shots = dir / "Shots";
-    std::unique_ptr<HistoryStore> store;
     std::unique_ptr<ScreenshotFolderAccess> access;
     InotifyFolderWatch watch;
     std::unique_ptr<ScreenshotWatcher> watcher;
 
     explicit Fixture(bool granted = true) {
         fs::create_directories(shots / "old");
-        store =
-            std::make_unique<HistoryStore>(dir / "store", HistoryStore::noLimit, executor, clock);
-        store->load();
+        store.load();
         access = std::make_unique<ScreenshotFolderAccess>(*defaults, chooser, trash, executor);
         if (granted)
             grant();
-        watcher = std::make_unique<ScreenshotWatcher>(*store, *access, watch, executor);
+        watcher = std::make_unique<ScreenshotWatcher>(store, *access, watch, executor);
     }
 
     bool grant() {
@@ -61,10 +50,10 @@ struct Fixture {
         return QTest::qWaitFor([&] { return watcher->ingesting().contains(path); }, 5000);
     }
 
-    const std::vector<ClipboardItem>& items() const { return store->items.get(); }
+    const std::vector<ClipboardItem>& items() const { return store.items.get(); }
 
     QByteArray storedBytes(const ClipboardItem& item) const {
-        QFile file(pathOf(store->imageURL(item).value_or(fs::path())));
+        QFile file(pathOf(store.imageURL(item).value_or(fs::path())));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };

@@ -1,13 +1,10 @@
 #include "tandle/shell/AppEnvironment.h"
-#include "core/support/Clock.h"
-#include "core/support/ManualExecutor.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/FakeTrash.h"
-#include "support/TempDir.h"
+#include "support/SettingsFixture.h"
 #include "tandle/platform/InotifyFolderWatch.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/ToastPresenter.h"
 #include <QDir>
 
@@ -20,13 +17,7 @@ using namespace tandle::test;
 
 namespace {
 
-struct EnvironmentFixture {
-    TempDir dir;
-    FakeClock clock;
-    ManualExecutor executor{&clock};
-
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+struct EnvironmentFixture : SettingsFixture {
     ToastPresenter toasts{executor};
     FakeClipboard* clipboard = nullptr; // the last environment's
 

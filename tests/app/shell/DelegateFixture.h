@@ -1,10 +1,7 @@
 #pragma once
 
 #include "core/paste/PasteStack.h"
-#include "core/support/Clock.h"
-#include "core/support/ManualExecutor.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/SettingsFixture.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/StatusItem.h"
 
@@ -19,12 +16,7 @@ namespace tandle::test {
 
 // An application delegate whose services are recording fakes: every call lands in `steps`, in
 // order, so tests read what the delegate did and when.
-struct DelegateFixture {
-    TempDir dir;
-    FakeClock clock;
-    ManualExecutor executor{&clock};
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+struct DelegateFixture : SettingsFixture {
     PasteStack stack;
     QStringList steps;
 

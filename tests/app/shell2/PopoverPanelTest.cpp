@@ -1,7 +1,6 @@
 #include "tandle/shell/PopoverPanel.h"
 
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/SettingsFixture.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -17,8 +16,7 @@ namespace {
 // A shown panel with a focused search field and a Ctrl+F shortcut, as the popover has.
 struct PanelFixture {
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+    std::unique_ptr<UserDefaults> defaults = test::openSettings(dir);
     PopoverPanel panel{QSize(350, 420), 10, *defaults};
     QLineEdit* field = new QLineEdit;
     QShortcut* shortcut = nullptr;

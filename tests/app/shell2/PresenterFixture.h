@@ -1,8 +1,7 @@
 #pragma once
 
 #include "support/FakeFocus.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/SettingsFixture.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PopoverPanel.h"
 
@@ -30,8 +29,7 @@ struct PresenterFixture {
     static constexpr FocusTracker::WindowId editorWindow = 0x600001;
 
     TempDir dir;
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+    std::unique_ptr<UserDefaults> defaults = openSettings(dir);
     FakeWindowSystem windows;
     FakeFocusTracker focus;
     std::optional<Rect> statusButton = Rect::make(900, 875, 24, 25);

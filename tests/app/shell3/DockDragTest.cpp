@@ -1,7 +1,6 @@
 #include "tandle/shell/DockDrag.h"
-#include "support/TempDir.h"
+#include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/DockDragArea.h"
 #include "tandle/shell/DockSnapOverlayController.h"
 #include "tandle/shell/DockSnapOverlayView.h"
@@ -21,8 +20,7 @@ class DockDragTest : public QObject {
     // every "sidePanelEdgeDidChange" is counted, with the edge stored at that moment.
     struct Fixture {
         test::TempDir dir;
-        std::unique_ptr<UserDefaults> defaults =
-            UserDefaults::openFile(QString::fromStdString((dir / "d.ini").string()));
+        std::unique_ptr<UserDefaults> defaults = test::openSettings(dir);
         DockSnapOverlayController overlay;
         std::vector<QString> announced;
         DockDrag drag{overlay, *defaults, [this] {

@@ -1,11 +1,9 @@
 #include "OnboardingFakes.h"
-#include "core/support/ManualExecutor.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeGlobalHotkeys.h"
-#include "support/TempDir.h"
+#include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/KeyCode.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/OnboardingCards.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingTexts.h"
@@ -27,12 +25,8 @@ class OnboardingWindowTest : public QObject {
 
     // The controller among real parts: settings in a temp folder, the Accessibility monitor on a
     // trust answer the test sets, the summon hot key on a table of global keys.
-    struct Fixture {
-        test::TempDir dir;
-        std::unique_ptr<UserDefaults> defaults =
-            UserDefaults::openFile(QString::fromStdString((dir / "d.ini").string()));
+    struct Fixture : test::SettingsFixture {
         test::FakeAccessibilityTrust trust;
-        ManualExecutor executor;
         AccessibilityAccess accessibility{trust, executor};
         test::FakeGlobalHotkeys hotkeys;
         HotkeyCenter hotkey{*defaults, hotkeys, executor};

@@ -1,8 +1,6 @@
 #include "tandle/shell/UpdaterManager.h"
 #include "FeedServer.h"
-#include "core/support/ManualExecutor.h"
-#include "support/TempDir.h"
-#include "tandle/platform/UserDefaults.h"
+#include "support/SettingsFixture.h"
 #include "tandle/shell/UpdateFeedAlert.h"
 
 #include <QAbstractButton>
@@ -38,11 +36,7 @@ class UpdaterManagerTest : public QObject {
 
     // The updater of version 0.1.0 against a feed server on 127.0.0.1; what it presents is
     // recorded instead of shown.
-    struct Fixture {
-        test::TempDir dir;
-        std::unique_ptr<UserDefaults> defaults =
-            UserDefaults::openFile(QString::fromStdString((dir / "d.ini").string()));
-        ManualExecutor executor;
+    struct Fixture : test::SettingsFixture {
         test::FeedServer server;
         std::vector<Presented> presented;
 

@@ -2,9 +2,8 @@
 #include "tandle/platform/X11Hotkeys.h"
 #include "core/support/ManualExecutor.h"
 #include "core/support/Published.h"
-#include "support/TempDir.h"
+#include "support/SettingsFixture.h"
 #include "support/XvfbServer.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/system/HotkeyCenter.h"
 #include "tandle/system/StackHotkeyManager.h"
 
@@ -93,7 +92,7 @@ private slots:
 
     void aRefusedShortcutChangeKeepsTheOldKeyWorking() {
         test::TempDir dir;
-        auto defaults = UserDefaults::openFile(QString::fromStdString((dir / "d.ini").string()));
+        auto defaults = test::openSettings(dir);
         ManualExecutor executor;
         HotkeyCenter center(*defaults, *hotkeys_, executor);
         int triggers = 0;
@@ -116,7 +115,7 @@ private slots:
     void stackKeysComeFirstYetTheSummonStillWorks() {
         ManualExecutor executor;
         test::TempDir dir;
-        auto defaults = UserDefaults::openFile(QString::fromStdString((dir / "d.ini").string()));
+        auto defaults = test::openSettings(dir);
         HotkeyCenter center(*defaults, *hotkeys_, executor);
         StackHotkeyManager stack(*hotkeys_, executor);
         QStringList calls;

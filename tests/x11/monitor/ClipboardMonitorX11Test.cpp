@@ -5,11 +5,10 @@
 #include "../platform/X11TestMain.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
-#include "support/TempDir.h"
+#include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "tandle/platform/QtExecutor.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/X11Clipboard.h"
 #include "tandle/shell/ToastPresenter.h"
 
@@ -82,7 +81,7 @@ class ClipboardMonitorX11Test : public QObject {
 private slots:
     void init() {
         dir_ = std::make_unique<test::TempDir>();
-        defaults_ = UserDefaults::openFile(QString::fromStdString((*dir_ / "s.ini").string()));
+        defaults_ = test::openSettings(*dir_);
         executor_ = std::make_unique<QtExecutor>(&context_);
         store_ = std::make_unique<HistoryStore>(*dir_ / "history", HistoryStore::noLimit,
                                                 *executor_, SystemClock::shared());

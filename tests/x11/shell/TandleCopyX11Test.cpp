@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -45,26 +44,16 @@ class TandleCopyX11Test : public QObject {
     Q_OBJECT
 private slots:
     void textCopiedByAnotherClientIsRecordedWithinASecond() {
-        TempDir home;
-        Child trayer;
-        trayer.start("trayer", {"--edge", "top", "--align", "right", "--height", "24"});
-        QVERIFY(trayer.waitForStarted());
-
-        Child tandle;
-        tandle.setProcessChannelMode(QProcess::ForwardedChannels);
-        startTandle(tandle, home);
-        QVERIFY(tandle.waitForStarted());
-
-        const auto database = historyFile(home);
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(database), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(tandle.processId()), 20000);
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
 
         const QString text = QStringLiteral("Copied elsewhere: مرحبا, 你好 🌱");
-        std::ofstream(home / "copy.txt", std::ios::binary) << text.toStdString();
+        const auto copy = tandle.home / "copy.txt";
+        std::ofstream(copy, std::ios::binary) << text.toStdString();
         QCOMPARE(QProcess::execute("xclip", {"-selection", "clipboard", "-i",
-                                             QString::fromStdString((home / "copy.txt").string())}),
+                                             QString::fromStdString(copy.string())}),
                  0);
-        QTRY_VERIFY_WITH_TIMEOUT(historyHolds(database, text), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, text), 1000);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,12 @@ struct Child : QProcess {
         }
     }
 };
+
+// Starts a tray host at the top right of the screen; false if it did not start.
+inline bool startTrayer(Child& trayer) {
+    trayer.start("trayer", {"--edge", "top", "--align", "right", "--height", "24"});
+    return trayer.waitForStarted();
+}
 
 #ifdef TANDLE_PROGRAM
 // Starts the real program on the test's X server with its data and settings in `home`, past
@@ -50,5 +57,40 @@ inline bool programHasWindow(qint64 pid) {
     search.waitForFinished(5000);
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
+
+#ifdef TANDLE_PROGRAM
+// The real program running beside a tray host, its data in a temp home: started, its history
+// file created and its tray icon docked. Its output goes to the test's own.
+struct RunningTandle {
+    TempDir home;
+    Child trayer;
+    Child program;
+    std::filesystem::path database = historyFile(home);
+    QString failure; // the step that did not happen, once start() is false
+
+    bool start() {
+        if (!startTrayer(trayer))
+            return fail("trayer did not start");
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        startTandle(program, home);
+        if (!program.waitForStarted())
+            return fail("the program did not start");
+        if (!QTest::qWaitFor([&] { return std::filesystem::exists(database); }, 20000))
+            return fail("no history file within 20 s");
+        if (!QTest::qWaitFor([&] { return programHasWindow(program.processId()); }, 20000))
+            return fail("no window of the program within 20 s");
+        return true;
+    }
+
+    qint64 processId() const { return program.processId(); }
+    QProcess::ProcessState state() const { return program.state(); }
+
+private:
+    bool fail(const char* step) {
+        failure = QString::fromLatin1(step);
+        return false;
+    }
+};
+#endif
 
 } // namespace tandle::test

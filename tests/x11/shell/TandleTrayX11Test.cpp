@@ -31,8 +31,7 @@ private slots:
         QVERIFY(std::filesystem::exists(historyFile(home)));
 
         Child trayer;
-        trayer.start("trayer", {"--edge", "top", "--align", "right", "--height", "24"});
-        QVERIFY(trayer.waitForStarted());
+        QVERIFY(startTrayer(trayer));
         QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(tandle.processId()), 20000);
         readLog();
         QCOMPARE(log.count(noTrayNotice), 1);
@@ -42,8 +41,7 @@ private slots:
     void withATrayTheIconDocksWithoutNotice() {
         TempDir home;
         Child trayer;
-        trayer.start("trayer", {"--edge", "top", "--align", "right", "--height", "24"});
-        QVERIFY(trayer.waitForStarted());
+        QVERIFY(startTrayer(trayer));
         // Wait for the tray to take its selection before the program looks for it.
         QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(trayer.processId()), 20000);
 

@@ -1,7 +1,6 @@
-#include "support/TempDir.h"
+#include "support/SettingsFixture.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/QtExecutor.h"
-#include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/WindowSystemX11.h"
 #include "tandle/platform/X11Focus.h"
 #include "tandle/platform/X11KeySynthesizer.h"
@@ -39,8 +38,7 @@ struct Editor {
 // Shows the presentation panels on the real server and pastes with real keys.
 struct Shell {
     test::TempDir dir;
-    std::unique_ptr<UserDefaults> defaults =
-        UserDefaults::openFile(QString::fromStdString((dir / "settings.ini").string()));
+    std::unique_ptr<UserDefaults> defaults = test::openSettings(dir);
     WindowSystemX11 windows;
     X11Focus focus;
     X11KeySynthesizer keys;

@@ -53,24 +53,15 @@ class TandlePopoverX11Test : public QObject {
     Q_OBJECT
 private slots:
     void summonShortcutShowsAndHidesThePopover() {
-        TempDir home;
-        Child trayer;
-        trayer.start("trayer", {"--edge", "top", "--align", "right", "--height", "24"});
-        QVERIFY(trayer.waitForStarted());
-
-        Child tandle;
-        tandle.setProcessChannelMode(QProcess::ForwardedChannels);
-        startTandle(tandle, home);
-        QVERIFY(tandle.waitForStarted());
-        const auto database = historyFile(home);
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(database), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(tandle.processId()), 20000);
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        const auto& home = tandle.home;
 
         std::ofstream(home / "copy.txt", std::ios::binary) << "Kept for the popover: שלום 🌱";
         QCOMPARE(QProcess::execute("xclip", {"-selection", "clipboard", "-i",
                                              QString::fromStdString((home / "copy.txt").string())}),
                  0);
-        QTRY_VERIFY_WITH_TIMEOUT(historyHasItems(database), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(historyHasItems(tandle.database), 5000);
 
         const QSet<QString> before = visibleWindows(tandle.processId());
         QCOMPARE(pressSummonShortcut(), 0);

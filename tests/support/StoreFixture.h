@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/store/HistoryStore.h"
+#include "support/SettingsFixture.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace tandle::test {
+
+// A real history store in the temp folder, beside the settings, on the frozen clock and the
+// manual executor. It starts unloaded: a fixture that reads what is on disk calls store.load().
+struct StoreFixture : SettingsFixture {
+    HistoryStore store{historyFolder(), HistoryStore::noLimit, executor, clock};
+
+    std::filesystem::path historyFolder() const { return dir / "history"; }
+
+    // A second store on the same files, loaded: it reads back what the first one wrote.
+    std::unique_ptr<HistoryStore> reopenStore() {
+        auto reopened =
+            std::make_unique<HistoryStore>(historyFolder(), HistoryStore::noLimit, executor, clock);
+        reopened->load();
+        return reopened;
+    }
+};
+
+} // namespace tandle::test
