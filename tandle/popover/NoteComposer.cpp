@@ -120,15 +120,13 @@ FilterEmptyState::FilterEmptyState(PopoverModel& model, HistoryStore& store, QWi
     QPalette ink = message_->palette();
     ink.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
     message_->setPalette(ink);
-    // The label takes the whole width so that a wrapped message gets the height of its lines.
-    column->addStretch(1);
+    // The full width, so a long message wraps instead of being cut off.
     column->addWidget(message_);
     clear_->setText(QStringLiteral("Clear search"));
     clear_->setAutoRaise(true);
     connect(clear_, &QToolButton::clicked, this,
             [this] { model_.update([](PopoverState& s) { s.query.clear(); }); });
     column->addWidget(clear_, 0, Qt::AlignHCenter);
-    column->addStretch(1);
     modelChanged_ = model_.changed.connect([this] { refresh(); });
     refresh();
 }

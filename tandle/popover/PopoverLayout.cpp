@@ -151,7 +151,7 @@ void PopoverLayout::build() {
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
     if (QWidget* content = makePiece(p.emptyState, emptyState))
-        emptyColumn->addWidget(content, 0, Qt::AlignHCenter);
+        emptyColumn->addWidget(content);
     emptyColumn->addStretch(1);
 
     auto* tagBar = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/StackHelpPopover.h"
 #include "tandle/shell/SymbolIcons.h"
 
 #include <QFrame>
@@ -53,7 +54,8 @@ PopoverToolbar::PopoverToolbar(ToolbarServices services, QWidget* parent)
       delete_(new QToolButton(this)), pickDivider_(new QFrame(this)),
       settings_(menuButton(
           QStringLiteral("gearshape"), QStringLiteral("Settings & Options"),
-          [this] { return settingsMenu(services_); }, this)) {
+          [this] { return settingsMenu(services_); }, this)),
+      stackHelp_(new StackHelpPopover(services_.rows.model(), select_)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

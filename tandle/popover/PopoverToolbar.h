@@ -14,6 +14,7 @@ namespace tandle {
 
 class HistoryRowActions;
 class PopoverModel;
+class StackHelpPopover;
 
 struct ToolbarServices {
     HistoryRowActions& rows;
@@ -27,8 +28,8 @@ struct ToolbarServices {
 // The settings menu: "Settings…" (Ctrl+,), a divider, "Quit Tandle" (Ctrl+Q).
 MenuEntries settingsMenu(const ToolbarServices& services);
 
-// The bottom toolbar: Select/Done, then while picking the tag menu and the delete button for
-// the picks, then the settings menu.
+// The bottom toolbar: Select/Done with its explanation popup, then while picking the tag menu and
+// the delete button for the picks, then the settings menu.
 class PopoverToolbar final : public QWidget {
 public:
     explicit PopoverToolbar(ToolbarServices services, QWidget* parent = nullptr);
@@ -37,6 +38,7 @@ public:
     QToolButton* tagButton() const { return tag_; }
     QToolButton* deleteButton() const { return delete_; }
     QToolButton* settingsButton() const { return settings_; }
+    StackHelpPopover* stackHelpPopover() const { return stackHelp_; }
     void refresh();
 
 private:
@@ -46,6 +48,7 @@ private:
     QToolButton* delete_;
     QWidget* pickDivider_;
     QToolButton* settings_;
+    StackHelpPopover* stackHelp_;
     Connection modelChanged_;
 };
 

@@ -4,6 +4,7 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/RowContent.h"
 #include "tandle/popover/TextViews.h"
 #include "tandle/shell/SymbolIcons.h"
 
@@ -68,8 +69,10 @@ StackBar::StackBar(PopoverModel& model, UserDefaults& defaults, std::function<QC
     QHBoxLayout* pasteRow = nullptr;
     pasteAll_ = rowButton(this, pasteRow);
     pasteRow->setSpacing(5);
+    pasteRow->setContentsMargins(0, 7, 0, 7);
     auto* pasteLabel = new QLabel(pasteAll_);
     pasteLabel->setObjectName(QStringLiteral("pasteAllLabel"));
+    pasteLabel->setFont(RowFonts::sized(11, QFont::DemiBold));
     auto* pasteIcon = new QLabel(pasteAll_);
     pasteIcon->setObjectName(QStringLiteral("pasteAllIcon"));
     pasteRow->addStretch(1);
@@ -92,6 +95,9 @@ StackBar::StackBar(PopoverModel& model, UserDefaults& defaults, std::function<QC
     startRow->setContentsMargins(6, 0, 6, 0);
     startRow->setSpacing(4);
     mode_->setAutoRaise(true);
+    mode_->setFont(RowFonts::sized(11, QFont::Medium));
+    // The menu keeps its whole title; the areas beside it give way.
+    mode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     mode_->setPopupMode(QToolButton::InstantPopup);
     mode_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     mode_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));

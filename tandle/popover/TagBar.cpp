@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace tandle {
 
 namespace {
@@ -65,7 +67,8 @@ QString chipStyle(const QColor& fill, double fillOpacity, const QColor& ink, boo
 TagBar::TagBar(HistoryRowActions& rows, PopoverTags& tags, std::function<QColor()> accent,
                QWidget* parent)
     : QScrollArea(parent), rows_(rows), tags_(tags), accent_(std::move(accent)),
-      content_(new QWidget(this)), row_(new QHBoxLayout(content_)) {
+      content_(new QWidget(this)), row_(new QHBoxLayout(content_)), allChip_(new TagChip(content_)),
+      newTagChip_(new TagChip(content_)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -74,61 +77,47 @@ TagBar::TagBar(HistoryRowActions& rows, PopoverTags& tags, std::function<QColor(
     row_->setContentsMargins(10, 3, 10, 3);
     row_->setSpacing(5);
     setWidget(content_);
-    modelChanged_ = rows_.model().changed.connect([this] { refresh(); });
+
+    PopoverModel& model = rows_.model();
+    allChip_->setToolTip(QStringLiteral("View all tagged items"));
+    connect(allChip_, &QToolButton::clicked, this,
+            [&model] { model.update([](PopoverState& s) { s.selectedTagID.reset(); }); });
+    newTagChip_->setText(QStringLiteral("New Tag"));
+    newTagChip_->setToolTip(QStringLiteral("Create a new tag"));
+    connect(newTagChip_, &QToolButton::clicked, this, [this] { tags_.promptNewTag(); });
+    row_->addWidget(allChip_);
+    row_->addWidget(newTagChip_);
+    row_->addStretch(1);
+
+    modelChanged_ = model.changed.connect([this] { refresh(); });
     foldersChanged_ = rows_.store().folders.changed.connect([this](const auto&) { refresh(); });
     itemsChanged_ = rows_.store().items.changed.connect([this](const auto&) { refresh(); });
     refresh();
 }
 
 std::vector<QToolButton*> TagBar::chips() const {
-    std::vector<QToolButton*> out;
-    for (int i = 0; i < row_->count(); ++i)
-        if (auto* chip = qobject_cast<QToolButton*>(row_->itemAt(i)->widget()))
-            out.push_back(chip);
+    std::vector<QToolButton*> out{allChip_};
+    for (const TagSlot& slot : tagChips_)
+        out.push_back(slot.chip);
+    out.push_back(newTagChip_);
     return out;
 }
 
-void TagBar::refresh() {
-    while (QLayoutItem* item = row_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
+void TagBar::rebuildTagChips(const std::vector<CustomTag>& tags) {
+    for (const TagSlot& slot : tagChips_) {
+        row_->removeWidget(slot.chip);
+        slot.chip->hide();
+        // Later: the chip's own menu or drop may be what changed the tags.
+        slot.chip->deleteLater();
     }
-    HistoryStore& store = rows_.store();
+    tagChips_.clear();
     PopoverModel& model = rows_.model();
-    const std::optional<Uuid> selected = model.state().selectedTagID;
-    const QColor accent = accent_ ? accent_() : palette().color(QPalette::Highlight);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
-    QColor primary = palette().color(QPalette::WindowText);
-    primary.setAlphaF(0.85);
-
-    auto* all = new TagChip(content_);
-    const bool allSelected = !selected;
-    all->setText(QStringLiteral("All Tags (%1)")
-                     .arg(store.count(std::nullopt, ItemCategory::tags, std::nullopt)));
-    all->setToolTip(QStringLiteral("View all tagged items"));
-    all->setStyleSheet(chipStyle(allSelected ? accent : secondary, allSelected ? 0.2 : 0.08,
-                                 allSelected ? accent : secondary, allSelected));
-    connect(all, &QToolButton::clicked, this,
-            [&model] { model.update([](PopoverState& s) { s.selectedTagID.reset(); }); });
-    row_->addWidget(all);
-
-    for (const CustomTag& tag : store.folders.get()) {
+    int position = 1; // after All Tags
+    for (const CustomTag& tag : tags) {
         auto* chip = new TagChip(content_);
-        const bool on = selected == tag.id;
-        const std::int64_t count = store.count(std::nullopt, ItemCategory::all, tag.id);
         const QString name = QString::fromStdString(tag.name);
-        // A very long name is cut short on its chip; the help text keeps it whole.
-        chip->setText(QStringLiteral("%1 (%2)")
-                          .arg(fontMetrics().elidedText(name, Qt::ElideRight, 140))
-                          .arg(count));
-        QColor dot = accent;
-        dot.setAlphaF(on ? 1.0 : 0.6);
-        chip->setIcon(SymbolIcons::icon(QStringLiteral("circle.fill"), dot, 5));
-        chip->setIconSize(QSize(5, 5));
         chip->setToolTip(QStringLiteral("Filter by tag: ") + name);
-        chip->setStyleSheet(
-            chipStyle(on ? accent : secondary, on ? 0.2 : 0.08, on ? accent : primary, on));
+        chip->setIconSize(QSize(5, 5));
         chip->setAcceptDrops(true);
         chip->onDrop = [this, id = tag.id] {
             if (!tags_.dropOnTag(id))
@@ -143,17 +132,58 @@ void TagBar::refresh() {
                 s.selectedTagID = s.selectedTagID == id ? std::nullopt : std::optional<Uuid>(id);
             });
         });
-        row_->addWidget(chip);
+        row_->insertWidget(position++, chip);
+        tagChips_.push_back(TagSlot{tag.id, tag.name, chip});
+    }
+}
+
+void TagBar::refresh() {
+    HistoryStore& store = rows_.store();
+    const std::vector<CustomTag>& tags = store.folders.get();
+    const bool sameTags = std::equal(tags.begin(), tags.end(), tagChips_.begin(), tagChips_.end(),
+                                     [](const CustomTag& tag, const TagSlot& slot) {
+                                         return tag.id == slot.id && tag.name == slot.name;
+                                     });
+    if (!sameTags)
+        rebuildTagChips(tags);
+
+    const std::optional<Uuid> selected = rows_.model().state().selectedTagID;
+    const QColor accent = accent_ ? accent_() : palette().color(QPalette::Highlight);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    QColor primary = palette().color(QPalette::WindowText);
+    primary.setAlphaF(0.85);
+    auto restyle = [](QToolButton* chip, const QString& text, const QString& style, bool on) {
+        // Set only on a change: each assignment makes the chip lay out and repaint again.
+        if (chip->text() != text)
+            chip->setText(text);
+        if (chip->styleSheet() != style)
+            chip->setStyleSheet(style);
+        chip->setProperty("selected", on);
+    };
+
+    const bool allSelected = !selected;
+    restyle(allChip_,
+            QStringLiteral("All Tags (%1)")
+                .arg(store.count(std::nullopt, ItemCategory::tags, std::nullopt)),
+            chipStyle(allSelected ? accent : secondary, allSelected ? 0.2 : 0.08,
+                      allSelected ? accent : secondary, allSelected),
+            allSelected);
+
+    for (const TagSlot& slot : tagChips_) {
+        const bool on = selected == slot.id;
+        const std::int64_t count = store.count(std::nullopt, ItemCategory::all, slot.id);
+        // A very long name is cut short on its chip; the help text keeps it whole.
+        const QString name =
+            fontMetrics().elidedText(QString::fromStdString(slot.name), Qt::ElideRight, 140);
+        QColor dot = accent;
+        dot.setAlphaF(on ? 1.0 : 0.6);
+        slot.chip->setIcon(SymbolIcons::icon(QStringLiteral("circle.fill"), dot, 5));
+        restyle(slot.chip, QStringLiteral("%1 (%2)").arg(name).arg(count),
+                chipStyle(on ? accent : secondary, on ? 0.2 : 0.08, on ? accent : primary, on), on);
     }
 
-    auto* add = new TagChip(content_);
-    add->setText(QStringLiteral("New Tag"));
-    add->setIcon(SymbolIcons::icon(QStringLiteral("plus"), secondary, 8));
-    add->setToolTip(QStringLiteral("Create a new tag"));
-    add->setStyleSheet(chipStyle(secondary, 0.06, secondary, false));
-    connect(add, &QToolButton::clicked, this, [this] { tags_.promptNewTag(); });
-    row_->addWidget(add);
-    row_->addStretch(1);
+    newTagChip_->setIcon(SymbolIcons::icon(QStringLiteral("plus"), secondary, 8));
+    restyle(newTagChip_, newTagChip_->text(), chipStyle(secondary, 0.06, secondary, false), false);
 }
 
 } // namespace tandle

@@ -1,8 +1,8 @@
 #pragma once
 
 // Before any Qt header: Qt's `emit` macro would break the core's signal headers after it.
+#include "core/model/CustomTag.h"
 #include "core/support/Signal.h"
-#include "core/support/Uuid.h"
 
 #include <QColor>
 #include <QScrollArea>
@@ -27,14 +27,26 @@ public:
 
     // The chips in order: All Tags, the tags, New Tag.
     std::vector<QToolButton*> chips() const;
+    // Counts and the chosen chip are redrawn in place; the chips themselves are made anew only
+    // when the tags change.
     void refresh();
 
 private:
+    struct TagSlot {
+        Uuid id;
+        std::string name;
+        QToolButton* chip;
+    };
+    void rebuildTagChips(const std::vector<CustomTag>& tags);
+
     HistoryRowActions& rows_;
     PopoverTags& tags_;
     std::function<QColor()> accent_;
     QWidget* content_;
     QHBoxLayout* row_;
+    QToolButton* allChip_;
+    QToolButton* newTagChip_;
+    std::vector<TagSlot> tagChips_;
     Connection modelChanged_;
     Connection foldersChanged_;
     Connection itemsChanged_;

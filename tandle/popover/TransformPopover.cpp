@@ -22,15 +22,15 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
-QFrame* divider(QWidget* parent) {
+} // namespace
+
+QFrame* popupDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     return line;
 }
-
-} // namespace
 
 TransformPopover::TransformPopover(std::function<void(RowTransform)> onChoose, QWidget* parent)
     : QFrame(parent), onChoose_(std::move(onChoose)) {
@@ -72,7 +72,7 @@ TransformPopover::TransformPopover(std::function<void(RowTransform)> onChoose, Q
     addButton(column, RowTransform::cleanPlainText, QStringLiteral("text.alignleft"));
 
     auto addGroup = [&](const QString& title, auto transforms) {
-        column->addWidget(divider(this));
+        column->addWidget(popupDivider(this));
         column->addWidget(plainLabel(title, RowFonts::caption(), secondary, this));
         auto* group = new QVBoxLayout;
         group->setSpacing(4);

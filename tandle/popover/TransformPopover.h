@@ -10,6 +10,9 @@
 
 namespace tandle {
 
+// A plain hairline across a popup's column.
+QFrame* popupDivider(QWidget* parent);
+
 // The transform popover's content: "Transform Text", "Clean Plain Text", then the "Change Case",
 // "JSON" and "URL" groups, each button a plain full-width row. 220 points wide.
 class TransformPopover final : public QFrame {

@@ -13,6 +13,8 @@ target_sources(TandleApp PRIVATE
 target_sources(TandleApp PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/StackBar.h
     ${CMAKE_CURRENT_LIST_DIR}/StackBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StackHelpPopover.h
+    ${CMAKE_CURRENT_LIST_DIR}/StackHelpPopover.cpp
 )
 # The real bars handed to the popover's layout.
 target_sources(TandleApp PRIVATE

@@ -242,6 +242,55 @@ private slots:
         QCOMPARE(f.model.state().selectedTagID, std::nullopt);
     }
 
+    void theTagChipsLiveOnUntilTheTagsThemselvesChange() {
+        TagsFixture f;
+        const CustomTag work = f.tag("Work");
+        f.clock.advance(1);
+        const CustomTag home = f.tag("Дом 🏠");
+        TagBar bar{f.rowActions, f.tags, {}};
+        const std::vector<QToolButton*> before = bar.chips();
+        QCOMPARE(before.size(), std::size_t(4));
+        auto selected = [&bar] {
+            QString out;
+            for (QToolButton* chip : bar.chips())
+                out += chip->property("selected").toBool() ? QLatin1Char('*') : QLatin1Char('-');
+            return out;
+        };
+
+        // A query, a filter and a tagged item change counts and looks, not the chips.
+        f.type("note");
+        f.model.update([&](PopoverState& s) { s.selectedTagID = home.id; });
+        f.store.setItemTag(f.row('b'), home.id);
+        f.executor.runMain();
+        QCOMPARE(bar.chips(), before);
+        QCOMPARE(before[2]->text(), QStringLiteral("Дом 🏠 (1)"));
+        QCOMPARE(before[0]->text(), QStringLiteral("All Tags (1)"));
+        QCOMPARE(selected(), QStringLiteral("--*-"));
+        QTest::mouseClick(before[1], Qt::LeftButton);
+        QCOMPARE(selected(), QStringLiteral("-*--"));
+
+        // Renaming or adding a tag makes its chips anew, in the store's order.
+        f.store.renameFolder(work.id, "Büro");
+        f.executor.runMain();
+        std::vector<QToolButton*> after = bar.chips();
+        QCOMPARE(after.size(), std::size_t(4));
+        QVERIFY(after[1] != before[1]);
+        QCOMPARE(after[1]->text(), QStringLiteral("Büro (0)"));
+        QCOMPARE(after[1]->toolTip(), QStringLiteral("Filter by tag: Büro"));
+        QCOMPARE(after[0], before[0]);
+        QCOMPARE(after[3], before[3]);
+        QCOMPARE(selected(), QStringLiteral("-*--")); // renaming keeps the filter
+        QTest::mouseClick(after[2], Qt::LeftButton);  // the new chips filter by their own tag
+        QCOMPARE(f.model.state().selectedTagID, std::optional<Uuid>(home.id));
+
+        f.clock.advance(1);
+        f.tag("שלום");
+        after = bar.chips();
+        QCOMPARE(after.size(), std::size_t(5));
+        QCOMPARE(after[3]->text(), QStringLiteral("שלום (0)"));
+        QCOMPARE(after[4], before[3]); // New Tag stays last
+    }
+
     void onlyAPopoverRowDroppedOnAChipIsTaggedAndNotDeletedAfterwards() {
         TagsFixture f;
         f.defaults->set("deleteScreenshotAfterPaste", true);
