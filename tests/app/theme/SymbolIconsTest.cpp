@@ -40,6 +40,7 @@ const char* const viewSymbols[] = {
     "chevron.up",
     "chevron.up.chevron.down",
     "circle",
+    "circle.fill",
     "command",
     "cpu",
     "crop",
