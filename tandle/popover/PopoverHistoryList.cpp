@@ -22,12 +22,13 @@ PopoverHistoryList::PopoverHistoryList(RowEnvironment& env, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    viewport()->setAutoFillBackground(false);
-    content_->setAutoFillBackground(false);
     column_->setContentsMargins(6, 4, 6, 4);
     column_->setSpacing(2);
     column_->addStretch(1);
     setWidget(content_);
+    // The panel's own background shows through; setWidget turns the content's fill on.
+    viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
 }
 
 void PopoverHistoryList::setRows(std::vector<ClipboardItem> rows, Presenter presenter,
