@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QTest>
 
@@ -56,6 +57,25 @@ inline bool programHasWindow(qint64 pid) {
     search.start("xdotool", {"search", "--pid", QString::number(pid)});
     search.waitForFinished(5000);
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// The program's mapped windows: the tray icon, and each panel while it shows. A search that
+// meets a window going away in the middle gives up with a partial list; since the tray icon is
+// always there, an empty or failed answer is asked again.
+inline QSet<QString> visibleWindows(qint64 pid) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+        search.waitForFinished(5000);
+        QSet<QString> ids;
+        for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                ids.insert(QString::fromLatin1(line.trimmed()));
+        if (search.exitCode() == 0 && !ids.isEmpty())
+            return ids;
+        QTest::qWait(20);
+    }
+    return {};
 }
 
 #ifdef TANDLE_PROGRAM

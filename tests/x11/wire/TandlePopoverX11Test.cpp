@@ -14,18 +14,6 @@ using namespace tandle::test;
 
 namespace {
 
-// The program's mapped windows (the tray icon, and a panel while one shows).
-QSet<QString> visibleWindows(qint64 pid) {
-    QProcess search;
-    search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-    search.waitForFinished(5000);
-    QSet<QString> ids;
-    for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
-        if (!line.trimmed().isEmpty())
-            ids.insert(QString::fromLatin1(line.trimmed()));
-    return ids;
-}
-
 // Whether the program's history has recorded at least one item; false while the file is busy.
 bool historyHasItems(const std::filesystem::path& database) {
     sqlite3* db = nullptr;

@@ -23,25 +23,6 @@ namespace {
 // Every wait is bounded; a machine busy with the parallel suite may take its time.
 constexpr int patience = 30000;
 
-// The program's mapped windows: the tray icon, and each panel while it shows. A search that
-// meets a window going away in the middle gives up with a partial list; since the tray icon is
-// always there, an empty or failed answer is asked again.
-QSet<QString> visibleWindows(qint64 pid) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        QProcess search;
-        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-        search.waitForFinished(5000);
-        QSet<QString> ids;
-        for (const QByteArray& line : search.readAllStandardOutput().split('\n'))
-            if (!line.trimmed().isEmpty())
-                ids.insert(QString::fromLatin1(line.trimmed()));
-        if (search.exitCode() == 0 && !ids.isEmpty())
-            return ids;
-        QTest::qWait(20);
-    }
-    return {};
-}
-
 bool xdotool(const QStringList& arguments) {
     return QProcess::execute("xdotool", arguments) == 0;
 }
