@@ -2,9 +2,9 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/popover/HistoryRowActions.h"
-#include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/PopoverTags.h"
+#include "tandle/popover/RowContent.h"
 #include "tandle/shell/SymbolIcons.h"
 
 #include <QContextMenuEvent>
@@ -12,15 +12,48 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace tandle {
 
 namespace {
 
-// A capsule chip; a tag's chip takes dropped popover rows and has its own menu.
+// What a chip shows: an optional dot or symbol, its title, and an optional count in smaller
+// type, on a capsule.
+struct ChipLook {
+    QString title;
+    std::optional<std::int64_t> count;
+    bool selected = false;
+    QColor fill;
+    double fillOpacity = 0.08;
+    QColor ink;
+    std::optional<QColor> dot; // a tag's mark
+    QIcon symbol;              // the New Tag chip's plus
+    double padding = 7.5;
+    double spacing = 3.5;
+
+    bool operator==(const ChipLook& other) const {
+        return title == other.title && count == other.count && selected == other.selected &&
+               fill == other.fill && fillOpacity == other.fillOpacity && ink == other.ink &&
+               dot == other.dot && symbol.cacheKey() == other.symbol.cacheKey() &&
+               padding == other.padding && spacing == other.spacing;
+    }
+};
+
+constexpr double dotSize = 4.5;
+constexpr int symbolSize = 8;
+constexpr double verticalPadding = 3;
+
+// A capsule chip drawn by hand: the title and its count differ in size and weight. Its text is
+// the title and count together, for accessibility. A tag's chip takes dropped popover rows and
+// has its own menu.
 class TagChip final : public QToolButton {
 public:
     std::function<bool()> onDrop;
@@ -28,10 +61,70 @@ public:
 
     explicit TagChip(QWidget* parent) : QToolButton(parent) {
         setCursor(Qt::PointingHandCursor);
-        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        setAutoRaise(true);
     }
 
+    void setLook(const ChipLook& look) {
+        if (look == look_)
+            return;
+        look_ = look;
+        const QString text =
+            look.count ? QStringLiteral("%1 (%2)").arg(look.title).arg(*look.count) : look.title;
+        if (this->text() != text)
+            setText(text);
+        setProperty("selected", look.selected);
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetricsF title(titleFont()), count(countFont());
+        double width = 2 * look_.padding + title.horizontalAdvance(look_.title);
+        if (look_.dot)
+            width += dotSize + look_.spacing;
+        if (!look_.symbol.isNull())
+            width += symbolSize + look_.spacing;
+        if (look_.count)
+            width += look_.spacing + count.horizontalAdvance(countText());
+        return QSize(int(std::ceil(width)), int(std::ceil(title.height() + 2 * verticalPadding)));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double radius = bounds.height() / 2;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(faded(look_.fill, look_.fillOpacity));
+        painter.drawRoundedRect(bounds, radius, radius);
+
+        double x = look_.padding;
+        const double middle = height() / 2.0;
+        if (look_.dot) {
+            painter.setBrush(*look_.dot);
+            painter.drawEllipse(QRectF(x, middle - dotSize / 2, dotSize, dotSize));
+            x += dotSize + look_.spacing;
+        }
+        if (!look_.symbol.isNull()) {
+            look_.symbol.paint(
+                &painter, QRect(int(x), int(middle - symbolSize / 2.0), symbolSize, symbolSize));
+            x += symbolSize + look_.spacing;
+        }
+        painter.setPen(look_.ink);
+        painter.setFont(titleFont());
+        const QFontMetricsF title(titleFont());
+        const double baseline = middle + (title.ascent() - title.descent()) / 2;
+        painter.drawText(QPointF(x, baseline), look_.title);
+        if (!look_.count)
+            return;
+        x += title.horizontalAdvance(look_.title) + look_.spacing;
+        painter.setPen(faded(look_.ink, 0.8));
+        painter.setFont(countFont());
+        painter.drawText(QPointF(x, baseline), countText());
+    }
+
     void dragEnterEvent(QDragEnterEvent* event) override {
         const QMimeData* data = event->mimeData();
         if (onDrop && data &&
@@ -53,13 +146,27 @@ protected:
         shown->setAttribute(Qt::WA_DeleteOnClose);
         shown->popup(event->globalPos());
     }
+
+private:
+    QFont titleFont() const {
+        QFont font = this->font();
+        font.setPixelSize(11); // 10.5 rounded: pixel sizes are whole
+        font.setWeight(look_.selected ? QFont::DemiBold : QFont::Normal);
+        return font;
+    }
+    QFont countFont() const {
+        QFont font = this->font();
+        font.setPixelSize(9);
+        font.setWeight(look_.selected ? QFont::Bold : QFont::Normal);
+        return font;
+    }
+    QString countText() const { return QStringLiteral("(%1)").arg(look_.count.value_or(0)); }
+
+    ChipLook look_;
 };
 
-QString chipStyle(const QColor& fill, double fillOpacity, const QColor& ink, bool selected) {
-    return QStringLiteral("QToolButton { border: none; border-radius: 9px; padding: 3px 7px; "
-                          "font-size: 10px; font-weight: %1; color: %2; background: %3; }")
-        .arg(selected ? 600 : 400)
-        .arg(ink.name(QColor::HexArgb), cssRgba(fill, fillOpacity));
+TagChip* asChip(QToolButton* button) {
+    return static_cast<TagChip*>(button);
 }
 
 } // namespace
@@ -82,7 +189,6 @@ TagBar::TagBar(HistoryRowActions& rows, PopoverTags& tags, std::function<QColor(
     allChip_->setToolTip(QStringLiteral("View all tagged items"));
     connect(allChip_, &QToolButton::clicked, this,
             [&model] { model.update([](PopoverState& s) { s.selectedTagID.reset(); }); });
-    newTagChip_->setText(QStringLiteral("New Tag"));
     newTagChip_->setToolTip(QStringLiteral("Create a new tag"));
     connect(newTagChip_, &QToolButton::clicked, this, [this] { tags_.promptNewTag(); });
     row_->addWidget(allChip_);
@@ -117,7 +223,6 @@ void TagBar::rebuildTagChips(const std::vector<CustomTag>& tags) {
         auto* chip = new TagChip(content_);
         const QString name = QString::fromStdString(tag.name);
         chip->setToolTip(QStringLiteral("Filter by tag: ") + name);
-        chip->setIconSize(QSize(5, 5));
         chip->setAcceptDrops(true);
         chip->onDrop = [this, id = tag.id] {
             if (!tags_.dropOnTag(id))
@@ -137,6 +242,16 @@ void TagBar::rebuildTagChips(const std::vector<CustomTag>& tags) {
     }
 }
 
+// A plain mouse wheel only turns vertically: here it moves the row sideways.
+void TagBar::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const int turn = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    QScrollBar* bar = horizontalScrollBar();
+    const int before = bar->value();
+    bar->setValue(before - turn * bar->singleStep() / 40);
+    event->setAccepted(bar->value() != before);
+}
+
 void TagBar::refresh() {
     HistoryStore& store = rows_.store();
     const std::vector<CustomTag>& tags = store.folders.get();
@@ -150,40 +265,46 @@ void TagBar::refresh() {
     const std::optional<Uuid> selected = rows_.model().state().selectedTagID;
     const QColor accent = accent_ ? accent_() : palette().color(QPalette::Highlight);
     const QColor secondary = palette().color(QPalette::PlaceholderText);
-    QColor primary = palette().color(QPalette::WindowText);
-    primary.setAlphaF(0.85);
-    auto restyle = [](QToolButton* chip, const QString& text, const QString& style, bool on) {
-        // Set only on a change: each assignment makes the chip lay out and repaint again.
-        if (chip->text() != text)
-            chip->setText(text);
-        if (chip->styleSheet() != style)
-            chip->setStyleSheet(style);
-        chip->setProperty("selected", on);
-    };
+    const QColor primary = faded(palette().color(QPalette::WindowText), 0.85);
 
     const bool allSelected = !selected;
-    restyle(allChip_,
-            QStringLiteral("All Tags (%1)")
-                .arg(store.count(std::nullopt, ItemCategory::tags, std::nullopt)),
-            chipStyle(allSelected ? accent : secondary, allSelected ? 0.2 : 0.08,
-                      allSelected ? accent : secondary, allSelected),
-            allSelected);
+    ChipLook all;
+    all.title = QStringLiteral("All Tags");
+    all.count = store.count(std::nullopt, ItemCategory::tags, std::nullopt);
+    all.selected = allSelected;
+    all.fill = allSelected ? accent : secondary;
+    all.fillOpacity = allSelected ? 0.2 : 0.08;
+    all.ink = allSelected ? accent : secondary;
+    asChip(allChip_)->setLook(all);
 
     for (const TagSlot& slot : tagChips_) {
         const bool on = selected == slot.id;
-        const std::int64_t count = store.count(std::nullopt, ItemCategory::all, slot.id);
+        ChipLook look;
         // A very long name is cut short on its chip; the help text keeps it whole.
-        const QString name =
+        look.title =
             fontMetrics().elidedText(QString::fromStdString(slot.name), Qt::ElideRight, 140);
-        QColor dot = accent;
-        dot.setAlphaF(on ? 1.0 : 0.6);
-        slot.chip->setIcon(SymbolIcons::icon(QStringLiteral("circle.fill"), dot, 5));
-        restyle(slot.chip, QStringLiteral("%1 (%2)").arg(name).arg(count),
-                chipStyle(on ? accent : secondary, on ? 0.2 : 0.08, on ? accent : primary, on), on);
+        look.count = store.count(std::nullopt, ItemCategory::all, slot.id);
+        look.selected = on;
+        look.fill = on ? accent : secondary;
+        look.fillOpacity = on ? 0.2 : 0.08;
+        look.ink = on ? accent : primary;
+        look.dot = faded(accent, on ? 1.0 : 0.6);
+        asChip(slot.chip)->setLook(look);
     }
 
-    newTagChip_->setIcon(SymbolIcons::icon(QStringLiteral("plus"), secondary, 8));
-    restyle(newTagChip_, newTagChip_->text(), chipStyle(secondary, 0.06, secondary, false), false);
+    ChipLook newTag;
+    newTag.title = QStringLiteral("New Tag");
+    newTag.fill = secondary;
+    newTag.fillOpacity = 0.06;
+    newTag.ink = secondary;
+    if (secondary != newTagInk_) {
+        newTagInk_ = secondary;
+        newTagSymbol_ = SymbolIcons::icon(QStringLiteral("plus"), secondary, symbolSize);
+    }
+    newTag.symbol = newTagSymbol_;
+    newTag.padding = 7;
+    newTag.spacing = 3;
+    asChip(newTagChip_)->setLook(newTag);
 }
 
 } // namespace tandle

@@ -5,6 +5,7 @@
 #include "core/support/Signal.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QScrollArea>
 
 #include <functional>
@@ -31,6 +32,9 @@ public:
     // when the tags change.
     void refresh();
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     struct TagSlot {
         Uuid id;
@@ -47,6 +51,8 @@ private:
     QToolButton* allChip_;
     QToolButton* newTagChip_;
     std::vector<TagSlot> tagChips_;
+    QColor newTagInk_;
+    QIcon newTagSymbol_;
     Connection modelChanged_;
     Connection foldersChanged_;
     Connection itemsChanged_;

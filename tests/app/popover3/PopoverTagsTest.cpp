@@ -3,9 +3,12 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/popover/TagBar.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -289,6 +292,30 @@ private slots:
         QCOMPARE(after.size(), std::size_t(5));
         QCOMPARE(after[3]->text(), QStringLiteral("שלום (0)"));
         QCOMPARE(after[4], before[3]); // New Tag stays last
+    }
+
+    // The row scrolls sideways without scroll bars: a plain wheel turn moves it.
+    void aWheelTurnScrollsAnOverfullTagBarSideways() {
+        TagsFixture f;
+        for (const char* name : {"Work", "Дом 🏠", "שלום עולם", "Ideas for later", "Receipts"}) {
+            f.clock.advance(1);
+            f.tag(name);
+        }
+        TagBar bar{f.rowActions, f.tags, {}};
+        bar.resize(180, bar.height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(bar.horizontalScrollBar()->maximum() > 0);
+        const QPointF at(bar.width() / 2.0, bar.height() / 2.0);
+        QWheelEvent down(at, bar.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar.viewport(), &down);
+        const int moved = bar.horizontalScrollBar()->value();
+        QVERIFY(moved > 0);
+        QWheelEvent up(at, bar.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar.viewport(), &up);
+        QCOMPARE(bar.horizontalScrollBar()->value(), 0);
     }
 
     void onlyAPopoverRowDroppedOnAChipIsTaggedAndNotDeletedAfterwards() {
