@@ -2,6 +2,7 @@
 
 #include "core/model/FilterEmptyStateFormatter.h"
 #include "core/store/HistoryStore.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/shell/SymbolIcons.h"
@@ -57,9 +58,11 @@ NoteComposer::NoteComposer(PopoverModel& model, HistoryStore& store, QWidget* pa
         SymbolIcons::icon(QStringLiteral("square.and.pencil"), secondary, 14).pixmap(14, 14));
     row->addWidget(icon);
     field_->setFrame(false);
+    // The field sits on the composer's tint in every theme.
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     field_->installEventFilter(this);
     row->addWidget(field_, 1);
-    auto* returnMark = new QLabel(QStringLiteral("↩"), this);
+    auto* returnMark = new QLabel(KeyGlyphs::linuxText(QStringLiteral("↩")), this);
     QPalette ink = returnMark->palette();
     ink.setColor(QPalette::WindowText, secondary);
     returnMark->setPalette(ink);
