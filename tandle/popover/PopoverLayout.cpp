@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace tandle {
 
 namespace {
@@ -276,7 +278,11 @@ void PopoverLayout::followHighlight(const std::optional<Uuid>& newID) {
 void PopoverLayout::placeTransformPopover() {
     transform_->adjustSize();
     const QRect area = list_->geometry();
-    const int y = std::max(area.top(), area.center().y() - transform_->height() / 2);
+    // Centred on the list, and kept inside the panel when taller than the list.
+    const int margin = 4;
+    const int lowest = std::max(margin, height() - transform_->height() - margin);
+    const int y = std::clamp(area.center().y() - transform_->height() / 2,
+                             std::min(area.top(), lowest), lowest);
     transform_->move(area.right() - transform_->width() - 8, y);
 }
 
