@@ -153,6 +153,7 @@ void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
             panels_->presenter().hidePanels(reactivate);
     };
     s.isSidePanelVisible = [this] { return panels_ && panels_->isSidePanelVisible(); };
+    s.panelAwaitsKey = [this] { return panels_ && panels_->presenter().awaitsKey(); };
     s.placeSidePanel = [this] {
         if (panels_)
             panels_->presenter().sidePanelEdgeDidChange();

@@ -60,6 +60,8 @@ struct AppDelegateServices {
     std::function<void()> togglePopoverFromStatusItem;
     std::function<void(bool reactivate)> hidePanels;
     std::function<bool()> isSidePanelVisible;
+    // A panel just shown still waits for the keyboard.
+    std::function<bool()> panelAwaitsKey;
     std::function<void()> placeSidePanel;
     std::function<void()> clampToScreen;
 

@@ -173,7 +173,7 @@ void AppDelegate::handleResignActive() {
     const auto visible = [](QWidget* window) { return window && window->isVisible(); };
     if (ask(services_.modalWindow) || visible(ask(services_.previewWindow)) ||
         visible(ask(services_.textEditorWindow)) || visible(ask(services_.onboardingWindow)) ||
-        sidePanelIsPinnedUp())
+        sidePanelIsPinnedUp() || ask(services_.panelAwaitsKey))
         return;
     call(services_.hidePanels, false);
 }

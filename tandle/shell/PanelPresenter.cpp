@@ -5,6 +5,7 @@
 #include "tandle/shell/PopoverPanel.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -12,6 +13,10 @@
 namespace tandle {
 
 namespace {
+
+constexpr int keyRetries = 20;
+constexpr int keyRetryInterval = 100; // ms
+constexpr int keyWaitLimit = keyRetries * keyRetryInterval;
 
 constexpr QSize popoverSize{350, 420};
 constexpr QSize inlineSize{340, 210};
@@ -122,6 +127,11 @@ void PanelPresenter::showPanel(DisplayStyle requested, bool anchored, bool fromS
     }
 
     shownPanel->makeKeyAndOrderFront();
+    if (!shownPanel->isKey()) {
+        awaitingKey_ = shownPanel;
+        awaitingSince_.start();
+    }
+    insistOnKey(*shownPanel, keyRetries);
     windows_.showOnAllDesktops(*shownPanel);
     if (style != DisplayStyle::sidePanel)
         clampToScreen(shownPanel);
@@ -134,6 +144,21 @@ void PanelPresenter::showPanel(DisplayStyle requested, bool anchored, bool fromS
             if (auto a = alive.lock(); a && *a)
                 handleOutsideClick();
         });
+    });
+}
+
+bool PanelPresenter::awaitsKey() const {
+    return awaitingKey_ && awaitingKey_->isVisible() && !awaitingKey_->isKey() &&
+           awaitingSince_.isValid() && awaitingSince_.elapsed() < keyWaitLimit;
+}
+
+void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
+    QPointer<PopoverPanel> watched(&panel);
+    QTimer::singleShot(keyRetryInterval, this, [this, watched, triesLeft] {
+        if (!watched || !watched->isVisible() || watched->isKey() || triesLeft <= 0)
+            return;
+        focus_.activate(FocusTracker::WindowId(watched->winId()));
+        insistOnKey(*watched, triesLeft - 1);
     });
 }
 

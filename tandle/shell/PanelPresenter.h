@@ -6,6 +6,7 @@
 #include "tandle/platform/WindowSystem.h"
 #include "tandle/shell/DisplayStyle.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -87,6 +88,9 @@ public:
     std::optional<FocusTracker::WindowId> hidePanels(bool reactivate);
 
     bool usesRememberedPosition() const;
+    // A panel was shown and has not had the keyboard yet. The toolkit reports the application's
+    // deactivation up to a moment late: one arriving now predates the showing.
+    bool awaitsKey() const;
     DisplayStyle currentDisplayStyle() const;
     bool anyPanelVisible() const;
 
@@ -121,6 +125,9 @@ signals:
     void panelCreated(PopoverPanel* panel);
 
 private:
+    // Asks again, for a short while, for the keyboard of a panel just shown: a window manager
+    // ignores the request for a window it has not taken over yet.
+    void insistOnKey(PopoverPanel& panel, int triesLeft);
     PopoverPanel& makeInlinePanel();
     PopoverPanel& makeSpotlightPanel();
     PopoverPanel& makeSidePanel();
@@ -150,6 +157,8 @@ private:
     std::unique_ptr<PopoverPanel> sidePanel_;
     std::unique_ptr<MouseDownMonitor> outsideClickMonitor_;
     std::optional<FocusTracker::WindowId> returnTo_;
+    QPointer<PopoverPanel> awaitingKey_;
+    QElapsedTimer awaitingSince_;
     QPointer<QObject> sideAnimation_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

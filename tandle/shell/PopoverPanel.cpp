@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -187,9 +188,9 @@ void PopoverPanel::changeEvent(QEvent* event) {
         setKey(isActiveWindow());
 }
 
-// The window system may leave a panel that was hidden and shown again in quick succession active
-// throughout, without any activation change: hiding always ends the key status, and a panel
-// shown while still active, or handed a key, is key again.
+// The window system may leave a panel that was hidden and shown again active throughout, without
+// any activation change: a hidden panel is never key, and a panel shown while still active, or
+// handed a key, is key again.
 void PopoverPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (isActiveWindow())
@@ -198,7 +199,12 @@ void PopoverPanel::showEvent(QShowEvent* event) {
 
 void PopoverPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    setKey(false);
+    // Usually the toolkit has reported the deactivation by the next turn; if not, the hide ends
+    // the key status itself.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            setKey(false);
+    });
 }
 
 void PopoverPanel::setKey(bool key) {

@@ -197,6 +197,8 @@ private slots:
         QTest::newRow("pinned side panel") << "pinned" << false;
         QTest::newRow("unpinned side panel") << "unpinned" << true;
         QTest::newRow("hidden preview") << "hiddenPreview" << true;
+        // A deactivation reported late, after a panel was shown and before it had the keyboard.
+        QTest::newRow("panel just shown") << "justShown" << false;
     }
     void losingTheFocusHidesThePanelsUnlessAWindowOfOursHoldsOn() {
         QFETCH(QString, holder);
@@ -214,6 +216,7 @@ private slots:
         if (holder == "onboarding")
             f.onboarding = &window;
         f.sidePanelVisible = holder == "pinned" || holder == "unpinned";
+        f.panelAwaitsKey = holder == "justShown";
         f.defaults->set("sidePanelPinned", holder == "pinned");
         f.launch();
         f.delegate->applicationDidResignActive();

@@ -31,6 +31,7 @@ struct DelegateFixture : SettingsFixture {
     QWidget* editor = nullptr;
     QWidget* onboarding = nullptr;
     bool sidePanelVisible = false;
+    bool panelAwaitsKey = false;
 
     // What the delegate handed over.
     std::function<void()> onInsert;
@@ -99,6 +100,7 @@ struct DelegateFixture : SettingsFixture {
         s.togglePopoverFromStatusItem = [this] { ++statusToggles; };
         s.hidePanels = [this](bool reactivate) { hides.push_back(reactivate); };
         s.isSidePanelVisible = [this] { return sidePanelVisible; };
+        s.panelAwaitsKey = [this] { return panelAwaitsKey; };
         s.placeSidePanel = [this] { steps << "placeSidePanel"; };
         s.modalWindow = [this] { return modal; };
         s.keyWindow = [this] { return key; };

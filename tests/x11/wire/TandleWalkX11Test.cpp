@@ -1,4 +1,3 @@
-#include "x11/platform/X11TestMain.h"
 #include "x11/shell/TandleProcess.h"
 
 #include <QApplication>
@@ -9,6 +8,8 @@
 #include <QSet>
 #include <QTest>
 
+// Xlib after Qt: its macros clash with Qt's names.
+#include "x11/shell2/X11TestDesktop.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -75,7 +76,7 @@ long long itemsWithText(const std::filesystem::path& database, const QString& te
 // paste stack stepped through with Ctrl+V while the heads-up panel shows.
 class TandleWalkX11Test : public QObject {
     Q_OBJECT
-    Child openbox_;
+    X11TestDesktop& desktop_;
     RunningTandle tandle_;
     QPlainTextEdit editor_;
     QString popover_; // the popover's window, once summoned
@@ -118,11 +119,12 @@ class TandleWalkX11Test : public QObject {
         return true;
     }
 
-    // Hides the popover with the summon shortcut and waits for the editor to be in front again.
+    // Hides the popover with the summon shortcut and waits for the program to give the editor
+    // the keyboard back. Asking the window manager too would race with the next summon.
     bool dismiss() {
         return xdotool({"key", "ctrl+b"}) &&
                QTest::qWaitFor([&] { return !popoverShown(); }, patience) &&
-               QTest::qWaitFor([&] { return activateEditor(); }, patience);
+               QTest::qWaitFor([&] { return editorInFront(); }, patience);
     }
 
     // Sends Ctrl+V to the focused window from this process, so that the editor is free to answer
@@ -141,10 +143,12 @@ class TandleWalkX11Test : public QObject {
         return true;
     }
 
+public:
+    explicit TandleWalkX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+
 private slots:
     void initTestCase() {
-        openbox_.start("openbox", {"--sm-disable"});
-        QVERIFY(openbox_.waitForStarted());
+        QVERIFY(desktop_.startWindowManager());
         editor_.setWindowTitle("Previous App");
         editor_.resize(400, 200);
         editor_.move(60, 400);
@@ -257,7 +261,12 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return tandle::test::runUnderXvfb<QApplication, TandleWalkX11Test>(argc, argv);
+    // The walk runs under a window manager, as people use the program.
+    qputenv("TANDLE_TEST_WM", "openbox");
+    X11TestDesktop desktop;
+    QApplication app(argc, argv);
+    TandleWalkX11Test test(desktop);
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "TandleWalkX11Test.moc"
