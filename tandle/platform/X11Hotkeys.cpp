@@ -34,7 +34,7 @@ X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display) : display_(std::m
 X11Hotkeys::~X11Hotkeys() {
     display_->trapErrors([this] {
         for (const auto& [registration, grab] : grabs_)
-            ungrab(grab);
+            ungrab(grab, masks_.numLock);
     });
 }
 
@@ -67,45 +67,51 @@ void X11Hotkeys::readModifierMasks() {
         masks_.super = Mod4Mask;
 }
 
-bool X11Hotkeys::grab(Grab& g) {
-    Display* d = display_->display();
-    g.keycode = 0;
+X11Hotkeys::Grab X11Hotkeys::resolved(const Grab& g) const {
+    Grab out = g;
+    out.keycode = 0;
+    out.modifiers = 0;
     const auto keysym = keycode::keysymForKeyCode(g.chord.keyCode);
     if (!keysym)
-        return false;
-    const KeyCode code = XKeysymToKeycode(d, *keysym);
-    if (code == 0)
-        return false;
+        return out;
+    out.keycode = XKeysymToKeycode(display_->display(), *keysym);
     const Qt::KeyboardModifiers qt = keycode::modifiersFromCarbon(g.chord.carbonModifiers);
-    unsigned modifiers = 0;
     if (qt & Qt::ControlModifier)
-        modifiers |= ControlMask;
+        out.modifiers |= ControlMask;
     if (qt & Qt::ShiftModifier)
-        modifiers |= ShiftMask;
+        out.modifiers |= ShiftMask;
     if (qt & Qt::AltModifier)
-        modifiers |= masks_.alt;
+        out.modifiers |= masks_.alt;
     if (qt & Qt::MetaModifier)
-        modifiers |= masks_.super;
-    g.keycode = code;
-    g.modifiers = modifiers;
+        out.modifiers |= masks_.super;
+    return out;
+}
+
+bool X11Hotkeys::grab(Grab& g) {
+    Display* d = display_->display();
+    const Grab wanted = resolved(g);
+    g.keycode = wanted.keycode;
+    g.modifiers = wanted.modifiers;
+    if (g.keycode == 0)
+        return false;
     const std::vector<int> errors = display_->trapErrors([&] {
         for (unsigned lock : {0u, unsigned(LockMask), masks_.numLock, LockMask | masks_.numLock})
-            XGrabKey(d, code, modifiers | lock, display_->rootWindow(), True, GrabModeAsync,
-                     GrabModeAsync);
+            XGrabKey(d, int(g.keycode), g.modifiers | lock, display_->rootWindow(), True,
+                     GrabModeAsync, GrabModeAsync);
     });
     if (errors.empty())
         return true;
     // BadAccess: another client holds the chord. Release the variants we did get.
-    display_->trapErrors([&] { ungrab(g); });
+    display_->trapErrors([&] { ungrab(g, masks_.numLock); });
     g.keycode = 0;
     return false;
 }
 
-void X11Hotkeys::ungrab(const Grab& g) {
+void X11Hotkeys::ungrab(const Grab& g, unsigned numLock) {
     if (g.keycode == 0)
         return;
     Display* d = display_->display();
-    for (unsigned lock : {0u, unsigned(LockMask), masks_.numLock, LockMask | masks_.numLock})
+    for (unsigned lock : {0u, unsigned(LockMask), numLock, LockMask | numLock})
         XUngrabKey(d, g.keycode, g.modifiers | lock, display_->rootWindow());
 }
 
@@ -129,19 +135,23 @@ void X11Hotkeys::unregisterHotkey(Registration registration) {
     auto it = grabs_.find(registration);
     if (it == grabs_.end())
         return;
-    display_->trapErrors([&] { ungrab(it->second); });
+    display_->trapErrors([&] { ungrab(it->second, masks_.numLock); });
     keysDown_.erase(it->second.keycode);
     grabs_.erase(it);
 }
 
 void X11Hotkeys::regrabAll() {
-    display_->trapErrors([this] {
-        for (const auto& [registration, grab] : grabs_)
-            ungrab(grab);
-    });
+    const unsigned oldNumLock = masks_.numLock;
     readModifierMasks();
-    keysDown_.clear();
     for (auto& [registration, g] : grabs_) {
+        // Most mapping notices (a switch between keyboards, for one) change nothing here; a grab
+        // released and taken again would let a press slip through to the focused window.
+        const Grab wanted = resolved(g);
+        if (g.keycode != 0 && wanted.keycode == g.keycode && wanted.modifiers == g.modifiers &&
+            masks_.numLock == oldNumLock)
+            continue;
+        keysDown_.erase(g.keycode);
+        display_->trapErrors([&] { ungrab(g, oldNumLock); });
         if (!grab(g))
             Log::info(category, "A hot key could not be grabbed again after a keyboard change");
     }

@@ -41,8 +41,12 @@ private:
     void handleEvent(_XEvent& event);
     void readModifierMasks();
     // Fills keycode and modifiers and grabs every lock variant; false (nothing held) if refused.
+    // The key and modifier bits of the chord under the current keymap; keycode 0 when the map
+    // has no such key.
+    Grab resolved(const Grab& grab) const;
     bool grab(Grab& grab);
-    void ungrab(const Grab& grab);
+    // `numLock` is the Num Lock bit the grab was made with.
+    void ungrab(const Grab& grab, unsigned numLock);
     void regrabAll();
 
     std::unique_ptr<X11KeyDisplay> display_;

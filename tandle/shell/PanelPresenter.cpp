@@ -14,7 +14,7 @@ namespace tandle {
 
 namespace {
 
-constexpr int keyRetries = 20;
+constexpr int keyRetries = 50;
 constexpr int keyRetryInterval = 100; // ms
 constexpr int keyWaitLimit = keyRetries * keyRetryInterval;
 

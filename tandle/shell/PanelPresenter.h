@@ -125,7 +125,7 @@ signals:
     void panelCreated(PopoverPanel* panel);
 
 private:
-    // Asks again, for a short while, for the keyboard of a panel just shown: a window manager
+    // Asks again, for a few seconds, for the keyboard of a panel just shown: a window manager
     // ignores the request for a window it has not taken over yet.
     void insistOnKey(PopoverPanel& panel, int triesLeft);
     PopoverPanel& makeInlinePanel();

@@ -117,7 +117,7 @@ void PopoverPanel::orderOut() {
 }
 
 bool PopoverPanel::isKey() const {
-    return isActiveWindow();
+    return wasKey_ && isVisible();
 }
 
 bool PopoverPanel::routeKey(QKeyEvent& key) {

@@ -41,6 +41,7 @@ public:
     // Shows the panel above the others and gives it the keyboard focus.
     void makeKeyAndOrderFront();
     void orderOut();
+    // Whether the panel has the keyboard, as last reported or seen from the keys it gets.
     bool isKey() const;
 
 signals:

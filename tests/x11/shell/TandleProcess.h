@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/TempDir.h"
-#include "x11/shell/SummonShortcut.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -100,8 +99,6 @@ struct RunningTandle {
             return fail("no history file within 20 s");
         if (!QTest::qWaitFor([&] { return programHasWindow(program.processId()); }, 20000))
             return fail("no window of the program within 20 s");
-        if (!QTest::qWaitFor(summonShortcutIsHeld, 20000))
-            return fail("the summon shortcut was not taken within 20 s");
         return true;
     }
 

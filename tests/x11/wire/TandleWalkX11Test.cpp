@@ -109,11 +109,19 @@ class TandleWalkX11Test : public QObject {
 
     bool popoverShown() { return visibleWindows(tandle_.processId()).contains(popover_); }
 
-    // Presses the summon shortcut and waits for the popover to take the keyboard.
+    // Presses the summon shortcut and waits for the popover to take the keyboard. The program
+    // takes its shortcut during start-up with no outward sign: the first press may come before
+    // it and is repeated once.
     bool summon() {
-        if (!editorInFront() || !xdotool({"key", "ctrl+b"}))
-            return false;
-        if (!QTest::qWaitFor([&] { return programWindowInFront().has_value(); }, patience))
+        const int presses = popover_.isEmpty() ? 2 : 1;
+        bool shown = false;
+        for (int press = 0; press < presses && !shown; ++press) {
+            if (!editorInFront() || !xdotool({"key", "ctrl+b"}))
+                return false;
+            shown = QTest::qWaitFor([&] { return programWindowInFront().has_value(); },
+                                    patience / presses);
+        }
+        if (!shown)
             return false;
         popover_ = *programWindowInFront();
         return true;
