@@ -188,6 +188,27 @@ private slots:
             return;
         QCOMPARE(firedCount(summonId), 1);
     }
+
+    // A mapping notice that leaves the chord's key alone (a keyboard switch sends one) keeps
+    // the grab as it is.
+    void anUnrelatedMappingChangeKeepsTheGrab() {
+        QVERIFY(hotkeys_->registerHotkey(ctrlB, summonId));
+        registerSentinel();
+        test::KeyTestClient other;
+        const unsigned q = other.keycode(XK_q);
+        int perCode = 0;
+        KeySym* same = XGetKeyboardMapping(other.display(), KeyCode(q), 1, &perCode);
+        XChangeKeyboardMapping(other.display(), int(q), perCode, same, 1);
+        XFree(same);
+        XSync(other.display(), False);
+
+        QVERIFY(test::KeyTestClient::type({"ctrl+b", "F5"}));
+        waitForSentinel();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(firedCount(summonId), 1);
+        QVERIFY(other.heldElsewhere(other.keycode(XK_b), ControlMask));
+    }
 };
 
 QTEST_GUILESS_MAIN(X11HotkeysTest)
