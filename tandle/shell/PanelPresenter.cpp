@@ -202,6 +202,10 @@ void PanelPresenter::handleResignActive() {
 }
 
 void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
+    // A panel hidden on purpose (replaced by another, or dismissed) gives the keyboard up; only a
+    // shown panel losing it means the user went elsewhere.
+    if (panel && !panel->isVisible())
+        return;
     if (services_.windowDidResignKey) {
         services_.windowDidResignKey(panel);
         return;

@@ -114,16 +114,18 @@ class TandleWalkX11Test : public QObject {
     // it and is repeated once.
     bool summon() {
         const int presses = popover_.isEmpty() ? 2 : 1;
-        bool shown = false;
-        for (int press = 0; press < presses && !shown; ++press) {
+        std::optional<QString> front;
+        for (int press = 0; press < presses && !front; ++press) {
             if (!editorInFront() || !xdotool({"key", "ctrl+b"}))
                 return false;
-            shown = QTest::qWaitFor([&] { return programWindowInFront().has_value(); },
-                                    patience / presses);
+            const bool shown = QTest::qWaitFor(
+                [&] { return (front = programWindowInFront()).has_value(); }, patience / presses);
+            if (!shown)
+                front.reset();
         }
-        if (!shown)
+        if (!front)
             return false;
-        popover_ = *programWindowInFront();
+        popover_ = *front;
         return true;
     }
 
