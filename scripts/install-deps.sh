@@ -8,7 +8,7 @@ packages=(
     libx11-dev libxtst-dev libxi-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fontconfig fonts-dejavu-core
+    fontconfig fonts-dejavu-core fonts-noto-color-emoji
     xvfb xauth xclip xdotool openbox trayer
 )
 missing=()
