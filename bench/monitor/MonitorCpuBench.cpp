@@ -16,8 +16,8 @@
 #include "tandle/platform/QtExecutor.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/X11Clipboard.h"
-#include "tandle/shell/ToastPresenter.h"
 #include "tandle/system/ClipboardMonitor.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 #include "tandle/popover/CategoryBar.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QCollator>
 #include <QContextMenuEvent>

@@ -1,9 +1,9 @@
 #include "tandle/popover/HistoryRow.h"
 
+#include "tandle/look/ThemePalette.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/HistoryRowHeader.h"
 #include "tandle/popover/RowContextMenu.h"
-#include "tandle/shell/ThemePalette.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>

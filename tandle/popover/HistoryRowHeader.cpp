@@ -1,11 +1,11 @@
 #include "tandle/popover/HistoryRowHeader.h"
 
+#include "tandle/look/SymbolIcons.h"
+#include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/RowContent.h"
 #include "tandle/popover/RowContextMenu.h"
-#include "tandle/shell/SymbolIcons.h"
-#include "tandle/shell/ThemePalette.h"
 
 #include <QGuiApplication>
 #include <QMenu>

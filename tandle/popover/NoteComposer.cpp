@@ -2,10 +2,10 @@
 
 #include "core/model/FilterEmptyStateFormatter.h"
 #include "core/store/HistoryStore.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverModel.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "tandle/popover/PopoverHeader.h"
 
 #include "core/model/MenuBarIconStyle.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/PopoverModel.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
+#include "tandle/look/ThemePalette.h"
 #include "tandle/popover/RowContent.h"
 #include "tandle/popover/RowPresentation.h"
-#include "tandle/shell/ThemePalette.h"
 
 #include <QScrollArea>
 

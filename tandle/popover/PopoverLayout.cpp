@@ -10,7 +10,7 @@
 #include "tandle/popover/RowContent.h"
 #include "tandle/popover/TransformPopover.h"
 #include "tandle/presentation/ItemActions.h"
-#include "tandle/shell/WindowDragHandle.h"
+#include "tandle/presentation/WindowDragHandle.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tandle/look/ThemePalette.h"
 #include "tandle/popover/PopoverState.h"
-#include "tandle/shell/ThemePalette.h"
 
 #include <QColor>
 #include <QString>

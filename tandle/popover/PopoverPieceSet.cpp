@@ -1,5 +1,6 @@
 #include "tandle/popover/PopoverPieceSet.h"
 
+#include "tandle/look/ThemePalette.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/HistoryRowActions.h"
@@ -8,7 +9,6 @@
 #include "tandle/popover/PopoverToolbar.h"
 #include "tandle/popover/StackBar.h"
 #include "tandle/popover/TagBar.h"
-#include "tandle/shell/ThemePalette.h"
 
 namespace tandle {
 

@@ -1,10 +1,10 @@
 #include "tandle/popover/PopoverToolbar.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/StackHelpPopover.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

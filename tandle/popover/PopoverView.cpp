@@ -5,7 +5,7 @@
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/RowContent.h"
-#include "tandle/shell/PopoverPanel.h"
+#include "tandle/presentation/PopoverPanel.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 
 #include "core/store/HistoryStore.h"
 #include "core/support/Unicode.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverTextView.h"
-#include "tandle/shell/SymbolIcons.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/AsyncThumbnailView.h"
 #include "tandle/system/FileDragSource.h"

@@ -1,9 +1,9 @@
 // The row pieces built of capsules: chips, the action line and the missing-file notice.
 #include "tandle/popover/RowContent.h"
 
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/support/Unicode.h"
 #include "core/text/ItemDetection.h"
-#include "tandle/shell/ThemePalette.h"
+#include "tandle/look/ThemePalette.h"
 #include "tandle/system/RelativeTimeText.h"
 
 #include <QFontMetricsF>

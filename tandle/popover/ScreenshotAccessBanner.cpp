@@ -1,7 +1,7 @@
 #include "tandle/popover/ScreenshotAccessBanner.h"
 
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/RowContent.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QPainter>
 

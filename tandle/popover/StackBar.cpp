@@ -1,12 +1,12 @@
 #include "tandle/popover/StackBar.h"
 
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/RowContent.h"
 #include "tandle/popover/TextViews.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "tandle/popover/TagBar.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/PopoverTags.h"
 #include "tandle/popover/RowContent.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #include "tandle/presentation/MenuEntry.h"
 
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/KeyGlyphs.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QAction>
 #include <QMenu>

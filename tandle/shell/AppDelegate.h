@@ -49,7 +49,10 @@ public:
     void performAutoCleanup();
     void showOnboardingIfNeeded();
     void pasteStackDidChange();
+    // The one set of rules for hiding the panels when the user goes elsewhere: the application
+    // lost the focus, a click landed in another application, or a panel stopped being key.
     void handleResignActive();
+    void handleOutsideClick();
     // The toast after a prune that removed `count` items; empty for none.
     static QString missingFilesMessage(std::size_t count);
 
@@ -68,6 +71,7 @@ public:
     bool isAutoCleanupScheduled() const { return autoCleanupTimer_.isRunning(); }
 
 private:
+    bool keepsPanelsOnApplicationFocusLoss() const;
     bool keepsPanelsOnFocusLoss(QWidget* resigned) const;
     bool sidePanelIsPinnedUp() const;
     // Wraps a handler so that it does nothing once this delegate is gone.

@@ -16,7 +16,6 @@
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
 #include "tandle/shell/StatusItem.h"
-#include "tandle/shell/ToastPresenter.h"
 #include "tandle/shell/UpdateFeedAlert.h"
 #include "tandle/shell/UpdaterManager.h"
 #include "tandle/system/AccessibilityAccess.h"
@@ -28,6 +27,7 @@
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/StackHotkeyManager.h"
 #include "tandle/system/ThumbnailCache.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -177,10 +177,8 @@ PanelRuntime& AppDelegateRuntime::panels() {
     };
     hooks.scheduleIdleTrim = [this] { memory_->scheduleIdleTrim(); };
     hooks.startMissingFilePrune = [this] { delegate_->startMissingFilePrune(); };
-    hooks.onboardingVisible = [this] {
-        return onboarding_ && onboarding_->window() && onboarding_->window()->isVisible();
-    };
     hooks.windowDidResignKey = [this](QWidget* panel) { delegate_->windowDidResignKey(panel); };
+    hooks.outsideClick = [this] { delegate_->handleOutsideClick(); };
     hooks.windowDidMove = [this] { delegate_->windowDidMove(); };
     hooks.showPasteStackHUD = [this] {
         if (stackHUD_)

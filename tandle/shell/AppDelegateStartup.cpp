@@ -169,13 +169,22 @@ bool AppDelegate::sidePanelIsPinnedUp() const {
            defaults_.boolean(defaults::sidePanelPinned, defaults::sidePanelPinnedDefault);
 }
 
-void AppDelegate::handleResignActive() {
+bool AppDelegate::keepsPanelsOnApplicationFocusLoss() const {
     const auto visible = [](QWidget* window) { return window && window->isVisible(); };
-    if (ask(services_.modalWindow) || visible(ask(services_.previewWindow)) ||
-        visible(ask(services_.textEditorWindow)) || visible(ask(services_.onboardingWindow)) ||
-        sidePanelIsPinnedUp() || ask(services_.panelAwaitsKey))
+    return ask(services_.modalWindow) || visible(ask(services_.previewWindow)) ||
+           visible(ask(services_.textEditorWindow)) || visible(ask(services_.onboardingWindow)) ||
+           sidePanelIsPinnedUp();
+}
+
+void AppDelegate::handleResignActive() {
+    if (keepsPanelsOnApplicationFocusLoss() || ask(services_.panelAwaitsKey))
         return;
     call(services_.hidePanels, false);
+}
+
+void AppDelegate::handleOutsideClick() {
+    if (!keepsPanelsOnApplicationFocusLoss())
+        call(services_.hidePanels, false);
 }
 
 bool AppDelegate::keepsPanelsOnFocusLoss(QWidget* resigned) const {

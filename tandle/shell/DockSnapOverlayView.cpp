@@ -1,6 +1,6 @@
 #include "tandle/shell/DockSnapOverlayView.h"
 
-#include "tandle/shell/SymbolIcons.h"
+#include "tandle/look/SymbolIcons.h"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>

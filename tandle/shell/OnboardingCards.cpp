@@ -1,6 +1,6 @@
 #include "tandle/shell/OnboardingCards.h"
 
-#include "tandle/shell/SymbolIcons.h"
+#include "tandle/look/SymbolIcons.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "tandle/look/ThemePalette.h"
 #include "tandle/shell/OnboardingTexts.h"
-#include "tandle/shell/ThemePalette.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,9 +1,9 @@
 #include "tandle/shell/OnboardingPages.h"
 
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/shell/OnboardingCards.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingTexts.h"
-#include "tandle/shell/SymbolIcons.h"
 #include "tandle/system/HotkeyCenter.h"
 
 #include <QFile>

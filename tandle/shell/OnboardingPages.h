@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tandle/shell/ThemePalette.h"
+#include "tandle/look/ThemePalette.h"
 
 #include <QPixmap>
 #include <QString>

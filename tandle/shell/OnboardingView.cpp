@@ -1,11 +1,11 @@
 #include "tandle/shell/OnboardingView.h"
 
+#include "tandle/look/AppTheme.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
-#include "tandle/shell/AppTheme.h"
 #include "tandle/shell/OnboardingCards.h"
 #include "tandle/shell/OnboardingPages.h"
-#include "tandle/shell/SymbolIcons.h"
 #include "tandle/system/HotkeyCenter.h"
 
 #include <QGraphicsOpacityEffect>

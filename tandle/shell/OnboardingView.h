@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/support/Signal.h"
+#include "tandle/look/ThemePalette.h"
 #include "tandle/shell/OnboardingFlow.h"
-#include "tandle/shell/ThemePalette.h"
 
 #include <QPointer>
 #include <QWidget>

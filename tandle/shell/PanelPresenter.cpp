@@ -1,8 +1,8 @@
 #include "tandle/shell/PanelPresenter.h"
 
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
-#include "tandle/shell/PopoverPanel.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -33,7 +33,10 @@ bool shown(const std::unique_ptr<PopoverPanel>& panel) {
 PanelPresenter::PanelPresenter(UserDefaults& defaults, WindowSystem& windows, FocusTracker& focus,
                                PanelPresenterServices services, PanelViews views)
     : defaults_(defaults), windows_(windows), focus_(focus), services_(std::move(services)),
-      views_(std::move(views)) {}
+      views_(std::move(views)) {
+    // Without them a click elsewhere or a lost keyboard would leave the panels up for good.
+    Q_ASSERT(services_.windowDidResignKey && services_.outsideClick);
+}
 
 PanelPresenter::~PanelPresenter() {
     *alive_ = false;
@@ -183,22 +186,9 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
     return std::nullopt;
 }
 
-bool PanelPresenter::keepsPanels(const std::function<bool()>& ownWindowsKeep) const {
-    if (QApplication::activeModalWidget())
-        return true;
-    if (ownWindowsKeep && ownWindowsKeep())
-        return true;
-    return shown(sidePanel_) && defaults_.boolean(QStringLiteral("sidePanelPinned"), false);
-}
-
 void PanelPresenter::handleOutsideClick() {
-    if (!keepsPanels(services_.keepOnApplicationFocusLoss))
-        hidePanels(false);
-}
-
-void PanelPresenter::handleResignActive() {
-    if (!keepsPanels(services_.keepOnApplicationFocusLoss))
-        hidePanels(false);
+    if (services_.outsideClick)
+        services_.outsideClick();
 }
 
 void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
@@ -206,12 +196,8 @@ void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
     // shown panel losing it means the user went elsewhere.
     if (panel && !panel->isVisible())
         return;
-    if (services_.windowDidResignKey) {
+    if (services_.windowDidResignKey)
         services_.windowDidResignKey(panel);
-        return;
-    }
-    if (!keepsPanels(services_.keepOnPanelKeyLoss))
-        hidePanels(false);
 }
 
 void PanelPresenter::removeOutsideClickMonitor() {

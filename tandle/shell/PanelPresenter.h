@@ -31,17 +31,13 @@ struct PanelPresenterServices {
     std::function<void()> reloadNewest; // the store back to its newest page
     std::function<void()> closePreview;
     std::function<void()> closeTextEditor;
-    // Windows of ours that keep the panels up when the application loses the focus: the preview
-    // or the text editor visible, the onboarding window visible. A modal window and the pinned
-    // side dock are checked here.
-    std::function<bool()> keepOnApplicationFocusLoss;
-    // The same when a panel stops being key: the preview's, the editor's or the onboarding
-    // window is now the key window, or the onboarding window is visible.
-    std::function<bool()> keepOnPanelKeyLoss;
-    // The window delegate's own handlers of a panel losing key status (given the panel) and of
-    // a shown panel moving. Without them the presenter applies those rules itself
-    // (panelResignedKey, clampToScreen).
+    // The application delegate keeps the one set of rules for hiding the panels when the user
+    // goes elsewhere; the presenter only reports. Required: a shown panel stopped being key
+    // (given the panel), and a mouse-down in another application while a panel is shown.
     std::function<void(QWidget* panel)> windowDidResignKey;
+    std::function<void()> outsideClick;
+    // A shown panel moved. Optional: without it the presenter keeps the panel on its screen
+    // itself (clampToScreen).
     std::function<void()> windowDidMove;
     // Posts "tandleInlinePanelWillShow", "tandleSpotlightPanelWillShow" or
     // "tandleSidePanelWillShow" before that presentation shows.
@@ -94,9 +90,8 @@ public:
     DisplayStyle currentDisplayStyle() const;
     bool anyPanelVisible() const;
 
-    // Rules that hide the panels without giving the focus back.
+    // Reported to the delegate's focus-loss rules (services).
     void handleOutsideClick();
-    void handleResignActive();
     // A panel stopped being key.
     void panelResignedKey(PopoverPanel* panel = nullptr);
 
@@ -134,7 +129,6 @@ private:
     std::unique_ptr<PopoverPanel> buildPanel(QSize size, double radius, QWidget* view);
     DisplayStyle availableStyle(DisplayStyle style) const;
     void orderOutAllBut(DisplayStyle shown);
-    bool keepsPanels(const std::function<bool()>& ownWindowsKeep) const;
     bool isOwnPanel(FocusTracker::WindowId window) const;
     std::optional<ScreenFrames> screenUnderPointer();
     Rect frameOf(const QWidget& panel) const;

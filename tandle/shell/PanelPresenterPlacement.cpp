@@ -2,8 +2,8 @@
 
 #include "core/model/PickerPlacement.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
-#include "tandle/shell/PopoverPanel.h"
 
 #include <QPropertyAnimation>
 

@@ -16,11 +16,11 @@
 #include "tandle/popover/RowContent.h"
 #include "tandle/presentation/Dialogs.h"
 #include "tandle/presentation/ItemActions.h"
+#include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
 #include "tandle/shell/ItemServicesImpl.h"
 #include "tandle/shell/PanelPresenter.h"
-#include "tandle/shell/PopoverPanel.h"
 #include "tandle/shell/SelectionPaste.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/FileExistenceCache.h"
@@ -53,9 +53,8 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.scheduleIdleTrim = hooks_.scheduleIdleTrim;
     ps.startMissingFilePrune = hooks_.startMissingFilePrune;
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
-    ps.keepOnApplicationFocusLoss = hooks_.onboardingVisible;
-    ps.keepOnPanelKeyLoss = hooks_.onboardingVisible;
     ps.windowDidResignKey = hooks_.windowDidResignKey;
+    ps.outsideClick = hooks_.outsideClick;
     ps.windowDidMove = hooks_.windowDidMove;
     ps.willShow = [](DisplayStyle style) {
         AppEvents& events = AppEvents::shared();

@@ -32,13 +32,14 @@ class X11Focus;
 class X11KeySynthesizer;
 struct RowEnvironment;
 
-// What the panels need from the application delegate and its runtime; any may be left empty.
+// What the panels need from the application delegate and its runtime. The two focus-loss
+// reports are required (the delegate's rules); the rest may be left empty.
 struct PanelRuntimeHooks {
     std::function<std::optional<QRect>()> statusItemGeometry; // y down; none without a tray
     std::function<void()> scheduleIdleTrim;
     std::function<void()> startMissingFilePrune;
-    std::function<bool()> onboardingVisible;
     std::function<void(QWidget* panel)> windowDidResignKey;
+    std::function<void()> outsideClick;
     std::function<void()> windowDidMove;
     std::function<void()> showPasteStackHUD;
     std::function<void()> hidePasteStackHUD;

@@ -1,7 +1,7 @@
 #include "tandle/shell/StatusItemBadge.h"
 
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/shell/MenuBarIcon.h"
-#include "tandle/shell/SymbolIcons.h"
 
 #include <QColor>
 #include <QFont>

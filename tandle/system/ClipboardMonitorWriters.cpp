@@ -4,8 +4,8 @@
 #include "core/support/Executor.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
-#include "tandle/shell/ToastPresenter.h"
 #include "tandle/system/ImageConversion.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <QFile>
 

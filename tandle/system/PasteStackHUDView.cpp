@@ -1,9 +1,9 @@
 #include "tandle/system/PasteStackHUDView.h"
 
+#include "tandle/look/SymbolIcons.h"
+#include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/UserDefaults.h"
-#include "tandle/shell/SymbolIcons.h"
-#include "tandle/shell/ThemePalette.h"
 #include "tandle/system/PasteStackHUDController.h"
 
 #include <QAbstractButton>

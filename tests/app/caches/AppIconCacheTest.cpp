@@ -1,4 +1,5 @@
 #include "tandle/system/AppIconCache.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/support/FakeWorkspace.h"
 
@@ -93,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppIconCacheTest)
+TANDLE_QTEST_GUILESS_MAIN(AppIconCacheTest);
 #include "AppIconCacheTest.moc"

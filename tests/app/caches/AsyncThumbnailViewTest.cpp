@@ -1,4 +1,5 @@
 #include "tandle/system/AsyncThumbnailView.h"
+#include "support/QtTestRegistry.h"
 
 #include "core/support/ManualExecutor.h"
 #include "tandle/system/ThumbnailCache.h"
@@ -149,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AsyncThumbnailViewTest)
+TANDLE_QTEST_MAIN(AsyncThumbnailViewTest);
 #include "AsyncThumbnailViewTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/DirectActionHandler.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/app/caches/TestFiles.h"
 #include "tests/support/FakeWorkspace.h"
@@ -228,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DirectActionHandlerTest)
+TANDLE_QTEST_MAIN(DirectActionHandlerTest);
 #include "DirectActionHandlerTest.moc"

@@ -1,3 +1,4 @@
+#include "support/QtTestRegistry.h"
 #include "tandle/system/FileDragSource.h"
 #include "tandle/system/ScreenshotDragSource.h"
 #include "tandle/system/TextDragSource.h"
@@ -259,5 +260,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DragSourceTest)
+TANDLE_QTEST_MAIN(DragSourceTest);
 #include "DragSourceTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/FileExistenceCache.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
@@ -125,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FileExistenceCacheTest)
+TANDLE_QTEST_GUILESS_MAIN(FileExistenceCacheTest);
 #include "FileExistenceCacheTest.moc"

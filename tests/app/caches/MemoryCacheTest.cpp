@@ -1,4 +1,5 @@
 #include "tandle/system/MemoryCache.h"
+#include "support/QtTestRegistry.h"
 
 #include <QtTest>
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MemoryCacheTest)
+TANDLE_QTEST_GUILESS_MAIN(MemoryCacheTest);
 #include "MemoryCacheTest.moc"

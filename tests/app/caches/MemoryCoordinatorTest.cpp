@@ -1,4 +1,5 @@
 #include "tandle/system/MemoryCoordinator.h"
+#include "support/QtTestRegistry.h"
 
 #include "core/support/Clock.h"
 #include "core/support/Log.h"
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MemoryCoordinatorTest)
+TANDLE_QTEST_GUILESS_MAIN(MemoryCoordinatorTest);
 #include "MemoryCoordinatorTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/MemoryPressurePSI.h"
+#include "support/QtTestRegistry.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -24,5 +25,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MemoryPressurePSITest)
+TANDLE_QTEST_GUILESS_MAIN(MemoryPressurePSITest);
 #include "MemoryPressurePSITest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/RelativeTimeText.h"
+#include "support/QtTestRegistry.h"
 
 #include <QtTest>
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RelativeTimeTextTest)
+TANDLE_QTEST_GUILESS_MAIN(RelativeTimeTextTest);
 #include "RelativeTimeTextTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/ThumbnailCache.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ThumbnailCacheTest)
+TANDLE_QTEST_GUILESS_MAIN(ThumbnailCacheTest);
 #include "ThumbnailCacheTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/ThumbnailViewSource.h"
+#include "support/QtTestRegistry.h"
 
 #include "core/support/ManualExecutor.h"
 #include "tandle/system/ThumbnailCache.h"
@@ -70,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ThumbnailViewSourceTest)
+TANDLE_QTEST_MAIN(ThumbnailViewSourceTest);
 #include "ThumbnailViewSourceTest.moc"

@@ -1,4 +1,5 @@
 #include "HUDFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PasteStackHUDControllerTest)
+TANDLE_QTEST_MAIN(PasteStackHUDControllerTest);
 #include "PasteStackHUDControllerTest.moc"

@@ -1,6 +1,7 @@
 #include "HUDFixture.h"
+#include "support/QtTestRegistry.h"
 
-#include "tandle/shell/ThemePalette.h"
+#include "tandle/look/ThemePalette.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -316,5 +317,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PasteStackHUDViewTest)
+TANDLE_QTEST_MAIN(PasteStackHUDViewTest);
 #include "PasteStackHUDViewTest.moc"

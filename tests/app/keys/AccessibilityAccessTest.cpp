@@ -2,6 +2,7 @@
 #include "core/support/Log.h"
 #include "core/support/ManualExecutor.h"
 #include "support/FakeAccessibilityTrust.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AccessibilityAccessTest)
+TANDLE_QTEST_GUILESS_MAIN(AccessibilityAccessTest);
 #include "AccessibilityAccessTest.moc"

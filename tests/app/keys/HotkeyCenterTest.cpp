@@ -1,5 +1,6 @@
 #include "tandle/system/HotkeyCenter.h"
 #include "support/FakeGlobalHotkeys.h"
+#include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
 #include "tandle/system/StackHotkeyManager.h"
 
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HotkeyCenterTest)
+TANDLE_QTEST_GUILESS_MAIN(HotkeyCenterTest);
 #include "HotkeyCenterTest.moc"

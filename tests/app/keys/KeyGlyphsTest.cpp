@@ -1,4 +1,5 @@
 #include "tandle/platform/KeyGlyphs.h"
+#include "support/QtTestRegistry.h"
 #include "tandle/platform/KeyCode.h"
 
 #include <QTest>
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(KeyGlyphsTest)
+TANDLE_QTEST_GUILESS_MAIN(KeyGlyphsTest);
 #include "KeyGlyphsTest.moc"

@@ -3,6 +3,7 @@
 #include "core/support/ManualExecutor.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeKeyWatcher.h"
+#include "support/QtTestRegistry.h"
 #include "tandle/platform/KeyCode.h"
 #include "tandle/system/AccessibilityAccess.h"
 
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PasteQueueMonitorTest)
+TANDLE_QTEST_GUILESS_MAIN(PasteQueueMonitorTest);
 #include "PasteQueueMonitorTest.moc"

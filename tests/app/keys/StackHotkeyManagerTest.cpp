@@ -1,6 +1,7 @@
 #include "tandle/system/StackHotkeyManager.h"
 #include "core/support/ManualExecutor.h"
 #include "support/FakeGlobalHotkeys.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StackHotkeyManagerTest)
+TANDLE_QTEST_GUILESS_MAIN(StackHotkeyManagerTest);
 #include "StackHotkeyManagerTest.moc"

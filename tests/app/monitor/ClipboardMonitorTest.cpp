@@ -1,4 +1,5 @@
 #include "MonitorFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include "core/support/Date.h"
 #include "tandle/platform/DefaultsKeys.h"
@@ -334,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ClipboardMonitorTest)
+TANDLE_QTEST_MAIN(ClipboardMonitorTest);
 #include "ClipboardMonitorTest.moc"

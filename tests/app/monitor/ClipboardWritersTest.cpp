@@ -1,4 +1,5 @@
 #include "MonitorFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include "tandle/platform/DefaultsKeys.h"
 
@@ -250,5 +251,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ClipboardWritersTest)
+TANDLE_QTEST_MAIN(ClipboardWritersTest);
 #include "ClipboardWritersTest.moc"

@@ -7,7 +7,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/StoreFixture.h"
-#include "tandle/shell/ToastPresenter.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,5 @@
 #include "tandle/platform/DesktopEntry.h"
+#include "support/QtTestRegistry.h"
 
 #include "support/TempDir.h"
 
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopEntryTest)
+TANDLE_QTEST_GUILESS_MAIN(DesktopEntryTest);
 #include "DesktopEntryTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/platform/QtExecutor.h"
+#include "support/QtTestRegistry.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(QtExecutorTest)
+TANDLE_QTEST_GUILESS_MAIN(QtExecutorTest);
 #include "QtExecutorTest.moc"

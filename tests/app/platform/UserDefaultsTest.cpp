@@ -1,4 +1,5 @@
 #include "tandle/platform/UserDefaults.h"
+#include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
 
 #include <QSignalSpy>
@@ -48,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UserDefaultsTest)
+TANDLE_QTEST_GUILESS_MAIN(UserDefaultsTest);
 #include "UserDefaultsTest.moc"

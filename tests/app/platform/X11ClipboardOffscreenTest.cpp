@@ -1,3 +1,4 @@
+#include "support/QtTestRegistry.h"
 #include "tandle/platform/X11Clipboard.h"
 
 #include "support/FakeClipboard.h"
@@ -66,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(X11ClipboardOffscreenTest)
+TANDLE_QTEST_MAIN(X11ClipboardOffscreenTest);
 #include "X11ClipboardOffscreenTest.moc"

@@ -1,4 +1,5 @@
 #include "PopoverFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -363,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopoverKeyMapTest)
+TANDLE_QTEST_MAIN(PopoverKeyMapTest);
 #include "PopoverKeyMapTest.moc"

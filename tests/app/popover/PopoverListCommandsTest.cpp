@@ -1,4 +1,5 @@
 #include "PopoverFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -230,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopoverListCommandsTest)
+TANDLE_QTEST_MAIN(PopoverListCommandsTest);
 #include "PopoverListCommandsTest.moc"

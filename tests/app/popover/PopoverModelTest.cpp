@@ -1,4 +1,5 @@
 #include "PopoverFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -257,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopoverModelTest)
+TANDLE_QTEST_MAIN(PopoverModelTest);
 #include "PopoverModelTest.moc"

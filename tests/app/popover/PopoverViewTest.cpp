@@ -1,8 +1,9 @@
 #include "tandle/popover/PopoverView.h"
-#include "app/popover2/RowFixture.h"
+#include "app/rows/RowFixture.h"
+#include "support/QtTestRegistry.h"
 #include "tandle/popover/HistoryRow.h"
 #include "tandle/popover/PopoverHistoryList.h"
-#include "tandle/shell/PopoverPanel.h"
+#include "tandle/presentation/PopoverPanel.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PopoverViewTest)
+TANDLE_QTEST_MAIN(PopoverViewTest);
 #include "PopoverViewTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/popover/SearchFieldKeys.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -164,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SearchFieldKeysTest)
+TANDLE_QTEST_GUILESS_MAIN(SearchFieldKeysTest);
 #include "SearchFieldKeysTest.moc"

@@ -1,4 +1,5 @@
 #include "RecordingServices.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -159,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ItemActionsTest)
+TANDLE_QTEST_MAIN(ItemActionsTest);
 #include "ItemActionsTest.moc"

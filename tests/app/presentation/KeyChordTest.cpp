@@ -1,4 +1,5 @@
 #include "tandle/presentation/KeyChord.h"
+#include "support/QtTestRegistry.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(KeyChordTest)
+TANDLE_QTEST_GUILESS_MAIN(KeyChordTest);
 #include "KeyChordTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/presentation/MenuEntry.h"
+#include "support/QtTestRegistry.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MenuEntryTest)
+TANDLE_QTEST_MAIN(MenuEntryTest);
 #include "MenuEntryTest.moc"

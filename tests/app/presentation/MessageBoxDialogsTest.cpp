@@ -1,3 +1,4 @@
+#include "support/QtTestRegistry.h"
 #include "tandle/presentation/Dialogs.h"
 
 #include <QApplication>
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MessageBoxDialogsTest)
+TANDLE_QTEST_MAIN(MessageBoxDialogsTest);
 #include "MessageBoxDialogsTest.moc"

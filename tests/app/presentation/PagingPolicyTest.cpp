@@ -1,3 +1,4 @@
+#include "support/QtTestRegistry.h"
 #include "tandle/presentation/Paging.h"
 
 #include "core/support/ManualExecutor.h"
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PagingPolicyTest)
+TANDLE_QTEST_GUILESS_MAIN(PagingPolicyTest);
 #include "PagingPolicyTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/presentation/Staging.h"
+#include "support/QtTestRegistry.h"
 
 #include <QTest>
 
@@ -240,5 +241,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StagingTest)
+TANDLE_QTEST_GUILESS_MAIN(StagingTest);
 #include "StagingTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/platform/FolderChooserDialog.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/support/TempDir.h"
 
@@ -75,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FolderChooserDialogTest)
+TANDLE_QTEST_MAIN(FolderChooserDialogTest);
 #include "FolderChooserDialogTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/platform/InotifyFolderWatch.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/app/screenshots/ScreenshotFiles.h"
 #include "tests/support/TempDir.h"
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(InotifyFolderWatchTest)
+TANDLE_QTEST_GUILESS_MAIN(InotifyFolderWatchTest);
 #include "InotifyFolderWatchTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/ScreenshotFolderAccess.h"
+#include "support/QtTestRegistry.h"
 
 #include "tandle/platform/DefaultsKeys.h"
 #include "tests/support/FakeFolderChooser.h"
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ScreenshotFolderAccessTest)
+TANDLE_QTEST_GUILESS_MAIN(ScreenshotFolderAccessTest);
 #include "ScreenshotFolderAccessTest.moc"

@@ -1,3 +1,4 @@
+#include "support/QtTestRegistry.h"
 #include "tandle/platform/ExtendedAttributes.h"
 #include "tandle/system/ScreenshotName.h"
 #include "tandle/system/ScreenshotWatcher.h"
@@ -143,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ScreenshotRecognitionTest)
+TANDLE_QTEST_GUILESS_MAIN(ScreenshotRecognitionTest);
 #include "ScreenshotRecognitionTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/system/ScreenshotWatcher.h"
+#include "support/QtTestRegistry.h"
 
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/system/ScreenshotFolderAccess.h"
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ScreenshotWatcherTest)
+TANDLE_QTEST_GUILESS_MAIN(ScreenshotWatcherTest);
 #include "ScreenshotWatcherTest.moc"

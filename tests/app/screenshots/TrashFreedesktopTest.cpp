@@ -1,4 +1,5 @@
 #include "tandle/platform/TrashFreedesktop.h"
+#include "support/QtTestRegistry.h"
 
 #include "tests/app/screenshots/ScreenshotFiles.h"
 #include "tests/support/TempDir.h"
@@ -59,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TrashFreedesktopTest)
+TANDLE_QTEST_GUILESS_MAIN(TrashFreedesktopTest);
 #include "TrashFreedesktopTest.moc"

@@ -1,4 +1,5 @@
 #include "DelegateFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include "tandle/shell/AppEvents.h"
 
@@ -186,23 +187,27 @@ private slots:
         QCOMPARE(f.steps.count("placeSidePanel"), 1);
     }
 
+    // The application losing the focus and a click in another application follow one rule.
     void losingTheFocusHidesThePanelsUnlessAWindowOfOursHoldsOn_data() {
         QTest::addColumn<QString>("holder");
-        QTest::addColumn<bool>("hides");
-        QTest::newRow("nothing") << "" << true;
-        QTest::newRow("modal window") << "modal" << false;
-        QTest::newRow("preview") << "preview" << false;
-        QTest::newRow("text editor") << "editor" << false;
-        QTest::newRow("onboarding") << "onboarding" << false;
-        QTest::newRow("pinned side panel") << "pinned" << false;
-        QTest::newRow("unpinned side panel") << "unpinned" << true;
-        QTest::newRow("hidden preview") << "hiddenPreview" << true;
-        // A deactivation reported late, after a panel was shown and before it had the keyboard.
-        QTest::newRow("panel just shown") << "justShown" << false;
+        QTest::addColumn<bool>("resignHides");
+        QTest::addColumn<bool>("clickHides");
+        QTest::newRow("nothing") << "" << true << true;
+        QTest::newRow("modal window") << "modal" << false << false;
+        QTest::newRow("preview") << "preview" << false << false;
+        QTest::newRow("text editor") << "editor" << false << false;
+        QTest::newRow("onboarding") << "onboarding" << false << false;
+        QTest::newRow("pinned side panel") << "pinned" << false << false;
+        QTest::newRow("unpinned side panel") << "unpinned" << true << true;
+        QTest::newRow("hidden preview") << "hiddenPreview" << true << true;
+        // A deactivation reported late, after a panel was shown and before it had the keyboard;
+        // a click elsewhere is never late.
+        QTest::newRow("panel just shown") << "justShown" << false << true;
     }
     void losingTheFocusHidesThePanelsUnlessAWindowOfOursHoldsOn() {
         QFETCH(QString, holder);
-        QFETCH(bool, hides);
+        QFETCH(bool, resignHides);
+        QFETCH(bool, clickHides);
         DelegateFixture f;
         QWidget window;
         if (holder != "hiddenPreview")
@@ -220,7 +225,10 @@ private slots:
         f.defaults->set("sidePanelPinned", holder == "pinned");
         f.launch();
         f.delegate->applicationDidResignActive();
-        QCOMPARE(f.hides, hides ? std::vector<bool>{false} : std::vector<bool>{});
+        QCOMPARE(f.hides, resignHides ? std::vector<bool>{false} : std::vector<bool>{});
+        f.hides.clear();
+        f.delegate->handleOutsideClick();
+        QCOMPARE(f.hides, clickHides ? std::vector<bool>{false} : std::vector<bool>{});
     }
 
     void panelLosingKeyToThePreviewOrEditorStaysUp() {
@@ -262,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AppDelegateStartupTest)
+TANDLE_QTEST_MAIN(AppDelegateStartupTest);
 #include "AppDelegateStartupTest.moc"

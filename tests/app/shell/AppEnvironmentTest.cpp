@@ -3,9 +3,10 @@
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/FakeTrash.h"
+#include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
 #include "tandle/platform/InotifyFolderWatch.h"
-#include "tandle/shell/ToastPresenter.h"
+#include "tandle/toast/ToastPresenter.h"
 #include <QDir>
 
 #include <QTest>
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppEnvironmentTest)
+TANDLE_QTEST_GUILESS_MAIN(AppEnvironmentTest);
 #include "AppEnvironmentTest.moc"

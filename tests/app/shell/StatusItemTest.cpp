@@ -1,4 +1,5 @@
 #include "DelegateFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include "tandle/shell/AppEvents.h"
 #include "tandle/shell/MenuBarIcon.h"
@@ -253,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StatusItemTest)
+TANDLE_QTEST_MAIN(StatusItemTest);
 #include "StatusItemTest.moc"

@@ -1,4 +1,5 @@
 #include "DelegateFixture.h"
+#include "support/QtTestRegistry.h"
 
 #include "tandle/shell/StatusItemTitle.h"
 
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StatusItemTitleTest)
+TANDLE_QTEST_MAIN(StatusItemTitleTest);
 #include "StatusItemTitleTest.moc"

@@ -2,6 +2,7 @@
 #include "tandle/platform/X11Hotkeys.h"
 #include "core/support/ManualExecutor.h"
 #include "core/support/Published.h"
+#include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
 #include "support/XvfbServer.h"
 #include "tandle/system/HotkeyCenter.h"
@@ -211,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(X11HotkeysTest)
+TANDLE_QTEST_GUILESS_MAIN(X11HotkeysTest);
 #include "X11HotkeysTest.moc"

@@ -1,4 +1,5 @@
 #include "tandle/platform/X11KeySynthesizer.h"
+#include "support/QtTestRegistry.h"
 #include "support/XvfbServer.h"
 
 #include <QTest>
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(X11KeySynthesizerTest)
+TANDLE_QTEST_GUILESS_MAIN(X11KeySynthesizerTest);
 #include "X11KeySynthesizerTest.moc"

@@ -2,6 +2,7 @@
 #include "tandle/platform/X11KeyWatcher.h"
 #include "core/support/ManualExecutor.h"
 #include "core/support/Published.h"
+#include "support/QtTestRegistry.h"
 #include "support/XvfbServer.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/KeyCode.h"
@@ -90,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(X11KeyWatcherTest)
+TANDLE_QTEST_GUILESS_MAIN(X11KeyWatcherTest);
 #include "X11KeyWatcherTest.moc"

@@ -1,3 +1,4 @@
+#include "support/QtTestRegistry.h"
 #include "tandle/system/ClipboardMonitor.h"
 
 #include "../../app/monitor/TestImages.h"
@@ -10,7 +11,7 @@
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "tandle/platform/QtExecutor.h"
 #include "tandle/platform/X11Clipboard.h"
-#include "tandle/shell/ToastPresenter.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -232,8 +233,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+static int runTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, ClipboardMonitorX11Test>(argc, argv);
 }
+
+TANDLE_TEST_MAIN(ClipboardMonitorX11Test, runTest);
 
 #include "ClipboardMonitorX11Test.moc"

@@ -1,4 +1,5 @@
 #include "X11TestMain.h"
+#include "support/QtTestRegistry.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 
 #include "X11TestClient.h"
@@ -53,9 +54,11 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+static int runTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, FrontmostApplicationOpenboxTest>(argc,
                                                                                          argv);
 }
+
+TANDLE_TEST_MAIN(FrontmostApplicationOpenboxTest, runTest);
 
 #include "FrontmostApplicationOpenboxTest.moc"

@@ -1,5 +1,6 @@
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "X11TestMain.h"
+#include "support/QtTestRegistry.h"
 
 #include "X11TestClient.h"
 #include "support/TempDir.h"
@@ -148,8 +149,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+static int runTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, FrontmostApplicationX11Test>(argc, argv);
 }
+
+TANDLE_TEST_MAIN(FrontmostApplicationX11Test, runTest);
 
 #include "FrontmostApplicationX11Test.moc"

@@ -1,5 +1,6 @@
 #include "tandle/platform/X11Clipboard.h"
 #include "X11TestMain.h"
+#include "support/QtTestRegistry.h"
 
 #include "core/support/Log.h"
 #include "support/TempDir.h"
@@ -349,8 +350,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+static int runTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QGuiApplication, X11ClipboardTest>(argc, argv);
 }
+
+TANDLE_TEST_MAIN(X11ClipboardTest, runTest);
 
 #include "X11ClipboardTest.moc"

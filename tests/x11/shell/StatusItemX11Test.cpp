@@ -1,7 +1,8 @@
-#include "TandleProcess.h"
+#include "support/QtTestRegistry.h"
 #include "tandle/shell/MenuBarIcon.h"
 #include "tandle/shell/StatusItem.h"
 #include "x11/platform/X11TestMain.h"
+#include "x11/program/TandleProcess.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -43,8 +44,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+static int runTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, StatusItemX11Test>(argc, argv);
 }
+
+TANDLE_TEST_MAIN(StatusItemX11Test, runTest);
 
 #include "StatusItemX11Test.moc"

@@ -1,4 +1,5 @@
-#include "tandle/shell/ToastPresenter.h"
+#include "support/QtTestRegistry.h"
+#include "tandle/toast/ToastPresenter.h"
 #include "x11/platform/X11TestMain.h"
 
 #include "core/support/ManualExecutor.h"
@@ -50,8 +51,10 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+static int runTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, ToastPanelX11Test>(argc, argv);
 }
+
+TANDLE_TEST_MAIN(ToastPanelX11Test, runTest);
 
 #include "ToastPanelX11Test.moc"

@@ -1,1 +1,0 @@
-tandle_bench(SQLiteHistoryDatabaseBench ${CMAKE_CURRENT_LIST_DIR}/storage/SQLiteHistoryDatabaseBench.cpp)

@@ -1,5 +1,0 @@
-# Sources of core/paste.
-target_sources(TandleCore PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/PasteDelimiter.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PasteStack.cpp
-)

@@ -1,4 +1,0 @@
-target_sources(TandleApp PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/QtExecutor.h
-    ${CMAKE_CURRENT_LIST_DIR}/QtExecutor.cpp
-)

@@ -1,0 +1,220 @@
+#include "tandle/presentation/PopoverPanel.h"
+
+#include "tandle/platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tandle {
+
+namespace {
+
+// Modifier keys alone are no key presses to act on; they only change the next key.
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// Shortcut overrides go straight to the focused widget, so they are caught on the application.
+class PopoverPanel::OverrideFilter : public QObject {
+public:
+    explicit OverrideFilter(PopoverPanel& panel) : panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != &panel_)
+            return false;
+        return panel_.offerOverride(static_cast<QKeyEvent&>(*event));
+    }
+
+private:
+    PopoverPanel& panel_;
+};
+
+PopoverPanel::PopoverPanel(QSize contentSize, double cornerRadius, UserDefaults& defaults)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      defaults_(defaults), cornerRadius_(cornerRadius) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    resize(contentSize);
+    // Key presses reach the window before the focused widget.
+    create();
+    windowHandle()->installEventFilter(this);
+    overrideFilter_ = std::make_unique<OverrideFilter>(*this);
+    qApp->installEventFilter(overrideFilter_.get());
+}
+
+PopoverPanel::~PopoverPanel() = default;
+
+void PopoverPanel::setContentView(QWidget* view) {
+    if (content_) {
+        layout()->removeWidget(content_);
+        delete content_;
+    }
+    content_ = view;
+    if (view)
+        layout()->addWidget(view);
+}
+
+QString PopoverPanel::frameDefaultsKey(const QString& name) {
+    return QStringLiteral("NSWindow Frame ") + name;
+}
+
+void PopoverPanel::setFrameAutosaveName(const QString& name) {
+    autosaveName_ = name;
+}
+
+bool PopoverPanel::restoreFrame(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    const QVariant saved = defaults_.value(frameDefaultsKey(name));
+    if (!saved.canConvert<QRect>() || saved.toRect().isEmpty())
+        return false;
+    // The panels have fixed sizes: only the place is taken back.
+    move(saved.toRect().topLeft());
+    return true;
+}
+
+void PopoverPanel::saveFrame() {
+    if (!autosaveName_.isEmpty())
+        defaults_.set(frameDefaultsKey(autosaveName_), geometry());
+}
+
+void PopoverPanel::makeKeyAndOrderFront() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void PopoverPanel::orderOut() {
+    hide();
+}
+
+bool PopoverPanel::isKey() const {
+    return wasKey_ && isVisible();
+}
+
+bool PopoverPanel::routeKey(QKeyEvent& key) {
+    // Keys reach only the window that holds the keyboard, whether or not the toolkit has seen
+    // the focus arrive yet.
+    if (isVisible())
+        setKey(true);
+    return onKeyDown && onKeyDown(key);
+}
+
+bool PopoverPanel::isOffered(const QKeyEvent& key) const {
+    return offered_.pending && offered_.key == key.key() &&
+           offered_.modifiers == int(key.modifiers()) && offered_.timestamp == key.timestamp();
+}
+
+bool PopoverPanel::offerOverride(QKeyEvent& key) {
+    if (isModifierKey(key.key()))
+        return false;
+    // The same press may be offered as an override more than once.
+    if (!isOffered(key))
+        offered_ = {key.key(), int(key.modifiers()), key.timestamp(), routeKey(key), true};
+    if (!offered_.consumed)
+        return false;
+    // Accepting the override keeps shortcuts from firing; the press that follows is dropped.
+    key.accept();
+    return true;
+}
+
+bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle() || event->type() != QEvent::KeyPress)
+        return false;
+    auto& key = static_cast<QKeyEvent&>(*event);
+    if (isModifierKey(key.key()))
+        return false;
+    if (isOffered(key)) {
+        offered_.pending = false;
+        return offered_.consumed;
+    }
+    offered_.pending = false;
+    return routeKey(key);
+}
+
+void PopoverPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor material = palette().color(QPalette::Window);
+    material.setAlphaF(0.96f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(material);
+    p.drawRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+}
+
+void PopoverPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    saveFrame();
+    if (isVisible())
+        emit moved();
+}
+
+void PopoverPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    saveFrame();
+}
+
+void PopoverPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        setKey(isActiveWindow());
+}
+
+// The window system may leave a panel that was hidden and shown again active throughout, without
+// any activation change: a hidden panel is never key, and a panel shown while still active, or
+// handed a key, is key again.
+void PopoverPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isActiveWindow())
+        setKey(true);
+}
+
+void PopoverPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Usually the toolkit has reported the deactivation by the next turn; if not, the hide ends
+    // the key status itself.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            setKey(false);
+    });
+}
+
+void PopoverPanel::setKey(bool key) {
+    if (key == wasKey_)
+        return;
+    wasKey_ = key;
+    if (key)
+        emit becameKey();
+    else
+        emit resignedKey();
+}
+
+} // namespace tandle

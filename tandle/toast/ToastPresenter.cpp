@@ -1,0 +1,148 @@
+#include "tandle/toast/ToastPresenter.h"
+
+#include <QCursor>
+#include <QEasingCurve>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace tandle {
+
+// The toast window: a borderless, click-through, stay-on-top panel that never takes focus. It
+// draws the model's message in a capsule and animates opacity and a small slide when `visible`
+// changes; showing and hiding the window itself is the presenter's business.
+class ToastPanel : public QWidget {
+public:
+    explicit ToastPanel(ToastPresenter::Model& model)
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput),
+          model_(model) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(ToastPresenter::panelSize);
+        QFont f = font();
+        f.setPixelSize(12);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        animation_.setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(&animation_, &QVariantAnimation::valueChanged, this,
+                         [this](const QVariant& v) {
+                             progress_ = v.toDouble();
+                             update();
+                         });
+        messageChanged_ = model_.message.changed.connect([this](const QString&) { update(); });
+        visibleChanged_ = model_.visible.changed.connect([this](bool visible) {
+            animation_.stop();
+            animation_.setStartValue(progress_);
+            animation_.setEndValue(visible ? 1.0 : 0.0);
+            animation_.setDuration(int(
+                1000 * (visible ? ToastPresenter::fadeInSeconds : ToastPresenter::fadeOutSeconds)));
+            animation_.start();
+        });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(progress_);
+        p.translate(0, -8.0 * (1.0 - progress_)); // slides down as it fades in, up as it fades out
+        const QFontMetrics fm(font());
+        const int maxTextWidth = width() - 2 * 14 - 2;
+        const QString text = fm.elidedText(model_.message.get(), Qt::ElideRight, maxTextWidth);
+        const QSize capsule(fm.horizontalAdvance(text) + 2 * 14, fm.height() + 2 * 9);
+        const QRectF r(
+            QPointF((width() - capsule.width()) / 2.0, (height() - capsule.height()) / 2.0),
+            capsule);
+        QPainterPath path;
+        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.92f);
+        p.fillPath(path, fill);
+        QColor stroke = palette().color(QPalette::WindowText);
+        stroke.setAlphaF(0.25f * 0.55f); // a secondary colour at 25 %
+        p.setPen(QPen(stroke, 1));
+        p.drawPath(path);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignCenter, text);
+    }
+
+private:
+    ToastPresenter::Model& model_;
+    QVariantAnimation animation_;
+    double progress_ = 0.0;
+    Connection messageChanged_;
+    Connection visibleChanged_;
+};
+
+ToastPresenter::ToastPresenter(Executor& executor)
+    : executor_(executor), alive_(std::make_shared<int>(0)) {}
+
+ToastPresenter::~ToastPresenter() = default;
+
+QWidget* ToastPresenter::panel() const {
+    return panel_.get();
+}
+
+QPoint ToastPresenter::panelOrigin(const QRect& available, QSize size) {
+    const double midX = available.x() + available.width() / 2.0;
+    return QPoint(int(std::lround(midX - size.width() / 2.0)), available.y() + 12);
+}
+
+int ToastPresenter::displayMilliseconds(double durationSeconds) {
+    const double ms = durationSeconds * 1000.0;
+    if (!(ms >= minimumDisplayMilliseconds)) // also catches NaN
+        return minimumDisplayMilliseconds;
+    if (ms >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(ms); // truncated
+}
+
+void ToastPresenter::show(const QString& message, double durationSeconds) {
+    if (!panel_)
+        panel_ = std::make_unique<ToastPanel>(model_);
+    model_.message.set(message);
+    positionPanel();
+    panel_->show();
+    panel_->raise();
+    std::weak_ptr<int> alive = alive_;
+    executor_.postMain([this, alive] {
+        if (!alive.expired())
+            model_.visible.set(true);
+    });
+    hideAfter(displayMilliseconds(durationSeconds));
+}
+
+void ToastPresenter::hideAfter(int milliseconds) {
+    const std::uint64_t generation = ++generation_;
+    std::weak_ptr<int> alive = alive_;
+    executor_.postMainAfter(milliseconds / 1000.0, [this, alive, generation] {
+        if (alive.expired() || generation != generation_)
+            return;
+        model_.visible.set(false);
+        executor_.postMainAfter(orderOutAfterFadeSeconds, [this, alive, generation] {
+            if (!alive.expired() && generation == generation_)
+                panel_->hide();
+        });
+    });
+}
+
+void ToastPresenter::positionPanel() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return; // no screen: the panel stays where it was
+    panel_->move(panelOrigin(screen->availableGeometry(), panel_->size()));
+}
+
+} // namespace tandle

@@ -1,0 +1,217 @@
+#include "tandle/popover/CategoryBar.h"
+#include "app/rows/RowFixture.h"
+#include "core/store/HistoryStore.h"
+#include "support/QtTestRegistry.h"
+
+#include <QTest>
+#include <QToolButton>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// The bar over the real store and model; rows "note a" to "note e" come from "Editor".
+struct BarFixture : RowFixture {
+    std::vector<std::vector<std::string>> prompts;
+    CategoryBar bar{CategoryBarServices{rowActions,
+                                        {},
+                                        [this](const std::vector<ClipboardItem>& items) {
+                                            std::vector<std::string> labels;
+                                            for (const ClipboardItem& i : items)
+                                                labels.push_back(labelOf(i));
+                                            prompts.push_back(labels);
+                                        },
+                                        {},
+                                        {}}};
+
+    QString tabText(ItemCategory category) { return bar.tab(category)->text(); }
+    void settle() {
+        executor.runMain();
+        bar.refresh();
+    }
+    CustomTag tag(const std::string& name) {
+        CustomTag made = store.createTag(name);
+        executor.runMain();
+        return made;
+    }
+    void drag(char c) {
+        const Uuid id = row(c).id;
+        model.update([&](PopoverState& s) { s.draggingID = id; });
+    }
+    std::optional<Uuid> tagOf(char c) { return row(c).folderID; }
+};
+
+} // namespace
+
+class CategoryBarTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void countTextStopsAtNinetyNine_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << qint64(0) << "0";
+        QTest::newRow("99") << qint64(99) << "99";
+        QTest::newRow("100") << qint64(100) << "99+";
+        QTest::newRow("many") << qint64(12345) << "99+";
+    }
+    void countTextStopsAtNinetyNine() {
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        QCOMPARE(tabCountText(count), text);
+    }
+
+    void onlyTheSelectedTabShowsItsCount() {
+        BarFixture f;
+        QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 5"));
+        QCOMPARE(f.tabText(ItemCategory::favorites), QString());
+        f.store.toggleFavorite(f.row('b'));
+        f.store.toggleFavorite(f.row('d'));
+        f.executor.runMain();
+        QTest::mouseClick(f.bar.tab(ItemCategory::favorites), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
+        QCOMPARE(f.tabText(ItemCategory::favorites), QStringLiteral("2"));
+        QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All"));
+        QCOMPARE(f.bar.tab(ItemCategory::tags)->toolTip(), QStringLiteral("Tags"));
+    }
+
+    void theTagsTabCountsTheChosenTagOnly() {
+        BarFixture f;
+        const CustomTag work = f.tag("Work");
+        const CustomTag home = f.tag("家");
+        f.store.setItemTag(f.row('a'), work.id);
+        f.store.setItemTag(f.row('b'), work.id);
+        f.store.setItemTag(f.row('c'), home.id);
+        f.executor.runMain();
+        f.bar.selectCategory(ItemCategory::tags);
+        f.settle();
+        QCOMPARE(f.tabText(ItemCategory::tags), QStringLiteral("3"));
+        f.model.update([&](PopoverState& s) { s.selectedTagID = work.id; });
+        f.settle();
+        QCOMPARE(f.tabText(ItemCategory::tags), QStringLiteral("2"));
+        // The search text and the application filter leave the counts alone.
+        f.model.update([&](PopoverState& s) {
+            s.query = "note c";
+            s.selectedAppBundleID = "org.example.none";
+        });
+        f.settle();
+        QCOMPARE(f.tabText(ItemCategory::tags), QStringLiteral("2"));
+    }
+
+    void anotherTabClearsTheTagFilterAndTagsKeepsIt() {
+        BarFixture f;
+        const CustomTag work = f.tag("Work");
+        f.model.update([&](PopoverState& s) {
+            s.selectedCategory = ItemCategory::tags;
+            s.selectedTagID = work.id;
+        });
+        QTest::mouseClick(f.bar.tab(ItemCategory::tags), Qt::LeftButton);
+        QCOMPARE(f.model.state().selectedTagID, std::optional<Uuid>(work.id));
+        QTest::mouseClick(f.bar.tab(ItemCategory::favorites), Qt::LeftButton);
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
+        QCOMPARE(f.model.state().selectedTagID, std::nullopt);
+    }
+
+    void dropOnTheTagsTabTagsTheDraggedRow_data() {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("no tag: prompt") << QStringList{} << ""
+                                        << "prompt";
+        QTest::newRow("one tag: at once") << QStringList{"Work"} << ""
+                                          << "Work";
+        QTest::newRow("several, filtered") << QStringList{"Work", "Home"} << "Home"
+                                           << "Home";
+        QTest::newRow("several, no filter") << QStringList{"Work", "Home"} << ""
+                                            << "prompt";
+    }
+    void dropOnTheTagsTabTagsTheDraggedRow() {
+        QFETCH(QStringList, tags);
+        QFETCH(QString, filter);
+        QFETCH(QString, outcome);
+        BarFixture f;
+        std::map<QString, Uuid> ids;
+        for (const QString& name : tags)
+            ids[name] = f.tag(name.toStdString()).id;
+        if (!filter.isEmpty())
+            f.model.update([&](PopoverState& s) { s.selectedTagID = ids.at(filter); });
+        f.drag('c');
+        QVERIFY(dropOnTagsTab(f.rowActions, f.bar.services().promptNewTag));
+        f.executor.runMain();
+        if (outcome == "prompt") {
+            QCOMPARE(f.prompts, (std::vector<std::vector<std::string>>{{"note c"}}));
+            QCOMPARE(f.tagOf('c'), std::nullopt);
+        } else {
+            QVERIFY(f.prompts.empty());
+            QCOMPARE(f.tagOf('c'), std::optional<Uuid>(ids.at(outcome)));
+        }
+    }
+
+    void aDropFromOutsideThePopoverIsRefused() {
+        BarFixture f;
+        f.tag("Work");
+        QVERIFY(!dropOnTagsTab(f.rowActions, f.bar.services().promptNewTag));
+        f.model.update([](PopoverState& s) { s.draggingID = Uuid::generate(); });
+        QVERIFY(!dropOnTagsTab(f.rowActions, f.bar.services().promptNewTag));
+        QVERIFY(f.prompts.empty());
+        QVERIFY(!f.bar.tab(ItemCategory::all)->acceptDrops());
+        QVERIFY(f.bar.tab(ItemCategory::tags)->acceptDrops());
+    }
+
+    void aRowTaggedByDropIsNotDeletedAsIfPastedOut() {
+        BarFixture f;
+        f.defaults->set("deleteScreenshotAfterPaste", true);
+        const CustomTag work = f.tag("Work");
+        const ClipboardItem c = f.row('c');
+        f.rowActions.dragBegan(c);
+        QVERIFY(dropOnTagsTab(f.rowActions, f.bar.services().promptNewTag));
+        f.rowActions.dragEnded(true, c);
+        f.executor.runMain();
+        QVERIFY(f.trashedAfterDrag.empty());
+        QCOMPARE(f.model.state().draggingID, std::nullopt);
+        QCOMPARE(f.tagOf('c'), std::optional<Uuid>(work.id));
+        // The next drag that leaves the app counts again.
+        f.rowActions.dragBegan(c);
+        f.rowActions.dragEnded(true, c);
+        QCOMPARE(f.trashedAfterDrag, std::vector<std::string>{"note c"});
+    }
+
+    void theAppFilterListsApplicationsByNameWhateverTheirCase() {
+        BarFixture f;
+        f.addText("one", std::string("org.zeta"), std::string("zeta"));
+        f.addText("two", std::string("org.alpha"), std::string("Alpha"));
+        f.addText("three", std::string("org.alpha"), std::string("Alpha"));
+        f.addText("four", std::string("org.beta"), std::string("beta"));
+        f.addText("five", std::string(""), std::string("Nameless"));
+        const std::vector<AppFilterItem> items = appFilterItems(f.store);
+        QStringList names;
+        for (const AppFilterItem& item : items)
+            names << QString::fromStdString(item.name) + QString::number(item.count);
+        QCOMPARE(names, (QStringList{"Alpha2", "beta1", "Editor5", "zeta1"}));
+        const MenuEntries menu = appFilterMenu(f.model, items);
+        QCOMPARE(menuTitles(menu), (std::vector<QString>{"All Apps", "—", "Alpha (2)", "beta (1)",
+                                                         "Editor (5)", "zeta (1)"}));
+        findMenuEntry(menu, "beta (1)")->action();
+        QCOMPARE(f.model.state().selectedAppBundleID, std::optional<std::string>("org.beta"));
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::all);
+        f.settle();
+        QCOMPARE(f.bar.appFilterButton()->text(), QStringLiteral("beta"));
+        findMenuEntry(menu, "All Apps")->action();
+        f.settle();
+        QCOMPARE(f.model.state().selectedAppBundleID, std::nullopt);
+        QCOMPARE(f.bar.appFilterButton()->text(), QStringLiteral("All Apps"));
+    }
+
+    void aFilterWhoseAppHasGoneIsTitledAllApps() {
+        BarFixture f;
+        QCOMPARE(menuTitles(appFilterMenu(f.model, {})), std::vector<QString>{"All Apps"});
+        QCOMPARE(appFilterTitle({}, std::string("org.gone")), QStringLiteral("All Apps"));
+        QCOMPARE(appFilterTitle({{"org.x", "עברית", 1}}, std::string("org.x")),
+                 QStringLiteral("עברית"));
+    }
+};
+
+TANDLE_QTEST_MAIN(CategoryBarTest);
+#include "CategoryBarTest.moc"

@@ -1,5 +1,0 @@
-tandle_app_test(KeyGlyphsTest ${CMAKE_CURRENT_LIST_DIR}/keys/KeyGlyphsTest.cpp)
-tandle_app_test(HotkeyCenterTest ${CMAKE_CURRENT_LIST_DIR}/keys/HotkeyCenterTest.cpp)
-tandle_app_test(StackHotkeyManagerTest ${CMAKE_CURRENT_LIST_DIR}/keys/StackHotkeyManagerTest.cpp)
-tandle_app_test(AccessibilityAccessTest ${CMAKE_CURRENT_LIST_DIR}/keys/AccessibilityAccessTest.cpp)
-tandle_app_test(PasteQueueMonitorTest ${CMAKE_CURRENT_LIST_DIR}/keys/PasteQueueMonitorTest.cpp)

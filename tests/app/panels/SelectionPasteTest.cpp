@@ -1,0 +1,161 @@
+#include "tandle/shell/SelectionPaste.h"
+#include "support/QtTestRegistry.h"
+
+#include "PresenterFixture.h"
+#include "core/support/ManualExecutor.h"
+#include "support/FakeAccessibilityTrust.h"
+#include "support/FakeKeySynthesizer.h"
+
+#include <QTest>
+
+using namespace tandle;
+using tandle::test::Calls;
+using tandle::test::PresenterFixture;
+using tandle::test::textItem;
+
+namespace {
+
+// The presenter's fixture with a paste on top: writes are logged among the presenter's calls,
+// time and keys are the test's.
+struct PasteFixture : PresenterFixture {
+    static constexpr FocusTracker::WindowId panelWindow = 0x800001;
+    ManualExecutor executor;
+    test::FakeKeySynthesizer keys;
+    test::FakeAccessibilityTrust trust;
+    SelectionPaste paste{
+        *presenter, focus, keys, trust, executor, *defaults, [this](const ClipboardItem& item) {
+            calls.push_back("write " + *item.text);
+        }};
+
+    PasteFixture() {
+        trust.trusted = true;
+        presenter->setPasteHandlers(
+            [this](const ClipboardItem& item) { paste.pasteSelection(item); },
+            [this](const ClipboardItem& item) { paste.pasteSelectionFromSidePanel(item); });
+    }
+    // Shows the panel, which takes the focus as it does on screen.
+    void showAndForget(DisplayStyle style) {
+        presenter->showPanel(style, false, false);
+        focus.focused = panelWindow;
+        calls.clear();
+    }
+};
+
+} // namespace
+
+class SelectionPasteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectionIsWrittenThenHiddenThenPastedOnceTheWindowHasTheFocus() {
+        PasteFixture f;
+        f.focus.focusFollowsAfter = 3;
+        f.showAndForget(DisplayStyle::compact);
+        f.select(textItem("مرحبا"));
+        QCOMPARE(f.calls, (Calls{"write مرحبا", "closePreview", "closeTextEditor", "reloadNewest",
+                                 "scheduleIdleTrim"}));
+        QCOMPARE(f.visibleCount(), 0);
+        QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
+
+        f.executor.runMain();
+        f.executor.advance(0.01);
+        QCOMPARE(f.keys.pastes, 0);
+        f.executor.advance(0.01);
+        QCOMPARE(f.keys.pastes, 1);
+        QCOMPARE(f.focus.focused, std::optional(PresenterFixture::editorWindow));
+        f.executor.advance(5);
+        QCOMPARE(f.keys.pastes, 1);
+    }
+
+    void focusAlreadyBackPastesOnTheNextTurn() {
+        PasteFixture f;
+        f.showAndForget(DisplayStyle::spotlight);
+        f.select(textItem("🌵 cactus"));
+        QCOMPARE(f.keys.pastes, 0);
+        f.executor.runMain();
+        QCOMPARE(f.keys.pastes, 1);
+    }
+
+    void aWindowThatNeverTakesTheFocusGetsThePasteAfterTheLimit() {
+        PasteFixture f;
+        f.focus.focusFollowsAfter = -1;
+        f.showAndForget(DisplayStyle::compact);
+        f.select(textItem("text"));
+        f.executor.runMain();
+        f.executor.advance(0.95);
+        QCOMPARE(f.keys.pastes, 0);
+        f.executor.advance(0.1);
+        QCOMPARE(f.keys.pastes, 1);
+        f.executor.advance(5);
+        QCOMPARE(f.keys.pastes, 1);
+        QCOMPARE(f.executor.pendingDelayed(), std::size_t(0));
+    }
+
+    void withoutARememberedWindowThePasteFollowsTheShortDelay() {
+        PasteFixture f;
+        f.focus.focused.reset();
+        f.showAndForget(DisplayStyle::compact);
+        f.select(textItem(""));
+        QVERIFY(f.focus.activated.empty());
+        f.executor.runMain();
+        f.executor.advance(0.04);
+        QCOMPARE(f.keys.pastes, 0);
+        f.executor.advance(0.02);
+        QCOMPARE(f.keys.pastes, 1);
+    }
+
+    void aPasteThatCannotBeTypedStillWritesAndHides_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("pastes");
+        QTest::newRow("not trusted: no keys are typed") << false << 0;
+        QTest::newRow("keys fail: tried once, not again") << true << 1;
+    }
+    void aPasteThatCannotBeTypedStillWritesAndHides() {
+        QFETCH(bool, trusted);
+        QFETCH(int, pastes);
+        PasteFixture f;
+        f.trust.trusted = trusted;
+        f.keys.works = false;
+        f.showAndForget(DisplayStyle::compact);
+        f.select(textItem("text"));
+        f.executor.runMain();
+        f.executor.advance(2);
+        QCOMPARE(f.keys.pastes, pastes);
+        QVERIFY(f.trust.checks > 0);
+        QCOMPARE(f.calls.front(), "write text");
+        QCOMPARE(f.visibleCount(), 0);
+        QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
+    }
+
+    void pinnedSideDockStaysAndPastesIntoTheFocusedWindow_data() {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("pinned") << true;
+        QTest::newRow("not pinned") << false;
+    }
+    void pinnedSideDockStaysAndPastesIntoTheFocusedWindow() {
+        QFETCH(bool, pinned);
+        PasteFixture f;
+        f.defaults->set("sidePanelPinned", pinned);
+        f.showAndForget(DisplayStyle::sidePanel);
+        f.selectFromSide(textItem("docked"));
+        QCOMPARE(f.calls.front(), "write docked");
+        QCOMPARE(f.presenter->sidePanel()->isVisible(), pinned);
+        QCOMPARE(f.focus.activated.empty(), pinned);
+        f.executor.runMain();
+        f.executor.advance(0.06);
+        QCOMPARE(f.keys.pastes, 1);
+    }
+
+    void popoverPasteHidesGivesTheFocusBackAndPastes() {
+        PasteFixture f;
+        f.showAndForget(DisplayStyle::popover);
+        f.paste.hidePanelsAndPaste();
+        QCOMPARE(f.visibleCount(), 0);
+        QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
+        f.executor.runMain();
+        QCOMPARE(f.keys.pastes, 1);
+    }
+};
+
+TANDLE_QTEST_MAIN(SelectionPasteTest);
+#include "SelectionPasteTest.moc"

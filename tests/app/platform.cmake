@@ -1,1 +1,0 @@
-tandle_app_test(UserDefaultsTest ${CMAKE_CURRENT_LIST_DIR}/platform/UserDefaultsTest.cpp)

@@ -1,0 +1,152 @@
+#include "tandle/presentation/PopoverPanel.h"
+#include "support/QtTestRegistry.h"
+
+#include "support/SettingsFixture.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tandle;
+
+namespace {
+
+// A shown panel with a focused search field and a Ctrl+F shortcut, as the popover has.
+struct PanelFixture {
+    test::TempDir dir;
+    std::unique_ptr<UserDefaults> defaults = test::openSettings(dir);
+    PopoverPanel panel{QSize(350, 420), 10, *defaults};
+    QLineEdit* field = new QLineEdit;
+    QShortcut* shortcut = nullptr;
+    int shortcutFired = 0;
+    std::vector<int> offered;
+
+    PanelFixture() {
+        panel.setContentView(field);
+        shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), &panel);
+        QObject::connect(shortcut, &QShortcut::activated, [this] { ++shortcutFired; });
+    }
+    bool show() {
+        panel.makeKeyAndOrderFront();
+        field->setFocus();
+        return QTest::qWaitForWindowActive(&panel);
+    }
+    void consume(std::initializer_list<int> keys) {
+        const std::vector<int> consumed(keys);
+        panel.onKeyDown = [this, consumed](QKeyEvent& event) {
+            offered.push_back(event.key());
+            return std::find(consumed.begin(), consumed.end(), event.key()) != consumed.end();
+        };
+    }
+};
+
+// Types `text` into the window as the window system delivers keys, one press per character.
+void typeInto(QWindow* window, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+} // namespace
+
+class PopoverPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void isAFramelessFloatingToolWindow() {
+        PanelFixture f;
+        const Qt::WindowFlags flags = f.panel.windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags & Qt::FramelessWindowHint);
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(flags & Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(f.panel.size(), QSize(350, 420));
+        QVERIFY(!f.panel.onKeyDown);
+    }
+
+    void consumedKeysGoNoFurther() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        f.consume({Qt::Key_Down, Qt::Key_F});
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_A);
+        QCOMPARE(f.field->text(), "a");
+        QCOMPARE(f.shortcutFired, 0);
+        // Each key is offered exactly once, shortcut or not.
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_Down, Qt::Key_F, Qt::Key_A}));
+    }
+
+    void declinedKeysReachWidgetsAndShortcuts() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        f.consume({});
+        typeInto(f.panel.windowHandle(), QStringLiteral("né"));
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(f.field->text(), QStringLiteral("né"));
+        QCOMPARE(f.shortcutFired, 1);
+        QCOMPARE(f.offered.size(), std::size_t(3));
+    }
+
+    void withoutAHandlerKeysBehaveAsUsual() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        typeInto(f.panel.windowHandle(), QStringLiteral("ab"));
+        QCOMPARE(f.field->text(), "ab");
+    }
+
+    void keysOfOtherWindowsAreNotOffered() {
+        PanelFixture f;
+        f.consume({Qt::Key_A});
+        QWidget other;
+        auto* otherField = new QLineEdit(&other);
+        other.show();
+        other.activateWindow();
+        otherField->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::keyClick(other.windowHandle(), Qt::Key_A);
+        QCOMPARE(otherField->text(), "a");
+        QVERIFY(f.offered.empty());
+    }
+
+    void reportsBecomingAndLosingKey() {
+        PanelFixture f;
+        QSignalSpy became(&f.panel, &PopoverPanel::becameKey);
+        QSignalSpy resigned(&f.panel, &PopoverPanel::resignedKey);
+        QVERIFY(f.show());
+        QTRY_COMPARE(became.count(), 1);
+        QVERIFY(f.panel.isKey());
+        f.panel.orderOut();
+        QTRY_COMPARE(resigned.count(), 1);
+        QCOMPARE(became.count(), 1);
+    }
+
+    void savesItsFrameOnlyUnderAnAutosaveName() {
+        PanelFixture f;
+        const QString key = PopoverPanel::frameDefaultsKey(QStringLiteral("tandlePopover"));
+        QCOMPARE(key, "NSWindow Frame tandlePopover");
+        f.panel.move(10, 20);
+        f.panel.show();
+        QVERIFY(!f.defaults->contains(key));
+
+        f.panel.setFrameAutosaveName(QStringLiteral("tandlePopover"));
+        f.panel.move(40, 50);
+        QTRY_COMPARE(f.defaults->value(key).toRect(), QRect(40, 50, 350, 420));
+
+        f.panel.setFrameAutosaveName(QString());
+        f.panel.move(70, 80);
+        QTRY_COMPARE(f.panel.pos(), QPoint(70, 80));
+        QCOMPARE(f.defaults->value(key).toRect(), QRect(40, 50, 350, 420));
+
+        QVERIFY(f.panel.restoreFrame(QStringLiteral("tandlePopover")));
+        QCOMPARE(f.panel.pos(), QPoint(40, 50));
+        QVERIFY(!f.panel.restoreFrame(QStringLiteral("tandleCompactPanelAutosave")));
+        QVERIFY(!f.panel.restoreFrame(QString()));
+    }
+};
+
+TANDLE_QTEST_MAIN(PopoverPanelTest);
+#include "PopoverPanelTest.moc"

@@ -1,8 +1,0 @@
-set(model_tests ${CMAKE_CURRENT_LIST_DIR}/model)
-tandle_core_test(ClipboardItemTest ${model_tests}/ClipboardItemTest.cpp)
-tandle_core_test(ClipboardItemJsonTest ${model_tests}/ClipboardItemJsonTest.cpp)
-tandle_core_test(CustomTagJsonTest ${model_tests}/CustomTagJsonTest.cpp)
-tandle_core_test(FilterEmptyStateFormatterTest ${model_tests}/FilterEmptyStateFormatterTest.cpp)
-tandle_core_test(ModelEnumerationsTest ${model_tests}/ModelEnumerationsTest.cpp)
-tandle_core_test(PasteboardPillTextTest ${model_tests}/PasteboardPillTextTest.cpp)
-tandle_core_test(PickerPlacementTest ${model_tests}/PickerPlacementTest.cpp)

@@ -1,0 +1,285 @@
+#include "support/QtTestRegistry.h"
+#include "x11/program/TandleProcess.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "x11/focus/X11TestDesktop.h"
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sqlite3.h>
+
+#include <optional>
+
+using namespace tandle::test;
+
+namespace {
+
+// Every wait is bounded; a machine busy with the parallel suite may take its time.
+constexpr int patience = 30000;
+
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+// A window's frame on the screen, as the window manager placed it.
+QRect windowGeometry(const QString& window) {
+    QProcess query;
+    query.start("xdotool", {"getwindowgeometry", "--shell", window});
+    query.waitForFinished(5000);
+    QMap<QString, int> values;
+    for (const QByteArray& line : query.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> pair = line.trimmed().split('=');
+        if (pair.size() == 2)
+            values[QString::fromLatin1(pair[0])] = pair[1].toInt();
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                 values.value("HEIGHT"));
+}
+
+// Reads one integer from the program's history with the text bound to ?1; nullopt while the
+// file is busy or the row is missing.
+std::optional<long long> historyNumber(const std::filesystem::path& database, const char* sql,
+                                       const QString& text = {}) {
+    sqlite3* db = nullptr;
+    std::optional<long long> number;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = text.toUtf8();
+            if (sqlite3_bind_parameter_count(statement) > 0)
+                sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()),
+                                  SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                number = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return number;
+}
+
+long long itemsWithText(const std::filesystem::path& database, const QString& text) {
+    return historyNumber(database, "SELECT count(*) FROM items WHERE text = ?1", text).value_or(-1);
+}
+
+} // namespace
+
+// The main road of the whole program under a window manager, with a text editor of the test's
+// own as the application in front: copy, summon, search, paste back, star, tag, delete, and a
+// paste stack stepped through with Ctrl+V while the heads-up panel shows.
+class TandleWalkX11Test : public QObject {
+    Q_OBJECT
+    X11TestDesktop& desktop_;
+    RunningTandle tandle_;
+    QPlainTextEdit editor_;
+    QString popover_; // the popover's window, once summoned
+
+    const QString alpha_ = QStringLiteral("alpha apple 🍎");
+    const QString beta_ = QStringLiteral("beta banana");
+    const QString gamma_ = QStringLiteral("gamma grape שלום");
+
+    bool editorInFront() { return QApplication::activeWindow() == &editor_; }
+
+    // Asks the window manager to activate the editor until it has; a manager still starting up
+    // ignores the request.
+    bool activateEditor() {
+        if (!editorInFront())
+            xdotool({"windowactivate", QString::number(editor_.winId())});
+        return editorInFront();
+    }
+
+    // The window in front when it is one of the program's.
+    std::optional<QString> programWindowInFront() {
+        QProcess query;
+        query.start("xdotool", {"getactivewindow", "getwindowpid"});
+        query.waitForFinished(5000);
+        if (query.readAllStandardOutput().trimmed().toLongLong() != tandle_.processId())
+            return std::nullopt;
+        query.start("xdotool", {"getactivewindow"});
+        query.waitForFinished(5000);
+        return QString::fromLatin1(query.readAllStandardOutput().trimmed());
+    }
+
+    bool popoverShown() { return visibleWindows(tandle_.processId()).contains(popover_); }
+
+    // Presses the summon shortcut and waits for the popover to take the keyboard. The program
+    // takes its shortcut during start-up with no outward sign: the first press may come before
+    // it and is repeated once.
+    bool summon() {
+        const int presses = popover_.isEmpty() ? 2 : 1;
+        std::optional<QString> front;
+        for (int press = 0; press < presses && !front; ++press) {
+            if (!editorInFront() || !xdotool({"key", "ctrl+b"}))
+                return false;
+            const bool shown = QTest::qWaitFor(
+                [&] { return (front = programWindowInFront()).has_value(); }, patience / presses);
+            if (!shown)
+                front.reset();
+        }
+        if (!front)
+            return false;
+        popover_ = *front;
+        return true;
+    }
+
+    // Hides the popover with the summon shortcut and waits for the program to give the editor
+    // the keyboard back. Asking the window manager too would race with the next summon.
+    bool dismiss() {
+        return xdotool({"key", "ctrl+b"}) &&
+               QTest::qWaitFor([&] { return !popoverShown(); }, patience) &&
+               QTest::qWaitFor([&] { return editorInFront(); }, patience);
+    }
+
+    // Sends Ctrl+V to the focused window from this process, so that the editor is free to answer
+    // at once, as a real application would.
+    static bool pressPaste() {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const unsigned control = XKeysymToKeycode(display, XK_Control_L);
+        const unsigned v = XKeysymToKeycode(display, XK_v);
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XTestFakeKeyEvent(display, v, True, CurrentTime);
+        XTestFakeKeyEvent(display, v, False, CurrentTime);
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XCloseDisplay(display);
+        return true;
+    }
+
+public:
+    explicit TandleWalkX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+
+private slots:
+    void initTestCase() {
+        QVERIFY(desktop_.startWindowManager());
+        editor_.setWindowTitle("Previous App");
+        editor_.resize(400, 200);
+        editor_.move(60, 400);
+        editor_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
+        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
+        QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
+        // Keep the pointer off the panels: the row under it would be the target of key commands.
+        QVERIFY(xdotool({"mousemove", "5", "790"}));
+    }
+
+    void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
+
+    void copiesInTheEditorAreRecorded() {
+        for (const QString& text : {alpha_, beta_, gamma_}) {
+            QApplication::clipboard()->setText(text);
+            QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
+        }
+    }
+
+    void searchAndReturnPastesIntoTheEditor() {
+        editor_.clear();
+        QVERIFY(summon());
+        QVERIFY(xdotool({"type", "--delay", "20", "beta"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), beta_, patience);
+        QVERIFY(!popoverShown());
+    }
+
+    void starFromTheKeyboard() {
+        QVERIFY(summon());
+        QVERIFY(xdotool({"type", "--delay", "20", "gamma"}));
+        QVERIFY(xdotool({"key", "ctrl+p"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            historyNumber(tandle_.database, "SELECT is_favorite FROM items WHERE text = ?1", gamma_)
+                .value_or(-1),
+            1LL, patience);
+    }
+
+    // The popover still shows the one row "gamma" found; its menu makes a tag for it.
+    void tagFromTheRowMenu() {
+        QVERIFY(popoverShown());
+        const QSet<QString> shown = visibleWindows(tandle_.processId());
+        const QRect popover = windowGeometry(popover_);
+        QVERIFY(popover.isValid());
+        // The first row sits under the search field, the category bar and the screenshot
+        // banner.
+        const QPoint row = popover.topLeft() + QPoint(popover.width() / 2, 125);
+        QVERIFY(xdotool({"mousemove", QString::number(row.x()), QString::number(row.y())}));
+        QVERIFY(xdotool({"click", "3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - shown).isEmpty(),
+                                 patience);
+        const QSet<QString> menu = visibleWindows(tandle_.processId()) - shown;
+        // Paste Item, Quick Look, Unfavorite Item, then the tag submenu and its "New Tag…".
+        QVERIFY(xdotool({"key", "Down", "Down", "Down", "Down", "Right", "Return"}));
+        // The name prompt is a window of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - shown - menu).isEmpty(),
+                                 5000);
+        QVERIFY(xdotool({"type", "--delay", "20", "Work"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            historyNumber(tandle_.database,
+                          "SELECT count(*) FROM items i JOIN folders f ON f.id = i.folder_id "
+                          "WHERE f.name = 'Work' AND i.text = ?1",
+                          gamma_)
+                .value_or(-1),
+            1LL, patience);
+        QVERIFY(xdotool({"mousemove", "5", "790"}));
+        QVERIFY(dismiss());
+    }
+
+    void deleteFromTheSearchField() {
+        QVERIFY(summon());
+        QVERIFY(xdotool({"type", "--delay", "20", "alpha"}));
+        // Highlight the row, empty the field, then the same keys delete the highlighted row.
+        QVERIFY(xdotool({"key", "Down", "ctrl+BackSpace", "ctrl+BackSpace"}));
+        QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, alpha_), 0LL, patience);
+        QCOMPARE(itemsWithText(tandle_.database, beta_), 1LL);
+        QCOMPARE(itemsWithText(tandle_.database, gamma_), 1LL);
+        QVERIFY(dismiss());
+    }
+
+    // Picks gamma, then beta, starts a stack and pastes twice into the editor: each Ctrl+V
+    // pastes the current item and moves the stack on, and the heads-up panel goes with the
+    // last one.
+    void pasteStackPastesPicksInPickOrder() {
+        editor_.clear();
+        const QSet<QString> before = visibleWindows(tandle_.processId());
+        QVERIFY(summon());
+        QVERIFY(xdotool({"type", "--delay", "20", "gamma"}));
+        QVERIFY(xdotool({"key", "ctrl+k", "ctrl+BackSpace"}));
+        QVERIFY(xdotool({"type", "--delay", "20", "beta"}));
+        QVERIFY(xdotool({"key", "ctrl+k", "shift+Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), gamma_, patience);
+        QVERIFY(!popoverShown());
+        // The heads-up panel shows without taking the keyboard from the editor.
+        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - before).isEmpty(), 10000);
+        const QSet<QString> hud = visibleWindows(tandle_.processId()) - before;
+        QVERIFY(editorInFront());
+
+        QVERIFY(pressPaste());
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), gamma_, patience);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), beta_, patience);
+        QVERIFY(pressPaste());
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), gamma_ + beta_, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(tandle_.processId()).intersects(hud), patience);
+    }
+};
+
+static int runTest(int argc, char** argv) {
+    // The walk runs under a window manager, as people use the program.
+    qputenv("TANDLE_TEST_WM", "openbox");
+    X11TestDesktop desktop;
+    QApplication app(argc, argv);
+    TandleWalkX11Test test(desktop);
+    return QTest::qExec(&test, argc, argv);
+}
+
+TANDLE_TEST_MAIN(TandleWalkX11Test, runTest);
+
+#include "TandleWalkX11Test.moc"
