@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Rect::make(0, 0, 6 * 8.5 + 12, 24)},
         BoundsCase{"EmojiCallout",
                    element(T::text, {0, 0}, {0, 0}, {}, 4,
-                           "👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍"
+                           "👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧👨‍👩"
+                           "‍"
                            "👧"),
                    Rect::make(0, 0, 5 * 8.5 + 12, 24)},
         BoundsCase{"HebrewCallout", element(T::text, {0, 0}, {0, 0}, {}, 4, "שָׁלוֹם עוֹלָם"),
