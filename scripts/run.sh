@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tandle (Release, in build/release) and starts it. Installs what is missing first.
+# Builds Tandle and its desktop widget (Release, in build/release) and starts Tandle.
+# Installs what is missing first.
 # Without a DISPLAY it starts a virtual X server with a small tray host and runs there.
 # Arguments are passed on to tandle.
 set -euo pipefail
@@ -8,7 +9,7 @@ bash scripts/install-deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDLE_SANITIZE=OFF \
     -DTANDLE_TESTS=OFF -DTANDLE_BENCH=OFF >/dev/null
-cmake --build "$build" --target tandle --parallel "$(nproc)"
+cmake --build "$build" --target tandle tandle-widget --parallel "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ]; then
     # Xvfb picks a free display itself and writes its number to the pipe once it is ready.

@@ -1,0 +1,50 @@
+#include "widget/TandleWidget.h"
+
+#include "widget/DesktopWindowHints.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tandle::widget {
+
+namespace {
+
+QList<QRect> availableScreens() {
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    return areas;
+}
+
+} // namespace
+
+TandleWidget::TandleWidget(WidgetClock clock, QSettings& settings)
+    : provider_(std::move(clock)), view_(provider_.clock().zone), reloader_(provider_),
+      position_(settings) {
+    view_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
+                         Qt::WindowDoesNotAcceptFocus);
+    view_.setAttribute(Qt::WA_ShowWithoutActivating);
+    view_.setWindowTitle(displayName());
+    view_.setAccessibleName(displayName());
+    view_.setAccessibleDescription(description());
+    // Shown at once, before the first timeline, like the host's placeholder.
+    view_.setEntry(provider_.placeholder());
+    QObject::connect(&reloader_, &TimelineReloader::entryChanged, &view_,
+                     &PlantWidgetView::setEntry);
+    QObject::connect(&view_, &PlantWidgetView::moved, &view_,
+                     [this](QPoint topLeft) { position_.store(topLeft); });
+}
+
+void TandleWidget::show() {
+    const QPoint place =
+        WidgetPosition::place(position_.stored(), view_.size(), availableScreens());
+    view_.move(place);
+    keepOnDesktop(view_);
+    view_.show();
+    reloader_.start();
+}
+
+} // namespace tandle::widget

@@ -1,0 +1,17 @@
+#include "widget/TandleWidget.h"
+
+#include <QApplication>
+#include <QSettings>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Its own name, so its settings live apart from the application's.
+    QApplication::setOrganizationName(QStringLiteral("tandle-widget"));
+    QApplication::setApplicationName(QStringLiteral("tandle-widget"));
+    QApplication::setApplicationDisplayName(tandle::widget::TandleWidget::displayName());
+
+    QSettings settings;
+    tandle::widget::TandleWidget widget(tandle::widget::WidgetClock::system(), settings);
+    widget.show();
+    return QApplication::exec();
+}
