@@ -17,3 +17,4 @@ foreach(area platform system shell presentation popover preview spotlight compac
         include(${list})
     endforeach()
 endforeach()
+add_subdirectory(${CMAKE_SOURCE_DIR}/tandle/links tandle-links)
