@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each one briefly from the
-# committed seeds. FUZZ_SECONDS sets the time per target (default 20).
+# committed seeds: the text detectors and transforms, and the page reader of link previews.
+# FUZZ_SECONDS sets the time per target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
 build=build/fuzz
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target TextDetectorFuzzer TextTransformFuzzer
+cmake --build "$build" --parallel "$(nproc)" --target TextDetectorFuzzer TextTransformFuzzer \
+    HtmlMetadataFuzzer
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-for pair in TextDetectorFuzzer:detectors TextTransformFuzzer:transforms; do
+for pair in TextDetectorFuzzer:detectors TextTransformFuzzer:transforms HtmlMetadataFuzzer:html; do
     target="${pair%%:*}"
     seeds="fuzz/corpus/${pair##*:}"
     # New inputs go to a scratch folder; the committed seeds are only read.

@@ -1,6 +1,9 @@
 #include "tandle/shell/AppDelegateRuntime.h"
 
 #include "core/support/Clock.h"
+#include "tandle/links/NetworkLinkFetcher.h"
+#include "tandle/links/WebMetadataCache.h"
+#include "tandle/links/WebMetadataDiskCache.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/FolderChooserDialog.h"
 #include "tandle/platform/InotifyFolderWatch.h"
@@ -51,7 +54,11 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
       memoryPressure_(std::make_unique<MemoryPressurePSI>()),
       memory_(std::make_unique<MemoryCoordinator>(
           executor_, *memoryPressure_,
-          MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(), {}})) {
+          MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(), [this] {
+                                        // Nothing to empty before the first preview.
+                                        if (linkPreviews_)
+                                            linkPreviews_->clearMemoryCache();
+                                    }})) {
     AppEnvironment::setSharedFactory([this] {
         return std::make_unique<AppEnvironment>(AppEnvironment::Options{
             AppEnvironment::defaultHistoryFolder(), executor_, SystemClock::shared(), *defaults_,
@@ -165,6 +172,16 @@ void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
     // The preview and the text editor have no windows yet.
     s.previewWindow = []() -> QWidget* { return nullptr; };
     s.textEditorWindow = []() -> QWidget* { return nullptr; };
+}
+
+WebMetadataCache& AppDelegateRuntime::linkPreviews() {
+    if (!linkPreviews_) {
+        linkFetcher_ = std::make_unique<NetworkLinkFetcher>(executor_);
+        linkPreviews_ = std::make_unique<WebMetadataCache>(
+            WebMetadataCache::Options{executor_, SystemClock::shared(), *linkFetcher_,
+                                      WebMetadataDiskCache::defaultDirectory()});
+    }
+    return *linkPreviews_;
 }
 
 PanelRuntime& AppDelegateRuntime::panels() {

@@ -15,6 +15,7 @@ struct AppDelegateServices;
 class GlobalHotkeys;
 class HotkeyCenter;
 class MemoryCoordinator;
+class NetworkLinkFetcher;
 class OnboardingWindowController;
 class PanelRuntime;
 class MemoryPressureSource;
@@ -24,6 +25,7 @@ class StackHotkeyManager;
 class ToastPresenter;
 class UpdaterManager;
 class UserDefaults;
+class WebMetadataCache;
 class X11KeyWatcher;
 
 // The real services behind the application delegate, built once by main(): the user's
@@ -50,6 +52,8 @@ public:
     HotkeyCenter* hotkeyCenter() { return hotkeyCenter_.get(); }
     // The presentation panels, built on first use once the environment exists.
     PanelRuntime& panels();
+    // The one link-preview cache, with its folder and network, made on first use.
+    WebMetadataCache& linkPreviews();
 
 private:
     void buildStackHUD();
@@ -71,6 +75,8 @@ private:
     std::unique_ptr<PasteStackHUDController> stackHUD_;
     std::unique_ptr<ToastPresenter> toasts_;
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
+    std::unique_ptr<NetworkLinkFetcher> linkFetcher_;
+    std::unique_ptr<WebMetadataCache> linkPreviews_;
     std::unique_ptr<MemoryCoordinator> memory_;
     // Made on first use: the onboarding window when it first shows, the updater on the first
     // "Check for Updates…", so its automatic checks start only then.

@@ -1,0 +1,337 @@
+#include "tandle/links/NetworkLinkFetcher.h"
+#include "support/QtTestRegistry.h"
+
+#include "core/support/Clock.h"
+#include "tandle/links/WebMetadataCache.h"
+#include "tandle/platform/QtExecutor.h"
+#include "tests/app/links/ClaimedPng.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempDir.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtTest>
+
+#include <optional>
+
+using namespace tandle;
+using test::LocalHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray encoded(int width, int height, const char* format) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+LocalHttpServer::Response html(const QByteArray& body) {
+    return {200, "text/html; charset=utf-8", body, {}, LocalHttpServer::Mode::normal};
+}
+LocalHttpServer::Response image(const QByteArray& bytes, const QByteArray& type = "image/png") {
+    return {200, type, bytes, {}, LocalHttpServer::Mode::normal};
+}
+LocalHttpServer::Response status(int code) {
+    return {code, "text/html", "<title>Error page</title>", {}, LocalHttpServer::Mode::normal};
+}
+
+// Short deadlines: a stalled answer ends in a fifth of a second, not in eight.
+LinkFetchDeadlines quick() {
+    return {300ms, 300ms, 300ms, 2000ms};
+}
+
+struct Fixture {
+    LocalHttpServer server;
+    QObject context;
+    QtExecutor executor{&context};
+    NetworkLinkFetcher fetcher{executor, {quick(), true}};
+
+    // Runs the event loop until the fetch answers; the guard only stops a broken test.
+    std::optional<LinkFetchResult> fetch(const QString& url) {
+        std::optional<LinkFetchResult> result;
+        QEventLoop loop;
+        fetcher.fetch(url, [&](LinkFetchResult r) {
+            result = std::move(r);
+            loop.quit();
+        });
+        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
+        loop.exec();
+        return result;
+    }
+};
+
+const FetchedLinkMetadata* page(const std::optional<LinkFetchResult>& result) {
+    return result ? std::get_if<FetchedLinkMetadata>(&*result) : nullptr;
+}
+const LinkFetchFailure* failure(const std::optional<LinkFetchResult>& result) {
+    return result ? std::get_if<LinkFetchFailure>(&*result) : nullptr;
+}
+
+} // namespace
+
+class NetworkLinkFetcherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pageWithIconAndHeroImage() {
+        Fixture f;
+        f.server.route("/article", html(R"(<html><head><title>Plain</title>
+            <meta property="og:title" content="Caf&eacute; &amp; more">
+            <meta property="og:image" content="/img/hero.jpg">
+            <link rel="icon" sizes="16x16" href="/small.png">
+            <link rel="apple-touch-icon" sizes="256x256" href="touch.png"></head></html>)"));
+        f.server.route("/touch.png", image(encoded(256, 256, "PNG")));
+        f.server.route("/img/hero.jpg", image(encoded(2400, 1600, "JPEG"), "image/jpeg"));
+        const auto result = f.fetch(f.server.url("/article"));
+        const auto* got = page(result);
+        QVERIFY(got);
+        QCOMPARE(got->title, std::optional<QString>(QStringLiteral("Café & more")));
+        QCOMPARE(got->resolvedUrl, f.server.url("/article"));
+        QCOMPARE(got->icon.size(), QSize(128, 128));
+        QCOMPARE(got->image.size(), QSize(1200, 800));
+        QCOMPARE(f.server.requestCount("/small.png"), 0);
+        QCOMPARE(f.server.requestCount("/favicon.ico"), 0);
+    }
+
+    void iconFallsBackToFaviconAtTheFinalOrigin() {
+        Fixture f;
+        f.server.route("/", html("<title>No icons declared</title>"));
+        f.server.route("/favicon.ico", image(encoded(32, 32, "ICO"), "image/x-icon"));
+        const auto gotResult = f.fetch(f.server.url("/"));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QCOMPARE(got->icon.size(), QSize(32, 32));
+        QVERIFY(got->image.isNull());
+    }
+
+    void redirectChainEndsAtTheFinalPageAndLinksResolveThere() {
+        Fixture f;
+        f.server.redirect("/start", "/hop1", 301);
+        f.server.redirect("/hop1", f.server.url("/hop2").toLatin1(), 302);
+        f.server.redirect("/hop2", "/final/page", 307);
+        f.server.route("/final/page", html(R"(<meta property="og:image" content="hero.png">)"));
+        f.server.route("/final/hero.png", image(encoded(10, 10, "PNG")));
+        const auto gotResult = f.fetch(f.server.url("/start"));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QCOMPARE(got->resolvedUrl, f.server.url("/final/page"));
+        QVERIFY(!got->title);
+        QCOMPARE(got->image.size(), QSize(10, 10));
+        QCOMPARE(f.server.requestCount("/final/hero.png"), 1);
+    }
+
+    void redirects_data() {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("five redirects") << 5 << true;
+        QTest::newRow("six redirects") << 6 << false;
+    }
+    void redirects() {
+        QFETCH(int, hops);
+        QFETCH(bool, reached);
+        Fixture f;
+        for (int i = 0; i < hops; ++i)
+            f.server.redirect("/r" + QByteArray::number(i), "/r" + QByteArray::number(i + 1));
+        f.server.route("/r" + QByteArray::number(hops), html("<title>End</title>"));
+        const auto result = f.fetch(f.server.url("/r0"));
+        QCOMPARE(page(result) != nullptr, reached);
+        QCOMPARE(f.server.requestCount("/r" + QByteArray::number(hops)), reached ? 1 : 0);
+    }
+
+    void redirectToAnotherSchemeOrAPrivateAddressIsRefused_data() {
+        QTest::addColumn<QByteArray>("location");
+        QTest::newRow("file") << QByteArray("file:///etc/passwd");
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/x");
+        QTest::newRow("private") << QByteArray("http://192.168.1.1/admin");
+        QTest::newRow("metadata service") << QByteArray("http://169.254.169.254/latest");
+    }
+    void redirectToAnotherSchemeOrAPrivateAddressIsRefused() {
+        QFETCH(QByteArray, location);
+        Fixture f;
+        f.server.redirect("/go", location);
+        const auto failedResult = f.fetch(f.server.url("/go"));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+        QCOMPARE(f.server.totalRequests(), 1);
+    }
+
+    void loopbackIsRefusedByDefault() {
+        LocalHttpServer server;
+        server.route("/", html("<title>Local</title>"));
+        QObject context;
+        QtExecutor executor(&context);
+        NetworkLinkFetcher fetcher(executor, {quick(), false});
+        std::optional<LinkFetchResult> result;
+        QEventLoop loop;
+        fetcher.fetch(server.url("/"), [&](LinkFetchResult r) {
+            result = std::move(r);
+            loop.quit();
+        });
+        loop.exec();
+        QVERIFY(failure(result));
+        QCOMPARE(server.totalRequests(), 0);
+    }
+
+    void answers_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("definite");
+        QTest::newRow("not found") << 404 << true;
+        QTest::newRow("gone") << 410 << true;
+        QTest::newRow("too many requests") << 429 << false;
+        QTest::newRow("server error") << 500 << false;
+        QTest::newRow("unavailable") << 503 << false;
+    }
+    void answers() {
+        QFETCH(int, code);
+        QFETCH(bool, definite);
+        Fixture f;
+        f.server.route("/", status(code));
+        const auto failedResult = f.fetch(f.server.url("/"));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind == LinkFetchFailure::Kind::definite, definite);
+    }
+
+    void unknownHostIsADefiniteFailure() {
+        Fixture f;
+        const auto failedResult = f.fetch(QStringLiteral("http://no-such-host.invalid/"));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::definite);
+    }
+
+    void stalledAnswerTimesOut() {
+        Fixture f;
+        f.server.route("/slow", {200, "text/html", {}, {}, LocalHttpServer::Mode::stall});
+        const auto failedResult = f.fetch(f.server.url("/slow"));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+    }
+
+    void stalledIconDoesNotHoldThePage() {
+        Fixture f;
+        f.server.route("/", html(R"(<title>T</title><link rel=icon href="/stall.png">)"));
+        f.server.route("/stall.png", {200, "image/png", {}, {}, LocalHttpServer::Mode::stall});
+        const auto gotResult = f.fetch(f.server.url("/"));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QCOMPARE(got->title, std::optional<QString>(QStringLiteral("T")));
+        QVERIFY(got->icon.isNull());
+    }
+
+    void endlessBodyIsCutAndWhatArrivedIsRead() {
+        Fixture f;
+        f.server.route(
+            "/endless",
+            {200, "text/html", "<title>Endless</title><p>", {}, LocalHttpServer::Mode::endless});
+        const auto gotResult = f.fetch(f.server.url("/endless"));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QCOMPARE(got->title, std::optional<QString>(QStringLiteral("Endless")));
+    }
+
+    void compressionBombIsCutOff() {
+        Fixture f;
+        LocalHttpServer::Response bomb =
+            html(LocalHttpServer::deflatedZeros(200 * 1024 * 1024, "<title>Bomb</title><p>"));
+        bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+        f.server.route("/bomb", bomb);
+        LocalHttpServer::Response heroBomb =
+            image(LocalHttpServer::deflatedZeros(200 * 1024 * 1024));
+        heroBomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+        f.server.route("/hero.png", heroBomb);
+        f.server.route("/bomb2", html("<meta property=og:image content=/hero.png>"));
+        // A page that inflates a thousandfold is no page: it fails, and soon.
+        const auto bombResult = f.fetch(f.server.url("/bomb"));
+        const auto* failed = failure(bombResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+        const auto secondResult = f.fetch(f.server.url("/bomb2"));
+        const auto* second = page(secondResult);
+        QVERIFY(second && second->image.isNull());
+        QCOMPARE(f.server.requestCount("/hero.png"), 1);
+    }
+
+    void pagesThatAreNotHtml_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("json") << QByteArray("application/json")
+                              << QByteArray(R"({"title":"<title>x</title>"})");
+        QTest::newRow("image") << QByteArray("image/png") << encoded(50, 50, "PNG");
+    }
+    void pagesThatAreNotHtml() {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        Fixture f;
+        f.server.route("/thing", {200, type, body, {}, LocalHttpServer::Mode::normal});
+        const auto gotResult = f.fetch(f.server.url("/thing"));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QVERIFY(!got->title && got->icon.isNull() && got->image.isNull());
+        QCOMPARE(f.server.totalRequests(), 1);
+    }
+
+    void oversizedImageIsDropped() {
+        Fixture f;
+        f.server.route("/", html(R"(<meta property="og:image" content="/huge.png">)"));
+        f.server.route("/huge.png", image(test::pngClaiming(30000, 30000)));
+        const auto gotResult = f.fetch(f.server.url("/"));
+        const auto* got = page(gotResult);
+        QVERIFY(got && got->image.isNull());
+        QCOMPARE(f.server.requestCount("/huge.png"), 1);
+    }
+
+    void noCookiesAndNoCredentialsGoOut() {
+        Fixture f;
+        LocalHttpServer::Response withCookie = html(R"(<link rel=icon href="/i.png">)");
+        withCookie.headers.append(
+            qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
+        f.server.route("/", withCookie);
+        LocalHttpServer::Response challenge = status(401);
+        challenge.headers.append(
+            qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"x\"")));
+        f.server.route("/i.png", challenge);
+        f.fetch(f.server.url("/"));
+        QVERIFY(f.server.requestCount("/i.png") == 1);
+        QVERIFY(!f.server.lastHeaders("/i.png").contains("cookie"));
+        QVERIFY(!f.server.lastHeaders("/i.png").contains("authorization"));
+    }
+
+    void cacheFetchesALinkOnceAndKeepsItAcrossRuns() {
+        Fixture f;
+        test::TempDir temp;
+        const QString folder = QString::fromStdString(temp.path().string());
+        f.server.route("/", html(R"(<title>Once</title><link rel=icon href="/i.png">)"));
+        f.server.route("/i.png", image(encoded(40, 40, "PNG")));
+        const QString url = f.server.url("/");
+        {
+            WebMetadataCache cache({f.executor, SystemClock::shared(), f.fetcher, folder});
+            QEventLoop loop;
+            const auto connection = cache.updateTick.changed.connect([&](int) { loop.quit(); });
+            cache.fetch(url, false);
+            cache.fetch(url, false);
+            QTimer::singleShot(15s, &loop, &QEventLoop::quit);
+            loop.exec();
+            QCOMPARE(cache.cachedMetadata(url)->title,
+                     std::optional<QString>(QStringLiteral("Once")));
+            QCOMPARE(f.server.requestCount("/"), 1);
+            QThreadPool::globalInstance()->waitForDone(); // the disk save
+        }
+        WebMetadataCache later({f.executor, SystemClock::shared(), f.fetcher, folder});
+        later.fetch(url, false);
+        QVERIFY(!later.isInFlight(url));
+        QCOMPARE(later.cachedMetadata(url)->icon.size(), QSize(40, 40));
+        QCOMPARE(f.server.requestCount("/"), 1);
+    }
+};
+
+TANDLE_QTEST_GUILESS_MAIN(NetworkLinkFetcherTest);
+#include "NetworkLinkFetcherTest.moc"
