@@ -223,13 +223,6 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
-    test::X11TestDesktop desktop;
-    QApplication app(argc, argv);
-    SelectionPasteX11Test test(desktop);
-    return QTest::qExec(&test, argc, argv);
-}
-
-TANDLE_TEST_MAIN(SelectionPasteX11Test, runTest);
+TANDLE_TEST_MAIN(SelectionPasteX11Test, (test::runOnDesktop<QApplication, SelectionPasteX11Test>));
 
 #include "SelectionPasteX11Test.moc"

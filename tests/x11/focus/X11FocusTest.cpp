@@ -114,13 +114,6 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
-    test::X11TestDesktop desktop;
-    QCoreApplication app(argc, argv);
-    X11FocusTest test(desktop);
-    return QTest::qExec(&test, argc, argv);
-}
-
-TANDLE_TEST_MAIN(X11FocusTest, runTest);
+TANDLE_TEST_MAIN(X11FocusTest, (test::runOnDesktop<QCoreApplication, X11FocusTest>));
 
 #include "X11FocusTest.moc"

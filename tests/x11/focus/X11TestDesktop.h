@@ -70,4 +70,13 @@ private:
     std::unique_ptr<QProcess> manager_;
 };
 
+// main() of a test class that is handed the desktop: the server (and its window manager) come
+// up before the application of type App connects to it.
+template <typename App, typename TestObject> int runOnDesktop(int argc, char** argv) {
+    X11TestDesktop desktop;
+    App app(argc, argv);
+    TestObject test(desktop);
+    return QTest::qExec(&test, argc, argv);
+}
+
 } // namespace tandle::test
