@@ -15,12 +15,15 @@ struct AppDelegateServices;
 class GlobalHotkeys;
 class HotkeyCenter;
 class MemoryCoordinator;
+class OnboardingFolderAccess;
+class OnboardingWatcherAccess;
 class OnboardingWindowController;
 class PanelRuntime;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
 class StackHotkeyManager;
+class ThumbnailViewSource;
 class ToastPresenter;
 class UpdaterManager;
 class UserDefaults;
@@ -50,6 +53,12 @@ public:
     HotkeyCenter* hotkeyCenter() { return hotkeyCenter_.get(); }
     // The presentation panels, built on first use once the environment exists.
     PanelRuntime& panels();
+    // The parts made on first use, null until then; for checking the composition.
+    PasteStackHUDController* stackHUD() { return stackHUD_.get(); }
+    PasteQueueMonitor* pasteQueue() { return pasteQueue_.get(); }
+    OnboardingWindowController* onboardingWindow() { return onboarding_.get(); }
+    AccessibilityAccess& accessibilityAccess() { return accessibility(); }
+    MemoryCoordinator& memory() { return *memory_; }
 
 private:
     void buildStackHUD();
@@ -68,12 +77,15 @@ private:
     std::unique_ptr<AccessibilityAccess> accessibility_;
     std::unique_ptr<StackHotkeyManager> stackHotkeys_;
     std::unique_ptr<PasteQueueMonitor> pasteQueue_;
+    std::unique_ptr<ThumbnailViewSource> hudThumbnails_;
     std::unique_ptr<PasteStackHUDController> stackHUD_;
     std::unique_ptr<ToastPresenter> toasts_;
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
     std::unique_ptr<MemoryCoordinator> memory_;
     // Made on first use: the onboarding window when it first shows, the updater on the first
     // "Check for Updates…", so its automatic checks start only then.
+    std::unique_ptr<OnboardingFolderAccess> onboardingFolder_;
+    std::unique_ptr<OnboardingWatcherAccess> onboardingWatcher_;
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<PanelRuntime> panels_;
