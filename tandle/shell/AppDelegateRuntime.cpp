@@ -253,8 +253,8 @@ void AppDelegateRuntime::buildStackHUD() {
     hudThumbnails_ =
         std::make_unique<ThumbnailViewSource>(executor_, ThumbnailCache::shared(), [this] {
             if (QWidget* panel = stackHUD_ ? stackHUD_->panel() : nullptr)
-                if (auto* view = panel->findChild<PasteStackHUDView*>())
-                    view->rowsWidget()->update();
+                for (QWidget* widget : panel->findChildren<QWidget*>())
+                    widget->update();
         });
     PasteStackHUDView::Services viewServices;
     viewServices.imagePath = [&environment](const ClipboardItem& item) -> std::optional<QString> {
