@@ -167,6 +167,8 @@ bool dropOnTagsTab(HistoryRowActions& rows,
 
 CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), appFilter_(new QToolButton(this)) {
+    Q_ASSERT_X(services_.promptNewTag && services_.tagsTabMenu, "CategoryBar",
+               "the Tags tab needs its new-tag prompt and its context menu");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);

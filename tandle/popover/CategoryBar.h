@@ -29,6 +29,8 @@ struct AppFilterItem {
     std::int64_t count = 0;
 };
 
+// `promptNewTag` and `tagsTabMenu` are required (checked when the bar is made); `appIcon` and
+// `accent` are optional (names only; the palette's highlight).
 struct CategoryBarServices {
     HistoryRowActions& rows;
     // The source application's icon; null when it has none.

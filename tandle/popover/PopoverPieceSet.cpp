@@ -19,29 +19,23 @@ PopoverPieces popoverPieces(const PopoverPieceServices& services) {
         return ThemePalette::forSetting(
             defaults->string(QStringLiteral("appTheme"), QStringLiteral("tandleCream")));
     };
-    PopoverTags* tags = services.tags;
-    std::function<void(const std::vector<ClipboardItem>&)> promptNewTag;
-    std::function<MenuEntries()> tagsTabMenu;
-    std::function<MenuEntries()> tagPicksMenu;
-    if (tags) {
-        promptNewTag = [tags](const std::vector<ClipboardItem>& items) {
-            tags->promptNewTag(items.size() == 1 ? std::optional(items.front()) : std::nullopt,
-                               items.size() == 1 ? std::nullopt : std::optional(items));
-        };
-        tagsTabMenu = [tags] { return tags->tagsTabMenu(); };
-        tagPicksMenu = [tags] { return tags->tagSelectedItemsMenu(); };
-    }
+    PopoverTags* tags = &services.tags;
+    auto promptNewTag = [tags](const std::vector<ClipboardItem>& items) {
+        tags->promptNewTag(items.size() == 1 ? std::optional(items.front()) : std::nullopt,
+                           items.size() == 1 ? std::nullopt : std::optional(items));
+    };
+    auto tagsTabMenu = [tags] { return tags->tagsTabMenu(); };
+    auto tagPicksMenu = [tags] { return tags->tagSelectedItemsMenu(); };
     PopoverPieces pieces;
-    if (tags)
-        pieces.tagBar = [=](QWidget* parent) -> QWidget* {
-            return new TagBar(
-                *rows, *tags, [theme] { return theme().accent(); }, parent);
-        };
+    pieces.tagBar = [=](QWidget* parent) -> QWidget* {
+        return new TagBar(
+            *rows, *tags, [theme] { return theme().accent(); }, parent);
+    };
     pieces.categoryBar = [=](QWidget* parent) -> QWidget* {
-        return new CategoryBar(
-            CategoryBarServices{
-                *rows, services.appIcon, {}, {}, [theme] { return theme().accent(); }},
-            parent);
+        return new CategoryBar(CategoryBarServices{*rows, services.appIcon, promptNewTag,
+                                                   tagsTabMenu,
+                                                   [theme] { return theme().accent(); }},
+                               parent);
     };
     pieces.stackBar = [=](QWidget* parent) -> QWidget* {
         return new StackBar(

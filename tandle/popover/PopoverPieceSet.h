@@ -14,15 +14,16 @@ class HistoryRowActions;
 class PopoverTags;
 class UserDefaults;
 
-// What the popover's bars need from the shell; each may be absent.
+// What the popover's bars need from the shell. The rows, the settings and the tag prompts and
+// menus are required; the rest is optional: without an icon source the application filter shows
+// names only, without `openSettings` or `quit` those toolbar entries do nothing.
 struct PopoverPieceServices {
     HistoryRowActions& rows;
     UserDefaults& defaults;
+    PopoverTags& tags;
     std::function<QImage(const std::string& bundleID)> appIcon;
     std::function<void()> openSettings;
     std::function<void()> quit;
-    // The tag prompts and menus; without them the bars offer no tagging.
-    PopoverTags* tags = nullptr;
 };
 
 // The popover's real bars for its layout: categories, tags, note composer,

@@ -18,9 +18,7 @@ ItemActions::ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& 
 
 void ItemActions::choose(const ClipboardItem& item) {
     services_.writer.copyItem(item, std::nullopt, true);
-    services_.panels.hidePanels(true);
-    PanelHost* panels = &services_.panels;
-    executor_.postMainAfter(pasteDelay, [panels] { panels->simulatePaste(); });
+    services_.panels.hidePanelsAndPaste();
 }
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {

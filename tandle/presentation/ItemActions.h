@@ -28,13 +28,10 @@ public:
         Dialogs& dialogs;
     };
 
-    // Seconds between hiding the panels and the synthesised paste.
-    static constexpr double pasteDelay = 0.05;
-
     ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor, Services services);
 
-    // Copies the item with its toast, hides the panels giving the focus back, pastes shortly
-    // after.
+    // Copies the item with its toast, hides the panels giving the focus back, and pastes once
+    // the previous application has the keyboard again.
     void choose(const ClipboardItem& item);
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);

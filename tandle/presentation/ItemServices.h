@@ -35,8 +35,10 @@ public:
     virtual ~PanelHost() = default;
     // Hides every presentation panel; with reactivate the previous application gets the focus.
     virtual void hidePanels(bool reactivate) = 0;
-    // Ctrl+V into the focused application, when the process may synthesise keys.
-    virtual void simulatePaste() = 0;
+    // Hides every presentation panel giving the previous application the focus back, then types
+    // Ctrl+V once that application has the keyboard again (bounded), when the process may
+    // synthesise keys.
+    virtual void hidePanelsAndPaste() = 0;
 };
 
 // The shared preview, text-editor and annotation windows.

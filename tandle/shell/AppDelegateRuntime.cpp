@@ -15,6 +15,7 @@
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
+#include "tandle/shell/OnboardingScreenshotAccess.h"
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
@@ -30,6 +31,7 @@
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/StackHotkeyManager.h"
 #include "tandle/system/ThumbnailCache.h"
+#include "tandle/system/ThumbnailViewSource.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
@@ -124,7 +126,9 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     s.onboardingWindow = [this]() -> QWidget* {
         return onboarding_ ? onboarding_->window() : nullptr;
     };
-    // Without a usable feed address the updater can never check: the entry stays disabled.
+    // Without a usable feed address the updater can never check: the entry stays disabled and
+    // says so.
+    s.checkForUpdatesText = UpdaterManager::menuEntryFor(UpdaterManager::buildFeedAddress()).title;
     if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress())) {
         s.checkForUpdates = [this] {
             if (!updater_)
@@ -193,6 +197,7 @@ PanelRuntime& AppDelegateRuntime::panels() {
         return item ? item->buttonGeometry() : std::nullopt;
     };
     hooks.scheduleIdleTrim = [this] { memory_->scheduleIdleTrim(); };
+    hooks.cancelIdleTrim = [this] { memory_->cancelIdleTrim(); };
     hooks.startMissingFilePrune = [this] { delegate_->startMissingFilePrune(); };
     hooks.windowDidResignKey = [this](QWidget* panel) { delegate_->windowDidResignKey(panel); };
     hooks.outsideClick = [this] { delegate_->handleOutsideClick(); };
@@ -223,15 +228,29 @@ AccessibilityAccess& AppDelegateRuntime::accessibility() {
 }
 
 OnboardingWindowController& AppDelegateRuntime::onboarding() {
-    if (!onboarding_)
-        onboarding_ = std::make_unique<OnboardingWindowController>(
-            *defaults_, accessibility(), hotkeyCenter_.get(), OnboardingServices{});
+    if (onboarding_)
+        return *onboarding_;
+    AppEnvironment& environment = AppEnvironment::shared();
+    if (!onboardingFolder_) {
+        onboardingFolder_ = std::make_unique<OnboardingFolderAccess>(environment.screenshotFolder);
+        onboardingWatcher_ = std::make_unique<OnboardingWatcherAccess>(environment.screenshots);
+    }
+    OnboardingServices services;
+    services.hidePanels = [this] {
+        if (panels_)
+            panels_->presenter().hidePanels(false);
+    };
+    services.screenshotFolder = onboardingFolder_.get();
+    services.screenshotWatcher = onboardingWatcher_.get();
+    onboarding_ = std::make_unique<OnboardingWindowController>(*defaults_, accessibility(),
+                                                               hotkeyCenter_.get(), services);
     return *onboarding_;
 }
 
 void AppDelegateRuntime::buildStackHUD() {
     keyWatcher_ = std::make_unique<X11KeyWatcher>();
-    pasteQueue_ = std::make_unique<PasteQueueMonitor>(*keyWatcher_, *trust_, executor_);
+    pasteQueue_ =
+        std::make_unique<PasteQueueMonitor>(*keyWatcher_, *trust_, executor_, accessibility());
     PasteStackHUDServices services;
     AppEnvironment& environment = AppEnvironment::shared();
     services.canCopy = [&environment](const ClipboardItem& item) {
@@ -247,8 +266,25 @@ void AppDelegateRuntime::buildStackHUD() {
     }
     services.startPasteListener = [this] { pasteQueue_->start(); };
     services.stopPasteListener = [this] { pasteQueue_->stop(); };
-    stackHUD_ =
-        std::make_unique<PasteStackHUDController>(environment.pasteStack, *defaults_, services);
+    // The rows paint their thumbnails themselves; one that lands late repaints the rows.
+    hudThumbnails_ =
+        std::make_unique<ThumbnailViewSource>(executor_, ThumbnailCache::shared(), [this] {
+            if (QWidget* panel = stackHUD_ ? stackHUD_->panel() : nullptr)
+                for (QWidget* widget : panel->findChildren<QWidget*>())
+                    widget->update();
+        });
+    PasteStackHUDView::Services viewServices;
+    viewServices.imagePath = [&environment](const ClipboardItem& item) -> std::optional<QString> {
+        const auto path = environment.store.imageURL(item);
+        if (!path)
+            return std::nullopt;
+        return QString::fromStdString(path->string());
+    };
+    viewServices.thumbnail = [this](const QUrl& url, int height) {
+        return hudThumbnails_->thumbnail(url, height);
+    };
+    stackHUD_ = std::make_unique<PasteStackHUDController>(environment.pasteStack, *defaults_,
+                                                          services, std::move(viewServices));
     if (stackHotkeys_)
         stackHUD_->bindHotkeys(stackHotkeys_->onTrigger, stackHotkeys_->onSelectPrevious,
                                stackHotkeys_->onSelectNext, stackHotkeys_->onCancel);

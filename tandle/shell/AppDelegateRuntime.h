@@ -16,12 +16,15 @@ class GlobalHotkeys;
 class HotkeyCenter;
 class MemoryCoordinator;
 class NetworkLinkFetcher;
+class OnboardingFolderAccess;
+class OnboardingWatcherAccess;
 class OnboardingWindowController;
 class PanelRuntime;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
 class StackHotkeyManager;
+class ThumbnailViewSource;
 class ToastPresenter;
 class UpdaterManager;
 class UserDefaults;
@@ -54,6 +57,12 @@ public:
     PanelRuntime& panels();
     // The one link-preview cache, with its folder and network, made on first use.
     WebMetadataCache& linkPreviews();
+    // The parts made on first use, null until then; for checking the composition.
+    PasteStackHUDController* stackHUD() { return stackHUD_.get(); }
+    PasteQueueMonitor* pasteQueue() { return pasteQueue_.get(); }
+    OnboardingWindowController* onboardingWindow() { return onboarding_.get(); }
+    AccessibilityAccess& accessibilityAccess() { return accessibility(); }
+    MemoryCoordinator& memory() { return *memory_; }
 
 private:
     void buildStackHUD();
@@ -72,6 +81,7 @@ private:
     std::unique_ptr<AccessibilityAccess> accessibility_;
     std::unique_ptr<StackHotkeyManager> stackHotkeys_;
     std::unique_ptr<PasteQueueMonitor> pasteQueue_;
+    std::unique_ptr<ThumbnailViewSource> hudThumbnails_;
     std::unique_ptr<PasteStackHUDController> stackHUD_;
     std::unique_ptr<ToastPresenter> toasts_;
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
@@ -80,6 +90,8 @@ private:
     std::unique_ptr<MemoryCoordinator> memory_;
     // Made on first use: the onboarding window when it first shows, the updater on the first
     // "Check for Updates…", so its automatic checks start only then.
+    std::unique_ptr<OnboardingFolderAccess> onboardingFolder_;
+    std::unique_ptr<OnboardingWatcherAccess> onboardingWatcher_;
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<PanelRuntime> panels_;

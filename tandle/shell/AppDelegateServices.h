@@ -76,6 +76,9 @@ struct AppDelegateServices {
     std::function<void()> showOnboarding;
     std::function<void()> openSettings;
     std::function<void()> checkForUpdates;
+    // The text of its menu entry (the updater's own, saying why it is disabled); empty gives
+    // the plain title.
+    QString checkForUpdatesText;
     std::function<void()> quit;
 };
 

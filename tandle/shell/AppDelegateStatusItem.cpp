@@ -17,7 +17,8 @@ void AppDelegate::setupStatusItem() {
         statusItem_ = services_.makeStatusItem(std::move(toggle));
     } else {
         statusItem_ = std::make_unique<StatusItem>(StatusItem::Actions{
-            std::move(toggle), services_.openSettings, services_.checkForUpdates, services_.quit});
+            std::move(toggle), services_.openSettings, services_.checkForUpdates, services_.quit,
+            services_.checkForUpdatesText});
     }
     if (statusItem_)
         statusItem_->setImage(menuBarIconImage());

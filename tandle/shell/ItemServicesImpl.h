@@ -33,14 +33,15 @@ private:
 // The panel presenter's hiding and the selection paste's Ctrl+V.
 class PresenterPanelHost final : public PanelHost {
 public:
-    PresenterPanelHost(std::function<void(bool)> hidePanels, std::function<void()> simulatePaste)
-        : hidePanels_(std::move(hidePanels)), simulatePaste_(std::move(simulatePaste)) {}
+    PresenterPanelHost(std::function<void(bool)> hidePanels,
+                       std::function<void()> hidePanelsAndPaste)
+        : hidePanels_(std::move(hidePanels)), hidePanelsAndPaste_(std::move(hidePanelsAndPaste)) {}
     void hidePanels(bool reactivate) override { hidePanels_(reactivate); }
-    void simulatePaste() override { simulatePaste_(); }
+    void hidePanelsAndPaste() override { hidePanelsAndPaste_(); }
 
 private:
     std::function<void(bool)> hidePanels_;
-    std::function<void()> simulatePaste_;
+    std::function<void()> hidePanelsAndPaste_;
 };
 
 // The files behind items: existence through the shared cache, pictures from the store's folder,

@@ -31,8 +31,9 @@ public:
 };
 
 // The rest of the application as onboarding sees it, plugged in by whoever builds the
-// controller. Absent pieces leave their part out: no folder card action, the shortcut shown but
-// not recordable.
+// controller. The window controller requires `hidePanels`, `screenshotFolder` and
+// `screenshotWatcher` (checked when it is made); `makeShortcutRecorder` is optional: without it
+// the shortcut is shown but not recordable.
 struct OnboardingServices {
     // Hides every presentation panel without giving focus back (AppDelegate::hidePanels(false)).
     std::function<void()> hidePanels;

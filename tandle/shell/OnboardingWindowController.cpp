@@ -43,6 +43,9 @@ OnboardingWindowController::OnboardingWindowController(UserDefaults& defaults,
                                                        OnboardingServices services)
     : defaults_(defaults), accessibility_(accessibility), hotkey_(hotkey),
       services_(std::move(services)) {
+    Q_ASSERT_X(services_.hidePanels && services_.screenshotFolder && services_.screenshotWatcher,
+               "OnboardingWindowController",
+               "onboarding hides the panels and grants the screenshot folder for real");
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &context_,
                      [this](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive)

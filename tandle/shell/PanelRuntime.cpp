@@ -42,6 +42,11 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
         PopoverServices{hooks_.startMissingFilePrune, hooks_.showPasteStackHUD,
                         hooks_.hidePasteStackHUD});
 
+    // The popover's stack mirror and its cancel banner follow every change of the stack, also
+    // while the popover stays open.
+    QObject::connect(&AppEvents::shared(), &AppEvents::pasteStackDidChange, &stackContext_,
+                     [this] { model_->refreshStackState(); });
+
     PanelPresenterServices ps;
     ps.statusItemButtonFrame = [this]() -> std::optional<Rect> {
         const std::optional<QRect> geometry =
@@ -51,6 +56,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
         return windows_->toYUp(*geometry);
     };
     ps.scheduleIdleTrim = hooks_.scheduleIdleTrim;
+    ps.cancelIdleTrim = hooks_.cancelIdleTrim;
     ps.startMissingFilePrune = hooks_.startMissingFilePrune;
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;
@@ -131,13 +137,13 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
     };
     PopoverPieceServices pieceServices{*rowActions_,
                                        defaults,
+                                       *tags_,
                                        [](const std::string& bundleID) {
                                            return AppIconCache::shared().icon(
                                                QString::fromStdString(bundleID));
                                        },
                                        {},
-                                       [] { QCoreApplication::quit(); },
-                                       tags_.get()};
+                                       [] { QCoreApplication::quit(); }};
     return new PopoverView(PopoverLayoutServices{
         *rowEnvironment_, defaults, std::move(intake),
         [&environment] { return environment.screenshotFolder.hasAccess.get(); },
@@ -148,7 +154,8 @@ void PanelRuntime::buildItemServices(AppEnvironment& environment) {
     writer_ = std::make_unique<MonitorClipboardWriter>(environment.monitor, environment.store);
     host_ = std::make_unique<PresenterPanelHost>(
         [this](bool reactivate) { presenter_->hidePanels(reactivate); },
-        [this] { SelectionPaste::simulatePaste(trust_, *keys_); });
+        // The same bounded wait for the remembered window as the other presentations' paste.
+        [this] { paste_->hidePanelsAndPaste(); });
     itemWindows_ = std::make_unique<UnavailableItemWindows>();
     files_ = std::make_unique<StoreItemFiles>(environment.store, FileExistenceCache::shared(),
                                               environment.screenshotFolder);

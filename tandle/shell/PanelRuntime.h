@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QRect>
 
 #include <functional>
@@ -37,6 +38,7 @@ struct RowEnvironment;
 struct PanelRuntimeHooks {
     std::function<std::optional<QRect>()> statusItemGeometry; // y down; none without a tray
     std::function<void()> scheduleIdleTrim;
+    std::function<void()> cancelIdleTrim;
     std::function<void()> startMissingFilePrune;
     std::function<void(QWidget* panel)> windowDidResignKey;
     std::function<void()> outsideClick;
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
+    QObject stackContext_;               // scopes the paste-stack notice's connection
 };
 
 } // namespace tandle

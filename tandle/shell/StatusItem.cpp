@@ -37,7 +37,9 @@ StatusItem::StatusItem(Actions actions)
     : actions_(std::move(actions)), menu_(std::make_unique<QMenu>()),
       tray_(std::make_unique<QSystemTrayIcon>()) {
     addAction(*menu_, settingsTitle, actions_.openSettings);
-    addAction(*menu_, checkForUpdatesTitle, actions_.checkForUpdates);
+    QAction* updates = addAction(*menu_, checkForUpdatesTitle, actions_.checkForUpdates);
+    if (!actions_.checkForUpdatesText.isEmpty())
+        updates->setText(actions_.checkForUpdatesText);
     menu_->addSeparator();
     addAction(*menu_, quitTitle, actions_.quit);
     tray_->setContextMenu(menu_.get());

@@ -29,6 +29,9 @@ public:
         // Empty while no updater is configured: the entry is then disabled.
         std::function<void()> checkForUpdates;
         std::function<void()> quit;
+        // The update entry's text, which says why it is disabled; empty gives
+        // `checkForUpdatesTitle`.
+        QString checkForUpdatesText = {};
     };
 
     static constexpr const char* settingsTitle = "Settings…";

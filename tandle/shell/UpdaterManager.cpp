@@ -58,8 +58,14 @@ bool UpdaterManager::isUsableFeed(const QUrl& feed) {
 
 UpdaterManager::MenuEntry UpdaterManager::menuEntry() const {
     if (!hasFeed())
-        return {QStringLiteral("Check for Updates… (not available in this build)"), false};
+        return menuEntryFor(options_.feed);
     return {QStringLiteral("Check for Updates…"), canCheckForUpdates.get()};
+}
+
+UpdaterManager::MenuEntry UpdaterManager::menuEntryFor(const QUrl& feed) {
+    if (!isUsableFeed(feed))
+        return {QStringLiteral("Check for Updates… (not available in this build)"), false};
+    return {QStringLiteral("Check for Updates…"), true};
 }
 
 void UpdaterManager::setAutomaticallyChecksForUpdates(bool on) {

@@ -81,6 +81,9 @@ public:
         bool enabled;
     };
     MenuEntry menuEntry() const;
+    // The entry of an updater reading `feed`, before it exists (so before any check runs): the
+    // status item shows it without making the updater, which would start its automatic checks.
+    static MenuEntry menuEntryFor(const QUrl& feed);
 
 private:
     void startCheck(bool userInitiated);

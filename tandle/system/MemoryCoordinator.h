@@ -41,6 +41,8 @@ public:
     void handleAppResignedActive() { scheduleIdleTrim(); }
     // (Re)starts the one idle timer: one trim `idleDelay` seconds after the latest call.
     void scheduleIdleTrim();
+    // A panel shows again: its rows are drawn from the caches, so the pending trim is dropped.
+    void cancelIdleTrim() { idleTicket_.reset(); }
     bool hasPendingIdleTrim() const;
 
     void trimCaches(bool aggressive, const std::string& reason);

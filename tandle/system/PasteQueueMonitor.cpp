@@ -15,7 +15,7 @@ constexpr Qt::KeyboardModifiers chordModifiers =
 } // namespace
 
 PasteQueueMonitor::PasteQueueMonitor(KeyWatcher& watcher, AccessibilityTrust& trust,
-                                     Executor& executor, AccessibilityAccess* access)
+                                     Executor& executor, AccessibilityAccess& access)
     : watcher_(watcher), trust_(trust), executor_(executor), access_(access),
       permissionPoll_(executor) {}
 
@@ -69,8 +69,7 @@ void PasteQueueMonitor::startPermissionPolling() {
             return;
         permissionPoll_.stop();
         if (start()) {
-            if (access_)
-                access_->refresh();
+            access_.refresh();
             if (showToast)
                 showToast(KeyGlyphs::linuxText(
                               QStringLiteral("Accessibility granted · ⌘V auto-advance active")),

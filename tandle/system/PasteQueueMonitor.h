@@ -23,8 +23,9 @@ public:
     static constexpr double advanceDelay = 0.06;
     static constexpr double pollInterval = 0.4;
 
+    // `access` is the published trust answer that the permission poll brings up to date.
     PasteQueueMonitor(KeyWatcher& watcher, AccessibilityTrust& trust, Executor& executor,
-                      AccessibilityAccess* access = nullptr);
+                      AccessibilityAccess& access);
     ~PasteQueueMonitor();
     PasteQueueMonitor(const PasteQueueMonitor&) = delete;
     PasteQueueMonitor& operator=(const PasteQueueMonitor&) = delete;
@@ -49,7 +50,7 @@ private:
     KeyWatcher& watcher_;
     AccessibilityTrust& trust_;
     Executor& executor_;
-    AccessibilityAccess* access_;
+    AccessibilityAccess& access_;
     RepeatingTimer permissionPoll_;
     bool isMonitoring_ = false;
     bool isAdvancing_ = false;

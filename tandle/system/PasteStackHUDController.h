@@ -41,9 +41,10 @@ public:
     static constexpr const char* frameAutosaveName = "TandlePasteStackHUD";
     static constexpr double panelBottomGap = 60;
 
+    // `viewServices` give the rows their thumbnails; without them image rows show the symbol.
     PasteStackHUDController(PasteStack& stack, UserDefaults& defaults,
                             PasteStackHUDServices services,
-                            PasteStackHUDView::Services viewServices = {});
+                            PasteStackHUDView::Services viewServices);
     ~PasteStackHUDController();
     PasteStackHUDController(const PasteStackHUDController&) = delete;
     PasteStackHUDController& operator=(const PasteStackHUDController&) = delete;

@@ -47,7 +47,7 @@ Scene::Scene(const QString& theme, bool fill) {
                               {},
                               [this] { return access; },
                               [this] { return clock.now().addingSeconds(30); },
-                              popoverPieces({rowActions, *defaults, {}, {}, {}, &tags})});
+                              popoverPieces({rowActions, *defaults, tags, {}, {}, {}})});
     // High on the screen, as under the panel's icon, so popups open downwards.
     layout->move(40, -popoverHeight + 120);
     layout->show();

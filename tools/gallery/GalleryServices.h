@@ -17,7 +17,7 @@ struct QuietServices final : ClipboardWriter,
     void copyItem(const ClipboardItem&, const std::optional<std::string>&, bool) override {}
     void copyItems(const std::vector<ClipboardItem>&, PasteDelimiter, bool) override {}
     void hidePanels(bool) override {}
-    void simulatePaste() override {}
+    void hidePanelsAndPaste() override {}
     bool isPreviewVisible() const override { return false; }
     std::optional<Uuid> previewItemID() const override { return std::nullopt; }
     void closePreview() override {}

@@ -22,7 +22,7 @@ struct BarFixture : RowFixture {
                                                 labels.push_back(labelOf(i));
                                             prompts.push_back(labels);
                                         },
-                                        {},
+                                        [] { return MenuEntries{}; },
                                         {}}};
 
     QString tabText(ItemCategory category) { return bar.tab(category)->text(); }

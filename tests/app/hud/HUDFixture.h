@@ -6,6 +6,7 @@
 #include "support/FakeGlobalHotkeys.h"
 #include "support/FakeKeyWatcher.h"
 #include "support/StoreFixture.h"
+#include "tandle/system/AccessibilityAccess.h"
 #include "tandle/system/PasteQueueMonitor.h"
 #include "tandle/system/StackHotkeyManager.h"
 
@@ -29,7 +30,8 @@ struct HUDFixture : StoreFixture {
     StackHotkeyManager keys{hotkeys, executor};
     FakeKeyWatcher watcher;
     FakeAccessibilityTrust trust;
-    PasteQueueMonitor monitor{watcher, trust, executor};
+    AccessibilityAccess access{trust, executor};
+    PasteQueueMonitor monitor{watcher, trust, executor, access};
     PasteStack stack;
     std::vector<std::string> written;
     int listenerStops = 0;

@@ -20,7 +20,7 @@ class PasteQueueMonitorTest : public QObject {
         test::FakeAccessibilityTrust trust;
         ManualExecutor executor;
         AccessibilityAccess access{trust, executor};
-        PasteQueueMonitor monitor{watcher, trust, executor, &access};
+        PasteQueueMonitor monitor{watcher, trust, executor, access};
         bool stackActive = true;
         int advances = 0;
         QStringList toasts;

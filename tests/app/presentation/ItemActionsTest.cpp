@@ -13,15 +13,14 @@ class ItemActionsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void choosingCopiesWithAToastHidesAndPastesAMomentLater() {
+    // The wait for the previous application's keyboard belongs to the panel host.
+    void choosingCopiesWithAToastHidesAndPastesOnceTheHostSays() {
         PresentationFixture f;
         const ClipboardItem item = f.addTexts({"héllo"}).front();
         f.actions.choose(item);
         QCOMPARE(f.services.log, (Log{"copy héllo toast", "hide reactivate"}));
-        f.executor.advance(0.04);
-        QCOMPARE(f.services.log.size(), std::size_t(2));
-        f.executor.advance(0.01);
-        QCOMPARE(f.services.log.back(), std::string("paste"));
+        f.executor.advance(test::RecordingServices::focusReturnSeconds);
+        QCOMPARE(f.services.log, (Log{"copy héllo toast", "hide reactivate", "paste"}));
     }
 
     void previewOpensClosesAndMovesToAnotherItem() {

@@ -4,6 +4,7 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/paste/PasteStack.h"
+#include "core/support/Executor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreFixture.h"
 
@@ -31,6 +32,7 @@ struct RecordingServices final : ClipboardWriter,
                                  ItemFiles,
                                  DirectActionRunner {
     std::vector<std::string> log;
+    Executor* mainQueue = nullptr;
     bool previewVisible = false;
     std::optional<Uuid> previewID;
     std::set<Uuid> missing;
@@ -50,7 +52,13 @@ struct RecordingServices final : ClipboardWriter,
     void hidePanels(bool reactivate) override {
         log.push_back(reactivate ? "hide reactivate" : "hide");
     }
-    void simulatePaste() override { log.push_back("paste"); }
+    // The paste follows a moment later, once the previous application has the keyboard.
+    static constexpr double focusReturnSeconds = 0.05;
+    void hidePanelsAndPaste() override {
+        hidePanels(true);
+        if (mainQueue)
+            mainQueue->postMainAfter(focusReturnSeconds, [this] { log.push_back("paste"); });
+    }
     bool isPreviewVisible() const override { return previewVisible; }
     std::optional<Uuid> previewItemID() const override { return previewID; }
     void closePreview() override {
@@ -85,11 +93,17 @@ struct RecordingServices final : ClipboardWriter,
     void openURL(const std::string& url) override { log.push_back("open " + url); }
 };
 
+inline RecordingServices recordingOn(Executor& executor) {
+    RecordingServices services;
+    services.mainQueue = &executor;
+    return services;
+}
+
 // A presentation among real parts: the history store and the settings in a temp folder, a
 // frozen clock and a manual main queue; the seams recorded, the alerts scripted.
 struct PresentationFixture : StoreFixture {
     PasteStack pasteStack;
-    RecordingServices services;
+    RecordingServices services = recordingOn(executor);
     ScriptedDialogs dialogs;
     ItemActions actions{
         store, *defaults, executor, {services, services, services, services, services, dialogs}};

@@ -104,8 +104,7 @@ private slots:
         RowFixture f;
         const MenuEntries menu = rowContextMenu(f.row('b'), f.rowActions);
         findMenuEntry(menu, "Paste Item")->action();
-        f.executor.advance(ItemActions::pasteDelay);
-        f.executor.runMain();
+        f.executor.advance(test::RecordingServices::focusReturnSeconds);
         QCOMPARE(f.logText(), QStringLiteral("copy note b toast; hide reactivate; paste"));
     }
 

@@ -7,6 +7,7 @@
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/KeyCode.h"
 #include "tandle/platform/X11KeySynthesizer.h"
+#include "tandle/system/AccessibilityAccess.h"
 #include "tandle/system/PasteQueueMonitor.h"
 
 #include <QTest>
@@ -51,7 +52,8 @@ private slots:
         X11KeyWatcher watcher;
         AccessibilityTrustX11 trust;
         ManualExecutor executor;
-        PasteQueueMonitor monitor(watcher, trust, executor);
+        AccessibilityAccess access(trust, executor);
+        PasteQueueMonitor monitor(watcher, trust, executor, access);
         int advances = 0;
         monitor.stackIsActive = [] { return true; };
         monitor.advance = [&] { ++advances; };

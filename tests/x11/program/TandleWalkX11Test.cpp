@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMap>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
@@ -232,6 +235,23 @@ private slots:
         QVERIFY(dismiss());
     }
 
+    // The Tags tab, fifth under the search field, answers a right-click with its own menu.
+    void tagsTabShowsItsMenu() {
+        QVERIFY(summon());
+        const QSet<QString> shown = visibleWindows(tandle_.processId());
+        const QRect popover = windowGeometry(popover_);
+        QVERIFY(popover.isValid());
+        const QPoint tab = popover.topLeft() + QPoint(212, 78);
+        QVERIFY(xdotool({"mousemove", QString::number(tab.x()), QString::number(tab.y())}));
+        QVERIFY(xdotool({"click", "3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - shown).isEmpty(),
+                                 patience);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT((visibleWindows(tandle_.processId()) - shown).isEmpty(), patience);
+        QVERIFY(xdotool({"mousemove", "5", "790"}));
+        QVERIFY(dismiss());
+    }
+
     void deleteFromTheSearchField() {
         QVERIFY(summon());
         QVERIFY(xdotool({"type", "--delay", "20", "alpha"}));
@@ -268,6 +288,40 @@ private slots:
         QVERIFY(pressPaste());
         QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), gamma_ + beta_, patience);
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(tandle_.processId()).intersects(hud), patience);
+    }
+
+    // A stack started, the popover summoned again shows the cancel banner at its foot; a click
+    // on it ends the stack, and the open popover drops the banner at once.
+    void cancelBannerEndsTheStackAndGoesAtOnce() {
+        const QSet<QString> before = visibleWindows(tandle_.processId());
+        QVERIFY(summon());
+        QVERIFY(xdotool({"type", "--delay", "20", "gamma"}));
+        QVERIFY(xdotool({"key", "ctrl+k", "ctrl+BackSpace"}));
+        QVERIFY(xdotool({"type", "--delay", "20", "beta"}));
+        QVERIFY(xdotool({"key", "ctrl+k", "shift+Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!popoverShown(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - before).isEmpty(), 10000);
+        const QSet<QString> hud = visibleWindows(tandle_.processId()) - before;
+
+        QVERIFY(summon());
+        const QRect popover = windowGeometry(popover_);
+        QVERIFY(popover.isValid());
+        const QRect strip(popover.left() + 20, popover.bottom() - 70, popover.width() - 40, 16);
+        auto grab = [&] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height())
+                .toImage();
+        };
+        const QImage withBanner = grab();
+        const QPoint banner(popover.center().x(), popover.bottom() - 62);
+        QVERIFY(xdotool({"mousemove", QString::number(banner.x()), QString::number(banner.y())}));
+        QVERIFY(xdotool({"click", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(tandle_.processId()).intersects(hud), patience);
+        QVERIFY(popoverShown());
+        QTRY_VERIFY_WITH_TIMEOUT(grab() != withBanner, patience);
+        QVERIFY(xdotool({"mousemove", "5", "790"}));
+        QVERIFY(dismiss());
     }
 };
 

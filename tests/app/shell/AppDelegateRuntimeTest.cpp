@@ -1,0 +1,252 @@
+#include "tandle/shell/AppDelegateRuntime.h"
+#include "core/store/HistoryStore.h"
+#include "support/QtTestRegistry.h"
+#include "support/TempDir.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/popover/CategoryBar.h"
+#include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/StackBar.h"
+#include "tandle/presentation/PopoverPanel.h"
+#include "tandle/shell/AppDelegate.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/OnboardingCards.h"
+#include "tandle/shell/OnboardingFlow.h"
+#include "tandle/shell/OnboardingView.h"
+#include "tandle/shell/OnboardingWindowController.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/StatusItem.h"
+#include "tandle/system/MemoryCoordinator.h"
+#include "tandle/system/PasteStackHUDController.h"
+#include "tandle/system/PasteStackHUDView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// Real time passes here (the runtime runs on the Qt event loop); every wait is bounded.
+constexpr int patience = 10000;
+
+QByteArray pngBytes(QColor color) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The first widget of type T under `root`; a cast that holds also for classes without their own
+// meta-object.
+template <typename T> T* findWidget(QObject* root) {
+    if (!root)
+        return nullptr;
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<T*>(widget))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The program's own runtime objects, built offscreen over a history and settings in a temp home:
+// what the user sees comes from the services the composition wires, not from a test's own.
+class AppDelegateRuntimeTest : public QObject {
+    Q_OBJECT
+    TempDir home_;
+    std::unique_ptr<AppDelegateRuntime> runtime_;
+
+    AppEnvironment& environment() { return AppEnvironment::shared(); }
+    PanelPresenter& presenter() { return runtime_->panels().presenter(); }
+    PopoverModel& model() { return runtime_->panels().popoverModel(); }
+
+    bool popoverVisible() { return presenter().panel() && presenter().panel()->isVisible(); }
+
+    void showPopover() {
+        if (!popoverVisible())
+            presenter().togglePanel(false);
+        QTRY_VERIFY_WITH_TIMEOUT(popoverVisible(), patience);
+    }
+
+    template <typename T> T* inPopover() { return findWidget<T>(presenter().panel()); }
+
+    ClipboardItem addText(const std::string& text) {
+        environment().store.addText(text, std::string("org.example.editor"), std::string("Editor"));
+        return environment().store.items.get().front();
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
+        qunsetenv("DISPLAY");
+        QApplication::setOrganizationName(QStringLiteral("tandle"));
+        QApplication::setApplicationName(QStringLiteral("tandle"));
+        runtime_ = std::make_unique<AppDelegateRuntime>(*qApp);
+        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), true);
+        runtime_->launch();
+        QVERIFY(runtime_->stackHUD());
+    }
+
+    void cleanupTestCase() { presenter().hidePanels(false); }
+
+    void updateEntrySaysWhyItIsDisabled() {
+        StatusItem* item = runtime_->delegate().statusItem();
+        QVERIFY(item);
+        QAction* entry = nullptr;
+        for (QAction* action : item->menu().actions())
+            if (action->text().startsWith(QStringLiteral("Check for Updates")))
+                entry = action;
+        QVERIFY(entry);
+        if (entry->isEnabled())
+            QSKIP("this build reads a release feed");
+        QCOMPARE(entry->text(), QStringLiteral("Check for Updates… (not available in this build)"));
+    }
+
+    void tagsTabOpensItsMenu() {
+        addText("tag me");
+        showPopover();
+        auto* bar = inPopover<CategoryBar>();
+        QVERIFY(bar);
+        QToolButton* tags = bar->tab(ItemCategory::tags);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                tags->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(tags, &event);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), patience);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY(!menu->actions().isEmpty());
+        menu->close();
+    }
+
+    // The presenter schedules a trim when the panels hide; showing one drops it again.
+    void showingAPanelCancelsThePendingIdleTrim() {
+        showPopover();
+        presenter().hidePanels(false);
+        QVERIFY(runtime_->memory().hasPendingIdleTrim());
+        showPopover();
+        QVERIFY(!runtime_->memory().hasPendingIdleTrim());
+    }
+
+    void cancelBannerFollowsTheStackWhileThePopoverIsOpen() {
+        const ClipboardItem first = addText("first");
+        const ClipboardItem second = addText("second");
+        QCOMPARE(second.text, std::optional<std::string>("second"));
+        showPopover();
+        auto* banner = inPopover<StackCancelBanner>();
+        QVERIFY(banner);
+        environment().pasteStack.start({first, second}, false);
+        QVERIFY(model().state().stackActive);
+        QCOMPARE(model().state().stackPosition, 1);
+        QCOMPARE(model().state().stackTotal, 2);
+        QVERIFY(banner->text().contains(QStringLiteral("1")));
+        // Cancelled elsewhere (the heads-up panel's close button): the open popover follows.
+        runtime_->stackHUD()->cancel();
+        QVERIFY(!model().state().stackActive);
+    }
+
+    void headsUpRowsShowTheImageThumbnail() {
+        environment().store.addImage(
+            [] {
+                const QByteArray png = pngBytes(Qt::blue);
+                return ImageData(png.begin(), png.end());
+            }(),
+            std::string("org.example.paint"), std::string("Paint"), std::nullopt,
+            std::string("8×6"));
+        QTRY_VERIFY_WITH_TIMEOUT(environment().store.items.get().front().kind == ItemKind::image,
+                                 patience);
+        const ClipboardItem image = environment().store.items.get().front();
+        const ClipboardItem text = addText("after the image");
+        environment().pasteStack.start({text, image}, false);
+        QWidget* panel = runtime_->stackHUD()->panel();
+        QVERIFY(panel);
+        auto* view = findWidget<PasteStackHUDView>(panel);
+        QVERIFY(view);
+        const auto path =
+            view->services().imagePath ? view->services().imagePath(image) : std::nullopt;
+        QVERIFY(path);
+        QVERIFY(std::filesystem::exists(path->toStdString()));
+        const auto url = PasteStackHUDView::thumbnailURL(image, path);
+        QVERIFY(url);
+        QVERIFY(view->services().thumbnail);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->services().thumbnail(*url, 22).isNull(), patience);
+        runtime_->stackHUD()->cancel();
+    }
+
+    // Onboarding hides the panels, and its folder card grants the folder for real: the card says
+    // so, and a screenshot saved there afterwards is recorded.
+    void onboardingHidesThePanelsAndGrantsTheScreenshotFolder() {
+        const std::filesystem::path folder = home_ / "Shots";
+        std::filesystem::create_directories(folder);
+        showPopover();
+        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), false);
+        runtime_->delegate().showOnboardingIfNeeded();
+        OnboardingWindowController* onboarding = runtime_->onboardingWindow();
+        QVERIFY(onboarding && onboarding->window());
+        QVERIFY(!popoverVisible());
+
+        onboarding->flow()->primary();
+        onboarding->flow()->primary();
+        QCOMPARE(onboarding->flow()->currentStep.get(), OnboardingStep::permissions);
+        auto card = [&] {
+            return onboarding->view()->page()->findChild<OnboardingPermissionCard*>(
+                "screenshotFolderCard");
+        };
+        QVERIFY(card() && !card()->looksGranted() && card()->actionButton());
+        // The folder chooser is the desktop's modal dialog: answer it once it is up.
+        const QString chosen = QString::fromStdString(folder.string());
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                answer.stop();
+                dialog->setDirectory(chosen);
+                dialog->selectFile(chosen);
+                QMetaObject::invokeMethod(dialog, "accept"); // the dialog's own Choose
+            }
+        });
+        answer.start();
+        card()->actionButton()->click();
+        QVERIFY(!answer.isActive());
+        QVERIFY(environment().screenshotFolder.hasAccess.get());
+        QTRY_VERIFY_WITH_TIMEOUT(card() && card()->looksGranted() && card()->badge(), patience);
+
+        const std::filesystem::path shot = folder / "Screenshot 2024-05-01 at 10.00.00.png";
+        const QByteArray png = pngBytes(Qt::green);
+        QFile file(QString::fromStdString(shot.string()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png);
+        file.close();
+        QTRY_VERIFY_WITH_TIMEOUT(environment().store.items.get().front().originalPath ==
+                                     std::optional<std::string>(shot.string()),
+                                 patience);
+        onboarding->window()->close();
+    }
+};
+
+static int runTest(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegateRuntimeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+TANDLE_TEST_MAIN(AppDelegateRuntimeTest, runTest);
+
+#include "AppDelegateRuntimeTest.moc"
