@@ -46,6 +46,7 @@ public:
         int padX = 5;
         int padY = 2;
         bool capsule = true;
+        qreal cornerRadius = 0; // when not a capsule
     };
     ChipButton(Look look, QWidget* parent = nullptr);
     QSize sizeHint() const override;

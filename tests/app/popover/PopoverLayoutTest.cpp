@@ -9,6 +9,7 @@
 #include "tandle/popover/TransformPopover.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/DragSourceView.h"
+#include "tandle/system/TextDragSource.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(rows.front()->number(), 1);
         QCOMPARE(rows.front()->item().text, std::optional<std::string>("note a"));
         QCOMPARE(rows.back()->number(), 5);
-        QCOMPARE(rows.front()->presentation().shortcutHint, QStringLiteral("⌘1"));
+        QCOMPARE(rows.front()->presentation().shortcutHint, QStringLiteral("Ctrl+1"));
     }
 
     void listBuildsRowsOnlyAsItScrollsTowardsThem() {
@@ -329,6 +330,31 @@ private slots:
         QVERIFY(!row->presentation().expanded);
     }
 
+    void aTextRowDragsItsWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("longer than the collapsed preview") << QString(300, u'x');
+        QTest::newRow("500, the most a record holds") << QString(500, u'y');
+        QTest::newRow("stored cut") << QString(1200, u'z');
+        QTest::newRow("Hebrew") << QStringLiteral("שלום עולם ").repeated(30);
+        QTest::newRow("emoji") << QStringLiteral("🙂👍🏽").repeated(140);
+        QTest::newRow("short lines") << QStringLiteral("one\ntwo\n").repeated(40);
+    }
+    void aTextRowDragsItsWholeText() {
+        QFETCH(QString, text);
+        RowFixture f;
+        const ClipboardItem item =
+            f.addText(text.toStdString(), std::string("org.example"), std::string("Example"));
+        HistoryRow row(f.env);
+        const PopoverState state;
+        const ThemePalette palette(AppTheme::tandleCream, ColorScheme::light);
+        row.setRow(item, 1, presentRow({item, 1, state, true, {}, false, f.clock.now()}), palette);
+        auto* drag = row.preview()->findChild<TextDragSource*>();
+        QVERIFY(drag);
+        const auto payload = drag->makeDrag();
+        QVERIFY(payload);
+        QCOMPARE(payload->mimeData->text(), text);
+    }
+
     void draggedRowLeavesTheListUntilTheDragEnds() {
         LayoutFixture f;
         const ClipboardItem c = f.row('c');
@@ -342,8 +368,52 @@ private slots:
         f.defaults->set("deleteScreenshotAfterPaste", true);
         f.rowActions.dragBegan(c);
         f.rowActions.dragEnded(true, c);
-        QCOMPARE(f.shown(), QStringLiteral("abde")); // gone until the monitor removes it
+        // Not a screenshot: the monitor keeps it, so its row comes back.
+        QCOMPARE(f.shown(), QStringLiteral("abcde"));
         QCOMPARE(f.trashedAfterDrag, std::vector<std::string>{"note c"});
+    }
+
+    void draggedOutScreenshotStaysHiddenUntilTheMonitorRemovesIt() {
+        LayoutFixture f;
+        f.defaults->set("deleteScreenshotAfterPaste", true);
+        const ClipboardItem shot =
+            f.addText("note s", std::string("com.apple.screencapture"), std::string("Screenshot"));
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("sabcde"));
+        f.rowActions.dragBegan(shot);
+        f.rowActions.dragEnded(true, shot);
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("abcde"));
+
+        // Dropped on one of our own windows: nothing left the app, the row comes back.
+        f.trashedAfterDrag.clear();
+        f.rowActions.dragBegan(shot);
+        f.rowActions.noteDropInsideOwnWindow();
+        f.rowActions.dragEnded(true, shot);
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("sabcde"));
+        QVERIFY(f.trashedAfterDrag.empty());
+    }
+
+    void aDropOnTheSearchFieldIsNoDragOut() {
+        LayoutFixture f;
+        f.defaults->set("deleteScreenshotAfterPaste", true);
+        const ClipboardItem shot =
+            f.addText("note s", std::string("com.apple.screencapture"), std::string("Screenshot"));
+        f.settle();
+        auto* overlay =
+            f.layout.historyList()->row(shot.id)->preview()->findChild<DragSourceView*>();
+        QVERIFY(overlay);
+        // The platform's drag reports a drop that one of our widgets took.
+        overlay->setDragPerformer(
+            [](QWidget*, DragPayload, QPoint) { return DragOutcome(Qt::CopyAction, true); });
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent move(QEvent::MouseMove, QPointF(12, 12), overlay->mapToGlobal(QPointF(12, 12)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &move);
+        f.settle();
+        QVERIFY(f.trashedAfterDrag.empty());
+        QCOMPARE(f.shown(), QStringLiteral("sabcde"));
     }
 
     void grantRestartsTheIntake_data() {
@@ -351,7 +421,8 @@ private slots:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QString>("log");
         QTest::newRow("first grant") << true << false << "choose watch scan initial ready ingest";
-        QTest::newRow("later grant") << true << true << "choose watch scan ready ingest";
+        // The folder's screenshots are marked seen even once the watcher is ready.
+        QTest::newRow("later grant") << true << true << "choose watch scan initial ready ingest";
         QTest::newRow("cancelled") << false << false << "choose";
     }
     void grantRestartsTheIntake() {
