@@ -50,6 +50,7 @@ public:
     };
     ChipButton(Look look, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    const Look& look() const { return look_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

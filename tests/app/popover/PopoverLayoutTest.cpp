@@ -12,6 +12,7 @@
 #include "tandle/system/TextDragSource.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -353,6 +354,51 @@ private slots:
         const auto payload = drag->makeDrag();
         QVERIFY(payload);
         QCOMPARE(payload->mimeData->text(), text);
+    }
+
+    void missingFileRowOffersTheOrangeDismissCapsule() {
+        LayoutFixture f;
+        const ClipboardItem gone = f.addFile("/nonexistent/Отчёт.pdf");
+        f.services.missing.insert(gone.id);
+        f.model.update([](PopoverState&) {});
+        f.settle();
+        ChipButton* dismiss = nullptr;
+        for (ChipButton* chip : f.layout.historyList()->row(gone.id)->findChildren<ChipButton*>())
+            if (chip->text() == QStringLiteral("Dismiss"))
+                dismiss = chip;
+        QVERIFY(dismiss);
+        const ChipButton::Look& look = dismiss->look();
+        QCOMPARE(look.leadingSymbol, QStringLiteral("xmark"));
+        QCOMPARE(look.symbolPixels, 8);
+        QCOMPARE(look.font.pixelSize(), 10);
+        QCOMPARE(look.font.weight(), QFont::DemiBold);
+        QCOMPARE(look.ink, QColor(255, 149, 0));
+        QCOMPARE(look.fill.rgb(), QColor(255, 149, 0).rgb());
+        QVERIFY(std::abs(look.fill.alphaF() - 0.18) < 0.01);
+        QVERIFY(!look.capsule);
+        QCOMPARE(look.cornerRadius, 4.0);
+        QCOMPARE(dismiss->toolTip(), QStringLiteral("Remove this missing file entry from history"));
+        // Drawn: the fill tints the chip orange, away from its glyph and text.
+        const QImage drawn = dismiss->grab().toImage();
+        const QColor fill = drawn.pixelColor(2, drawn.height() / 2);
+        QVERIFY(fill.alpha() > 0 && fill.red() > fill.blue());
+    }
+
+    void tagBarAndSearchFieldSitOnTheirFills() {
+        LayoutFixture f;
+        f.model.update([](PopoverState& s) { s.selectedCategory = ItemCategory::tags; });
+        f.settle();
+        QWidget* tagBar = f.layout.piece(PopoverPiece::tagBar);
+        QVERIFY(tagBar->isVisible());
+        const QImage band = tagBar->grab().toImage();
+        QVERIFY(band.pixelColor(band.width() - 2, band.height() - 2).alpha() > 0);
+
+        QLineEdit* search = f.layout.header()->searchField();
+        const QImage field = search->grab().toImage();
+        const int middle = field.height() / 2;
+        // A rounded fill: tinted inside, clear in the very corner.
+        QVERIFY(field.pixelColor(2, middle).alpha() > 0);
+        QVERIFY(field.pixelColor(0, 0).alpha() < field.pixelColor(2, middle).alpha());
     }
 
     void draggedRowLeavesTheListUntilTheDragEnds() {
