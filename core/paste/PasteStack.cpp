@@ -74,13 +74,14 @@ void PasteStack::prune(const std::unordered_set<Uuid>& presentIds) {
 void PasteStack::pruneKeeping(const std::function<bool(const ClipboardItem&)>& stillPresent) {
     std::vector<ClipboardItem> kept;
     kept.reserve(items_.size());
-    std::optional<int> currentKeptIndex;
+    // Where the cursor lands: the current item if kept, else the first kept item after it.
+    int keptBeforeCursor = 0;
     for (int i = 0; i < total(); ++i) {
         if (!stillPresent(items_[i])) {
             continue;
         }
-        if (i == cursor_) {
-            currentKeptIndex = static_cast<int>(kept.size());
+        if (i < cursor_) {
+            ++keptBeforeCursor;
         }
         kept.push_back(items_[i]);
     }
@@ -94,10 +95,9 @@ void PasteStack::pruneKeeping(const std::function<bool(const ClipboardItem&)>& s
     const int newCount = static_cast<int>(kept.size());
     if (cursor_ >= total()) {
         cursor_ = newCount; // a used-up queue stays used up
-    } else if (currentKeptIndex) {
-        cursor_ = *currentKeptIndex;
     } else {
-        cursor_ = std::min(cursor_, newCount - 1); // the next kept item moves under the cursor
+        // At the end of the list, the last kept item.
+        cursor_ = std::min(keptBeforeCursor, newCount - 1);
     }
     items_ = std::move(kept);
     fire();

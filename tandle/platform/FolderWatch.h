@@ -7,7 +7,8 @@
 namespace tandle {
 
 // Watches one folder for files that were finished in it: closed after writing, or moved in
-// whole. Events arrive on the main thread. Watching starts once and lasts for the object's life.
+// whole. Events arrive on the main thread. Starting again with another folder moves the watch
+// there; a failed start leaves the earlier folder watched.
 class FolderWatch {
 public:
     virtual ~FolderWatch() = default;

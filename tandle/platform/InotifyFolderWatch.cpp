@@ -20,8 +20,6 @@ InotifyFolderWatch::~InotifyFolderWatch() {
 }
 
 bool InotifyFolderWatch::start(const QString& folder) {
-    if (watch_ >= 0)
-        return false;
     const QByteArray native = QFile::encodeName(folder);
     if (native.isEmpty())
         return false;
@@ -31,10 +29,17 @@ bool InotifyFolderWatch::start(const QString& folder) {
         return false;
     // Close-after-write means the writer is done; moved-to catches tools that write a temporary
     // file and rename it into place.
-    watch_ = ::inotify_add_watch(fd_, native.constData(),
-                                 IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_EXCL_UNLINK);
-    if (watch_ < 0)
-        return false;
+    const int added = ::inotify_add_watch(
+        fd_, native.constData(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR | IN_EXCL_UNLINK);
+    if (added < 0)
+        return false; // an earlier folder stays watched
+    if (watch_ >= 0 && watch_ != added)
+        ::inotify_rm_watch(fd_, watch_);
+    watch_ = added;
+    if (notifier_) {
+        notifier_->setEnabled(true);
+        return true;
+    }
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                      [this] { readEvents(); });
@@ -59,6 +64,9 @@ void InotifyFolderWatch::readEvents() {
                     onEventsLost();
                 continue;
             }
+            // Late events of a folder watched before.
+            if (event.wd != watch_)
+                continue;
             if (event.mask & IN_IGNORED) {
                 watch_ = -1; // the folder is gone; the kernel dropped the watch
                 notifier_->setEnabled(false);

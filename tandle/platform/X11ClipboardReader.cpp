@@ -1,5 +1,7 @@
 #include "tandle/platform/X11ClipboardReader.h"
 
+#include "core/support/Log.h"
+
 #include <QSet>
 
 #include <xcb/xcb.h>
@@ -101,6 +103,7 @@ std::optional<QStringList> X11ClipboardReader::targets(Deadline deadline) {
 std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Deadline deadline) {
     if (!connected() || timedOut_)
         return std::nullopt;
+    oversized_ = false;
     const std::uint32_t targetAtom = atom(target);
     const std::uint32_t property = atom("TANDLE_CLIPBOARD");
     xcb_delete_property(connection_, window_, property);
@@ -111,7 +114,10 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Dea
     std::uint32_t type = 0;
     std::optional<QByteArray> data = takeProperty(property, &type);
     if (data && type == incr_)
-        return readIncrementally(property, deadline);
+        data = readIncrementally(property, deadline);
+    if (oversized_)
+        Log::info("Clipboard", "Skipped the clipboard's " + target.toStdString() +
+                                   ": larger than " + std::to_string(maxFormatBytes_) + " bytes");
     return data;
 }
 
@@ -148,7 +154,7 @@ bool X11ClipboardReader::waitForNewValue(std::uint32_t property, Deadline deadli
 }
 
 std::optional<QByteArray> X11ClipboardReader::takeProperty(std::uint32_t property,
-                                                           std::uint32_t* type) {
+                                                           std::uint32_t* type, qsizetype already) {
     QByteArray data;
     std::uint32_t offset = 0; // in 32-bit units
     for (;;) {
@@ -160,6 +166,13 @@ std::optional<QByteArray> X11ClipboardReader::takeProperty(std::uint32_t propert
             return std::nullopt;
         *type = reply->type;
         const int length = xcb_get_property_value_length(reply.get());
+        // The server says how much is left: an offer over the cap is never fetched whole.
+        if (already + data.size() + length + qsizetype(reply->bytes_after) > maxFormatBytes_) {
+            oversized_ = true;
+            xcb_delete_property(connection_, window_, property);
+            xcb_flush(connection_);
+            return std::nullopt;
+        }
         data.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
         if (reply->bytes_after == 0)
             break;
@@ -178,7 +191,9 @@ std::optional<QByteArray> X11ClipboardReader::readIncrementally(std::uint32_t pr
         if (!waitForNewValue(property, deadline))
             return std::nullopt;
         std::uint32_t type = 0;
-        std::optional<QByteArray> chunk = takeProperty(property, &type);
+        std::optional<QByteArray> chunk = takeProperty(property, &type, data.size());
+        if (oversized_)
+            return std::nullopt; // the sender's further chunks go unread
         if (!chunk)
             continue; // the notice of our own deletion, or a chunk not yet written
         if (chunk->isEmpty())
@@ -228,8 +243,11 @@ ClipboardContents X11ClipboardReader::read(Deadline deadline) {
             else if (offers(clipboard_types::tiff))
                 contents.tiff = convert(clipboard_types::tiff, deadline).value_or(QByteArray());
             if (contents.png.isEmpty() && contents.tiff.isEmpty()) {
+                const QString tried = offers(clipboard_types::png)    ? clipboard_types::png
+                                      : offers(clipboard_types::tiff) ? clipboard_types::tiff
+                                                                      : QString();
                 for (const QString& t : *offered) {
-                    if (!t.startsWith("image/") || pseudoTargets().contains(t))
+                    if (!t.startsWith("image/") || pseudoTargets().contains(t) || t == tried)
                         continue;
                     if (auto data = convert(t, deadline); data && !data->isEmpty()) {
                         contents.otherImage = *data;

@@ -27,7 +27,11 @@ public:
     X11ClipboardReader(const X11ClipboardReader&) = delete;
     X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
 
+    // The most one format may bring: a larger offer is skipped (and logged) rather than held.
+    static constexpr qsizetype defaultMaxFormatBytes = qsizetype(256) * 1024 * 1024;
+
     bool connected() const { return window_ != 0; }
+    void setMaxFormatBytes(qsizetype bytes) { maxFormatBytes_ = bytes; }
 
     // The whole reading in the order a copy is examined: types, file URLs, image data (only
     // without file URLs), text. What has not arrived by the deadline is left out.
@@ -35,7 +39,8 @@ public:
 
     // The targets the owner offers, as it names them; nothing without an owner or an answer.
     std::optional<QStringList> targets(Deadline deadline);
-    // The owner's data for one target, following incremental transfers; nothing on refusal.
+    // The owner's data for one target, following incremental transfers; nothing on refusal or
+    // when it is larger than the cap.
     std::optional<QByteArray> convert(const QString& target, Deadline deadline);
 
     // Whether a request of this reader ran into its deadline.
@@ -52,14 +57,18 @@ private:
     // Waits for a SelectionNotify for `target`; returns its property, 0 on refusal or timeout.
     std::uint32_t waitForSelectionNotify(std::uint32_t target, Deadline deadline);
     bool waitForNewValue(std::uint32_t property, Deadline deadline);
-    // The property's whole value and type, deleting it afterwards.
-    std::optional<QByteArray> takeProperty(std::uint32_t property, std::uint32_t* type);
+    // The property's whole value and type, deleting it afterwards. Nothing when it is absent, or
+    // when it would take the data of this format beyond the cap, `already` bytes being in.
+    std::optional<QByteArray> takeProperty(std::uint32_t property, std::uint32_t* type,
+                                           qsizetype already = 0);
     std::optional<QByteArray> readIncrementally(std::uint32_t property, Deadline deadline);
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
     std::uint32_t incr_ = 0;
     bool timedOut_ = false;
+    bool oversized_ = false; // the format being read went beyond the cap
+    qsizetype maxFormatBytes_ = defaultMaxFormatBytes;
 };
 
 } // namespace tandle

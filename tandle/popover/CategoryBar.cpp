@@ -5,6 +5,7 @@
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/popover/RowContent.h"
 
 #include <QCollator>
 #include <QContextMenuEvent>
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 #include <algorithm>
@@ -52,7 +55,69 @@ public:
         setToolTip(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
     }
 
+    // The glyph ("All" or a symbol), then on the selected tab its count in a smaller bold font.
+    // The button's text stays the whole label for accessibility.
+    void setLook(const QString& label, const QString& count, bool selected, const QColor& ink,
+                 const QColor& fill) {
+        label_ = label;
+        count_ = count;
+        selected_ = selected;
+        ink_ = ink;
+        fill_ = fill;
+        setText(count.isEmpty() ? label : label.isEmpty() ? count : label + u' ' + count);
+        updateGeometry();
+        update();
+    }
+    static QFont labelFont(bool selected) {
+        QFont f;
+        f.setPixelSize(10);
+        f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+        return f;
+    }
+    static QFont countFont() {
+        QFont f;
+        f.setPixelSize(9);
+        f.setWeight(QFont::Bold);
+        return f;
+    }
+    QString countText() const { return count_; }
+
+    QSize sizeHint() const override {
+        const double width = contentWidth() + 2 * horizontalPadding();
+        const double height = QFontMetricsF(labelFont(selected_)).height() + 2 * 3.5;
+        return QSizeF(width, height).toSize();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        QPainterPath capsule;
+        capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.fillPath(capsule, fill_);
+        double x = (width() - contentWidth()) / 2.0;
+        const double mid = height() / 2.0;
+        const QString symbol = symbolOf(category_);
+        if (!symbol.isEmpty()) {
+            SymbolIcons::paint(p, QRectF(x, mid - 5, 10, 10), symbol, ink_);
+            x += 10 + 3.5;
+        }
+        p.setPen(ink_);
+        if (!label_.isEmpty()) {
+            p.setFont(labelFont(selected_));
+            const double w = QFontMetricsF(labelFont(selected_)).horizontalAdvance(label_);
+            p.drawText(QRectF(x, 0, w + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+            x += w + 3.5;
+        }
+        if (!count_.isEmpty()) {
+            p.setFont(countFont());
+            p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       count_);
+        }
+    }
+
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (!carriesRowContent(event->mimeData()))
             return event->ignore();
@@ -81,8 +146,30 @@ private:
             services_.rows.model().update([on](PopoverState& s) { s.isTagDropTargeted = on; });
     }
 
+    double horizontalPadding() const {
+        return selected_ ? 7.5 : category_ == ItemCategory::all ? 8 : 6.5;
+    }
+    double contentWidth() const {
+        std::vector<double> parts;
+        if (!symbolOf(category_).isEmpty())
+            parts.push_back(10);
+        if (!label_.isEmpty())
+            parts.push_back(QFontMetricsF(labelFont(selected_)).horizontalAdvance(label_));
+        if (!count_.isEmpty())
+            parts.push_back(QFontMetricsF(countFont()).horizontalAdvance(count_));
+        double width = 0;
+        for (double part : parts)
+            width += part;
+        return width + 3.5 * std::max<double>(0, double(parts.size()) - 1);
+    }
+
     ItemCategory category_;
     CategoryBarServices& services_;
+    QString label_;
+    QString count_;
+    bool selected_ = false;
+    QColor ink_;
+    QColor fill_;
 };
 
 } // namespace
@@ -219,24 +306,13 @@ void CategoryBar::refresh() {
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     for (const auto& [category, tab] : tabs_) {
         const bool selected = state.selectedCategory == category;
-        QString text = category == ItemCategory::all ? QStringLiteral("All") : QString();
-        if (selected) {
-            const QString count =
-                tabCountText(tabCount(services_.rows.store(), category, state.selectedTagID));
-            text = text.isEmpty() ? count : text + QLatin1Char(' ') + count;
-        }
-        tab->setText(text);
-        const QString symbol = symbolOf(category);
-        tab->setIcon(symbol.isEmpty()
-                         ? QIcon()
-                         : SymbolIcons::icon(symbol, palette().color(QPalette::WindowText), 10));
-        const int horizontal = selected ? 7 : category == ItemCategory::all ? 8 : 6;
-        tab->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; "
-                                          "padding: 3px %1px; font-size: 10px; font-weight: %2; "
-                                          "background: %3; }")
-                               .arg(horizontal)
-                               .arg(selected ? 600 : 400)
-                               .arg(selected ? cssRgba(accent, 0.2) : cssRgba(secondary, 0.1)));
+        const QString label = category == ItemCategory::all ? QStringLiteral("All") : QString();
+        const QString count =
+            selected ? tabCountText(tabCount(services_.rows.store(), category, state.selectedTagID))
+                     : QString();
+        static_cast<CategoryTab*>(tab)->setLook(
+            label, count, selected, palette().color(QPalette::WindowText),
+            selected ? faded(accent, 0.2) : faded(secondary, 0.1));
     }
     const std::vector<AppFilterItem> items = appFilterItems(services_.rows.store());
     appFilter_->setText(appFilterTitle(items, state.selectedAppBundleID));

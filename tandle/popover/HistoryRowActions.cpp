@@ -5,6 +5,7 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/presentation/ItemActions.h"
+#include "tandle/system/ClipboardMonitor.h"
 
 #include <QUrl>
 
@@ -122,8 +123,11 @@ void HistoryRowActions::dragEnded(bool accepted, const ClipboardItem& item) {
     droppedInside_ = false;
     if (draggedOut && hooks_.removeScreenshotAfterPaste)
         hooks_.removeScreenshotAfterPaste(item);
-    // The item goes shortly; its row stays hidden until then.
-    if (draggedOut && defaults_.boolean(QStringLiteral("deleteScreenshotAfterPaste"), false))
+    // A screenshot goes shortly; its row stays hidden until then. Any other row comes back.
+    const bool goesAway = draggedOut &&
+                          item.sourceBundleID == ClipboardMonitor::screenshotSourceBundleID &&
+                          defaults_.boolean(QStringLiteral("deleteScreenshotAfterPaste"), false);
+    if (goesAway)
         return;
     model_.update([](PopoverState& s) { s.draggingID.reset(); });
 }

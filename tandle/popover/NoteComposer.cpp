@@ -99,6 +99,10 @@ bool NoteComposer::eventFilter(QObject* watched, QEvent* event) {
             model_.update([](PopoverState& s) { s.noteDraft = std::string(); });
             return true;
         }
+        // The popover's command keys (Ctrl+A while picking, Ctrl+E, Ctrl+K …) win over the
+        // field's own editing keys, as they do while the search field is focused.
+        if (model_.handleShortcut(KeyChord::from(*key)))
+            return true;
     } else if (event->type() == QEvent::FocusIn && !model_.state().isNoteFocused) {
         model_.update([](PopoverState& s) { s.isNoteFocused = true; });
     } else if (event->type() == QEvent::FocusOut &&

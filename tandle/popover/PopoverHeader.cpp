@@ -2,6 +2,7 @@
 
 #include "core/model/MenuBarIconStyle.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 
 #include <QAction>
@@ -56,6 +57,7 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
     row->addWidget(icon_);
     search_->setPlaceholderText(QStringLiteral("Search"));
     search_->setFrame(false);
+    setSearchFill(palette().color(QPalette::PlaceholderText));
     search_->addAction(SymbolIcons::icon(QStringLiteral("magnifyingglass"),
                                          palette().color(QPalette::PlaceholderText)),
                        QLineEdit::LeadingPosition);
@@ -78,6 +80,14 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
         model_.update([&text](PopoverState& s) { s.query = text.toStdString(); });
     });
     connect(newNote_, &QToolButton::clicked, this, [this] { openNoteComposer(); });
+}
+
+void PopoverHeader::setSearchFill(const QColor& secondary) {
+    // The field sits on a small rounded fill of its own, a faint quaternary grey, padded 6 left
+    // and right and 4 above and below.
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; "
+                                          "border-radius: 6px; padding: 4px 6px; }")
+                               .arg(cssRgba(secondary, searchFillOpacity)));
 }
 
 void PopoverHeader::openNoteComposer() {
@@ -106,6 +116,7 @@ void PopoverHeader::refresh(const QString& iconStyle, const QColor& secondary) {
     if (iconStyle != iconStyle_ || secondary != secondary_) {
         iconStyle_ = iconStyle;
         secondary_ = secondary;
+        setSearchFill(secondary);
         static_cast<HeaderIcon*>(icon_)->pixmap =
             headerIcon(iconStyle, secondary, devicePixelRatioF());
         newNote_->setIcon(SymbolIcons::icon(QStringLiteral("square.and.pencil"), secondary));

@@ -12,6 +12,8 @@ class PopoverModel;
 // The header row: the menu-bar icon, the search field and the "New note" button.
 class PopoverHeader final : public QWidget {
 public:
+    static constexpr double searchFillOpacity = 0.12;
+
     explicit PopoverHeader(PopoverModel& model, QWidget* parent = nullptr);
 
     // Follows the popover's state: the query, the search focus, the open note composer.
@@ -25,6 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setSearchFill(const QColor& secondary);
+
     PopoverModel& model_;
     QWidget* icon_;
     QLineEdit* search_;

@@ -43,6 +43,18 @@ private:
     double opacity_;
 };
 
+// Under the tag chips: the primary colour at 2 %, so the bar reads as a band of its own.
+class TagBarBackdrop final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), faded(palette().color(QPalette::WindowText), 0.02));
+    }
+};
+
 // A strip across the top that moves the panel; its capsule only marks it.
 class DragStrip final : public WindowDragHandle {
 public:
@@ -156,7 +168,7 @@ void PopoverLayout::build() {
         emptyColumn->addWidget(content);
     emptyColumn->addStretch(1);
 
-    auto* tagBar = new QWidget(this);
+    auto* tagBar = new TagBarBackdrop(this);
     auto* tagColumn = new QVBoxLayout(tagBar);
     tagColumn->setContentsMargins(0, 0, 0, 0);
     tagColumn->setSpacing(0);

@@ -80,6 +80,7 @@ void ScrollableTextView::update(const Contents& contents) {
     view_->onClick = contents.onClick;
     view_->onDragBegan = contents.onDragBegan;
     view_->onEnded = contents.onEnded;
+    view_->onDroppedInApp = contents.onDroppedInApp;
 }
 
 } // namespace tandle

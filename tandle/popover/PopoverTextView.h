@@ -44,6 +44,7 @@ public:
         std::function<void(Qt::KeyboardModifiers)> onClick;
         std::function<void()> onDragBegan;
         std::function<void(bool accepted)> onEnded;
+        std::function<void()> onDroppedInApp;
     };
 
     explicit ScrollableTextView(const Contents& contents, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/StackHelpPopover.h"
@@ -40,11 +41,10 @@ QToolButton* menuButton(const QString& symbol, const QString& help,
 
 MenuEntries settingsMenu(const ToolbarServices& services) {
     return {MenuEntry::item(QStringLiteral("Settings…"), QStringLiteral("gearshape"),
-                            services.openSettings,
-                            KeyChord::of(Qt::Key_Comma, Qt::ControlModifier)),
+                            services.openSettings, KeyChord::of(Qt::Key_Comma, KeyChord::command)),
             MenuEntry::divider(),
             MenuEntry::item(QStringLiteral("Quit Tandle"), QStringLiteral("power"), services.quit,
-                            KeyChord::of(Qt::Key_Q, Qt::ControlModifier))};
+                            KeyChord::of(Qt::Key_Q, KeyChord::command))};
 }
 
 PopoverToolbar::PopoverToolbar(ToolbarServices services, QWidget* parent)
@@ -99,10 +99,10 @@ void PopoverToolbar::refresh() {
     caption.setWeight(picking ? QFont::DemiBold : QFont::Normal);
     select_->setFont(caption);
     select_->setEnabled(picking || !services_.rows.store().items.get().empty());
-    select_->setToolTip(
+    select_->setToolTip(KeyGlyphs::linuxText(
         picking ? QStringLiteral("Stop picking items and clear what's picked — ⌘A picks "
                                  "everything, ⌘K the highlighted row, ⇧⌘K a range")
-                : QStringLiteral("Pick items for a paste stack — ⌘K picks the highlighted row"));
+                : QStringLiteral("Pick items for a paste stack — ⌘K picks the highlighted row")));
 
     for (QWidget* control :
          {static_cast<QWidget*>(tag_), static_cast<QWidget*>(delete_), pickDivider_})

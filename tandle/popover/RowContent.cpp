@@ -88,6 +88,7 @@ public:
         };
         overlay->onDragBegan = [actions, item] { actions->dragBegan(item); };
         overlay->onEnded = [actions, item](bool accepted) { actions->dragEnded(accepted, item); };
+        overlay->onDroppedInApp = [actions] { actions->noteDropInsideOwnWindow(); };
         overlay->raise();
     }
 
@@ -278,6 +279,7 @@ QWidget* makeExpandedText(const ClipboardItem& item, const RowPresentation& row,
     };
     contents.onDragBegan = [actions, item] { actions->dragBegan(item); };
     contents.onEnded = [actions, item](bool accepted) { actions->dragEnded(accepted, item); };
+    contents.onDroppedInApp = [actions] { actions->noteDropInsideOwnWindow(); };
     auto* view = new ScrollableTextView(contents, box);
     view->setFixedHeight(expandedTextHeight(contents.text, contents.font));
     line->addWidget(view, 1);
@@ -302,7 +304,8 @@ QWidget* makeRowPreview(const ClipboardItem& item, const RowPresentation& row, R
         auto* preview = new CollapsedTextPreview(item, row, env, parent);
         if (item.text) {
             auto* drag = new TextDragSource;
-            drag->text = row.collapsedText;
+            // The stored text, not the row's shorter collapsed preview.
+            drag->text = QString::fromStdString(*item.text);
             drag->item = item;
             drag->store = [&store](const ClipboardItem& i) { return store.fullText(i); };
             preview->setOverlay(drag);

@@ -46,9 +46,11 @@ public:
         int padX = 5;
         int padY = 2;
         bool capsule = true;
+        qreal cornerRadius = 0; // when not a capsule
     };
     ChipButton(Look look, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    const Look& look() const { return look_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

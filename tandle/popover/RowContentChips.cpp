@@ -50,6 +50,8 @@ QColor secondaryInk(const QWidget* widget) {
 ChipButton::ChipButton(Look look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)) {
     setFont(look_.font);
+    // Drawn by hand; the text is there for accessibility.
+    setText(look_.title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -70,7 +72,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
     QPainterPath shape;
-    const qreal radius = look_.capsule ? box.height() / 2 : 0;
+    const qreal radius = look_.capsule ? box.height() / 2 : look_.cornerRadius;
     shape.addRoundedRect(box, radius, radius);
     painter.fillPath(shape, look_.fill);
     if (look_.stroke.alpha() > 0) {
@@ -96,6 +98,8 @@ void ChipButton::paintEvent(QPaintEvent*) {
 
 namespace {
 
+const QColor missingFileOrange(255, 149, 0);
+
 class MissingFileBox final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -104,7 +108,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor orange(255, 149, 0);
+        const QColor orange = missingFileOrange;
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 6, 6);
         painter.fillPath(shape, faded(orange, 0.08));
@@ -127,12 +131,17 @@ QWidget* makeMissingFileNotice(const ClipboardItem& item, RowEnvironment& env, Q
     line->setContentsMargins(8, 4, 8, 4);
     line->addStretch(1);
     ChipButton::Look look;
+    look.leadingSymbol = QStringLiteral("xmark");
+    look.symbolPixels = 8;
     look.title = QStringLiteral("Dismiss");
-    look.font = RowFonts::sized(10, QFont::Medium);
-    look.ink = box->palette().color(QPalette::WindowText);
-    look.fill = faded(look.ink, 0.08);
-    look.stroke = faded(look.ink, 0.15);
-    look.padX = 7;
+    look.font = RowFonts::sized(10, QFont::DemiBold);
+    look.ink = missingFileOrange;
+    look.fill = faded(missingFileOrange, 0.18);
+    look.stroke = Qt::transparent;
+    look.padX = 6;
+    look.padY = 2;
+    look.capsule = false;
+    look.cornerRadius = 4;
     auto* dismiss = new ChipButton(look, box);
     dismiss->setToolTip(QStringLiteral("Remove this missing file entry from history"));
     HistoryRowActions* actions = &env.actions;

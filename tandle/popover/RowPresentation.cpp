@@ -3,6 +3,7 @@
 #include "core/support/Unicode.h"
 #include "core/text/ItemDetection.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/system/RelativeTimeText.h"
 
 #include <QFontMetricsF>
@@ -45,17 +46,17 @@ bool needsExpandToggle(const ClipboardItem& item) {
 QString shortcutHint(int number) {
     if (number < 1 || number > maxShortcutHintNumber)
         return {};
-    return QStringLiteral("⌘%1").arg(number);
+    return KeyGlyphs::linuxText(QStringLiteral("⌘%1").arg(number));
 }
 
 ChipLabel directActionChip(const DirectAction& action) {
     ChipLabel chip{QString::fromUtf8(systemImageName(action).data(),
                                      static_cast<int>(systemImageName(action).size())),
-                   qs(title(action)),
+                   KeyGlyphs::linuxText(qs(title(action))),
                    {}};
     if (const auto* url = std::get_if<OpenURLAction>(&action))
-        chip.help = QStringLiteral("Open ") + qs(url->domain) +
-                    QStringLiteral(" in browser (click here or ⌘O)");
+        chip.help = KeyGlyphs::linuxText(QStringLiteral("Open ") + qs(url->domain) +
+                                         QStringLiteral(" in browser (click here or ⌘O)"));
     else
         chip.help = chip.title + QStringLiteral(" (Click to execute)");
     return chip;

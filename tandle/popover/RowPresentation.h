@@ -74,9 +74,10 @@ RowColors rowColors(bool picked, bool highlighted, bool hovered,
 
 // More than one line feed in the first 120 characters, or more than 80 characters.
 bool needsExpandToggle(const ClipboardItem& item);
-// "⌘1" … "⌘9"; empty for higher numbers.
+// "Ctrl+1" … "Ctrl+9" (the desktop's form of ⌘1 … ⌘9); empty for higher numbers.
 QString shortcutHint(int number);
 
+// Title and help in the desktop's key and place names ("Reveal in File Manager").
 struct ChipLabel {
     QString symbol;
     QString title;

@@ -10,11 +10,12 @@ namespace tandle {
 void grantScreenshotFolderAccess(const ScreenshotIntake& intake) {
     if (!intake.chooseFolder || !intake.chooseFolder())
         return;
-    const bool wasReady = intake.isWatcherReady && intake.isWatcherReady();
     if (intake.startFolderWatch)
         intake.startFolderWatch();
+    // What the folder already holds is marked seen, never imported in bulk; only screenshots
+    // taken from now on come in.
     if (intake.scanFolder)
-        intake.scanFolder(!wasReady);
+        intake.scanFolder(true);
     if (intake.setWatcherReady)
         intake.setWatcherReady(true);
     if (intake.ingestNewQueryResults)

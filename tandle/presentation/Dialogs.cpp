@@ -15,6 +15,10 @@
 
 namespace tandle {
 
+namespace {
+const QString cancelTitle = QStringLiteral("Cancel");
+} // namespace
+
 bool MessageBoxDialogs::isModalUp() const {
     return running_ > 0 || QApplication::activeModalWidget() != nullptr;
 }
@@ -36,6 +40,10 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
         added->setAutoDefault(false);
         if (button.isDefault || (!anyDefault && i == 0))
             box.setDefaultButton(added);
+        // Escape, and closing the alert's window, answer "Cancel". Without an escape button
+        // the box ignores both.
+        if (button.title == cancelTitle)
+            box.setEscapeButton(added);
         buttons.push_back(added);
     }
     QCheckBox* check = nullptr;

@@ -41,7 +41,8 @@ struct AlertAnswer {
     QString text;
 };
 
-// Runs modal alerts. The application uses message boxes; tests script the answers.
+// Runs modal alerts. The application uses message boxes; tests script the answers. A button
+// titled "Cancel" is the one Escape and closing the window choose.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

@@ -103,12 +103,9 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     };
     s.pruneMissingFiles = [] { return AppEnvironment::shared().store.pruneMissingFiles().size(); };
     s.pruneOlderThan = [](double maxAge) {
-        return AppEnvironment::shared().store.pruneOlderThan(maxAge).size();
-    };
-    s.windowItemIds = [] {
-        std::unordered_set<Uuid> ids;
-        for (const ClipboardItem& item : AppEnvironment::shared().store.items.get())
-            ids.insert(item.id);
+        std::vector<Uuid> ids;
+        for (const ClipboardItem& item : AppEnvironment::shared().store.pruneOlderThan(maxAge))
+            ids.push_back(item.id);
         return ids;
     };
     if (hotkeyCenter_) {

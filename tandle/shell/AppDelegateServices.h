@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 class QWidget;
 
@@ -45,10 +46,10 @@ struct AppDelegateServices {
     std::function<void(std::function<void()>)> setHotkeyTrigger;
     std::function<void()> registerHotkey;
 
-    // The store's housekeeping: both return how many items they removed.
+    // The store's housekeeping: how many missing files it removed, and the ids of every item
+    // the clean-up deleted (inside the store's window or not).
     std::function<std::size_t()> pruneMissingFiles;
-    std::function<std::size_t(double maxAgeSeconds)> pruneOlderThan;
-    std::function<std::unordered_set<Uuid>()> windowItemIds;
+    std::function<std::vector<Uuid>(double maxAgeSeconds)> pruneOlderThan;
     std::function<void(const QString& message, double seconds)> showToast;
 
     // The paste stack's heads-up panel.

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cassert>
+#include <unordered_set>
 
 namespace tandle {
 
@@ -141,9 +142,14 @@ void AppDelegate::performAutoCleanup() {
     const auto maxAge = interval ? timeInterval(*interval) : std::nullopt;
     if (!maxAge || !services_.pruneOlderThan)
         return;
-    if (services_.pruneOlderThan(*maxAge) == 0 || !pasteStack_)
+    const std::vector<Uuid> deleted = services_.pruneOlderThan(*maxAge);
+    if (deleted.empty() || !pasteStack_)
         return;
-    pasteStack_->prune(ask(services_.windowItemIds));
+    // Stack items picked from search results may lie beyond the store's window: only what
+    // the clean-up deleted leaves the stack.
+    const std::unordered_set<Uuid> gone(deleted.begin(), deleted.end());
+    pasteStack_->pruneKeeping(
+        [&gone](const ClipboardItem& item) { return !gone.contains(item.id); });
 }
 
 void AppDelegate::showOnboardingIfNeeded() {

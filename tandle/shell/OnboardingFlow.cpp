@@ -75,8 +75,8 @@ void OnboardingFlow::chooseScreenshotFolder() {
     if (!watcher)
         return;
     watcher->startFolderWatch();
-    // The first scan only marks what is already there; later ones import.
-    watcher->scanFolder(!watcher->isReady());
+    // What the folder already holds is marked seen, never imported in bulk.
+    watcher->scanFolder(true);
     watcher->setReady(true);
     watcher->ingestNewQueryResults();
 }

@@ -1,5 +1,6 @@
 #include "tandle/shell/PanelPresenter.h"
 
+#include "core/support/Clock.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
@@ -33,7 +34,8 @@ bool shown(const std::unique_ptr<PopoverPanel>& panel) {
 PanelPresenter::PanelPresenter(UserDefaults& defaults, WindowSystem& windows, FocusTracker& focus,
                                PanelPresenterServices services, PanelViews views)
     : defaults_(defaults), windows_(windows), focus_(focus), services_(std::move(services)),
-      views_(std::move(views)) {
+      views_(std::move(views)),
+      statusClick_(services_.clock ? *services_.clock : SystemClock::shared()) {
     // Without them a click elsewhere or a lost keyboard would leave the panels up for good.
     Q_ASSERT(services_.windowDidResignKey && services_.outsideClick);
 }
@@ -68,6 +70,10 @@ bool PanelPresenter::anyPanelVisible() const {
 }
 
 void PanelPresenter::togglePopoverFromStatusItem() {
+    // The press on a tray icon drawn by another process already hid the popover as a click
+    // elsewhere: this activation is that click's end, and closing was what it asked for.
+    if (!anyPanelVisible() && statusClick_.activationClosedThePanel())
+        return;
     togglePanel(true);
 }
 
@@ -187,8 +193,11 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
 }
 
 void PanelPresenter::handleOutsideClick() {
+    const bool wasVisible = anyPanelVisible();
     if (services_.outsideClick)
         services_.outsideClick();
+    if (wasVisible && !anyPanelVisible())
+        statusClick_.panelsHiddenByFocusLoss();
 }
 
 void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
@@ -196,8 +205,11 @@ void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
     // shown panel losing it means the user went elsewhere.
     if (panel && !panel->isVisible())
         return;
+    const bool wasVisible = anyPanelVisible();
     if (services_.windowDidResignKey)
         services_.windowDidResignKey(panel);
+    if (wasVisible && !anyPanelVisible())
+        statusClick_.panelsHiddenByFocusLoss();
 }
 
 void PanelPresenter::removeOutsideClickMonitor() {

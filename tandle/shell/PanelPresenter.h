@@ -5,6 +5,7 @@
 #include "tandle/platform/FocusTracker.h"
 #include "tandle/platform/WindowSystem.h"
 #include "tandle/shell/DisplayStyle.h"
+#include "tandle/shell/StatusItemClickGuard.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,6 +18,8 @@
 class QWidget;
 
 namespace tandle {
+
+class Clock;
 
 class PopoverPanel;
 class UserDefaults;
@@ -42,6 +45,9 @@ struct PanelPresenterServices {
     // Posts "tandleInlinePanelWillShow", "tandleSpotlightPanelWillShow" or
     // "tandleSidePanelWillShow" before that presentation shows.
     std::function<void(DisplayStyle)> willShow;
+    // Monotonic time for telling a tray click from the click elsewhere it caused; the system's
+    // clock when absent.
+    const Clock* clock = nullptr;
 };
 
 // Builds the view of each presentation once. `select` pastes the chosen item; `dismiss` hides
@@ -154,6 +160,7 @@ private:
     QPointer<PopoverPanel> awaitingKey_;
     QElapsedTimer awaitingSince_;
     QPointer<QObject> sideAnimation_;
+    StatusItemClickGuard statusClick_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 namespace tandle {
 
@@ -72,7 +73,15 @@ void StatusItem::setBadge(std::optional<StackBadgeContent> badge) {
 
 void StatusItem::setTitle(std::optional<QString> title) {
     title_ = std::move(title);
-    tray_->setToolTip(title_ ? *title_ : QString::fromUtf8(defaultToolTip));
+    tray_->setToolTip(title_ ? toolTipFor(*title_) : QString::fromUtf8(defaultToolTip));
+}
+
+QString StatusItem::toolTipFor(const QString& title) {
+    // Tool tips guess: a text that looks like HTML is drawn as HTML. Written out as rich text
+    // that holds the text escaped, it always reads as the characters copied.
+    if (!Qt::mightBeRichText(title))
+        return title;
+    return Qt::convertFromPlainText(title, Qt::WhiteSpaceNormal);
 }
 
 std::optional<QRect> StatusItem::buttonGeometry() const {

@@ -50,6 +50,8 @@ public:
     void setBadge(std::optional<StackBadgeContent> badge);
     // Nothing clears the title.
     void setTitle(std::optional<QString> title);
+    // The tool tip for a title: the clipboard's text shown as it stands, never read as markup.
+    static QString toolTipFor(const QString& title);
 
     const MenuBarImage& image() const { return image_; }
     const std::optional<StackBadgeContent>& badge() const { return badge_; }

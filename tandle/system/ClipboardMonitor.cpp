@@ -79,19 +79,28 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
     }
     lastChangeCount_ = count;
     readPending_ = true;
+    // The application that copied is the one in front now, when the change is seen; a slow
+    // owner may take seconds to answer, and by then the user may be elsewhere.
+    Source source;
+    if (auto front = frontmost_.current()) {
+        source.bundleID = utf8(front->bundleId);
+        source.name = utf8(front->name);
+    }
     std::weak_ptr<char> alive = alive_;
-    pasteboard_.readContents(readDeadline, [this, alive, count, finished = std::move(finished)](
-                                               ClipboardContents contents) {
-        if (alive.expired())
-            return;
-        readPending_ = false;
-        examine(contents, count);
-        if (finished)
-            finished();
-    });
+    pasteboard_.readContents(readDeadline,
+                             [this, alive, count, source = std::move(source),
+                              finished = std::move(finished)](ClipboardContents contents) {
+                                 if (alive.expired())
+                                     return;
+                                 readPending_ = false;
+                                 examine(contents, count, source);
+                                 if (finished)
+                                     finished();
+                             });
 }
 
-void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t count) {
+void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t count,
+                               const Source& source) {
     const auto types = typeIdentifiers(contents.types);
     Log::debug(category, "Pasteboard change, types=" + quotedList(types));
     // A write of ours, adopted while this reading ran, replaced what was read: leave it alone.
@@ -110,11 +119,6 @@ void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t c
     if (!PasteboardFilter::shouldRecord(types)) {
         Log::debug(category, "Pasteboard change filtered out");
         return;
-    }
-    Source source;
-    if (auto front = frontmost_.current()) {
-        source.bundleID = utf8(front->bundleId);
-        source.name = utf8(front->name);
     }
     if (!recordingAllowed(source))
         return;

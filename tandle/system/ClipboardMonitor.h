@@ -86,8 +86,9 @@ private:
     };
 
     void scheduleNextPoll(std::uint64_t generation);
-    // Steps 2 to 15 of an examination, on the contents read for change `count`.
-    void examine(const ClipboardContents& contents, std::int64_t count);
+    // Steps 2 to 15 of an examination, on the contents read for change `count`; `source` was in
+    // front when the change was seen.
+    void examine(const ClipboardContents& contents, std::int64_t count, const Source& source);
     bool recordingAllowed(const Source& source) const;
     void record(const ClipboardContents& contents, const Source& source);
     void recordImage(const QByteArray& png, const std::optional<std::string>& bundleID,

@@ -48,17 +48,21 @@ void DragSourceView::beginDrag(QPointF pressInView) {
     // The callbacks of this drag outlive the view if the list drops the row in mid-drag.
     const auto began = onDragBegan;
     const auto ended = onEnded;
+    const auto droppedInApp = onDroppedInApp;
     const auto performer = performer_;
     if (began)
         began();
     const QPoint hotSpot = pressInView.toPoint();
-    const Qt::DropAction action = performer(this, std::move(*payload), hotSpot);
+    const DragOutcome outcome = performer(this, std::move(*payload), hotSpot);
+    const bool accepted = outcome.action != Qt::IgnoreAction;
+    if (accepted && outcome.landedInApp && droppedInApp)
+        droppedInApp();
     if (ended)
-        ended(action != Qt::IgnoreAction);
+        ended(accepted);
 }
 
-Qt::DropAction DragSourceView::performPlatformDrag(QWidget* source, DragPayload payload,
-                                                   QPoint hotSpot) {
+DragOutcome DragSourceView::performPlatformDrag(QWidget* source, DragPayload payload,
+                                                QPoint hotSpot) {
     // Owned by the application, not the view, so removing the row mid-drag frees nothing in use.
     auto* drag = new QDrag(qApp);
     drag->setMimeData(payload.mimeData.release());
@@ -71,8 +75,10 @@ Qt::DropAction DragSourceView::performPlatformDrag(QWidget* source, DragPayload 
         drag->setHotSpot(hotSpot);
     }
     const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // Qt names the target only when the drop landed on a widget of this process.
+    const bool landedInApp = drag->target() != nullptr;
     drag->deleteLater();
-    return action;
+    return {action, landedInApp};
 }
 
 } // namespace tandle

@@ -20,10 +20,18 @@ struct DragPayload {
     QSize frame;
 };
 
-// Runs the platform's drag and returns what the drop target did; IgnoreAction when the drag
-// was cancelled or refused. `hotSpot` is the pointer's offset inside the frame.
+// How a drag ended: what the drop target did (IgnoreAction when the drag was cancelled or
+// refused) and whether the target was one of this application's own widgets.
+struct DragOutcome {
+    DragOutcome(Qt::DropAction action = Qt::IgnoreAction, bool landedInApp = false)
+        : action(action), landedInApp(landedInApp) {}
+    Qt::DropAction action;
+    bool landedInApp;
+};
+
+// Runs the platform's drag. `hotSpot` is the pointer's offset inside the frame.
 using DragPerformer =
-    std::function<Qt::DropAction(QWidget* source, DragPayload payload, QPoint hotSpot)>;
+    std::function<DragOutcome(QWidget* source, DragPayload payload, QPoint hotSpot)>;
 
 // A row overlay that turns a short press into a click and a press moved more than 3 points into
 // a drag of the row's content, offered as a copy only. Main thread.
@@ -36,10 +44,13 @@ public:
     std::function<void(Qt::KeyboardModifiers)> onClick;
     std::function<void()> onDragBegan;
     std::function<void(bool accepted)> onEnded;
+    // Called just before onEnded when the drop landed on one of our own windows (a search
+    // field, a tab): nothing left the application.
+    std::function<void()> onDroppedInApp;
 
     // Tests replace the platform's drag with a recorder.
     void setDragPerformer(DragPerformer performer) { performer_ = std::move(performer); }
-    static Qt::DropAction performPlatformDrag(QWidget* source, DragPayload payload, QPoint hotSpot);
+    static DragOutcome performPlatformDrag(QWidget* source, DragPayload payload, QPoint hotSpot);
 
     // What the drag would carry now; none when there is nothing to drag.
     virtual std::optional<DragPayload> makeDrag() = 0;

@@ -47,8 +47,9 @@ public:
         setObjectName(QLatin1String(PasteStackHUDController::frameAutosaveName));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        resize(320, 360);
+        layout->setAlignment(Qt::AlignTop);
+        // Its size stays whatever the stack holds: the list inside scrolls.
+        setFixedSize(PasteStackHUDView::cardWidth, PasteStackHUDView::panelHeight);
     }
 
 protected:

@@ -89,7 +89,7 @@ public:
         layout->setSpacing(8);
         layout->addStretch(1);
         layout->addWidget(new CloseButton(view));
-        setFixedHeight(26);
+        setFixedHeight(PasteStackHUDView::headerHeight);
     }
 
 protected:
@@ -269,68 +269,42 @@ private:
     PasteStackHUDView& view_;
 };
 
-// The stack's keys, as labels only.
+// The stack's keys, as labels only, on one row.
 class Hints : public QWidget {
 public:
     static constexpr int lineHeight = 22;
-    static constexpr int contentWidth =
-        PasteStackHUDView::cardWidth - 2 * PasteStackHUDView::cardMargin;
 
-    // The Linux key names are longer than the glyphs: when the hints do not fit on one line, the
-    // exit hint moves to a second line, still at the right edge.
-    explicit Hints(PasteStackHUDView& view)
-        : QWidget(&view), view_(view), oneLine_(fitsOnOneLine(contentWidth)) {
-        setFixedHeight(2 + lineHeight * (oneLine_ ? 1 : 2));
+    explicit Hints(PasteStackHUDView& view) : QWidget(&view), view_(view) {
+        setFixedHeight(PasteStackHUDView::hintsHeight);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const ThemePalette theme = view_.themePalette();
+        const PasteStackHUDView::HintRow row = PasteStackHUDView::hintRow(width());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const std::size_t n = PasteStackHUDView::keyHints().size();
+        const double middle = 2 + lineHeight / 2.0;
+        const std::size_t n = row.hints.size();
+        const auto widthOf = [&](std::size_t i) {
+            const auto& hint = row.hints[i];
+            return textWidth(hint.text, PasteStackHUDView::hintFont(hint)) +
+                   (hint.isKeyCap ? 2 * row.capPadding : 0);
+        };
         double x = 0;
-        double middle = 2 + lineHeight / 2.0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (i == n - 2) {
-                // The last key cap and its label sit at the right edge.
-                if (!oneLine_) {
-                    x = 0;
-                    middle += lineHeight;
-                }
-                x = std::max(x, width() - rightPartWidth());
-            }
+            if (i == n - 2) // the exit cap and its label sit at the right edge
+                x = std::max<double>(x, width() - (widthOf(n - 2) + row.spacing + widthOf(n - 1)));
             const double w = widthOf(i);
-            paintHint(p, theme, i, QRectF(x, middle - 9, w, 18));
-            x += w + 6;
+            paintHint(p, theme, row.hints[i], i, QRectF(x, middle - 9, w, 18));
+            x += w + row.spacing;
         }
     }
 
 private:
-    static QFont fontOf(std::size_t i) {
-        const auto& hint = PasteStackHUDView::keyHints()[i];
-        if (hint.isKeyCap)
-            return hudFont(11, QFont::DemiBold);
-        return hudFont(11, hint.text == QStringLiteral("·") ? QFont::Bold : QFont::Medium);
-    }
-    static double widthOf(std::size_t i) {
-        const auto& hint = PasteStackHUDView::keyHints()[i];
-        return textWidth(hint.text, fontOf(i)) + (hint.isKeyCap ? 12 : 0);
-    }
-    static double rightPartWidth() {
-        const std::size_t n = PasteStackHUDView::keyHints().size();
-        return widthOf(n - 2) + 6 + widthOf(n - 1);
-    }
-    static bool fitsOnOneLine(double width) {
-        double total = 0;
-        for (std::size_t i = 0; i < PasteStackHUDView::keyHints().size(); ++i)
-            total += widthOf(i) + 6;
-        return total - 6 <= width;
-    }
-
-    static void paintHint(QPainter& p, const ThemePalette& theme, std::size_t i,
+    static void paintHint(QPainter& p, const ThemePalette& theme,
+                          const PasteStackHUDView::KeyHint& hint, std::size_t i,
                           const QRectF& box) {
-        const auto& hint = PasteStackHUDView::keyHints()[i];
         QColor color = theme.secondary();
         if (hint.isKeyCap) {
             fillRounded(p, box.translated(0, 0.5), 5, QColor(0, 0, 0, 20)); // its shadow
@@ -342,13 +316,12 @@ private:
         } else if (i == 1) {
             color = theme.primary();
         }
-        p.setFont(fontOf(i));
+        p.setFont(PasteStackHUDView::hintFont(hint));
         p.setPen(color);
         p.drawText(box, Qt::AlignCenter, hint.text);
     }
 
     PasteStackHUDView& view_;
-    bool oneLine_;
 };
 
 } // namespace
@@ -360,7 +333,7 @@ PasteStackHUDView::PasteStackHUDView(PasteStackHUDController& controller, UserDe
     setFixedWidth(cardWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(cardMargin, cardMargin, cardMargin, cardMargin);
-    layout->setSpacing(10);
+    layout->setSpacing(spacing);
     auto* header = new Header(*this);
     closeButton_ = header->findChild<CloseButton*>();
     connect(static_cast<QAbstractButton*>(closeButton_), &QAbstractButton::clicked, this,
@@ -415,7 +388,7 @@ void PasteStackHUDView::reload() {
     const int n = static_cast<int>(controller_.items().size());
     scroll_->setVerticalScrollBarPolicy(showsScrollIndicators(n) ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
-    scroll_->setFixedHeight(listHeight(n));
+    scroll_->setFixedHeight(shownListHeight(n));
     static_cast<Rows*>(rows_)->reload();
     update();
     for (QWidget* child : findChildren<QWidget*>())
@@ -472,6 +445,50 @@ QString PasteStackHUDView::positionText(int position, int total) {
 
 int PasteStackHUDView::listHeight(int count) {
     return std::min(std::max(count, 1) * 44 + 10, 340);
+}
+
+int PasteStackHUDView::shownListHeight(int count) {
+    // The panel keeps its size: what does not fit scrolls.
+    const int room = panelHeight - 2 * cardMargin - headerHeight - hintsHeight - 2 * spacing;
+    return std::min(listHeight(count), room);
+}
+
+QFont PasteStackHUDView::hintFont(const KeyHint& hint) {
+    if (hint.isKeyCap)
+        return hudFont(11, QFont::DemiBold);
+    return hudFont(11, hint.text == QStringLiteral("·") ? QFont::Bold : QFont::Medium);
+}
+
+PasteStackHUDView::HintRow PasteStackHUDView::hintRow(int available) {
+    const auto widthOf = [](const HintRow& row) {
+        int total = 0;
+        for (const KeyHint& hint : row.hints)
+            total +=
+                textWidth(hint.text, hintFont(hint)) + (hint.isKeyCap ? 2 * row.capPadding : 0);
+        return total + row.spacing * (int(row.hints.size()) - 1);
+    };
+    HintRow row{keyHints(), 6, 6};
+    if (widthOf(row) <= available)
+        return row;
+    // The desktop's key names are longer than the glyphs: Shift goes by its key-cap arrow, the
+    // dot goes and the caps draw closer.
+    row = HintRow{{{KeyGlyphs::linuxText(QStringLiteral("⌘V")), true},
+                   {QStringLiteral("Paste & Advance"), false},
+                   {QStringLiteral("⇧↑↓"), true},
+                   {QStringLiteral("Select"), false},
+                   {QStringLiteral("⇧Esc"), true},
+                   {QStringLiteral("Exit"), false}},
+                  4,
+                  4};
+    const int over = widthOf(row) - available;
+    if (over > 0) {
+        // A narrow font still keeps one row: the long label gives way.
+        KeyHint& paste = row.hints[1];
+        paste.text = QFontMetrics(hintFont(paste))
+                         .elidedText(paste.text, Qt::ElideRight,
+                                     textWidth(paste.text, hintFont(paste)) - over);
+    }
+    return row;
 }
 
 bool PasteStackHUDView::showsScrollIndicators(int count) {

@@ -3,6 +3,7 @@
 #include "core/model/ClipboardItem.h"
 #include "core/support/Signal.h"
 
+#include <QFont>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -52,12 +53,28 @@ public:
     static std::optional<QUrl> thumbnailURL(const ClipboardItem& item,
                                             const std::optional<QString>& imagePath);
     static int listHeight(int count);
+    // The list's height inside the fixed panel: listHeight, at most what the panel leaves it.
+    static int shownListHeight(int count);
     static bool showsScrollIndicators(int count);
     static const std::vector<KeyHint>& keyHints();
+    // The hints as drawn on their one row of `available` width: the full forms when they fit,
+    // else the compact ones.
+    struct HintRow {
+        std::vector<KeyHint> hints;
+        int spacing;
+        int capPadding; // left and right inside a key cap
+    };
+    static HintRow hintRow(int available);
+    static QFont hintFont(const KeyHint& hint);
     static QString closeToolTip();
 
     static constexpr int cardWidth = 320;
+    static constexpr int panelHeight = 360;
     static constexpr int cardMargin = 14;
+    static constexpr int spacing = 10;
+    static constexpr int headerHeight = 26;
+    static constexpr int hintsHeight = 24; // one row of hints
+    static constexpr int hintsWidth = cardWidth - 2 * cardMargin;
     static constexpr int rowHeight = 34;
     static constexpr int rowSpacing = 5;
     static constexpr int listMargin = 2;

@@ -31,9 +31,11 @@ void ScreenshotWatcher::startWatching() {
 }
 
 void ScreenshotWatcher::startFolderWatch() {
-    if (!access_.hasAccess.get() || watching_ || !access_.folder())
+    if (!access_.hasAccess.get() || !access_.folder())
         return;
     const QString folder = *access_.folder();
+    if (watching_ && folder == watchedFolder_ && watch_.isWatching())
+        return;
     watch_.onFileCompleted = [this](const QString& fileName) { fileCompleted(fileName); };
     watch_.onEventsLost = [this] { scanFolder(false); };
     if (!watch_.start(folder))

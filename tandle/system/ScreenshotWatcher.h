@@ -19,8 +19,8 @@ class ScreenshotFolderAccess;
 // a whole image; files there when watching starts are only marked seen. A file that cannot be
 // read yet is tried again, up to four times 0.15 s apart. Main thread, except the reading.
 //
-// After the user grants access, callers run: startFolderWatch(); scanFolder(!ready());
-// setReady(true).
+// After the user grants access, callers run: startFolderWatch(); scanFolder(true);
+// setReady(true). What a newly granted folder already holds is never imported in bulk.
 class ScreenshotWatcher {
 public:
     static constexpr int maxAttempt = 4;
@@ -46,7 +46,7 @@ public:
 
     // Once, at launch: the folder watch, then an initial scan, then ready.
     void startWatching();
-    // Watches the granted folder; once made the watch stays, also if another folder is chosen.
+    // Watches the granted folder; a folder chosen later is watched from then on instead.
     void startFolderWatch();
     // Lists the folder: initial marks its screenshots seen, otherwise imports the unseen ones.
     void scanFolder(bool initial);

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "support/QtTestRegistry.h"
 
+#include <QFontMetricsF>
 #include <QTest>
 #include <QToolButton>
 
@@ -48,6 +49,23 @@ class CategoryBarTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Only the selected tab shows its count, in a smaller bold font beside its glyph.
+    void selectedTabShowsItsCountInNinePixelBold() {
+        BarFixture f;
+        QToolButton* all = f.bar.tab(ItemCategory::all);
+        QFont label;
+        label.setPixelSize(10);
+        label.setWeight(QFont::DemiBold);
+        QFont count;
+        count.setPixelSize(9);
+        count.setWeight(QFont::Bold);
+        const double expected = 2 * 7.5 + QFontMetricsF(label).horizontalAdvance("All") + 3.5 +
+                                QFontMetricsF(count).horizontalAdvance("5");
+        QCOMPARE(all->text(), QStringLiteral("All 5"));
+        QCOMPARE(all->sizeHint().width(), qRound(expected));
+        QCOMPARE(f.bar.tab(ItemCategory::images)->text(), QString());
+    }
+
     void countTextStopsAtNinetyNine_data() {
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("text");

@@ -71,6 +71,38 @@ private slots:
         QCOMPARE(f.composer->field()->text(), QString());
     }
 
+    void commandKeysReachTheKeyMapWhileTheNoteHasTheKeyboard() {
+        NoteFixture f;
+        QVERIFY(f.active);
+        QLineEdit* field = f.composer->field();
+        f.type(QStringLiteral("draft"));
+        // Outside picking Ctrl+A is no command: the field selects its text.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), QStringLiteral("draft"));
+        field->setCursorPosition(0);
+
+        // Ctrl+K picks the highlighted row (the field would cut to the end of the line).
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+        f.executor.runMain();
+        QVERIFY(f.model.state().isSelecting);
+        QCOMPARE(f.letters(f.model.state().staging.picks()), QStringLiteral("a"));
+        QCOMPARE(field->text(), QStringLiteral("draft"));
+
+        // While picking, Ctrl+A picks every row instead of selecting the text.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        f.executor.runMain();
+        QCOMPARE(f.letters(f.model.state().staging.picks()), QStringLiteral("abcde"));
+        QVERIFY(field->selectedText().isEmpty());
+
+        // Ctrl+E edits the target row (the field would move to the end of the line).
+        f.services.log.clear();
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        f.executor.runMain();
+        QCOMPARE(f.logText(), QStringLiteral("edit note a"));
+        QCOMPARE(field->cursorPosition(), 0);
+        QVERIFY(field->hasFocus());
+    }
+
     void leavingTheFieldSavesTheNote() {
         NoteFixture f;
         f.type("note f");

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "support/QtTestRegistry.h"
 
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -148,10 +149,16 @@ private slots:
                                          [&] { f.calls.push_back("settings"); },
                                          [&] { f.calls.push_back("quit"); }});
         QCOMPARE(menuTitles(menu), (std::vector<QString>{"Settings…", "—", "Quit Tandle"}));
-        QCOMPARE(menu[0].shortcut,
-                 std::optional<KeyChord>(KeyChord::of(Qt::Key_Comma, Qt::ControlModifier)));
-        QCOMPARE(menu[2].shortcut,
-                 std::optional<KeyChord>(KeyChord::of(Qt::Key_Q, Qt::ControlModifier)));
+        QVERIFY(menu[0].shortcut && menu[2].shortcut);
+        QCOMPARE(menu[0].shortcut->text(), QStringLiteral("Ctrl+,"));
+        QCOMPARE(menu[2].shortcut->text(), QStringLiteral("Ctrl+Q"));
+        // As the opened menu shows them.
+        QMenu shown;
+        fillMenu(shown, menu);
+        QCOMPARE(shown.actions()[0]->shortcut().toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+,"));
+        QCOMPARE(shown.actions()[2]->shortcut().toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+Q"));
         menu[0].action();
         menu[2].action();
         QCOMPARE(f.calls, (std::vector<std::string>{"settings", "quit"}));

@@ -4,6 +4,7 @@
 #include "tandle/look/ThemePalette.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -162,9 +163,44 @@ private slots:
         HUDFixture f;
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
         QScrollArea* list = viewOf(f)->list();
-        QCOMPARE(list->height(), height);
+        // Within the fixed panel the list takes what is left, 262, and scrolls the rest.
+        QCOMPARE(list->height(), std::min(height, 262));
+        QCOMPARE(PasteStackHUDView::shownListHeight(count), std::min(height, 262));
         QCOMPARE(list->verticalScrollBarPolicy(),
                  indicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    }
+
+    void panelKeepsItsSizeAndTheHintsTheirRow_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("seven") << 7;
+        QTest::newRow("forty") << 40;
+    }
+    void panelKeepsItsSizeAndTheHintsTheirRow() {
+        QFETCH(int, count);
+        HUDFixture f;
+        f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
+        QWidget* panel = f.controller->panel();
+        QCOMPARE(panel->size(), QSize(320, 360));
+        PasteStackHUDView* view = viewOf(f);
+        QVERIFY(view->geometry().bottom() < 360);
+        const QRect list = view->list()->geometry();
+        QVERIFY(list.bottom() < view->height());
+
+        const PasteStackHUDView::HintRow row =
+            PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth);
+        int width = row.spacing * (int(row.hints.size()) - 1);
+        QStringList texts;
+        for (const auto& hint : row.hints) {
+            width += QFontMetrics(PasteStackHUDView::hintFont(hint)).horizontalAdvance(hint.text) +
+                     (hint.isKeyCap ? 2 * row.capPadding : 0);
+            texts << hint.text;
+        }
+        QVERIFY2(width <= PasteStackHUDView::hintsWidth, qPrintable(texts.join(' ')));
+        QCOMPARE(row.hints.front().text, QStringLiteral("Ctrl+V"));
+        for (const QChar glyph : {u'⌘', u'⌃', u'⌥'})
+            QVERIFY(!texts.join(' ').contains(glyph));
+        QCOMPARE(row.hints.back().text, QStringLiteral("Exit"));
     }
 
     void movingTheCursorOutOfViewScrollsItsRowToTheCentre() {

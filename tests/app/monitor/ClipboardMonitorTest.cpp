@@ -207,7 +207,8 @@ private slots:
         QVERIFY(f.store.items.get().empty());
         QCOMPARE(f.previews, std::vector{PasteboardPreview::other()});
         QVERIFY(f.logged(LogLevel::debug, "Pasteboard change filtered out"));
-        QCOMPARE(f.frontmost.questions, 0); // refused before the source is looked up
+        // The source is noted once, when the change is seen; the refusal needs nothing more.
+        QCOMPARE(f.frontmost.questions, 1);
     }
 
     void typesAreLoggedAsAQuotedList() {
@@ -268,6 +269,32 @@ private slots:
         QCOMPARE(f.previews, std::vector{PasteboardPreview::makeText("password")});
         QVERIFY(
             f.logged(LogLevel::info, "App " + front.toStdString() + " is excluded from recording"));
+    }
+
+    // The owner answers late (up to the read deadline) and the user has moved on meanwhile.
+    void sourceIsTheApplicationInFrontWhenTheChangeWasSeen() {
+        MonitorFixture f;
+        f.defaults->set(defaults::excludedAppsJSON, R"(["org.example.Vault"])");
+        f.monitor->start();
+        f.frontmost.set("org.example.Editor", "Editor");
+        f.clipboard.simulateCopy(MonitorFixture::text("from the editor"));
+        f.executor.advance(ClipboardMonitor::pollInterval);
+        f.frontmost.set("org.example.Vault", "Vault");
+        f.clipboard.answerReads();
+        f.executor.drain();
+        QCOMPARE(f.store.items.get().size(), std::size_t(1));
+        QCOMPARE(f.store.items.get().front().sourceBundleID,
+                 std::optional<std::string>("org.example.Editor"));
+        QCOMPARE(f.store.items.get().front().sourceAppName, std::optional<std::string>("Editor"));
+
+        // And the other way round: copied in the excluded application, read after leaving it.
+        f.clipboard.simulateCopy(MonitorFixture::text("secret"));
+        f.executor.advance(ClipboardMonitor::pollInterval);
+        f.frontmost.set("org.example.Editor", "Editor");
+        f.clipboard.answerReads();
+        f.executor.drain();
+        QCOMPARE(f.store.items.get().size(), std::size_t(1));
+        QVERIFY(f.logged(LogLevel::info, "App org.example.Vault is excluded from recording"));
     }
 
     void copyWithNoApplicationInFrontIsRecordedWithoutSource() {

@@ -107,9 +107,9 @@ private slots:
     void grantedFolderStartsTheImport_data() {
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QString>("scan");
-        QTest::newRow("importer not ready: the first scan only marks")
-            << false << "scanFolder(initial)";
-        QTest::newRow("importer ready: the scan imports") << true << "scanFolder";
+        // Either way the folder's screenshots are only marked seen, never imported in bulk.
+        QTest::newRow("importer not ready") << false << "scanFolder(initial)";
+        QTest::newRow("importer ready") << true << "scanFolder(initial)";
     }
     void grantedFolderStartsTheImport() {
         QFETCH(bool, ready);

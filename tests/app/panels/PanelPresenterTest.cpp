@@ -293,6 +293,51 @@ private slots:
         QCOMPARE(f.windows.monitors, 0);
     }
 
+    // A tray drawn by the desktop's panel (StatusNotifierItem): the press on our icon is first a
+    // click elsewhere, which hides the popover, then the icon's activation.
+    void trayClickOnTheShownPopoverClosesItInsteadOfReopening() {
+        PresenterFixture f;
+        const auto clickTrayIconDrawnElsewhere = [&f] {
+            f.windows.clickElsewhere();
+            QCoreApplication::processEvents();
+            f.clock.advance(0.15);
+            f.presenter->togglePopoverFromStatusItem();
+        };
+        f.presenter->togglePopoverFromStatusItem();
+        QCOMPARE(f.visibleView(), QStringLiteral("popover"));
+        clickTrayIconDrawnElsewhere();
+        QCOMPARE(f.visibleCount(), 0);
+
+        // The next click on the icon opens it again, and the one after closes it.
+        f.clock.advance(0.1);
+        f.presenter->togglePopoverFromStatusItem();
+        QCOMPARE(f.visibleView(), QStringLiteral("popover"));
+        clickTrayIconDrawnElsewhere();
+        QCOMPARE(f.visibleCount(), 0);
+
+        // A click elsewhere long before the icon's click is a separate one: the icon opens.
+        f.presenter->togglePopoverFromStatusItem();
+        f.windows.clickElsewhere();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.visibleCount(), 0);
+        f.clock.advance(3);
+        f.presenter->togglePopoverFromStatusItem();
+        QCOMPARE(f.visibleView(), QStringLiteral("popover"));
+
+        // A tray icon in a window of our own (XEmbed) is no click elsewhere: it toggles.
+        f.presenter->togglePopoverFromStatusItem();
+        QCOMPARE(f.visibleCount(), 0);
+        f.presenter->togglePopoverFromStatusItem();
+        QCOMPARE(f.visibleView(), QStringLiteral("popover"));
+
+        // A click elsewhere that the delegate let pass leaves the icon's toggle alone.
+        f.keepOnFocusLoss = true;
+        f.windows.clickElsewhere();
+        QCoreApplication::processEvents();
+        f.presenter->togglePopoverFromStatusItem();
+        QCOMPARE(f.visibleCount(), 0);
+    }
+
     // The rules live in the application delegate; the presenter reports each way the user can
     // go elsewhere, and only for a panel that is shown.
     void focusLossIsReportedToTheDelegate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/support/Clock.h"
 #include "support/FakeFocus.h"
 #include "support/SettingsFixture.h"
 #include "tandle/presentation/PopoverPanel.h"
@@ -32,6 +33,7 @@ struct PresenterFixture {
     std::unique_ptr<UserDefaults> defaults = openSettings(dir);
     FakeWindowSystem windows;
     FakeFocusTracker focus;
+    FakeClock clock;
     std::optional<Rect> statusButton = Rect::make(900, 875, 24, 25);
     // Stands in for the delegate's focus-loss rules: hide unless told to keep the panels.
     bool keepOnFocusLoss = false;
@@ -57,6 +59,7 @@ struct PresenterFixture {
         s.outsideClick = [this] { loseFocus("click"); };
         s.windowDidResignKey = [this](QWidget*) { loseFocus("resignKey"); };
         s.willShow = [this](DisplayStyle style) { willShow.push_back(style); };
+        s.clock = &clock;
         PanelViews views;
         views.popover = [] { return new QLabel(QStringLiteral("popover")); };
         if (withOtherViews) {

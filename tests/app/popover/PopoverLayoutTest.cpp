@@ -9,8 +9,10 @@
 #include "tandle/popover/TransformPopover.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/DragSourceView.h"
+#include "tandle/system/TextDragSource.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -166,7 +168,7 @@ private slots:
         QCOMPARE(rows.front()->number(), 1);
         QCOMPARE(rows.front()->item().text, std::optional<std::string>("note a"));
         QCOMPARE(rows.back()->number(), 5);
-        QCOMPARE(rows.front()->presentation().shortcutHint, QStringLiteral("⌘1"));
+        QCOMPARE(rows.front()->presentation().shortcutHint, QStringLiteral("Ctrl+1"));
     }
 
     void listBuildsRowsOnlyAsItScrollsTowardsThem() {
@@ -329,6 +331,76 @@ private slots:
         QVERIFY(!row->presentation().expanded);
     }
 
+    void aTextRowDragsItsWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("longer than the collapsed preview") << QString(300, u'x');
+        QTest::newRow("500, the most a record holds") << QString(500, u'y');
+        QTest::newRow("stored cut") << QString(1200, u'z');
+        QTest::newRow("Hebrew") << QStringLiteral("שלום עולם ").repeated(30);
+        QTest::newRow("emoji") << QStringLiteral("🙂👍🏽").repeated(140);
+        QTest::newRow("short lines") << QStringLiteral("one\ntwo\n").repeated(40);
+    }
+    void aTextRowDragsItsWholeText() {
+        QFETCH(QString, text);
+        RowFixture f;
+        const ClipboardItem item =
+            f.addText(text.toStdString(), std::string("org.example"), std::string("Example"));
+        HistoryRow row(f.env);
+        const PopoverState state;
+        const ThemePalette palette(AppTheme::tandleCream, ColorScheme::light);
+        row.setRow(item, 1, presentRow({item, 1, state, true, {}, false, f.clock.now()}), palette);
+        auto* drag = row.preview()->findChild<TextDragSource*>();
+        QVERIFY(drag);
+        const auto payload = drag->makeDrag();
+        QVERIFY(payload);
+        QCOMPARE(payload->mimeData->text(), text);
+    }
+
+    void missingFileRowOffersTheOrangeDismissCapsule() {
+        LayoutFixture f;
+        const ClipboardItem gone = f.addFile("/nonexistent/Отчёт.pdf");
+        f.services.missing.insert(gone.id);
+        f.model.update([](PopoverState&) {});
+        f.settle();
+        ChipButton* dismiss = nullptr;
+        for (ChipButton* chip : f.layout.historyList()->row(gone.id)->findChildren<ChipButton*>())
+            if (chip->text() == QStringLiteral("Dismiss"))
+                dismiss = chip;
+        QVERIFY(dismiss);
+        const ChipButton::Look& look = dismiss->look();
+        QCOMPARE(look.leadingSymbol, QStringLiteral("xmark"));
+        QCOMPARE(look.symbolPixels, 8);
+        QCOMPARE(look.font.pixelSize(), 10);
+        QCOMPARE(look.font.weight(), QFont::DemiBold);
+        QCOMPARE(look.ink, QColor(255, 149, 0));
+        QCOMPARE(look.fill.rgb(), QColor(255, 149, 0).rgb());
+        QVERIFY(std::abs(look.fill.alphaF() - 0.18) < 0.01);
+        QVERIFY(!look.capsule);
+        QCOMPARE(look.cornerRadius, 4.0);
+        QCOMPARE(dismiss->toolTip(), QStringLiteral("Remove this missing file entry from history"));
+        // Drawn: the fill tints the chip orange, away from its glyph and text.
+        const QImage drawn = dismiss->grab().toImage();
+        const QColor fill = drawn.pixelColor(2, drawn.height() / 2);
+        QVERIFY(fill.alpha() > 0 && fill.red() > fill.blue());
+    }
+
+    void tagBarAndSearchFieldSitOnTheirFills() {
+        LayoutFixture f;
+        f.model.update([](PopoverState& s) { s.selectedCategory = ItemCategory::tags; });
+        f.settle();
+        QWidget* tagBar = f.layout.piece(PopoverPiece::tagBar);
+        QVERIFY(tagBar->isVisible());
+        const QImage band = tagBar->grab().toImage();
+        QVERIFY(band.pixelColor(band.width() - 2, band.height() - 2).alpha() > 0);
+
+        QLineEdit* search = f.layout.header()->searchField();
+        const QImage field = search->grab().toImage();
+        const int middle = field.height() / 2;
+        // A rounded fill: tinted inside, clear in the very corner.
+        QVERIFY(field.pixelColor(2, middle).alpha() > 0);
+        QVERIFY(field.pixelColor(0, 0).alpha() < field.pixelColor(2, middle).alpha());
+    }
+
     void draggedRowLeavesTheListUntilTheDragEnds() {
         LayoutFixture f;
         const ClipboardItem c = f.row('c');
@@ -342,8 +414,52 @@ private slots:
         f.defaults->set("deleteScreenshotAfterPaste", true);
         f.rowActions.dragBegan(c);
         f.rowActions.dragEnded(true, c);
-        QCOMPARE(f.shown(), QStringLiteral("abde")); // gone until the monitor removes it
+        // Not a screenshot: the monitor keeps it, so its row comes back.
+        QCOMPARE(f.shown(), QStringLiteral("abcde"));
         QCOMPARE(f.trashedAfterDrag, std::vector<std::string>{"note c"});
+    }
+
+    void draggedOutScreenshotStaysHiddenUntilTheMonitorRemovesIt() {
+        LayoutFixture f;
+        f.defaults->set("deleteScreenshotAfterPaste", true);
+        const ClipboardItem shot =
+            f.addText("note s", std::string("com.apple.screencapture"), std::string("Screenshot"));
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("sabcde"));
+        f.rowActions.dragBegan(shot);
+        f.rowActions.dragEnded(true, shot);
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("abcde"));
+
+        // Dropped on one of our own windows: nothing left the app, the row comes back.
+        f.trashedAfterDrag.clear();
+        f.rowActions.dragBegan(shot);
+        f.rowActions.noteDropInsideOwnWindow();
+        f.rowActions.dragEnded(true, shot);
+        f.settle();
+        QCOMPARE(f.shown(), QStringLiteral("sabcde"));
+        QVERIFY(f.trashedAfterDrag.empty());
+    }
+
+    void aDropOnTheSearchFieldIsNoDragOut() {
+        LayoutFixture f;
+        f.defaults->set("deleteScreenshotAfterPaste", true);
+        const ClipboardItem shot =
+            f.addText("note s", std::string("com.apple.screencapture"), std::string("Screenshot"));
+        f.settle();
+        auto* overlay =
+            f.layout.historyList()->row(shot.id)->preview()->findChild<DragSourceView*>();
+        QVERIFY(overlay);
+        // The platform's drag reports a drop that one of our widgets took.
+        overlay->setDragPerformer(
+            [](QWidget*, DragPayload, QPoint) { return DragOutcome(Qt::CopyAction, true); });
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+        QMouseEvent move(QEvent::MouseMove, QPointF(12, 12), overlay->mapToGlobal(QPointF(12, 12)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &move);
+        f.settle();
+        QVERIFY(f.trashedAfterDrag.empty());
+        QCOMPARE(f.shown(), QStringLiteral("sabcde"));
     }
 
     void grantRestartsTheIntake_data() {
@@ -351,7 +467,8 @@ private slots:
         QTest::addColumn<bool>("ready");
         QTest::addColumn<QString>("log");
         QTest::newRow("first grant") << true << false << "choose watch scan initial ready ingest";
-        QTest::newRow("later grant") << true << true << "choose watch scan ready ingest";
+        // The folder's screenshots are marked seen even once the watcher is ready.
+        QTest::newRow("later grant") << true << true << "choose watch scan initial ready ingest";
         QTest::newRow("cancelled") << false << false << "choose";
     }
     void grantRestartsTheIntake() {

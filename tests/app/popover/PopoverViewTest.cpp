@@ -5,9 +5,17 @@
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/presentation/PopoverPanel.h"
 
+#include "support/ScriptedDialogs.h"
+#include "tandle/popover/PopoverPieceSet.h"
+#include "tandle/popover/PopoverTags.h"
+#include "tandle/popover/RowContextMenu.h"
+#include "tandle/popover/StackBar.h"
+
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -52,6 +60,66 @@ struct ViewFixture : RowFixture {
             QTest::sendKeyEvent(QTest::Click, panel.windowHandle(), Qt::Key(c.toUpper().unicode()),
                                 QString(c), Qt::NoModifier);
         settle();
+    }
+};
+
+// Marks of the Mac that must never reach the popover's texts: key glyphs and place names.
+const QStringList& macMarks() {
+    static const QStringList marks{
+        QStringLiteral("⌘"),        QStringLiteral("⌃"),      QStringLiteral("⌥"),
+        QStringLiteral("⇧"),        QStringLiteral("↩"),      QStringLiteral("⌫"),
+        QStringLiteral("⌦"),        QStringLiteral("⎋"),      QStringLiteral("⇥"),
+        QStringLiteral("⌅"),        QStringLiteral("Finder"), QStringLiteral("System Settings"),
+        QStringLiteral("menu bar"), QStringLiteral("macOS"),  QStringLiteral("Command-")};
+    return marks;
+}
+
+// Every text a user can read in the popover: widgets' texts, tool tips and accessible names,
+// and every menu as it opens, with its shortcuts as the menu shows them.
+struct TextWalk {
+    QStringList texts;
+
+    void add(const QString& where, const QString& text) {
+        if (!text.isEmpty())
+            texts << where + QStringLiteral(": ") + text;
+    }
+    void menu(const QString& where, QMenu& m) {
+        emit m.aboutToShow();
+        for (QAction* a : m.actions()) {
+            add(where, a->text());
+            add(where, a->toolTip());
+            add(where, a->shortcut().toString(QKeySequence::NativeText));
+            if (a->menu())
+                menu(where + " > " + a->text(), *a->menu());
+        }
+    }
+    void entries(const QString& where, const MenuEntries& entries) {
+        QMenu m;
+        fillMenu(m, entries);
+        menu(where, m);
+    }
+    void widgets(QWidget& root) {
+        for (QWidget* w : root.findChildren<QWidget*>()) {
+            const QString where = QString::fromLatin1(w->metaObject()->className());
+            add(where, w->toolTip());
+            add(where, w->accessibleName());
+            if (auto* label = qobject_cast<QLabel*>(w))
+                add(where, label->text());
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                add(where, button->text());
+            if (auto* field = qobject_cast<QLineEdit*>(w))
+                add(where, field->placeholderText());
+            if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu())
+                menu(where + " menu", *tool->menu());
+        }
+    }
+    QStringList offending() const {
+        QStringList out;
+        for (const QString& text : texts)
+            for (const QString& mark : macMarks())
+                if (text.contains(mark))
+                    out << text;
+        return out;
     }
 };
 
@@ -128,6 +196,73 @@ private slots:
         f.key(Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(f.letters(f.model.state().staging.picks()), QStringLiteral("abcde"));
         QCOMPARE(f.field().selectedText(), QString());
+    }
+
+    // The whole popover with its real bars, rows of every kind, picking, the stack bar, its help
+    // and every menu: no text shows a Mac key glyph or place name.
+    void noTextShowsAMacKeyGlyphOrPlaceName() {
+        RowFixture f("");
+        tandle::test::ScriptedDialogs dialogs;
+        PopoverTags tags(f.model, f.store, dialogs);
+        f.store.createTag("Work");
+        f.addText("ls -la /tmp", std::string("org.example.Terminal"), std::string("Terminal"));
+        f.addText("/usr/share/doc/readme.txt", std::string("org.example.Files"),
+                  std::string("Files"));
+        f.addText("https://example.org/page", std::string("org.example.Web"), std::string("Web"));
+        f.addText("#ff8800", std::string("org.example.Paint"), std::string("Paint"));
+        f.addText(std::string(600, 'x'), std::nullopt, std::nullopt);
+        const ClipboardItem gone = f.addFile("/nonexistent/report.pdf");
+        f.services.missing.insert(gone.id);
+        f.executor.drain();
+
+        PopoverPanel panel(QSize(popoverWidth, popoverHeight), 10, *f.defaults);
+        PopoverPieceServices pieces{f.rowActions, *f.defaults, {}, [] {}, [] {}, &tags};
+        auto* view = new PopoverView(PopoverLayoutServices{f.env,
+                                                           *f.defaults,
+                                                           {},
+                                                           [] { return false; },
+                                                           [&f] { return f.clock.now(); },
+                                                           popoverPieces(pieces)});
+        view->hostIn(panel);
+        panel.show();
+        TextWalk walk;
+        const auto settle = [&f] {
+            for (int i = 0; i < 3; ++i) {
+                f.executor.runMain();
+                QCoreApplication::processEvents();
+            }
+        };
+        const auto walkEverything = [&](const QString& state) {
+            settle();
+            walk.widgets(panel);
+            for (HistoryRow* row : view->list()->builtRows()) {
+                walk.add(state + " hint", row->presentation().shortcutHint);
+                walk.entries(state + " row menu", rowContextMenu(row->item(), f.rowActions));
+                walk.entries(state + " more menu", moreActionsMenu(row->item(), f.rowActions));
+                walk.entries(state + " row tags", tags.rowTagSubmenu(row->item()));
+            }
+            walk.entries(state + " tags tab", tags.tagsTabMenu());
+            walk.entries(state + " tag picks", tags.tagSelectedItemsMenu());
+            for (const CustomTag& tag : f.store.folders.get())
+                walk.entries(state + " tag chip", tags.tagChipMenu(tag));
+            walk.entries(state + " stack mode", stackModeMenu(f.model, *f.defaults));
+        };
+        walkEverything("list");
+        f.model.update([](PopoverState& s) { s.selectedCategory = ItemCategory::tags; });
+        walkEverything("tags");
+        f.model.update([](PopoverState& s) { s.selectedCategory = ItemCategory::all; });
+        for (const ClipboardItem& item : f.store.items.get())
+            f.model.handleRowClick(item, true, false);
+        f.model.update([](PopoverState& s) { s.showingStackHelp = true; });
+        walkEverything("picking");
+        f.pasteStack.start(f.store.items.get(), false);
+        walkEverything("stack");
+
+        QVERIFY(walk.texts.size() > 50);
+        // The shared table's forms do appear.
+        QVERIFY(walk.texts.filter(QStringLiteral("Reveal in File Manager")).size() > 0);
+        QVERIFY(walk.texts.filter(QStringLiteral("Ctrl+")).size() > 0);
+        QVERIFY2(walk.offending().isEmpty(), qPrintable(walk.offending().join('\n')));
     }
 
     void returnPastesAndEscapeHides() {

@@ -53,6 +53,49 @@ private slots:
         QCOMPARE(shownText, QStringLiteral("Clear Editor history?"));
     }
 
+    // Every shape of alert the popover runs: Escape, or closing its window, answers "Cancel".
+    void escapeAndClosingTheWindowAnswerCancel_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("closeWindow");
+        for (const char* shape : {"clear", "tagPrompt", "screenshotFile"}) {
+            QTest::newRow(qPrintable(QString(shape) + " escape")) << shape << false;
+            QTest::newRow(qPrintable(QString(shape) + " close")) << shape << true;
+        }
+    }
+    void escapeAndClosingTheWindowAnswerCancel() {
+        QFETCH(QString, shape);
+        QFETCH(bool, closeWindow);
+        Alert alert = clearHistoryAlert();
+        if (shape == "tagPrompt") {
+            alert.message = "New Tag";
+            alert.buttons = {{"Create"}, {"Cancel"}};
+            alert.suppressionTitle.reset();
+            alert.textField = "Ünïcode תג 🏷";
+        } else if (shape == "screenshotFile") {
+            alert.style = Alert::Style::informational;
+            alert.buttons = {{"Delete"}, {"Cancel"}};
+        }
+        MessageBoxDialogs dialogs;
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (closeWindow) {
+                box->close();
+            } else {
+                // The key goes where the user's typing goes: the text field when there is one.
+                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                QTest::keyClick(focus, Qt::Key_Escape);
+            }
+            answered = !box->isVisible();
+            if (!answered)
+                box->done(0); // never leave the test blocked in a modal loop
+        });
+        const AlertAnswer answer = dialogs.run(alert);
+        QVERIFY(answered);
+        QCOMPARE(answer.button, 1);
+    }
+
     void clickingADestructiveButtonAnswersItsIndex() {
         MessageBoxDialogs dialogs;
         QTimer::singleShot(0, [] {

@@ -76,8 +76,8 @@ private slots:
     }
 
     void shortcutHintsOnlyTheFirstNineRows() {
-        QCOMPARE(shortcutHint(1), QStringLiteral("⌘1"));
-        QCOMPARE(shortcutHint(9), QStringLiteral("⌘9"));
+        QCOMPARE(shortcutHint(1), QStringLiteral("Ctrl+1"));
+        QCOMPARE(shortcutHint(9), QStringLiteral("Ctrl+9"));
         QCOMPARE(shortcutHint(10), QString());
     }
 
@@ -280,11 +280,14 @@ private slots:
     void actionChipsNameTheirAction() {
         const ChipLabel url = directActionChip(OpenURLAction{"https://a.org", "a.org"});
         QCOMPARE(url.symbol, QStringLiteral("link"));
-        QCOMPARE(url.help, QStringLiteral("Open a.org in browser (click here or ⌘O)"));
+        QCOMPARE(url.help, QStringLiteral("Open a.org in browser (click here or Ctrl+O)"));
         const ChipLabel terminal = directActionChip(RunTerminalAction{"ls"});
         QCOMPARE(terminal.title, QStringLiteral("Open Terminal"));
         QCOMPARE(terminal.help, QStringLiteral("Open Terminal (Click to execute)"));
-        QCOMPARE(directActionChip(RevealInFinderAction{"/tmp"}).symbol, QStringLiteral("folder"));
+        const ChipLabel reveal = directActionChip(RevealInFinderAction{"/tmp"});
+        QCOMPARE(reveal.symbol, QStringLiteral("folder"));
+        QCOMPARE(reveal.title, QStringLiteral("Reveal in File Manager"));
+        QCOMPARE(reveal.help, QStringLiteral("Reveal in File Manager (Click to execute)"));
     }
 
     void expandedTextHeightStaysBetween44And180() {

@@ -65,6 +65,22 @@ private slots:
         QVERIFY(f.watch.start(pathOf(f.folder))); // a failed start leaves it free to try again
     }
 
+    void startingOnAnotherFolderMovesTheWatch() {
+        Fixture f;
+        const fs::path second = f.dir / "second";
+        fs::create_directories(second);
+        QVERIFY(f.watch.start(pathOf(f.folder)));
+        QVERIFY(f.watch.start(pathOf(second)));
+        QVERIFY(f.watch.isWatching());
+        QVERIFY(test::writeFile(f.folder / "left behind.png", "x"));
+        QVERIFY(test::writeFile(second / "new place.png", "x"));
+        QTRY_COMPARE(f.completed, QStringList{"new place.png"});
+        // A folder that cannot be watched leaves the current one in place.
+        QVERIFY(!f.watch.start(pathOf(f.dir / "missing")));
+        QVERIFY(test::writeFile(second / "still here.png", "x"));
+        QTRY_COMPARE(f.completed, (QStringList{"new place.png", "still here.png"}));
+    }
+
     void removedFolderEndsTheWatch() {
         Fixture f;
         QVERIFY(f.watch.start(pathOf(f.folder)));

@@ -193,18 +193,44 @@ private slots:
         QVERIFY(f.watcher->seen().isEmpty()); // without access nothing is looked at
         QVERIFY(!f.watch.isWatching());
 
+        // The grant, as the popover's banner and onboarding run it.
         QVERIFY(f.grant());
         f.watcher->startFolderWatch();
-        f.watcher->scanFolder(!f.watcher->ready());
+        f.watcher->scanFolder(true);
         f.watcher->setReady(true);
         QVERIFY(f.watch.isWatching());
-        QCOMPARE(f.watcher->ingesting(), QSet<QString>{f.shot("Screenshot waiting.png")});
+        // What the folder held already is marked seen, not imported.
+        QVERIFY(f.watcher->ingesting().isEmpty());
+        QVERIFY(f.watcher->seen().contains(f.shot("Screenshot waiting.png")));
 
         const QString fresh = f.shot("Screenshot fresh.png");
         QVERIFY(test::writeFile(fresh.toStdString(), test::imageBytes({8, 8}, "PNG")));
         QVERIFY(f.waitForIngest(fresh));
         f.executor.drain();
-        QCOMPARE(f.items().size(), std::size_t(2));
+        QCOMPARE(f.items().size(), std::size_t(1));
+        QCOMPARE(f.items().front().originalPath, fresh.toStdString());
+    }
+
+    void aFolderChosenLaterIsWatchedFromThenOn() {
+        Fixture f;
+        f.watcher->startWatching();
+        QVERIFY(f.watch.isWatching());
+
+        const fs::path other = f.dir / "Другие снимки";
+        fs::create_directories(other);
+        QVERIFY(test::writeFile(other / "Screenshot already there.png", shotPng));
+        f.chooser.answer = pathOf(other);
+        QVERIFY(f.access->chooseFolder());
+        f.watcher->startFolderWatch();
+        f.watcher->scanFolder(true);
+        QVERIFY(f.watcher->ingesting().isEmpty());
+
+        const QString fresh = pathOf(other / "Screenshot new.png");
+        QVERIFY(test::writeFile(fresh.toStdString(), test::imageBytes({8, 8}, "PNG")));
+        QVERIFY(f.waitForIngest(fresh));
+        f.executor.drain();
+        QCOMPARE(f.items().size(), std::size_t(1));
+        QCOMPARE(f.items().front().originalPath, fresh.toStdString());
     }
 
     void watcherGoneBeforeItsImportRunsLeavesTheStoreAlone() {

@@ -100,23 +100,25 @@ private slots:
         QCOMPARE(f.cleanupAges.size(), std::size_t(3));
     }
 
-    void cleanupThatDeletedKeepsOnlyStackItemsStillInTheWindow() {
+    void cleanupDropsOnlyTheDeletedItemsFromTheStack() {
         DelegateFixture f;
         f.defaults->set("autoCleanupInterval", "1_week");
+        // a and d stand for items picked from search results, beyond the store's window.
         const auto a = DelegateFixture::item("a"), b = DelegateFixture::item("b"),
-                   c = DelegateFixture::item("c");
-        f.stack.start({a, b, c}, false);
-        f.windowIds = {a.id, c.id};
+                   c = DelegateFixture::item("c"), d = DelegateFixture::item("d");
+        f.stack.start({a, b, c, d}, false);
+        f.stack.jump(1);
 
-        f.agedOut = 0; // nothing deleted: the stack is left alone
-        f.launch();
-        QCOMPARE(f.stack.total(), 3);
+        f.launch(); // nothing deleted: the stack is left alone
+        QCOMPARE(f.stack.total(), 4);
 
-        f.agedOut = 1;
+        f.agedOut = {b.id, DelegateFixture::item("elsewhere").id};
         f.delegate->performAutoCleanup();
-        QCOMPARE(f.stack.total(), 2);
+        QCOMPARE(f.stack.total(), 3);
         QCOMPARE(f.stack.items()[0].id, a.id);
         QCOMPARE(f.stack.items()[1].id, c.id);
+        QCOMPARE(f.stack.items()[2].id, d.id);
+        QCOMPARE(f.stack.cursor(), 1); // c came under the cursor
     }
 
     void missingFileToastCountsTheRemovedFiles_data() {

@@ -23,8 +23,7 @@ struct DelegateFixture : SettingsFixture {
     // What the fakes answer.
     bool memoryAlreadyMonitoring = false;
     std::size_t missingFiles = 0;
-    std::size_t agedOut = 0;
-    std::unordered_set<Uuid> windowIds;
+    std::vector<Uuid> agedOut; // what the clean-up deletes
     QWidget* modal = nullptr;
     QWidget* key = nullptr;
     QWidget* preview = nullptr;
@@ -90,7 +89,6 @@ struct DelegateFixture : SettingsFixture {
             cleanupAges.push_back(age);
             return agedOut;
         };
-        s.windowItemIds = [this] { return windowIds; };
         s.showToast = [this](const QString& message, double seconds) {
             toasts.emplace_back(message, seconds);
         };

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace tandle;
 using tandle::test::DelegateFixture;
@@ -232,6 +233,34 @@ private slots:
         emit tray.activated(QSystemTrayIcon::Trigger);
         QCOMPARE(f.statusToggles, 1);
         QVERIFY(f.toggles.empty()); // the hot key's toggle is a different one
+    }
+
+    // The tool tip of the tray shows what was copied as it stands, as a tool tip draws it.
+    void titleToolTipShowsTheClipboardAsPlainText_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("heading markup") << "<h1>Big</h1> news";
+        QTest::newRow("bold") << "<b>x</b>";
+        QTest::newRow("entity") << "a &amp; b";
+        QTest::newRow("escaped tag") << "&lt;p&gt; stays";
+        QTest::newRow("plain") << "plain text";
+        QTest::newRow("Arabic") << "مرحبا <i>بالعالم</i>";
+        QTest::newRow("emoji") << "🙂 <u>👍🏽</u>";
+    }
+    void titleToolTipShowsTheClipboardAsPlainText() {
+        QFETCH(QString, title);
+        StatusItem item({});
+        item.setTitle(title);
+        const QString tip = item.tray().toolTip();
+        // What a tool tip label shows: rich text when it looks like it, else the text itself.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), title);
+        QCOMPARE(item.title(), std::optional<QString>(title));
+        item.setTitle(std::nullopt);
+        QCOMPARE(item.tray().toolTip(), QStringLiteral("Tandle"));
     }
 
     void contextMenuCarriesTheApplicationCommands() {

@@ -139,3 +139,31 @@ TEST_F(PasteStackPruneOnly, PredicateDecidesPerItemWithTheSameCursorRules) {
 }
 
 } // namespace
+
+// The current item and items before it dropped together: the next kept item comes under the
+// cursor, not the one after it.
+TEST_F(PasteStackPruneOnly, NextKeptItemComesUnderTheCursorWhateverWasDroppedBefore) {
+    struct Case {
+        int cursor;
+        std::string keep;
+        std::string expectedItems;
+        char expectedCurrent;
+    };
+    const Case cases[] = {
+        {1, "CD", "CD", 'C'}, // A and B (current) gone
+        {2, "AD", "AD", 'D'}, // B and C (current) gone
+        {2, "D", "D", 'D'},
+        {3, "B", "B", 'B'}, // current was last: the last kept item
+    };
+    for (const Case& c : cases) {
+        for (bool looping : {false, true}) {
+            SCOPED_TRACE(c.keep + (looping ? " loop" : " queue"));
+            stack.start({itemFor('A'), itemFor('B'), itemFor('C'), itemFor('D')}, looping);
+            ASSERT_TRUE(stack.jump(c.cursor));
+            stack.prune(ids(c.keep));
+            EXPECT_EQ(letters(), c.expectedItems);
+            ASSERT_LT(stack.cursor(), stack.total());
+            EXPECT_EQ(stack.items()[stack.cursor()].text, std::string(1, c.expectedCurrent));
+        }
+    }
+}

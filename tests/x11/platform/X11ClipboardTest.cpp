@@ -1,6 +1,7 @@
 #include "tandle/platform/X11Clipboard.h"
 #include "X11TestMain.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/platform/X11ClipboardReader.h"
 
 #include "core/support/Log.h"
 #include "support/TempDir.h"
@@ -227,6 +228,46 @@ private slots:
         QCOMPARE(contents->tiff, tiff);
         QCOMPARE(contents->fileUrls, files);
         QVERIFY(!contents->timedOut);
+    }
+
+    // An offer over the cap is skipped with a log line; the rest of the offer is still read.
+    void formatLargerThanTheCapIsSkipped_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<qsizetype>("cap");
+        QTest::newRow("in one piece")
+            << QStringList{"--offer-file", "image/png", pngPath_, "--offer", "UTF8_STRING", "ok"}
+            << qsizetype(png_.size() - 1);
+        QTest::newRow("sent incrementally")
+            << QStringList{"--chunk",   "4096",    "--offer-file", "image/png",
+                           bigPngPath_, "--offer", "UTF8_STRING",  "ok"}
+            << qsizetype(32 * 1024);
+    }
+    void formatLargerThanTheCapIsSkipped() {
+        QFETCH(QStringList, args);
+        QFETCH(qsizetype, cap);
+        QVERIFY(startOwner(args));
+        std::vector<std::string> lines;
+        auto previous = Log::setSink([&](LogLevel, std::string_view category, std::string_view m) {
+            if (category == "Clipboard")
+                lines.emplace_back(m);
+        });
+        X11ClipboardReader reader;
+        QVERIFY(reader.connected());
+        reader.setMaxFormatBytes(cap);
+        const ClipboardContents contents =
+            reader.read(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        Log::setSink(previous);
+        QVERIFY(contents.png.isEmpty());
+        QCOMPARE(contents.string, std::optional<QString>("ok"));
+        QVERIFY(!contents.timedOut);
+        QCOMPARE(lines.size(), std::size_t(1));
+        QVERIFY(
+            QString::fromStdString(lines.front()).startsWith("Skipped the clipboard's image/png"));
+
+        // Within the cap the same offer is read whole.
+        X11ClipboardReader roomy;
+        QVERIFY(
+            !roomy.read(std::chrono::steady_clock::now() + std::chrono::seconds(5)).png.isEmpty());
     }
 
     void ownWriteMovesTheCountBeforeReturningAndIsOurs() {
