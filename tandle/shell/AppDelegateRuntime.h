@@ -20,6 +20,8 @@ class PanelRuntime;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
+class SettingsRuntime;
+class SettingsShortcut;
 class StackHotkeyManager;
 class ToastPresenter;
 class UpdaterManager;
@@ -50,11 +52,14 @@ public:
     HotkeyCenter* hotkeyCenter() { return hotkeyCenter_.get(); }
     // The presentation panels, built on first use once the environment exists.
     PanelRuntime& panels();
+    // The settings window, made on first use.
+    SettingsRuntime& settings();
 
 private:
     void buildStackHUD();
     OnboardingWindowController& onboarding();
     AccessibilityAccess& accessibility();
+    UpdaterManager& updater();
     void forwardApplicationEvents();
     void wirePanels(AppDelegateServices& s);
 
@@ -73,10 +78,12 @@ private:
     std::unique_ptr<MemoryPressureSource> memoryPressure_;
     std::unique_ptr<MemoryCoordinator> memory_;
     // Made on first use: the onboarding window when it first shows, the updater on the first
-    // "Check for Updates…", so its automatic checks start only then.
+    // "Check for Updates…" or settings window, so its automatic checks start only then.
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<PanelRuntime> panels_;
+    std::unique_ptr<SettingsRuntime> settings_;
+    std::unique_ptr<SettingsShortcut> settingsShortcut_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

@@ -135,7 +135,7 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
                                            return AppIconCache::shared().icon(
                                                QString::fromStdString(bundleID));
                                        },
-                                       {},
+                                       hooks_.openSettings,
                                        [] { QCoreApplication::quit(); },
                                        tags_.get()};
     return new PopoverView(PopoverLayoutServices{
