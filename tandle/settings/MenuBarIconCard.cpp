@@ -6,10 +6,15 @@
 #include "tandle/settings/SettingsModel.h"
 
 #include <QEasingCurve>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QVariantAnimation>
+
+// The pictures live in the static app library, so they must be registered by hand.
+static void initMenuBarPictures() {
+    Q_INIT_RESOURCE(app);
+}
 
 namespace tandle {
 
@@ -35,14 +40,17 @@ QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight) {
 
 QPixmap menuBarStylePixmap(MenuBarIconStyle style, int size, const QColor& color,
                            qreal devicePixelRatio) {
-    const QIcon icon(QStringLiteral(":/menubar/") + qtext(fullAssetName(style)) +
-                     QStringLiteral(".svg"));
+    static const bool registered = (initMenuBarPictures(), true);
+    (void)registered;
     const int pixels = qRound(size * devicePixelRatio);
-    QImage image = icon.pixmap(QSize(pixels, pixels))
-                       .toImage()
-                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // A template: every opaque pixel takes the colour, keeping its alpha.
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/menubar/") + qtext(fullAssetName(style)) +
+                          QStringLiteral(".svg"));
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // A template: every opaque pixel takes the colour, keeping its alpha.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     painter.end();

@@ -265,6 +265,19 @@ private slots:
         QCOMPARE(f.stored(defaults::menuBarIconStyle), QVariant(stored));
     }
 
+    void theStylesDrawTheirOwnPictures() {
+        const QImage sprout =
+            menuBarStylePixmap(MenuBarIconStyle::sprout, 20, Qt::black, 1).toImage();
+        const QImage cactus =
+            menuBarStylePixmap(MenuBarIconStyle::cactus, 20, Qt::black, 1).toImage();
+        int opaque = 0;
+        for (int y = 0; y < sprout.height(); ++y)
+            for (int x = 0; x < sprout.width(); ++x)
+                opaque += qAlpha(sprout.pixel(x, y)) > 128;
+        QVERIFY(opaque > 10);
+        QVERIFY(sprout != cactus);
+    }
+
     void hoveringTheCardIsViewState() {
         Fixture f;
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
