@@ -117,6 +117,10 @@ std::optional<DesktopEntry> DesktopEntry::read(const QString& path, const QStrin
     return entry;
 }
 
+QHash<QString, QString> DesktopEntry::readGroup(const QString& path, const QString& group) {
+    return tandle::readGroup(path, group);
+}
+
 std::optional<QStringList> DesktopEntry::splitExec(const QString& exec) {
     QStringList args;
     QString current;

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/Workspace.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ struct DesktopEntry {
     std::optional<LaunchCommand> launchCommand() const;
     // Splits an Exec value into arguments per the desktop entry quoting rules.
     static std::optional<QStringList> splitExec(const QString& exec);
+    // The key/value pairs of one group of a desktop-entry style file, string escapes undone;
+    // empty when the file cannot be read or has no such group.
+    static QHash<QString, QString> readGroup(const QString& path, const QString& group);
 };
 
 // The .desktop files in the "applications" folders of the XDG data folders, and the default

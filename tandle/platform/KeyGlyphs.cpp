@@ -36,9 +36,14 @@ struct Place {
     const char* mac;
     const char* desktop;
 };
-constexpr std::array places{Place{"Reveal in Finder", "Reveal in File Manager"},
-                            Place{"macOS menu bar", "panel"},
-                            Place{"System Settings", "Desktop Settings"}};
+// Longer names before the shorter ones they contain.
+constexpr std::array places{
+    Place{"Reveal in Finder", "Reveal in File Manager"},
+    Place{"macOS menu bar", "panel"},
+    Place{"macOS Classic (System)", "Desktop Classic (System)"},
+    Place{"Native translucent macOS styling", "Native desktop styling"},
+    Place{"System Settings › General › Login Items", "Desktop Settings › Startup Applications"},
+    Place{"System Settings", "Desktop Settings"}};
 
 const Modifier* modifierFor(QChar c) {
     for (const Modifier& m : modifiers) {

@@ -12,6 +12,7 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/X11Hotkeys.h"
 #include "tandle/platform/X11KeyWatcher.h"
+#include "tandle/platform/XdgAutostart.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
@@ -19,6 +20,8 @@
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/SettingsRuntime.h"
+#include "tandle/shell/SettingsShortcut.h"
 #include "tandle/shell/StatusItem.h"
 #include "tandle/shell/UpdateFeedAlert.h"
 #include "tandle/shell/UpdaterManager.h"
@@ -126,26 +129,25 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     // Without a usable feed address the updater can never check: the entry stays disabled and
     // says so.
     s.checkForUpdatesText = UpdaterManager::menuEntryFor(UpdaterManager::buildFeedAddress()).title;
-    if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress())) {
-        s.checkForUpdates = [this] {
-            if (!updater_)
-                updater_ = std::make_unique<UpdaterManager>(*defaults_, executor_,
-                                                            UpdaterManager::buildOptions(),
-                                                            UpdateFeedAlert::presenter());
-            updater_->checkForUpdates();
-        };
-    }
+    if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress()))
+        s.checkForUpdates = [this] { updater().checkForUpdates(); };
+    s.openSettings = [this] { settings().show(); };
     wirePanels(s);
     s.modalWindow = [] { return QApplication::activeModalWidget(); };
     s.keyWindow = [] { return QApplication::activeWindow(); };
     s.quit = [] { QCoreApplication::quit(); };
     delegate_ = std::make_unique<AppDelegate>(std::move(s), *defaults_, executor_);
     forwardApplicationEvents();
+    settingsShortcut_ = std::make_unique<SettingsShortcut>([this] { settings().show(); });
+    app_.installEventFilter(settingsShortcut_.get());
     sharedRuntime = this;
 }
 
 AppDelegateRuntime::~AppDelegateRuntime() {
-    // The panels call back into the delegate and the memory coordinator: they go first.
+    // The panels and the settings window call back into the delegate and the memory
+    // coordinator: they go first.
+    app_.removeEventFilter(settingsShortcut_.get());
+    settings_.reset();
     panels_.reset();
     if (sharedRuntime == this)
         sharedRuntime = nullptr;
@@ -207,9 +209,34 @@ PanelRuntime& AppDelegateRuntime::panels() {
         if (stackHUD_)
             stackHUD_->hide();
     };
+    hooks.openSettings = [this] { settings().show(); };
     panels_ = std::make_unique<PanelRuntime>(*defaults_, executor_, *trust_,
                                              AppEnvironment::shared(), std::move(hooks));
     return *panels_;
+}
+
+SettingsRuntime& AppDelegateRuntime::settings() {
+    if (settings_)
+        return *settings_;
+    SettingsRuntimeHooks hooks;
+    hooks.updater = [this]() -> UpdaterManager& { return updater(); };
+    hooks.accessibility = [this]() -> AccessibilityAccess& { return accessibility(); };
+    hooks.hidePanels = [this](bool reactivate) {
+        if (panels_)
+            panels_->presenter().hidePanels(reactivate);
+    };
+    hooks.updateStatusTitle = [this] { delegate_->updateStatusTitle(); };
+    hooks.refreshMenuBarIcon = [this] { delegate_->refreshMenuBarIcon(); };
+    settings_ = std::make_unique<SettingsRuntime>(*defaults_, std::move(hooks),
+                                                  XdgAutostart::standard(), makeWorkspace());
+    return *settings_;
+}
+
+UpdaterManager& AppDelegateRuntime::updater() {
+    if (!updater_)
+        updater_ = std::make_unique<UpdaterManager>(
+            *defaults_, executor_, UpdaterManager::buildOptions(), UpdateFeedAlert::presenter());
+    return *updater_;
 }
 
 AppDelegateRuntime& AppDelegateRuntime::shared() {

@@ -23,6 +23,8 @@ class PanelRuntime;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
+class SettingsRuntime;
+class SettingsShortcut;
 class StackHotkeyManager;
 class ThumbnailViewSource;
 class ToastPresenter;
@@ -63,11 +65,14 @@ public:
     OnboardingWindowController* onboardingWindow() { return onboarding_.get(); }
     AccessibilityAccess& accessibilityAccess() { return accessibility(); }
     MemoryCoordinator& memory() { return *memory_; }
+    // The settings window, made on first use.
+    SettingsRuntime& settings();
 
 private:
     void buildStackHUD();
     OnboardingWindowController& onboarding();
     AccessibilityAccess& accessibility();
+    UpdaterManager& updater();
     void forwardApplicationEvents();
     void wirePanels(AppDelegateServices& s);
 
@@ -89,12 +94,14 @@ private:
     std::unique_ptr<WebMetadataCache> linkPreviews_;
     std::unique_ptr<MemoryCoordinator> memory_;
     // Made on first use: the onboarding window when it first shows, the updater on the first
-    // "Check for Updates…", so its automatic checks start only then.
+    // "Check for Updates…" or settings window, so its automatic checks start only then.
     std::unique_ptr<OnboardingFolderAccess> onboardingFolder_;
     std::unique_ptr<OnboardingWatcherAccess> onboardingWatcher_;
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<PanelRuntime> panels_;
+    std::unique_ptr<SettingsRuntime> settings_;
+    std::unique_ptr<SettingsShortcut> settingsShortcut_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

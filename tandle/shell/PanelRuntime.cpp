@@ -142,7 +142,7 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
                                            return AppIconCache::shared().icon(
                                                QString::fromStdString(bundleID));
                                        },
-                                       {},
+                                       hooks_.openSettings,
                                        [] { QCoreApplication::quit(); }};
     return new PopoverView(PopoverLayoutServices{
         *rowEnvironment_, defaults, std::move(intake),

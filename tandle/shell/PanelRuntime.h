@@ -45,6 +45,8 @@ struct PanelRuntimeHooks {
     std::function<void()> windowDidMove;
     std::function<void()> showPasteStackHUD;
     std::function<void()> hidePasteStackHUD;
+    // The popover's "Settings…" entry.
+    std::function<void()> openSettings;
 };
 
 // The presentation panels of the running program: the presenter with the popover on the real

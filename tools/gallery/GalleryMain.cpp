@@ -1,6 +1,7 @@
-// Renders the popover offscreen over a fixture history, in both themes and both colour schemes,
-// into PNG files: tandle-gallery [output folder].
+// Renders the popover offscreen over a fixture history, and the settings window's tabs, in both
+// themes and both colour schemes, into PNG files: tandle-gallery [output folder].
 #include "GalleryScene.h"
+#include "GallerySettings.h"
 
 #include "tandle/popover/PopoverHistoryList.h"
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
                 empty.model.update([](PopoverState& s) { s.noteDraft = std::string(); });
                 shots.save(empty, "empty");
             }
-            failures += shots.failures;
+            failures += shots.failures + saveSettingsShots(shots.stem, theme);
         }
     }
     std::printf("wrote the gallery to %s\n", qPrintable(out));

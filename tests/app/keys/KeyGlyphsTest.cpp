@@ -41,6 +41,15 @@ private slots:
         QTest::newRow("lone return") << u"↩ to paste"_qs << u"Enter to paste"_qs;
         QTest::newRow("lone arrows stay") << u"↑↓ to move"_qs << u"↑↓ to move"_qs;
         QTest::newRow("place") << u"Reveal in Finder"_qs << u"Reveal in File Manager"_qs;
+        QTest::newRow("classic theme")
+            << u"macOS Classic (System)"_qs << u"Desktop Classic (System)"_qs;
+        QTest::newRow("classic description")
+            << u"Native translucent macOS styling"_qs << u"Native desktop styling"_qs;
+        QTest::newRow("login items before settings")
+            << u"Approve tandle in System Settings › General › Login Items."_qs
+            << u"Approve tandle in Desktop Settings › Startup Applications."_qs;
+        QTest::newRow("settings alone")
+            << u"Open System Settings"_qs << u"Open Desktop Settings"_qs;
         QTest::newRow("right-to-left") << u"הדבק עם ⌘V"_qs << u"הדבק עם Ctrl+V"_qs;
         QTest::newRow("emoji stays") << u"📋 ⌃V 🎉"_qs << u"📋 Super+V 🎉"_qs;
         QTest::newRow("plain") << u"nothing to change"_qs << u"nothing to change"_qs;

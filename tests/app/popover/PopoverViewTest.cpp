@@ -216,7 +216,7 @@ private slots:
         f.executor.drain();
 
         PopoverPanel panel(QSize(popoverWidth, popoverHeight), 10, *f.defaults);
-        PopoverPieceServices pieces{f.rowActions, *f.defaults, {}, [] {}, [] {}, &tags};
+        PopoverPieceServices pieces{f.rowActions, *f.defaults, tags, {}, [] {}, [] {}};
         auto* view = new PopoverView(PopoverLayoutServices{f.env,
                                                            *f.defaults,
                                                            {},

@@ -235,17 +235,30 @@ private slots:
         QVERIFY(dismiss());
     }
 
-    // The Tags tab, fifth under the search field, answers a right-click with its own menu.
+    // The Tags tab, fifth in the row under the search field, answers a right-click with its own
+    // menu. Where it sits depends on the fonts, the header above and the counts drawn in the
+    // tabs before it, so the row is tried from the left until a menu comes up: the tabs before
+    // it have none.
     void tagsTabShowsItsMenu() {
         QVERIFY(summon());
         const QSet<QString> shown = visibleWindows(tandle_.processId());
         const QRect popover = windowGeometry(popover_);
         QVERIFY(popover.isValid());
-        const QPoint tab = popover.topLeft() + QPoint(212, 78);
-        QVERIFY(xdotool({"mousemove", QString::number(tab.x()), QString::number(tab.y())}));
-        QVERIFY(xdotool({"click", "3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - shown).isEmpty(),
-                                 patience);
+        const auto menuShown = [&] {
+            return !(visibleWindows(tandle_.processId()) - shown).isEmpty();
+        };
+        bool opened = false;
+        for (int y : {68, 74, 62, 80}) {
+            for (int x = 100; x <= 250 && !opened; x += 10) {
+                const QPoint tab = popover.topLeft() + QPoint(x, y);
+                QVERIFY(xdotool({"mousemove", QString::number(tab.x()), QString::number(tab.y())}));
+                QVERIFY(xdotool({"click", "3"}));
+                opened = QTest::qWaitFor(menuShown, 400);
+            }
+            if (opened)
+                break;
+        }
+        QVERIFY(opened);
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT((visibleWindows(tandle_.processId()) - shown).isEmpty(), patience);
         QVERIFY(xdotool({"mousemove", "5", "790"}));

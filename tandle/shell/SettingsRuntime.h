@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace tandle {
+
+class AccessibilityAccess;
+class LoginItem;
+class SettingsUpdater;
+class SettingsWindowController;
+class UpdaterManager;
+class UserDefaults;
+class Workspace;
+
+// What the settings window reaches of the running application, each made by its owner on
+// first use.
+struct SettingsRuntimeHooks {
+    std::function<UpdaterManager&()> updater;
+    std::function<AccessibilityAccess&()> accessibility;
+    std::function<void(bool reactivate)> hidePanels;
+    std::function<void()> updateStatusTitle;
+    std::function<void()> refreshMenuBarIcon;
+};
+
+// The settings window of the running program: its controller on the real services (the
+// freedesktop autostart entry, the desktop's workspace, the updater, the application delegate).
+// Main thread only.
+class SettingsRuntime {
+public:
+    SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks hooks,
+                    std::unique_ptr<LoginItem> loginItem, std::unique_ptr<Workspace> workspace);
+    ~SettingsRuntime();
+    SettingsRuntime(const SettingsRuntime&) = delete;
+    SettingsRuntime& operator=(const SettingsRuntime&) = delete;
+
+    // The build's support page (TANDLE_SUPPORT_URL); empty when none was set.
+    static QUrl buildSupportPage();
+
+    void show();
+    SettingsWindowController& controller() { return *controller_; }
+
+private:
+    SettingsUpdater& updater();
+
+    SettingsRuntimeHooks hooks_;
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<SettingsUpdater> updater_;
+    std::unique_ptr<SettingsWindowController> controller_;
+};
+
+} // namespace tandle

@@ -1,0 +1,110 @@
+#include "GallerySettings.h"
+
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
+#include "tandle/platform/AccessibilityTrust.h"
+#include "tandle/platform/LoginItem.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/platform/Workspace.h"
+#include "tandle/settings/MenuBarIconCard.h"
+#include "tandle/settings/MenuBarIconPicker.h"
+#include "tandle/settings/SettingsModel.h"
+#include "tandle/settings/SettingsView.h"
+#include "tandle/system/AccessibilityAccess.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace tandle::gallery {
+
+namespace {
+
+// The settings window's services with nothing behind them: the gallery only draws.
+struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, AccessibilityTrust {
+    Published<bool> automatic{true};
+    Published<bool> canCheck{true};
+
+    LoginItemStatus status() const override { return LoginItemStatus::enabled; }
+    bool registerItem() override { return true; }
+    bool unregisterItem() override { return true; }
+    QUrl settingsPage() const override { return {}; }
+    void openURL(const QUrl&) override {}
+    std::optional<LaunchCommand> terminalApplication() override { return std::nullopt; }
+    std::optional<LaunchCommand> textEditorApplication() override { return std::nullopt; }
+    void launchApplication(const LaunchCommand&) override {}
+    void selectFile(const QString&, const QString&) override {}
+    QImage runningApplicationIcon(const QString&) override { return {}; }
+    QImage installedApplicationIcon(const QString&) override { return {}; }
+    Published<bool>& automaticallyChecksForUpdates() override { return automatic; }
+    Published<bool>& canCheckForUpdates() override { return canCheck; }
+    void setAutomaticallyChecksForUpdates(bool on) override { automatic.set(on); }
+    void checkForUpdates() override {}
+    bool isTrusted() override { return true; }
+};
+
+// The view and any popup of it on one picture.
+bool save(QWidget& view, const QString& path) {
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    const QPoint origin = view.mapToGlobal(QPoint(0, 0));
+    QRect canvas = view.rect();
+    std::vector<QWidget*> popups;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowType() == Qt::Popup) {
+            popups.push_back(widget);
+            canvas |= widget->geometry().translated(-origin);
+        }
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QApplication::palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.translate(-canvas.topLeft());
+    view.render(&painter, QPoint(), QRegion(),
+                QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QWidget* popup : popups)
+        popup->render(&painter, popup->geometry().topLeft() - origin, QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    return image.save(path);
+}
+
+} // namespace
+
+int saveSettingsShots(const QString& stem, const QString& theme) {
+    QTemporaryDir dir;
+    auto defaults = UserDefaults::openFile(dir.filePath(QStringLiteral("settings.ini")));
+    defaults->set(QStringLiteral("appTheme"), theme);
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+    QuietSettings quiet;
+    AccessibilityAccess accessibility(quiet, executor);
+    SettingsModel model(
+        SettingsServices{.defaults = *defaults,
+                         .loginItem = quiet,
+                         .workspace = quiet,
+                         .updater = [&]() -> SettingsUpdater& { return quiet; },
+                         .accessibility = [&]() -> AccessibilityAccess& { return accessibility; },
+                         .hidePanels = {},
+                         .updateStatusTitle = {},
+                         .refreshMenuBarIcon = {},
+                         .shortVersion = QStringLiteral("0.1.0"),
+                         .build = std::nullopt,
+                         .supportPage = QUrl(QStringLiteral("https://example.org/support"))});
+    SettingsView view(model);
+    view.move(40, 40);
+    view.show();
+
+    int failures = 0;
+    for (SettingsTab tab : allSettingsTabs) {
+        model.selectTab(tab);
+        failures += !save(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
+    }
+    model.selectTab(SettingsTab::general);
+    model.isShowingIconPickerPopover.set(true);
+    failures += !save(view, stem + QStringLiteral("-settings-icon-chooser.png"));
+    model.isShowingIconPickerPopover.set(false);
+    return failures;
+}
+
+} // namespace tandle::gallery
