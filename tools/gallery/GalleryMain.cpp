@@ -1,5 +1,7 @@
 // Renders the popover offscreen over a fixture history, and the settings window's tabs, in both
-// themes and both colour schemes, into PNG files: tandle-gallery [output folder].
+// themes and both colour schemes, and the annotation canvas in both schemes, into PNG files:
+// tandle-gallery [output folder].
+#include "GalleryAnnotation.h"
 #include "GalleryScene.h"
 #include "GallerySettings.h"
 
@@ -131,6 +133,11 @@ int main(int argc, char** argv) {
             }
             failures += shots.failures + saveSettingsShots(shots.stem, theme);
         }
+    }
+    // The canvas wears the desktop's accent whatever the theme: once per colour scheme.
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(schemePalette(dark));
+        failures += saveAnnotationShots(out + (dark ? "/dark" : "/light"));
     }
     std::printf("wrote the gallery to %s\n", qPrintable(out));
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace tandle::gallery {
+
+// The annotation canvas over a made-up screenshot: a set of marks, a selection with handles, a
+// group selection, the crop overlay and a callout being typed, saved as `stem`-annotation-*.png.
+// Returns the number of files that could not be written.
+int saveAnnotationShots(const QString& stem);
+
+} // namespace tandle::gallery
