@@ -29,7 +29,7 @@ public:
                            bool showToast) = 0;
 };
 
-// The application delegate's panel handling.
+// The application delegate's panel handling and its toast.
 class PanelHost {
 public:
     virtual ~PanelHost() = default;
@@ -37,6 +37,8 @@ public:
     virtual void hidePanels(bool reactivate) = 0;
     // Ctrl+V into the focused application, when the process may synthesise keys.
     virtual void simulatePaste() = 0;
+    // The floating toast, for the outcome of an action that no window of its own reports.
+    virtual void showToast(const QString& message, double seconds) = 0;
 };
 
 // The shared preview, text-editor and annotation windows.

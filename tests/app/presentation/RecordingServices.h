@@ -51,6 +51,9 @@ struct RecordingServices final : ClipboardWriter,
         log.push_back(reactivate ? "hide reactivate" : "hide");
     }
     void simulatePaste() override { log.push_back("paste"); }
+    void showToast(const QString& message, double) override {
+        log.push_back("toast " + message.toStdString());
+    }
     bool isPreviewVisible() const override { return previewVisible; }
     std::optional<Uuid> previewItemID() const override { return previewID; }
     void closePreview() override {
