@@ -83,12 +83,13 @@ void HistoryRowActions::deleteItem(const ClipboardItem& item) {
 }
 
 void HistoryRowActions::applyTransform(const ClipboardItem& item, RowTransform transform) {
-    tandle::applyTransform(store_, item, transform);
+    actions_.rewriteText(
+        item, [transform](std::string_view text) { return transformText(transform, text); });
 }
 
 void HistoryRowActions::applyTransformFromPopover(RowTransform transform) {
     if (const std::optional<ClipboardItem> item = model_.state().transformItem)
-        tandle::applyTransform(store_, *item, transform);
+        applyTransform(*item, transform);
     closeTransformPopover();
 }
 

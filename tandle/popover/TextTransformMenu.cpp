@@ -1,6 +1,5 @@
 #include "tandle/popover/TextTransformMenu.h"
 
-#include "core/store/HistoryStore.h"
 #include "core/text/TextTransform.h"
 
 namespace tandle {
@@ -55,21 +54,6 @@ std::optional<std::string> transformText(RowTransform transform, std::string_vie
         return TextTransform::urlDecode(text);
     }
     return std::nullopt;
-}
-
-void applyTransform(HistoryStore& store, const ClipboardItem& item, RowTransform transform) {
-    if (item.kind != ItemKind::text)
-        return;
-    // A long text's record holds only its beginning: rewrite the whole stored text.
-    std::optional<std::string> source = store.fullText(item);
-    if (!source)
-        source = item.text;
-    if (!source)
-        return;
-    const std::optional<std::string> result = transformText(transform, *source);
-    if (!result)
-        return;
-    store.updateText(item, *result);
 }
 
 namespace {

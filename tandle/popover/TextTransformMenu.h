@@ -13,8 +13,6 @@
 
 namespace tandle {
 
-class HistoryStore;
-
 // The ten rewrites a text row offers, in menu order.
 enum class RowTransform {
     cleanPlainText,
@@ -41,10 +39,6 @@ inline constexpr std::array<RowTransform, 2> urlTransforms{RowTransform::urlEnco
 QString transformTitle(RowTransform transform);
 // The rewritten text; none only for a JSON layout of a text that is not JSON.
 std::optional<std::string> transformText(RowTransform transform, std::string_view text);
-
-// Rewrites a text item's whole stored text in place; images, files, items without text and
-// invalid JSON are left alone. The store ignores a blank result or one equal to the text.
-void applyTransform(HistoryStore& store, const ClipboardItem& item, RowTransform transform);
 
 using TransformHandler = std::function<void(RowTransform)>;
 // "Clean Plain Text", "Change Case" ▸, "Format JSON", "Minify JSON", "URL Encode", "URL Decode".

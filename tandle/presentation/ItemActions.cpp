@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "core/support/Executor.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/EditableText.h"
 
 namespace tandle {
 
@@ -44,17 +45,27 @@ void ItemActions::togglePreview(const ClipboardItem& item) {
 }
 
 void ItemActions::editText(const ClipboardItem& item) {
-    if (item.kind != ItemKind::text)
+    if (item.kind != ItemKind::text || !item.text)
         return;
-    ClipboardItem editable = item;
-    if (item.isTextTruncated) {
-        if (auto full = store_.fullText(item)) {
-            editable.text = std::move(full);
-            editable.isTextTruncated = false;
-        }
+    const std::optional<ClipboardItem> editable = editableText(store_, item);
+    if (!editable) {
+        services_.panels.showToast(fullTextUnavailableMessage, refusalToastSeconds);
+        return;
     }
     services_.windows.showForEditing(
-        editable, [this, item](const std::string& text) { store_.updateText(item, text); });
+        *editable, [this, item](const std::string& text) { store_.updateText(item, text); });
+}
+
+void ItemActions::rewriteText(const ClipboardItem& item, const Rewrite& rewrite) {
+    if (item.kind != ItemKind::text || !item.text)
+        return;
+    const std::optional<ClipboardItem> editable = editableText(store_, item);
+    if (!editable) {
+        services_.panels.showToast(fullTextUnavailableMessage, refusalToastSeconds);
+        return;
+    }
+    if (const std::optional<std::string> result = rewrite(*editable->text))
+        store_.updateText(item, *result);
 }
 
 void ItemActions::annotateImage(const ClipboardItem& item) {

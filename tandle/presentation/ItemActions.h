@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tandle {
@@ -28,6 +29,9 @@ public:
         Dialogs& dialogs;
     };
 
+    // Seconds the toast of a refused edit stays.
+    static constexpr double refusalToastSeconds = 2.0;
+
     ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor, Services services);
 
     // Copies the item with its toast, hides the panels giving the focus back, and pastes once
@@ -38,8 +42,13 @@ public:
     // Closes the preview when it shows this item; removes an item whose file has vanished;
     // otherwise shows it, the preview's copy button choosing it.
     void togglePreview(const ClipboardItem& item);
-    // A text item in the preview's edit mode, with its full text.
+    // A text item in the preview's edit mode, with its complete text; refused with a toast when
+    // that text cannot be read.
     void editText(const ClipboardItem& item);
+    // Rewrites a text item's complete stored text (no toast, nothing copied); refused with a
+    // toast when that text cannot be read. A rewrite giving none changes nothing.
+    using Rewrite = std::function<std::optional<std::string>(std::string_view)>;
+    void rewriteText(const ClipboardItem& item, const Rewrite& rewrite);
     // An image item in the annotation editor; nothing when its picture cannot be loaded.
     void annotateImage(const ClipboardItem& item);
     // With `trashScreenshotFile` and an original path, asks first and trashes the file; then

@@ -29,7 +29,7 @@ public:
                            bool showToast) = 0;
 };
 
-// The application delegate's panel handling.
+// The application delegate's panel handling and its toast.
 class PanelHost {
 public:
     virtual ~PanelHost() = default;
@@ -39,6 +39,8 @@ public:
     // Ctrl+V once that application has the keyboard again (bounded), when the process may
     // synthesise keys.
     virtual void hidePanelsAndPaste() = 0;
+    // The floating toast, for the outcome of an action that no window of its own reports.
+    virtual void showToast(const QString& message, double seconds) = 0;
 };
 
 // The shared preview, text-editor and annotation windows.

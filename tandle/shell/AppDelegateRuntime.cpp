@@ -172,9 +172,10 @@ void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
         if (panels_)
             panels_->presenter().clampToScreen();
     };
-    // The preview and the text editor have no windows yet.
-    s.previewWindow = []() -> QWidget* { return nullptr; };
-    s.textEditorWindow = []() -> QWidget* { return nullptr; };
+    s.previewWindow = [this]() -> QWidget* { return panels_ ? panels_->previewWindow() : nullptr; };
+    s.textEditorWindow = [this]() -> QWidget* {
+        return panels_ ? panels_->textEditorWindow() : nullptr;
+    };
 }
 
 WebMetadataCache& AppDelegateRuntime::linkPreviews() {
@@ -210,6 +211,9 @@ PanelRuntime& AppDelegateRuntime::panels() {
             stackHUD_->hide();
     };
     hooks.openSettings = [this] { settings().show(); };
+    hooks.showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
     panels_ = std::make_unique<PanelRuntime>(*defaults_, executor_, *trust_,
                                              AppEnvironment::shared(), std::move(hooks));
     return *panels_;

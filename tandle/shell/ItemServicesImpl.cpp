@@ -2,6 +2,8 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/preview/QuickLookWindowController.h"
+#include "tandle/preview/TextEditorWindowController.h"
 #include "tandle/system/ClipboardMonitor.h"
 #include "tandle/system/FileExistenceCache.h"
 #include "tandle/system/ScreenshotFolderAccess.h"
@@ -60,22 +62,35 @@ void WorkspaceDirectActions::openURL(const std::string& url) {
     handler_.openURL(QString::fromStdString(url));
 }
 
-void UnavailableItemWindows::showPreview(const ClipboardItem&,
-                                         const std::optional<std::filesystem::path>&,
-                                         std::function<void()>) {
-    reportUnavailable();
+bool PreviewItemWindows::isPreviewVisible() const {
+    return preview_.isVisible();
 }
 
-void UnavailableItemWindows::showForEditing(const ClipboardItem&,
-                                            std::function<void(const std::string&)>) {
-    reportUnavailable();
+std::optional<Uuid> PreviewItemWindows::previewItemID() const {
+    return preview_.currentItemID();
 }
 
-void UnavailableItemWindows::showAnnotator(const std::optional<ClipboardItem>&, const QImage&) {
-    reportUnavailable();
+void PreviewItemWindows::closePreview() {
+    preview_.closePreview();
 }
 
-void UnavailableItemWindows::reportUnavailable() {
+void PreviewItemWindows::showPreview(const ClipboardItem& item,
+                                     const std::optional<std::filesystem::path>& imageFile,
+                                     std::function<void()> onCopy) {
+    QuickLookWindowController::CopyAction copy;
+    if (onCopy)
+        copy = [onCopy = std::move(onCopy)](const ClipboardItem&) { onCopy(); };
+    preview_.showPreview(item, imageFile, anchor_ ? anchor_() : nullptr, std::move(copy));
+}
+
+void PreviewItemWindows::showForEditing(const ClipboardItem& item,
+                                        std::function<void(const std::string&)> onSave) {
+    // Items are edited in the preview; the editor only has to exist, to be closed with it.
+    (void)editor_;
+    preview_.showForEditing(item, std::move(onSave));
+}
+
+void PreviewItemWindows::showAnnotator(const std::optional<ClipboardItem>&, const QImage&) {
     if (reported_)
         return;
     reported_ = true;

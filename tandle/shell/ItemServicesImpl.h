@@ -3,12 +3,18 @@
 #include "tandle/presentation/ItemServices.h"
 #include "tandle/system/DirectActionHandler.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace tandle {
 
 class ClipboardMonitor;
+class QuickLookWindowController;
+class TextEditorWindowController;
 class FileExistenceCache;
 class HistoryStore;
 class ScreenshotFolderAccess;
@@ -30,18 +36,24 @@ private:
     HistoryStore& store_;
 };
 
-// The panel presenter's hiding and the selection paste's Ctrl+V.
+// The panel presenter's hiding, the selection paste's Ctrl+V and the toast presenter.
 class PresenterPanelHost final : public PanelHost {
 public:
+    using Toast = std::function<void(const QString&, double)>;
     PresenterPanelHost(std::function<void(bool)> hidePanels,
-                       std::function<void()> hidePanelsAndPaste)
-        : hidePanels_(std::move(hidePanels)), hidePanelsAndPaste_(std::move(hidePanelsAndPaste)) {}
+                       std::function<void()> hidePanelsAndPaste, Toast showToast)
+        : hidePanels_(std::move(hidePanels)), hidePanelsAndPaste_(std::move(hidePanelsAndPaste)),
+          showToast_(std::move(showToast)) {}
     void hidePanels(bool reactivate) override { hidePanels_(reactivate); }
     void hidePanelsAndPaste() override { hidePanelsAndPaste_(); }
+    void showToast(const QString& message, double seconds) override {
+        showToast_(message, seconds);
+    }
 
 private:
     std::function<void(bool)> hidePanels_;
     std::function<void()> hidePanelsAndPaste_;
+    Toast showToast_;
 };
 
 // The files behind items: existence through the shared cache, pictures from the store's folder,
@@ -76,13 +88,18 @@ private:
     DirectActionHandler handler_;
 };
 
-// The preview, text-editor and annotation windows do not exist yet: every request is refused
-// with one log line, so the rest of the popover keeps working.
-class UnavailableItemWindows final : public ItemWindows {
+// The preview window (which also edits) and the text editor of the running program. The
+// preview goes beside the window `anchor` gives (none: centred on the main screen). The
+// annotation window does not exist yet: asking for it is refused with one log line, so the
+// rest keeps working.
+class PreviewItemWindows final : public ItemWindows {
 public:
-    bool isPreviewVisible() const override { return false; }
-    std::optional<Uuid> previewItemID() const override { return std::nullopt; }
-    void closePreview() override {}
+    PreviewItemWindows(QuickLookWindowController& preview, TextEditorWindowController& editor,
+                       std::function<QWidget*()> anchor)
+        : preview_(preview), editor_(editor), anchor_(std::move(anchor)) {}
+    bool isPreviewVisible() const override;
+    std::optional<Uuid> previewItemID() const override;
+    void closePreview() override;
     void showPreview(const ClipboardItem& item,
                      const std::optional<std::filesystem::path>& imageFile,
                      std::function<void()> onCopy) override;
@@ -91,7 +108,9 @@ public:
     void showAnnotator(const std::optional<ClipboardItem>& item, const QImage& image) override;
 
 private:
-    void reportUnavailable();
+    QuickLookWindowController& preview_;
+    TextEditorWindowController& editor_;
+    std::function<QWidget*()> anchor_;
     bool reported_ = false;
 };
 

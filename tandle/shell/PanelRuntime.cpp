@@ -2,7 +2,7 @@
 
 #include "core/support/Clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include "tandle/platform/PlatformFactory.h"
 #include "tandle/platform/WindowSystemX11.h"
@@ -17,6 +17,10 @@
 #include "tandle/presentation/Dialogs.h"
 #include "tandle/presentation/ItemActions.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
+#include "tandle/preview/TextEditorPanel.h"
+#include "tandle/preview/TextEditorWindowController.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
 #include "tandle/shell/ItemServicesImpl.h"
@@ -32,7 +36,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
                            AppEnvironment& environment, PanelRuntimeHooks hooks)
     : hooks_(std::move(hooks)), trust_(trust), focus_(std::make_unique<X11Focus>()),
       windows_(std::make_unique<WindowSystemX11>()), keys_(std::make_unique<X11KeySynthesizer>()) {
-    buildItemServices(environment);
+    buildItemServices(executor, environment);
     actions_ =
         std::make_unique<ItemActions>(environment.store, defaults, executor,
                                       ItemActions::Services{*writer_, *host_, *itemWindows_,
@@ -59,6 +63,8 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.cancelIdleTrim = hooks_.cancelIdleTrim;
     ps.startMissingFilePrune = hooks_.startMissingFilePrune;
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
+    ps.closePreview = [this] { preview_->closePreview(); };
+    ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;
     ps.outsideClick = hooks_.outsideClick;
     ps.windowDidMove = hooks_.windowDidMove;
@@ -150,15 +156,31 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
         [] { return SystemClock::shared().now(); }, popoverPieces(pieceServices)});
 }
 
-void PanelRuntime::buildItemServices(AppEnvironment& environment) {
+void PanelRuntime::buildItemServices(Executor& executor, AppEnvironment& environment) {
     writer_ = std::make_unique<MonitorClipboardWriter>(environment.monitor, environment.store);
     host_ = std::make_unique<PresenterPanelHost>(
         [this](bool reactivate) { presenter_->hidePanels(reactivate); },
         // The same bounded wait for the remembered window as the other presentations' paste.
-        [this] { paste_->hidePanelsAndPaste(); });
-    itemWindows_ = std::make_unique<UnavailableItemWindows>();
+        [this] { paste_->hidePanelsAndPaste(); },
+        [this](const QString& message, double seconds) {
+            if (hooks_.showToast)
+                hooks_.showToast(message, seconds);
+        });
     files_ = std::make_unique<StoreItemFiles>(environment.store, FileExistenceCache::shared(),
                                               environment.screenshotFolder);
+    preview_ = std::make_unique<QuickLookWindowController>(QuickLookWindowController::Services{
+        environment.store, executor, *windows_, *files_, *writer_});
+    textEditor_ = std::make_unique<TextEditorWindowController>(TextEditorWindowController::Services{
+        environment.store, executor, *windows_, *preview_, [](const std::string& bundleID) {
+            return AppIconCache::shared().icon(QString::fromStdString(bundleID));
+        }});
+    // Beside the popover: the key window, else the popover's panel.
+    itemWindows_ = std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, [this] {
+        QWidget* key = QApplication::activeWindow();
+        if (key && key != preview_->window() && key != textEditor_->window())
+            return key;
+        return static_cast<QWidget*>(presenter_ ? presenter_->panel() : nullptr);
+    });
     directActions_ = std::make_unique<WorkspaceDirectActions>(
         makeWorkspace(),
         [&environment](const QString& text) {
@@ -168,6 +190,14 @@ void PanelRuntime::buildItemServices(AppEnvironment& environment) {
         },
         [&environment] { environment.monitor.syncAfterOwnWrite(); });
     dialogs_ = std::make_unique<MessageBoxDialogs>();
+}
+
+QWidget* PanelRuntime::previewWindow() const {
+    return preview_->window();
+}
+
+QWidget* PanelRuntime::textEditorWindow() const {
+    return textEditor_->window();
 }
 
 bool PanelRuntime::isSidePanelVisible() const {

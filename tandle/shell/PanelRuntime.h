@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,9 @@ class PopoverView;
 class PresenterPanelHost;
 class SelectionPaste;
 class StoreItemFiles;
-class UnavailableItemWindows;
+class PreviewItemWindows;
+class QuickLookWindowController;
+class TextEditorWindowController;
 class UserDefaults;
 class WindowSystemX11;
 class WorkspaceDirectActions;
@@ -47,6 +50,7 @@ struct PanelRuntimeHooks {
     std::function<void()> hidePasteStackHUD;
     // The popover's "Settings…" entry.
     std::function<void()> openSettings;
+    std::function<void(const QString& message, double seconds)> showToast;
 };
 
 // The presentation panels of the running program: the presenter with the popover on the real
@@ -63,9 +67,14 @@ public:
     SelectionPaste& paste() { return *paste_; }
     PopoverModel& popoverModel() { return *model_; }
     bool isSidePanelVisible() const;
+    // The one preview window and the text editor, which the delegate's focus rules ask about.
+    QuickLookWindowController& preview() { return *preview_; }
+    TextEditorWindowController& textEditor() { return *textEditor_; }
+    QWidget* previewWindow() const;
+    QWidget* textEditorWindow() const;
 
 private:
-    void buildItemServices(AppEnvironment& environment);
+    void buildItemServices(Executor& executor, AppEnvironment& environment);
     PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
                                  AppEnvironment& environment);
 
@@ -77,8 +86,10 @@ private:
     std::unique_ptr<X11KeySynthesizer> keys_;
     std::unique_ptr<MonitorClipboardWriter> writer_;
     std::unique_ptr<PresenterPanelHost> host_;
-    std::unique_ptr<UnavailableItemWindows> itemWindows_;
     std::unique_ptr<StoreItemFiles> files_;
+    std::unique_ptr<QuickLookWindowController> preview_;
+    std::unique_ptr<TextEditorWindowController> textEditor_;
+    std::unique_ptr<PreviewItemWindows> itemWindows_;
     std::unique_ptr<WorkspaceDirectActions> directActions_;
     std::unique_ptr<MessageBoxDialogs> dialogs_;
     std::unique_ptr<ItemActions> actions_;

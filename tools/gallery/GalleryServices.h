@@ -18,6 +18,7 @@ struct QuietServices final : ClipboardWriter,
     void copyItems(const std::vector<ClipboardItem>&, PasteDelimiter, bool) override {}
     void hidePanels(bool) override {}
     void hidePanelsAndPaste() override {}
+    void showToast(const QString&, double) override {}
     bool isPreviewVisible() const override { return false; }
     std::optional<Uuid> previewItemID() const override { return std::nullopt; }
     void closePreview() override {}

@@ -1,5 +1,6 @@
 #include "RecordingServices.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/EditableText.h"
 
 #include <QTest>
 
@@ -76,6 +77,55 @@ private slots:
         QCOMPARE(f.services.log, (Log{"edit " + longText}));
         f.services.onSave("edited مرحبا");
         QCOMPARE(reopened->item(cut.id)->text, std::optional<std::string>("edited مرحبا"));
+    }
+
+    // The stored beginning of a text whose complete text cannot be read must never be written
+    // over that text: editing and rewriting refuse it with a toast.
+    void aCutTextWhoseCompleteTextCannotBeReadIsNeitherEditedNorRewritten() {
+        PresentationFixture f;
+        const std::string longText = std::string(600, 'x') + "🌱";
+        f.addTexts({longText});
+        const auto reopened = f.reopenStore();
+        const ClipboardItem cut = reopened->items.get().front();
+        QVERIFY(cut.isTextTruncated);
+        // The record goes from the database behind the second store's back.
+        f.store.deleteItem(f.itemWithText(longText));
+        ItemActions actions{
+            *reopened,
+            *f.defaults,
+            f.executor,
+            {f.services, f.services, f.services, f.services, f.services, f.dialogs}};
+        const std::string toast = "toast " + fullTextUnavailableMessage.toStdString();
+        actions.editText(cut);
+        QCOMPARE(f.services.log, (Log{toast}));
+        QVERIFY(!f.services.onSave);
+        bool rewritten = false;
+        actions.rewriteText(cut, [&rewritten](std::string_view text) {
+            rewritten = true;
+            return std::optional<std::string>(text);
+        });
+        QVERIFY(!rewritten);
+        QCOMPARE(f.services.log, (Log{toast, toast}));
+        QCOMPARE(reopened->items.get().front().text, cut.text);
+    }
+
+    void aCutTextIsRewrittenWhole() {
+        PresentationFixture f;
+        const std::string longText = std::string(600, 'a') + " مرحبا";
+        f.addTexts({longText});
+        const auto reopened = f.reopenStore();
+        ItemActions actions{
+            *reopened,
+            *f.defaults,
+            f.executor,
+            {f.services, f.services, f.services, f.services, f.services, f.dialogs}};
+        actions.rewriteText(reopened->items.get().front(), [](std::string_view text) {
+            return std::optional<std::string>(std::string(text) + "!");
+        });
+        const auto again = f.reopenStore();
+        QCOMPARE(again->fullText(again->items.get().front()),
+                 std::optional<std::string>(longText + "!"));
+        QVERIFY(f.services.log.empty());
     }
 
     void onlyTextsAreEditedAndOnlyImagesAnnotated() {

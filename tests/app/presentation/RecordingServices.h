@@ -59,6 +59,9 @@ struct RecordingServices final : ClipboardWriter,
         if (mainQueue)
             mainQueue->postMainAfter(focusReturnSeconds, [this] { log.push_back("paste"); });
     }
+    void showToast(const QString& message, double) override {
+        log.push_back("toast " + message.toStdString());
+    }
     bool isPreviewVisible() const override { return previewVisible; }
     std::optional<Uuid> previewItemID() const override { return previewID; }
     void closePreview() override {

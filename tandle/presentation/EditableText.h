@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tandle {
+
+class HistoryStore;
+
+// Every edit and every rewrite of a stored text starts here. A record cut to its beginning
+// comes back with its complete text from the store; when that text cannot be read, there is
+// nothing safe to edit: writing back an edit of the beginning would replace the complete stored
+// text by it. None then, and for items that are no text or have none.
+std::optional<ClipboardItem> editableText(HistoryStore& store, const ClipboardItem& item);
+
+// What the presentations, the preview and the text editor say when they refuse for that reason.
+inline const QString fullTextUnavailableMessage =
+    QStringLiteral("Full text could not be read; nothing was changed");
+
+} // namespace tandle

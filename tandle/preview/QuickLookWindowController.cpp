@@ -1,0 +1,137 @@
+#include "tandle/preview/QuickLookWindowController.h"
+
+#include "core/store/HistoryStore.h"
+#include "tandle/platform/WindowSystem.h"
+#include "tandle/presentation/ItemServices.h"
+#include "tandle/preview/PreviewPlacement.h"
+#include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookWindowView.h"
+
+#include <QApplication>
+
+namespace tandle {
+
+QuickLookWindowController::QuickLookWindowController(Services services)
+    : services_(services), viewModel_(services.store, services.executor),
+      self_(std::make_shared<QuickLookWindowController*>(this)) {
+    makePanel();
+}
+
+QuickLookWindowController::~QuickLookWindowController() = default;
+
+void QuickLookWindowController::togglePreview(const ClipboardItem& item,
+                                              const std::optional<std::filesystem::path>& imageURL,
+                                              QWidget* anchor, CopyAction copyAction) {
+    if (removeWhenMissing(item))
+        return;
+    if (isVisible_ && currentItemID() == item.id) {
+        closePreview();
+        return;
+    }
+    showPreview(item, imageURL, anchor, std::move(copyAction));
+}
+
+void QuickLookWindowController::showPreview(const ClipboardItem& item,
+                                            const std::optional<std::filesystem::path>& imageURL,
+                                            QWidget* anchor, CopyAction copyAction) {
+    if (removeWhenMissing(item))
+        return;
+    viewModel_.loadItem(item, imageURL, std::move(copyAction));
+    orderFrontIfHidden(anchor);
+}
+
+void QuickLookWindowController::showForEditing(const ClipboardItem& item,
+                                               std::function<void(const std::string&)> onSave) {
+    if (removeWhenMissing(item))
+        return;
+    ClipboardWriter& writer = services_.writer;
+    viewModel_.loadItem(item, std::nullopt, [&writer](const ClipboardItem& shown) {
+        writer.copyItem(shown, std::nullopt, false);
+    });
+    if (!window_)
+        return;
+    orderFrontIfHidden(nullptr);
+    viewModel_.beginEditing(std::move(onSave), true);
+}
+
+void QuickLookWindowController::closePreview() {
+    if (!isVisible_)
+        return;
+    if (window_)
+        window_->orderOut();
+    viewModel_.loadItem(std::nullopt, std::nullopt, {});
+    viewModel_.onCopy = nullptr;
+    isVisible_ = false;
+}
+
+std::optional<Uuid> QuickLookWindowController::currentItemID() const {
+    const std::optional<ClipboardItem>& item = viewModel_.item.get();
+    return item ? std::optional(item->id) : std::nullopt;
+}
+
+void QuickLookWindowController::positionWindow(QWidget* anchor) {
+    if (!window_)
+        return;
+    WindowSystem& windows = services_.windows;
+    const QRect current = window_->frameGeometry();
+    const Size size{double(current.width()), double(current.height())};
+    std::optional<Point> origin;
+    if (anchor && anchor->isVisible()) {
+        const Rect anchorFrame = windows.toYUp(anchor->frameGeometry());
+        const std::vector<ScreenFrames> screens = windows.screens();
+        std::vector<Rect> frames;
+        for (const ScreenFrames& screen : screens)
+            frames.push_back(screen.frame);
+        if (const auto index = preview_placement::screenOf(frames, anchorFrame))
+            origin =
+                preview_placement::besideAnchor(anchorFrame, screens[*index].visibleFrame, size);
+    }
+    if (!origin) {
+        // Without a main screen the window stays where it was.
+        if (const std::optional<ScreenFrames> main = windows.mainScreen())
+            origin = preview_placement::centred(main->visibleFrame, size);
+    }
+    if (origin)
+        window_->move(windows.toWindowSystem(Rect{*origin, size}).topLeft());
+}
+
+void QuickLookWindowController::windowWillClose() {
+    viewModel_.loadItem(std::nullopt, std::nullopt, {});
+    viewModel_.onCopy = nullptr;
+    isVisible_ = false;
+}
+
+bool QuickLookWindowController::removeWhenMissing(const ClipboardItem& item) {
+    if (!services_.files.isMissingOnDisk(item))
+        return false;
+    closePreview();
+    services_.store.deleteItem(item);
+    return true;
+}
+
+void QuickLookWindowController::orderFrontIfHidden(QWidget* anchor) {
+    if (!window_ || isVisible_)
+        return;
+    positionWindow(anchor);
+    window_->orderFront();
+    isVisible_ = true;
+}
+
+void QuickLookWindowController::makePanel() {
+    window_ = std::make_unique<QuickLookPanel>();
+    std::weak_ptr<QuickLookWindowController*> weak = self_;
+    const auto withController = [weak](void (QuickLookWindowController::*action)()) {
+        return [weak, action] {
+            if (const auto self = weak.lock())
+                ((*self)->*action)();
+        };
+    };
+    window_->onWillClose = withController(&QuickLookWindowController::windowWillClose);
+    window_->onCloseShortcut = withController(&QuickLookWindowController::closePreview);
+    viewModel_.onClose = withController(&QuickLookWindowController::closePreview);
+    QuickLookPanel* panel = window_.get();
+    viewModel_.onBeginEditing = [panel] { panel->makeKeyAndOrderFront(); };
+    window_->setContentView(new QuickLookWindowView(viewModel_));
+}
+
+} // namespace tandle

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "tandle/preview/QuickLookViewModel.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tandle {
+
+class ClipboardWriter;
+class Executor;
+class HistoryStore;
+class ItemFiles;
+class QuickLookPanel;
+class WindowSystem;
+
+// The one preview window that every presentation opens on an item: it shows the item beside
+// the presentation that asked (centred on the main screen without one), follows the item that
+// presentation hands it, lets a text be edited in place, and closes again. Showing never takes
+// the keyboard; only editing does. An item whose file or stored image has vanished is never
+// shown: the preview closes and the item leaves the history. Main thread.
+class QuickLookWindowController {
+public:
+    using CopyAction = std::function<void(const ClipboardItem&)>;
+
+    struct Services {
+        HistoryStore& store;
+        Executor& executor;
+        WindowSystem& windows;
+        ItemFiles& files;
+        ClipboardWriter& writer;
+    };
+
+    explicit QuickLookWindowController(Services services);
+    ~QuickLookWindowController();
+    QuickLookWindowController(const QuickLookWindowController&) = delete;
+    QuickLookWindowController& operator=(const QuickLookWindowController&) = delete;
+
+    QuickLookPanel* window() const { return window_.get(); }
+    QuickLookViewModel& viewModel() { return viewModel_; }
+    // Set by showing, cleared by closing; not the window's own visibility.
+    bool isVisible() const { return isVisible_; }
+
+    // Closes the preview when it shows this item; otherwise shows the item.
+    void togglePreview(const ClipboardItem& item,
+                       const std::optional<std::filesystem::path>& imageURL, QWidget* anchor,
+                       CopyAction copyAction);
+    // A preview already on screen keeps its place and only takes the new item.
+    void showPreview(const ClipboardItem& item,
+                     const std::optional<std::filesystem::path>& imageURL, QWidget* anchor,
+                     CopyAction copyAction);
+    // The item straight in edit mode (a text; anything else is only shown); saving or cancelling
+    // closes the preview.
+    void showForEditing(const ClipboardItem& item, std::function<void(const std::string&)> onSave);
+    // Does nothing while the preview is not visible.
+    void closePreview();
+    std::optional<Uuid> currentItemID() const;
+    // Beside the anchor, or centred in the main screen's visible frame.
+    void positionWindow(QWidget* anchor);
+    // The window system closed the window.
+    void windowWillClose();
+
+private:
+    bool removeWhenMissing(const ClipboardItem& item);
+    void orderFrontIfHidden(QWidget* anchor);
+    void makePanel();
+
+    Services services_;
+    QuickLookViewModel viewModel_;
+    // The window's view watches the model: it goes first.
+    std::unique_ptr<QuickLookPanel> window_;
+    bool isVisible_ = false;
+    std::shared_ptr<QuickLookWindowController*> self_;
+};
+
+} // namespace tandle

@@ -1,0 +1,114 @@
+#include "support/FakeAccessibilityTrust.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeFolderChooser.h"
+#include "support/FakeFrontmostApplication.h"
+#include "support/FakeTrash.h"
+#include "support/QtTestRegistry.h"
+#include "support/SettingsFixture.h"
+#include "tandle/platform/InotifyFolderWatch.h"
+#include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
+#include "tandle/preview/TextEditorWindowController.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PanelRuntime.h"
+#include "tandle/toast/ToastPresenter.h"
+
+#include <QTest>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// The panels as the program builds them, on a history in a temp folder: the popover reaches
+// the preview through the real item services.
+struct CompositionFixture : SettingsFixture {
+    ToastPresenter toasts{executor};
+    FakeAccessibilityTrust trust;
+    AppEnvironment environment{AppEnvironment::Options{
+        dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
+        std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
+        std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
+    std::unique_ptr<PanelRuntime> runtime;
+
+    CompositionFixture() {
+        environment.store.addText("older note", std::string("org.example.a"), std::string("A"));
+        clock.advance(1);
+        environment.store.addText("newest note", std::string("org.example.b"), std::string("B"));
+        executor.drain();
+        PanelRuntimeHooks hooks;
+        // The delegate's focus rules would hide the popover when the preview takes the keys.
+        hooks.windowDidResignKey = [](QWidget*) {};
+        hooks.outsideClick = [] {};
+        runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
+                                                 std::move(hooks));
+    }
+    PopoverPanel& showPopover() {
+        runtime->presenter().togglePanel(false);
+        settle();
+        return *runtime->presenter().panel();
+    }
+    void key(PopoverPanel& panel, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(panel.windowHandle(), key, modifiers);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            executor.runMain();
+            QCoreApplication::processEvents();
+        }
+    }
+    const ClipboardItem& newest() { return environment.store.items.get().front(); }
+};
+
+} // namespace
+
+class PreviewCompositionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void spaceInThePopoverOpensAndClosesTheRealPreviewBesideIt() {
+        CompositionFixture f;
+        PopoverPanel& popover = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QuickLookWindowController& preview = f.runtime->preview();
+        f.key(popover, Qt::Key_Space);
+        QVERIFY(preview.isVisible());
+        QVERIFY(preview.window()->isVisible());
+        QCOMPARE(preview.currentItemID(), std::optional(f.newest().id));
+        QCOMPARE(f.runtime->previewWindow(), static_cast<QWidget*>(preview.window()));
+        // Beside the popover, top edges level (the small offscreen screen leaves no room at
+        // its sides, so the clamp may pull it over the popover).
+        QCOMPARE(preview.window()->frameGeometry().top(), popover.frameGeometry().top());
+        f.key(popover, Qt::Key_Space);
+        QVERIFY(!preview.isVisible());
+    }
+
+    void theEditCommandOpensThePreviewInDirectEditModeAndHidingClosesIt() {
+        CompositionFixture f;
+        PopoverPanel& popover = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QuickLookWindowController& preview = f.runtime->preview();
+        f.key(popover, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(preview.isVisible());
+        QVERIFY(preview.viewModel().isEditing.get());
+        QVERIFY(preview.viewModel().isDirectEditMode.get());
+        QCOMPARE(preview.viewModel().editText.get(), std::string("newest note"));
+        preview.viewModel().editText.set("newest note, edited");
+        preview.viewModel().saveEdits();
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(f.environment.store.item(f.newest().id)->text,
+                 std::optional<std::string>("newest note, edited"));
+        // Hiding the panels closes an editing preview through the text editor's close.
+        f.key(popover, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(preview.isVisible());
+        f.runtime->presenter().hidePanels(false);
+        QVERIFY(!preview.isVisible());
+        QVERIFY(!f.runtime->textEditor().isVisible());
+    }
+};
+
+TANDLE_QTEST_MAIN(PreviewCompositionTest);
+#include "PreviewCompositionTest.moc"
