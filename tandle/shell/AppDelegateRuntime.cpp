@@ -205,6 +205,7 @@ PanelRuntime& AppDelegateRuntime::panels() {
         if (stackHUD_)
             stackHUD_->hide();
     };
+    hooks.notify = [this](const QString& message) { toasts_->show(message, 1.5); };
     panels_ = std::make_unique<PanelRuntime>(*defaults_, executor_, *trust_,
                                              AppEnvironment::shared(), std::move(hooks));
     return *panels_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ class PopoverTags;
 class PopoverView;
 class PresenterPanelHost;
 class SelectionPaste;
+class SpotlightHUDController;
+class SpotlightHUDModel;
 class StoreItemFiles;
 class UnavailableItemWindows;
 class UserDefaults;
@@ -30,6 +33,7 @@ class WindowSystemX11;
 class WorkspaceDirectActions;
 class X11Focus;
 class X11KeySynthesizer;
+struct ClipboardItem;
 struct RowEnvironment;
 
 // What the panels need from the application delegate and its runtime. The two focus-loss
@@ -43,10 +47,13 @@ struct PanelRuntimeHooks {
     std::function<void()> windowDidMove;
     std::function<void()> showPasteStackHUD;
     std::function<void()> hidePasteStackHUD;
+    // A short message to the user (the toast).
+    std::function<void(const QString&)> notify;
 };
 
-// The presentation panels of the running program: the presenter with the popover on the real
-// history, the selection paste, and the item services the popover acts through. Main thread.
+// The presentation panels of the running program: the presenter with the popover and the
+// spotlight panel on the real history, the selection paste, and the item services the
+// presentations act through. Main thread.
 class PanelRuntime {
 public:
     PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
@@ -59,11 +66,17 @@ public:
     SelectionPaste& paste() { return *paste_; }
     PopoverModel& popoverModel() { return *model_; }
     bool isSidePanelVisible() const;
+    // The spotlight panel's model, once its panel was first shown.
+    SpotlightHUDModel* spotlightModel() { return spotlightModel_.get(); }
 
 private:
     void buildItemServices(AppEnvironment& environment);
     PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
                                  AppEnvironment& environment);
+    QWidget* makeSpotlightView(UserDefaults& defaults, Executor& executor,
+                               AppEnvironment& environment,
+                               std::function<void(const ClipboardItem&)> select,
+                               std::function<void()> dismiss);
 
     PanelRuntimeHooks hooks_;
     AccessibilityTrust& trust_;
@@ -82,6 +95,9 @@ private:
     std::unique_ptr<HistoryRowActions> rowActions_;
     std::unique_ptr<PopoverTags> tags_;
     std::unique_ptr<RowEnvironment> rowEnvironment_;
+    // Made with the spotlight panel; the controller goes before the model it follows.
+    std::unique_ptr<SpotlightHUDModel> spotlightModel_;
+    std::unique_ptr<SpotlightHUDController> spotlightController_;
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
