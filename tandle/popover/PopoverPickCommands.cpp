@@ -3,14 +3,9 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/presentation/ItemActions.h"
+#include "tandle/presentation/StagedDelete.h"
 
 namespace tandle {
-
-namespace {
-
-const QString suppressStagedDeleteKey = QStringLiteral("suppressStagedDeleteAlert");
-
-} // namespace
 
 void PopoverModel::togglePicking() {
     if (state_.isSelecting)
@@ -45,23 +40,8 @@ void PopoverModel::deleteChecked() {
 }
 
 bool PopoverModel::confirmDeleteChecked(int count) {
-    if (defaults_.boolean(suppressStagedDeleteKey, false))
-        return true;
-    Alert alert;
-    alert.style = Alert::Style::warning;
-    alert.message = count == 1 ? QStringLiteral("Delete the checked item?")
-                               : QStringLiteral("Delete %1 checked items?").arg(count);
-    alert.informativeText = QStringLiteral(
-        "They're removed from tandle's history. This can't be undone. Screenshot files on disk "
-        "are left where they are.");
     // Return cancels: deleting takes a deliberate click.
-    alert.buttons = {{QStringLiteral("Delete"), true, false},
-                     {QStringLiteral("Cancel"), false, true}};
-    alert.suppressionTitle = QStringLiteral("Do not ask again");
-    const AlertAnswer answer = actions_.dialogs().run(alert);
-    if (answer.suppressed)
-        defaults_.set(suppressStagedDeleteKey, true);
-    return answer.button == 0;
+    return confirmStagedDelete(actions_.dialogs(), defaults_, count, StagedDeleteDefault::cancel);
 }
 
 } // namespace tandle

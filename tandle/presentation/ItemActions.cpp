@@ -30,7 +30,7 @@ void ItemActions::copyMerged(const std::vector<ClipboardItem>& items, PasteDelim
     services_.writer.copyItems(items, delimiter, true);
 }
 
-void ItemActions::togglePreview(const ClipboardItem& item) {
+void ItemActions::togglePreview(const ClipboardItem& item, std::function<void()> onCopy) {
     ItemWindows& windows = services_.windows;
     if (windows.isPreviewVisible() && windows.previewItemID() == item.id) {
         windows.closePreview();
@@ -41,7 +41,9 @@ void ItemActions::togglePreview(const ClipboardItem& item) {
         store_.deleteItem(item);
         return;
     }
-    windows.showPreview(item, store_.imageURL(item), [this, item] { choose(item); });
+    if (!onCopy)
+        onCopy = [this, item] { choose(item); };
+    windows.showPreview(item, store_.imageURL(item), std::move(onCopy));
 }
 
 void ItemActions::editText(const ClipboardItem& item) {
@@ -68,19 +70,20 @@ void ItemActions::rewriteText(const ClipboardItem& item, const Rewrite& rewrite)
         store_.updateText(item, *result);
 }
 
-void ItemActions::annotateImage(const ClipboardItem& item) {
+void ItemActions::annotateImage(const ClipboardItem& item, bool hidePanels) {
     if (item.kind != ItemKind::image)
         return;
     const std::optional<QImage> image = services_.files.imageForAnnotation(item);
     if (!image || image->isNull())
         return;
-    services_.panels.hidePanels(false);
+    if (hidePanels)
+        services_.panels.hidePanels(false);
     services_.windows.showAnnotator(item, *image);
 }
 
-void ItemActions::deleteItem(const ClipboardItem& item, bool trashScreenshotFile) {
+void ItemActions::deleteItem(const ClipboardItem& item, bool trashScreenshotFile, bool askFirst) {
     if (trashScreenshotFile && item.originalPath) {
-        if (!confirmScreenshotFileDelete())
+        if (askFirst && !confirmScreenshotFileDelete())
             return;
         services_.files.trashScreenshot(*item.originalPath);
     }

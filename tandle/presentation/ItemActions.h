@@ -40,8 +40,8 @@ public:
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
     // Closes the preview when it shows this item; removes an item whose file has vanished;
-    // otherwise shows it, the preview's copy button choosing it.
-    void togglePreview(const ClipboardItem& item);
+    // otherwise shows it, the preview's copy button running `onCopy` (by default choosing it).
+    void togglePreview(const ClipboardItem& item, std::function<void()> onCopy = {});
     // A text item in the preview's edit mode, with its complete text; refused with a toast when
     // that text cannot be read.
     void editText(const ClipboardItem& item);
@@ -49,11 +49,12 @@ public:
     // toast when that text cannot be read. A rewrite giving none changes nothing.
     using Rewrite = std::function<std::optional<std::string>(std::string_view)>;
     void rewriteText(const ClipboardItem& item, const Rewrite& rewrite);
-    // An image item in the annotation editor; nothing when its picture cannot be loaded.
-    void annotateImage(const ClipboardItem& item);
-    // With `trashScreenshotFile` and an original path, asks first and trashes the file; then
-    // removes the item. Declining keeps both.
-    void deleteItem(const ClipboardItem& item, bool trashScreenshotFile);
+    // An image item in the annotation editor, the panels hidden once the picture is loaded
+    // (left to the caller without `hidePanels`); nothing when it cannot be loaded.
+    void annotateImage(const ClipboardItem& item, bool hidePanels = true);
+    // With `trashScreenshotFile` and an original path, trashes the file, asking first unless
+    // `askFirst` is false; then removes the item. Declining keeps both.
+    void deleteItem(const ClipboardItem& item, bool trashScreenshotFile, bool askFirst = true);
     // The alert before a screenshot file goes to the trash, unless the user suppressed it.
     bool confirmScreenshotFileDelete();
     void perform(const DirectAction& action);
@@ -64,6 +65,7 @@ public:
     ItemWindows& windows() { return services_.windows; }
     PanelHost& panels() { return services_.panels; }
     ClipboardWriter& writer() { return services_.writer; }
+    DirectActionRunner& directActions() { return services_.directActions; }
 
 private:
     HistoryStore& store_;

@@ -43,7 +43,8 @@ void Staging::togglePick(const Uuid& id) {
         anchorOnLastPick();
 }
 
-void Staging::extendTo(const Uuid& clicked, const std::vector<ClipboardItem>& rows) {
+void Staging::extendTo(const Uuid& clicked, const std::vector<ClipboardItem>& rows,
+                       RangeOrder order) {
     std::optional<Uuid> anchor = anchor_;
     if (!anchor && !picks_.empty())
         anchor = picks_.back();
@@ -73,6 +74,8 @@ void Staging::extendTo(const Uuid& clicked, const std::vector<ClipboardItem>& ro
         });
         return;
     }
+    if (order == RangeOrder::listOrder && *to < *from)
+        std::reverse(range.begin(), range.end());
     for (const Uuid& id : range)
         append(id);
 }

@@ -34,8 +34,9 @@ public:
     void togglePick(const Uuid& id);
     // A Shift-click: the rows from the anchor (else the last pick) to the clicked row. When every
     // row of it but the anchor is already picked they are unpicked; otherwise the missing rows
-    // are appended in range order. Without an anchor, or with either row not shown, a toggle.
-    void extendTo(const Uuid& clicked, const std::vector<ClipboardItem>& rows);
+    // are appended in `order`. Without an anchor, or with either row not shown, a toggle.
+    void extendTo(const Uuid& clicked, const std::vector<ClipboardItem>& rows,
+                  RangeOrder order = RangeOrder::fromAnchor);
     // A keyboard range: the picks become exactly rows[from...to]. Both must be valid indexes.
     void setRange(int from, int to, const std::vector<ClipboardItem>& rows, RangeOrder order);
     // Every shown row; the anchor becomes the last pick (none when nothing is picked).

@@ -11,7 +11,8 @@ enum class DisplayStyle { popover, compact, spotlight, sidePanel };
 
 inline constexpr std::array<DisplayStyle, 4> allDisplayStyles{
     DisplayStyle::popover, DisplayStyle::compact, DisplayStyle::spotlight, DisplayStyle::sidePanel};
-// The styles the hot key honours and the settings window offers.
+// The styles the settings window offers. The hot key honours every style; one without a view
+// yet shows the popover.
 inline constexpr std::array<DisplayStyle, 2> offeredDisplayStyles{DisplayStyle::popover,
                                                                   DisplayStyle::compact};
 

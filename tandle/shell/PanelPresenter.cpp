@@ -57,12 +57,10 @@ bool PanelPresenter::usesRememberedPosition() const {
 
 DisplayStyle PanelPresenter::currentDisplayStyle() const {
     const QByteArray raw = defaults_.string(QStringLiteral("displayStyle")).toUtf8();
-    const auto style = displayStyleFromRawValue(std::string_view(raw.constData(), raw.size()));
-    for (DisplayStyle offered : offeredDisplayStyles) {
-        if (style == offered)
-            return offered;
-    }
-    return DisplayStyle::popover;
+    // Every stored style counts, also those the settings window does not offer; an unknown
+    // value gives the popover.
+    return displayStyleFromRawValue(std::string_view(raw.constData(), raw.size()))
+        .value_or(DisplayStyle::popover);
 }
 
 bool PanelPresenter::anyPanelVisible() const {

@@ -26,6 +26,9 @@
 #include "tandle/shell/ItemServicesImpl.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/SelectionPaste.h"
+#include "tandle/spotlight/SpotlightHUDController.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/FileExistenceCache.h"
 #include "tandle/system/ThumbnailCache.h"
@@ -86,8 +89,14 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     };
     // The popover's view is made once its panel exists: hosting it sets it as the panel's
     // content and hands the panel's key status to the model.
-    presenter_ =
-        std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps), PanelViews{});
+    PanelViews views;
+    views.spotlight = [this, &defaults, &executor, &environment](PanelViews::Select select,
+                                                                 PanelViews::Dismiss dismiss) {
+        return makeSpotlightView(defaults, executor, environment, std::move(select),
+                                 std::move(dismiss));
+    };
+    presenter_ = std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps),
+                                                  std::move(views));
     QObject::connect(presenter_.get(), &PanelPresenter::panelCreated, presenter_.get(),
                      [this, &defaults, &executor, &environment](PopoverPanel* panel) {
                          if (panel != presenter_->panel())
@@ -154,6 +163,28 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
         *rowEnvironment_, defaults, std::move(intake),
         [&environment] { return environment.screenshotFolder.hasAccess.get(); },
         [] { return SystemClock::shared().now(); }, popoverPieces(pieceServices)});
+}
+
+QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& executor,
+                                         AppEnvironment& environment,
+                                         std::function<void(const ClipboardItem&)> select,
+                                         std::function<void()> dismiss) {
+    SpotlightHUDServices services;
+    services.showPasteStackHUD = hooks_.showPasteStackHUD;
+    services.notify = [this](const QString& message) {
+        if (hooks_.showToast)
+            hooks_.showToast(message, 1.5);
+    };
+    spotlightModel_ = std::make_unique<SpotlightHUDModel>(environment.store, environment.pasteStack,
+                                                          defaults, *actions_, std::move(select),
+                                                          std::move(dismiss), std::move(services));
+    spotlightController_ =
+        std::make_unique<SpotlightHUDController>(*spotlightModel_, environment.store, executor);
+    auto* view = new SpotlightHUDView(*spotlightModel_, *spotlightController_);
+    // The first showing is told before the panel exists; the view sees it as coming on screen.
+    QObject::connect(&AppEvents::shared(), &AppEvents::spotlightPanelWillShow, view,
+                     [controller = spotlightController_.get()] { controller->panelWillShow(); });
+    return view;
 }
 
 void PanelRuntime::buildItemServices(Executor& executor, AppEnvironment& environment) {

@@ -25,6 +25,8 @@ class PopoverTags;
 class PopoverView;
 class PresenterPanelHost;
 class SelectionPaste;
+class SpotlightHUDController;
+class SpotlightHUDModel;
 class StoreItemFiles;
 class PreviewItemWindows;
 class QuickLookWindowController;
@@ -34,6 +36,7 @@ class WindowSystemX11;
 class WorkspaceDirectActions;
 class X11Focus;
 class X11KeySynthesizer;
+struct ClipboardItem;
 struct RowEnvironment;
 
 // What the panels need from the application delegate and its runtime. The two focus-loss
@@ -53,8 +56,9 @@ struct PanelRuntimeHooks {
     std::function<void(const QString& message, double seconds)> showToast;
 };
 
-// The presentation panels of the running program: the presenter with the popover on the real
-// history, the selection paste, and the item services the popover acts through. Main thread.
+// The presentation panels of the running program: the presenter with the popover and the
+// spotlight panel on the real history, the selection paste, and the item services the
+// presentations act through. Main thread.
 class PanelRuntime {
 public:
     PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
@@ -72,11 +76,17 @@ public:
     TextEditorWindowController& textEditor() { return *textEditor_; }
     QWidget* previewWindow() const;
     QWidget* textEditorWindow() const;
+    // The spotlight panel's model, once its panel was first shown.
+    SpotlightHUDModel* spotlightModel() { return spotlightModel_.get(); }
 
 private:
     void buildItemServices(Executor& executor, AppEnvironment& environment);
     PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
                                  AppEnvironment& environment);
+    QWidget* makeSpotlightView(UserDefaults& defaults, Executor& executor,
+                               AppEnvironment& environment,
+                               std::function<void(const ClipboardItem&)> select,
+                               std::function<void()> dismiss);
 
     PanelRuntimeHooks hooks_;
     AccessibilityTrust& trust_;
@@ -97,6 +107,9 @@ private:
     std::unique_ptr<HistoryRowActions> rowActions_;
     std::unique_ptr<PopoverTags> tags_;
     std::unique_ptr<RowEnvironment> rowEnvironment_;
+    // Made with the spotlight panel; the controller goes before the model it follows.
+    std::unique_ptr<SpotlightHUDModel> spotlightModel_;
+    std::unique_ptr<SpotlightHUDController> spotlightController_;
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel

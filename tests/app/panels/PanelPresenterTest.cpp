@@ -35,7 +35,8 @@ private slots:
         QVERIFY(f.willShow.empty());
     }
 
-    void hotKeyHonoursOnlyTheOfferedStyles_data() {
+    // Every stored style, also those the settings window does not offer.
+    void hotKeyHonoursEveryStoredStyle_data() {
         QTest::addColumn<QString>("displayStyle");
         QTest::addColumn<QString>("shown");
         QTest::newRow("absent") << QString() << "popover";
@@ -43,14 +44,16 @@ private slots:
                                  << "popover";
         QTest::newRow("compact") << "compact"
                                  << "compact";
-        QTest::newRow("spotlight is not offered") << "spotlight"
-                                                  << "popover";
-        QTest::newRow("sidePanel is not offered") << "sidePanel"
-                                                  << "popover";
+        QTest::newRow("spotlight, not offered by the settings") << "spotlight"
+                                                                << "spotlight";
+        QTest::newRow("sidePanel, not offered by the settings") << "sidePanel"
+                                                                << "side";
         QTest::newRow("unknown") << "Compact"
                                  << "popover";
+        QTest::newRow("empty") << ""
+                               << "popover";
     }
-    void hotKeyHonoursOnlyTheOfferedStyles() {
+    void hotKeyHonoursEveryStoredStyle() {
         QFETCH(QString, displayStyle);
         QFETCH(QString, shown);
         PresenterFixture f;

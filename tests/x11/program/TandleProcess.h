@@ -34,10 +34,12 @@ inline bool startTrayer(Child& trayer) {
 #ifdef TANDLE_PROGRAM
 // Starts the real program on the test's X server with its data and settings in `home`, past
 // onboarding so that its only window is the tray icon.
-inline void startTandle(Child& tandle, const TempDir& home) {
+// `settings` are more lines of the settings file's [General] group.
+inline void startTandle(Child& tandle, const TempDir& home, const std::string& settings = {}) {
     std::filesystem::create_directories(home / "config" / "tandle");
     std::ofstream(home / "config" / "tandle" / "tandle.conf")
-        << "[General]\nhasCompletedOnboarding=true\n";
+        << "[General]\nhasCompletedOnboarding=true\n"
+        << settings;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
@@ -86,13 +88,14 @@ struct RunningTandle {
     Child trayer;
     Child program;
     std::filesystem::path database = historyFile(home);
-    QString failure; // the step that did not happen, once start() is false
+    QString failure;      // the step that did not happen, once start() is false
+    std::string settings; // more settings lines, e.g. "displayStyle=spotlight\n"
 
     bool start() {
         if (!startTrayer(trayer))
             return fail("trayer did not start");
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        startTandle(program, home);
+        startTandle(program, home, settings);
         if (!program.waitForStarted())
             return fail("the program did not start");
         if (!QTest::qWaitFor([&] { return std::filesystem::exists(database); }, 20000))

@@ -1,0 +1,245 @@
+#include "tandle/spotlight/SpotlightHUDView.h"
+
+#include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/WindowDragHandle.h"
+#include "tandle/spotlight/SpotlightHUDController.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightSearchField.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tandle {
+
+namespace {
+
+namespace layout = spotlight_layout;
+
+// An area filled with the primary text colour at a low opacity, optionally rounded.
+class TintedArea : public QWidget {
+public:
+    TintedArea(double opacity, double radius, QWidget* parent = nullptr)
+        : QWidget(parent), opacity_(opacity), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(float(opacity_));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+    }
+
+private:
+    double opacity_;
+    double radius_;
+};
+
+// A one-point line.
+QWidget* divider(Qt::Orientation orientation, double opacity, QWidget* parent) {
+    // The separator colour, at the given opacity.
+    auto* line = new TintedArea(0.15 * opacity, 0, parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+// The capsule over the grip; clicks go through it to the strip.
+class GripCapsule : public QWidget {
+public:
+    explicit GripCapsule(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(layout::gripCapsule);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::PlaceholderText);
+        fill.setAlphaF(0.35f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        const double r = height() / 2.0;
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+};
+
+QWidget* area(const char* name, QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
+                                   QWidget* parent)
+    : QWidget(parent), model_(model), controller_(controller) {
+    setObjectName(QStringLiteral("spotlightHUD"));
+    setFixedSize(layout::panelSize);
+    build();
+    searchField_->onKey = [this](const KeyChord& chord) { return model_.handleKey(chord); };
+    connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        model_.update([&text](SpotlightHUDState& s) { s.searchQuery = text.toStdString(); });
+    });
+    changed_ = model_.changed.connect([this](const SpotlightHUDState&) { sync(); });
+    sync();
+}
+
+SpotlightHUDView::~SpotlightHUDView() = default;
+
+void SpotlightHUDView::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, layout::gripTopPadding, 0, 0);
+    column->setSpacing(0);
+
+    grip_ = new WindowDragHandle(this);
+    grip_->setObjectName(QStringLiteral("grip"));
+    grip_->setFixedHeight(layout::gripHeight);
+    auto* gripRow = new QHBoxLayout(grip_);
+    gripRow->setContentsMargins(0, 0, 0, 0);
+    gripRow->addWidget(new GripCapsule(grip_), 0, Qt::AlignCenter);
+    column->addWidget(grip_);
+
+    auto* headerBox = new QWidget(this);
+    auto* headerOuter = new QHBoxLayout(headerBox);
+    headerOuter->setContentsMargins(layout::horizontalPadding, 6, layout::horizontalPadding, 10);
+    header_ = new TintedArea(0.05, 8, headerBox);
+    header_->setObjectName(QStringLiteral("searchHeader"));
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(10, 7, 10, 7);
+    headerRow->setSpacing(10);
+    searchField_ = new SpotlightSearchField(header_);
+    headerRow->addWidget(searchField_, 1);
+    headerOuter->addWidget(header_);
+    column->addWidget(headerBox);
+
+    auto* chipsBox = new QWidget(this);
+    chipsLayout_ = new QHBoxLayout(chipsBox);
+    chipsLayout_->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding,
+                                     layout::chipsPadding);
+    chips_ = area("categoryChips", chipsBox);
+    chipsLayout_->addWidget(chips_);
+    column->addWidget(chipsBox);
+
+    tagRow_ = area("tagRow", this);
+    auto* tagLayout = new QHBoxLayout(tagRow_);
+    tagLayout->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding, 10);
+    column->addWidget(tagRow_);
+
+    column->addWidget(divider(Qt::Horizontal, 0.4, this));
+    split_ = buildSplit();
+    column->addWidget(split_, 1);
+    emptyState_ = area("emptyState", this);
+    auto* emptyColumn = new QVBoxLayout(emptyState_);
+    emptyColumn->setSpacing(8);
+    emptyColumn->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyState_, 1);
+
+    footer_ = new TintedArea(0.03, 0, this);
+    footer_->setObjectName(QStringLiteral("footer"));
+    auto* footerRow = new QHBoxLayout(footer_);
+    footerRow->setContentsMargins(14, 8, 14, 8);
+    footerRow->setSpacing(12);
+    column->addWidget(footer_);
+
+    // Over the content on both sides: the panel is not movable by its background.
+    leadingStrip_ = new WindowDragHandle(this);
+    trailingStrip_ = new WindowDragHandle(this);
+    leadingStrip_->setObjectName(QStringLiteral("leadingDragStrip"));
+    trailingStrip_->setObjectName(QStringLiteral("trailingDragStrip"));
+    placeDragStrips();
+}
+
+QWidget* SpotlightHUDView::buildSplit() {
+    auto* split = area("split", this);
+    auto* row = new QHBoxLayout(split);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    list_ = area("resultList", split);
+    list_->setFixedWidth(layout::listWidth);
+    row->addWidget(list_);
+    row->addWidget(divider(Qt::Vertical, 0.3, split));
+    rightPane_ = new TintedArea(0.02, 0, split);
+    rightPane_->setObjectName(QStringLiteral("rightPane"));
+    auto* paneColumn = new QVBoxLayout(rightPane_);
+    paneColumn->setContentsMargins(0, 0, 0, 0);
+    rightPanes_ = new QStackedWidget(rightPane_);
+    // In the order of spotlight_layout::RightPane.
+    rightPanes_->addWidget(area("previewPlaceholder", rightPanes_));
+    for (const char* name : {"previewPane", "multiSelectionPane"}) {
+        QWidget* pane = area(name, rightPanes_);
+        auto* stack = new QVBoxLayout(pane);
+        stack->setContentsMargins(layout::panePadding, layout::panePadding, layout::panePadding,
+                                  layout::panePadding);
+        stack->setSpacing(layout::paneSpacing);
+        stack->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        rightPanes_->addWidget(pane);
+    }
+    paneColumn->addWidget(rightPanes_);
+    row->addWidget(rightPane_, 1);
+    return split;
+}
+
+void SpotlightHUDView::sync() {
+    const SpotlightHUDState& s = model_.state();
+    const QString query = QString::fromStdString(s.searchQuery);
+    if (searchField_->text() != query)
+        searchField_->setText(query);
+    tagRow_->setVisible(layout::showsTagRow(s));
+    QMargins margins = chipsLayout_->contentsMargins();
+    margins.setBottom(layout::chipsBottomPadding(s));
+    chipsLayout_->setContentsMargins(margins);
+    const bool empty = layout::showsEmptyState(s);
+    split_->setVisible(!empty);
+    emptyState_->setVisible(empty);
+    rightPanes_->setCurrentIndex(int(layout::rightPane(s)));
+    if (s.isSearchFocused && isVisible() && !searchField_->hasFocus())
+        searchField_->setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+spotlight_layout::RightPane SpotlightHUDView::shownRightPane() const {
+    return spotlight_layout::RightPane(rightPanes_->currentIndex());
+}
+
+QColor SpotlightHUDView::backgroundColor() const {
+    return layout::background(model_.appTheme(), ThemePalette::colorScheme(palette()));
+}
+
+void SpotlightHUDView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), layout::cornerRadius, layout::cornerRadius);
+    p.fillPath(shape, backgroundColor());
+}
+
+void SpotlightHUDView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeDragStrips();
+}
+
+void SpotlightHUDView::placeDragStrips() {
+    leadingStrip_->setGeometry(0, 0, layout::sideDragStripWidth, height());
+    trailingStrip_->setGeometry(width() - layout::sideDragStripWidth, 0, layout::sideDragStripWidth,
+                                height());
+    leadingStrip_->raise();
+    trailingStrip_->raise();
+}
+
+void SpotlightHUDView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    controller_.viewAppeared();
+    sync();
+}
+
+} // namespace tandle

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/support/Signal.h"
+#include "tandle/spotlight/SpotlightHUDLayout.h"
+
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QStackedWidget;
+
+namespace tandle {
+
+class SpotlightHUDController;
+class SpotlightHUDModel;
+class SpotlightSearchField;
+class WindowDragHandle;
+
+// The spotlight panel's root view, 840 × 540: the grip, the search header, the category chips,
+// the tag row (Tags only), the list beside the right pane (or the empty state) and the footer,
+// on the theme's background with drag strips along both sides. The header carries the search
+// field with the key map; the other areas are the places the header, list, panes and footer
+// widgets go. It reads and changes the panel's state only through the model.
+class SpotlightHUDView : public QWidget {
+    Q_OBJECT
+public:
+    SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
+                     QWidget* parent = nullptr);
+    ~SpotlightHUDView() override;
+
+    SpotlightSearchField& searchField() const { return *searchField_; }
+    WindowDragHandle& grip() const { return *grip_; }
+    WindowDragHandle& leadingDragStrip() const { return *leadingStrip_; }
+    WindowDragHandle& trailingDragStrip() const { return *trailingStrip_; }
+    QWidget& header() const { return *header_; }
+    QWidget& categoryChips() const { return *chips_; }
+    QWidget& tagRow() const { return *tagRow_; }
+    QWidget& list() const { return *list_; }
+    QWidget& rightPane() const { return *rightPane_; }
+    QWidget& emptyState() const { return *emptyState_; }
+    QWidget& footer() const { return *footer_; }
+    spotlight_layout::RightPane shownRightPane() const;
+    QColor backgroundColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildSplit();
+    void sync();
+    void placeDragStrips();
+
+    SpotlightHUDModel& model_;
+    SpotlightHUDController& controller_;
+    WindowDragHandle* grip_ = nullptr;
+    WindowDragHandle* leadingStrip_ = nullptr;
+    WindowDragHandle* trailingStrip_ = nullptr;
+    QWidget* header_ = nullptr;
+    SpotlightSearchField* searchField_ = nullptr;
+    QWidget* chips_ = nullptr;
+    QWidget* tagRow_ = nullptr;
+    QWidget* split_ = nullptr;
+    QWidget* list_ = nullptr;
+    QWidget* rightPane_ = nullptr;
+    QStackedWidget* rightPanes_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    QWidget* footer_ = nullptr;
+    QBoxLayout* chipsLayout_ = nullptr;
+    Connection changed_;
+};
+
+} // namespace tandle

@@ -1,0 +1,174 @@
+#include "SpotlightFixture.h"
+#include "support/QtTestRegistry.h"
+#include "tandle/presentation/PopoverPanel.h"
+#include "tandle/presentation/WindowDragHandle.h"
+#include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightSearchField.h"
+
+#include <QTest>
+
+using namespace tandle;
+using tandle::test::SpotlightFixture;
+namespace layout = tandle::spotlight_layout;
+
+namespace {
+
+// The real view in its real panel, shown and key; keys come as the window system delivers them,
+// to the panel's window, and reach the focused search field.
+struct ShownPanel {
+    SpotlightFixture f;
+    PopoverPanel panel{layout::panelSize, layout::cornerRadius, *f.defaults};
+    SpotlightHUDView* view = new SpotlightHUDView(f.model, f.controller);
+    bool shownAndKey = false;
+
+    ShownPanel() {
+        panel.setContentView(view);
+        panel.makeKeyAndOrderFront();
+        shownAndKey = QTest::qWaitForWindowActive(&panel);
+        settle();
+        f.services.log.clear();
+    }
+    // The main queue's turn, then the events it caused.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            f.executor.runMain();
+            QCoreApplication::processEvents();
+        }
+    }
+    SpotlightSearchField& field() { return view->searchField(); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(panel.windowHandle(), key, modifiers);
+        settle();
+    }
+    void type(const QString& text) {
+        QTest::sendKeyEvent(QTest::Click, panel.windowHandle(), Qt::Key_unknown, text,
+                            Qt::NoModifier);
+        settle();
+    }
+};
+
+} // namespace
+
+// The panel's layout and real key presses in its search field.
+class SpotlightViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theLayout() {
+        ShownPanel p;
+        SpotlightHUDView& v = *p.view;
+        QCOMPARE(v.size(), QSize(840, 540));
+        QCOMPARE(v.grip().height(), 10);
+        QCOMPARE(v.grip().y(), 6);
+        QCOMPARE(v.grip().width(), 840);
+        QCOMPARE(v.leadingDragStrip().geometry(), QRect(0, 0, 6, 540));
+        QCOMPARE(v.trailingDragStrip().geometry(), QRect(834, 0, 6, 540));
+        QCOMPARE(v.list().width(), 320);
+        QVERIFY(v.list().isVisible() && v.rightPane().isVisible() && v.footer().isVisible());
+        QVERIFY(!v.emptyState().isVisible());
+        QVERIFY(!v.tagRow().isVisible());
+        QVERIFY(p.shownAndKey);
+        QVERIFY(p.field().hasFocus());
+    }
+
+    void theTagRowShowsOnlyUnderTags() {
+        ShownPanel p;
+        const int chipsBottom = p.view->categoryChips().geometry().bottom();
+        p.key(Qt::Key_Left);
+        QCOMPARE(p.f.state().selectedCategory, ItemCategory::tags);
+        QVERIFY(p.view->tagRow().isVisible());
+        QCOMPARE(layout::chipsBottomPadding(p.f.state()), 6);
+        p.key(Qt::Key_Tab);
+        QVERIFY(!p.view->tagRow().isVisible());
+        QCOMPARE(p.view->categoryChips().geometry().bottom(), chipsBottom);
+    }
+
+    void theRightPaneAndTheEmptyState() {
+        ShownPanel p;
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::preview);
+        p.key(Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::preview);
+        p.key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(p.f.picks(), QStringLiteral("ab"));
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::multiSelection);
+        p.f.store.deleteItem(p.f.row('b'));
+        p.f.executor.runMain();
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::preview);
+        p.type(QStringLiteral("zzz"));
+        p.f.executor.advance(SpotlightHUDController::searchDebounce);
+        QVERIFY(p.view->emptyState().isVisible());
+        QVERIFY(!p.view->list().isVisible());
+        QVERIFY(p.view->footer().isVisible());
+    }
+
+    void typingFiltersAndTheArrowsMove() {
+        ShownPanel p;
+        p.type(QStringLiteral("note d"));
+        QCOMPARE(p.f.state().searchQuery, std::string("note d"));
+        QCOMPARE(p.f.listed(), QStringLiteral("abcde"));
+        p.f.executor.advance(SpotlightHUDController::searchDebounce);
+        QCOMPARE(p.f.listed(), QStringLiteral("d"));
+        // Left belongs to the caret while there is text.
+        p.key(Qt::Key_Left);
+        QCOMPARE(p.field().cursorPosition(), 5);
+        p.key(Qt::Key_Escape);
+        QCOMPARE(p.field().text(), QString());
+        QCOMPARE(p.f.listed(), QStringLiteral("abcde"));
+        p.key(Qt::Key_Down);
+        p.key(Qt::Key_Down);
+        QCOMPARE(p.f.state().selectedIndex, 2);
+        p.key(Qt::Key_Return);
+        QCOMPARE(p.f.logText(), QStringLiteral("select note c"));
+    }
+
+    void tabStaysInTheField() {
+        ShownPanel p;
+        p.key(Qt::Key_Tab);
+        QCOMPARE(p.f.state().selectedCategory, ItemCategory::favorites);
+        QVERIFY(p.field().hasFocus());
+        p.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(p.f.state().selectedCategory, ItemCategory::all);
+    }
+
+    void commandKeysReachTheMapBeforeTheField() {
+        ShownPanel p;
+        p.key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(p.f.picks(), QStringLiteral("abcde"));
+        p.key(Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(p.f.picks(), QStringLiteral("-"));
+        p.key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(p.f.logText(), QStringLiteral("copy note a toast"));
+        p.key(Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(p.f.logText(), QStringLiteral("copy note a toast; select note c"));
+        p.key(Qt::Key_Escape);
+        QCOMPARE(p.f.services.log.back(), std::string("dismiss"));
+        // Text editing is the field's.
+        p.type(QStringLiteral("שלום 🌱"));
+        p.key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(p.field().selectedText(), QStringLiteral("שלום 🌱"));
+        QCOMPARE(p.f.picks(), QStringLiteral("-"));
+    }
+
+    void theBackground_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("color");
+        QColor light(251, 249, 245);
+        light.setAlphaF(0.96f);
+        QColor dark(28, 30, 27);
+        dark.setAlphaF(0.94f);
+        QTest::newRow("cream, light") << "tandleCream" << false << light;
+        QTest::newRow("cream, dark") << "tandleCream" << true << dark;
+        QTest::newRow("unknown reads as cream") << "sepia" << true << dark;
+        QTest::newRow("classic, light") << "systemClassic" << false << QColor(Qt::transparent);
+        QTest::newRow("classic, dark") << "systemClassic" << true << QColor(Qt::transparent);
+    }
+    void theBackground() {
+        QFETCH(QString, theme);
+        QFETCH(bool, dark);
+        QTEST(layout::background(theme, dark ? ColorScheme::dark : ColorScheme::light), "color");
+    }
+};
+
+TANDLE_QTEST_MAIN(SpotlightViewTest);
+#include "SpotlightViewTest.moc"
