@@ -7,10 +7,12 @@ seconds="${FUZZ_SECONDS:-20}"
 build=build/fuzz
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target TextDetectorFuzzer TextTransformFuzzer
+cmake --build "$build" --parallel "$(nproc)" --target TextDetectorFuzzer TextTransformFuzzer \
+    LegacyHistoryFuzzer
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-for pair in TextDetectorFuzzer:detectors TextTransformFuzzer:transforms; do
+for pair in TextDetectorFuzzer:detectors TextTransformFuzzer:transforms \
+    LegacyHistoryFuzzer:legacy; do
     target="${pair%%:*}"
     seeds="fuzz/corpus/${pair##*:}"
     # New inputs go to a scratch folder; the committed seeds are only read.

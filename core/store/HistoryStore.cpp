@@ -26,7 +26,10 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
     folders.set(database_.fetchAllFolders());
 }
 
-HistoryStore::~HistoryStore() = default;
+HistoryStore::~HistoryStore() {
+    // A last try for what the file has not taken yet.
+    retryPendingWrites();
+}
 
 void HistoryStore::load() {
     std::error_code error;
