@@ -71,7 +71,13 @@ public:
     bool retryPendingWrites();
     std::size_t pendingWriteCount() const { return pending_.size(); }
     static constexpr double retryIntervalSeconds = 10;
-    void setBusyTimeout(int milliseconds) { database_.setBusyTimeout(milliseconds); }
+    void setBusyTimeout(int milliseconds) {
+        busyTimeout_ = milliseconds;
+        database_.setBusyTimeout(milliseconds);
+    }
+    // A retry waits at most this long for a lock: a lock held for minutes must not stall the
+    // main thread for the whole timeout every retryIntervalSeconds.
+    static constexpr int retryBusyTimeoutMilliseconds = 200;
     void setPageLimit(std::int64_t pages) { database_.setPageLimit(pages); }
     // Writes what waits and closes the file, at the end of the process.
     void close();
@@ -259,6 +265,7 @@ private:
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;
     bool retryScheduled_ = false;
+    int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
     Connection itemsChanged_;
     Connection foldersChanged_;
 };

@@ -47,7 +47,9 @@ void HistoryStore::scheduleRetry() {
         if (alive.expired())
             return;
         retryScheduled_ = false;
+        database_.setBusyTimeout(std::min(busyTimeout_, retryBusyTimeoutMilliseconds));
         retryPendingWrites();
+        database_.setBusyTimeout(busyTimeout_);
     });
 }
 
