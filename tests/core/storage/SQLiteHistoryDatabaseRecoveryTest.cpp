@@ -206,7 +206,8 @@ TEST(HistoryDatabaseRecovery, MalformedPagesInTheMiddleAreSteppedOver) {
     ASSERT_FALSE(db.open().has_value());
     ASSERT_TRUE(db.recovery().has_value());
     EXPECT_EQ(db.recovery()->problem, HistoryFileProblem::damaged);
-    EXPECT_GT(db.recovery()->savedItems, 100);
+    // Only the rows of the three leaves are lost: reading on past them, not stopping there.
+    EXPECT_GE(db.recovery()->savedItems, 170);
     EXPECT_LT(db.recovery()->savedItems, 200);
     EXPECT_THAT(db.fetchAll(), SizeIs(static_cast<std::size_t>(db.recovery()->savedItems)));
 }
