@@ -9,10 +9,11 @@ build=build/fuzz
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target TextDetectorFuzzer TextTransformFuzzer \
-    HtmlMetadataFuzzer
+    HtmlMetadataFuzzer LegacyHistoryFuzzer
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-for pair in TextDetectorFuzzer:detectors TextTransformFuzzer:transforms HtmlMetadataFuzzer:html; do
+for pair in TextDetectorFuzzer:detectors TextTransformFuzzer:transforms HtmlMetadataFuzzer:html \
+    LegacyHistoryFuzzer:legacy; do
     target="${pair%%:*}"
     seeds="fuzz/corpus/${pair##*:}"
     # New inputs go to a scratch folder; the committed seeds are only read.

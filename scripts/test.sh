@@ -17,7 +17,8 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDLE_SANITIZE=ON -DTANDLE_BENCH=ON \
     "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-# A short fuzzing pass over the detectors and transforms (clang + libFuzzer).
+# A short fuzzing pass over the detectors, the transforms and the legacy history import
+# (clang + libFuzzer).
 FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
 (
     # Leaks are checked in the core tests; the Qt tests turn it off (Qt and D-Bus keep globals).

@@ -1,7 +1,15 @@
+#include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/AppDelegateRuntime.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/QuitSignals.h"
+#include "tandle/shell/SingleInstance.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -15,7 +23,28 @@ int main(int argc, char** argv) {
     // The application lives in the tray: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Two running copies would both record every copy: a second start shows the first's panel.
+    tandle::SingleInstance instance(tandle::AppEnvironment::defaultHistoryFolder());
+    if (!instance.claim()) {
+        const bool shown = instance.askRunningToShow();
+        std::fprintf(stderr, shown
+                                 ? "tandle is already running; its panel is shown instead.\n"
+                                 : "tandle is already running, but did not answer; not starting a "
+                                   "second copy.\n");
+        return shown ? 0 : 1;
+    }
+    tandle::QuitSignals quitSignals;
+
     tandle::AppDelegateRuntime runtime(app);
+    QObject::connect(&instance, &tandle::SingleInstance::showRequested, &app, [&runtime] {
+        auto& presenter = runtime.panels().presenter();
+        if (!presenter.anyPanelVisible())
+            presenter.togglePanel(false);
+    });
     runtime.launch();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A normal end, from the menu or a SIGTERM/SIGINT: settings and history reach the disk.
+    runtime.defaults().sync();
+    tandle::AppEnvironment::closeShared();
+    return status;
 }

@@ -42,6 +42,20 @@ PageText pageText(std::string cut, std::int64_t storedBytes) {
     return {std::move(cut), cutBySql || keep < clusters};
 }
 
+ClipboardItem pageCopy(ClipboardItem item) {
+    if (!item.text || item.isTextTruncated || item.text->size() <= pageCharacters)
+        return item;
+    // The first 501 code points, as SUBSTR(text, 1, 501) gives them to a page read.
+    std::size_t offset = 0;
+    for (std::size_t n = 0; n <= pageCharacters && offset < item.text->size(); ++n)
+        unicode::nextCodePoint(*item.text, offset);
+    const auto stored = static_cast<std::int64_t>(item.text->size());
+    auto page = pageText(item.text->substr(0, offset), stored);
+    item.text = std::move(page.text);
+    item.isTextTruncated = page.isTruncated;
+    return item;
+}
+
 void bind(Statement& statement, const ClipboardItem& item) {
     statement.bindText(1, item.id.toString());
     statement.bindText(2, rawValue(item.kind));

@@ -19,6 +19,10 @@ struct PageText {
 // length. The flag is set whenever the stored text is longer than the text returned.
 PageText pageText(std::string cut, std::int64_t storedBytes);
 
+// The record as a page shows it: a text longer than 500 characters cut like a page read (with
+// isTextTruncated), so a huge copy is never held twice in memory. Looks at the text's head only.
+ClipboardItem pageCopy(ClipboardItem item);
+
 // Binds the 15 columns of `items` at positions 1 to 15.
 void bind(Statement& statement, const ClipboardItem& item);
 

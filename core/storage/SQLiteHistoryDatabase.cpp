@@ -1,14 +1,49 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 
+#include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
 #include "core/storage/Statement.h"
+#include "core/support/Log.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 
 namespace tandle {
+
+namespace {
+
+constexpr const char* logCategory = "Store";
+
+// Columns a later layout added, with the declaration that adds them to an older table.
+constexpr std::pair<const char*, const char*> addedColumns[] = {
+    {"text", "text TEXT"},
+    {"ocr_text", "ocr_text TEXT"},
+    {"image_filename", "image_filename TEXT"},
+    {"file_path", "file_path TEXT"},
+    {"file_name", "file_name TEXT"},
+    {"file_size", "file_size INTEGER"},
+    {"source_bundle_id", "source_bundle_id TEXT"},
+    {"source_app_name", "source_app_name TEXT"},
+    {"original_path", "original_path TEXT"},
+    {"image_pixel_size", "image_pixel_size TEXT"},
+    {"folder_id", "folder_id TEXT"},
+};
+
+HistoryFileProblem problemOf(historyFile::Verdict verdict) {
+    switch (verdict) {
+    case historyFile::Verdict::foreign:
+        return HistoryFileProblem::foreign;
+    case historyFile::Verdict::damaged:
+        return HistoryFileProblem::damaged;
+    default:
+        return HistoryFileProblem::notADatabase;
+    }
+}
+
+} // namespace
 
 SQLiteHistoryDatabase::SQLiteHistoryDatabase(std::filesystem::path fileURL)
     : fileURL_(std::move(fileURL)), statements_(std::make_unique<StatementCache>()) {}
@@ -20,24 +55,107 @@ SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
 std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     std::lock_guard lock(queue_);
     closeLocked();
+    recovery_.reset();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
     if (error)
         return DatabaseError::fileSystem(error);
 
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    const int result = sqlite3_open_v2(fileURL_.c_str(), &db_, flags, nullptr);
-    if (result != SQLITE_OK) {
+    const auto verdict = historyFile::examine(fileURL_, applicationID);
+    if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
+        // Nothing of ours can be read from it: keep it whole for the user, start afresh.
+        recovery_ = HistoryRecovery{problemOf(verdict), historyFile::setAside(fileURL_), 0};
+        if (!recovery_->setAsidePath) {
+            Log::error(logCategory,
+                       "Cannot move the unusable history file aside: " + fileURL_.string());
+            return DatabaseError::openFailed("the file is not a history and cannot be moved");
+        }
+        Log::error(logCategory,
+                   "Unusable history file moved to " + recovery_->setAsidePath->string());
+    }
+
+    if (const int result = openConnection(); result != SQLITE_OK) {
         auto failure =
             DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
+        Log::error(logCategory, failure.description);
         // A handle SQLite did not open serves nothing; without one every operation is empty.
         closeLocked();
         return failure;
     }
+    if (verdict == historyFile::Verdict::damaged)
+        replaceDamagedFile("its schema cannot be read");
+    else if ((verdict == historyFile::Verdict::ours ||
+              verdict == historyFile::Verdict::adoptable) &&
+             !passesIntegrityCheck())
+        replaceDamagedFile("it fails its integrity check");
+    createSchemaAndMigrate();
+    markAsOurs();
+    return std::nullopt;
+}
+
+int SQLiteHistoryDatabase::openConnection() {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int result = sqlite3_open_v2(fileURL_.c_str(), &db_, flags, nullptr);
+    if (result != SQLITE_OK)
+        return result;
+    // A passing lock of another program only delays a write.
+    sqlite3_busy_timeout(db_, busyTimeout_);
+    sqlite3_extended_result_codes(db_, 1);
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
+    return SQLITE_OK;
+}
+
+bool SQLiteHistoryDatabase::passesIntegrityCheck() {
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(db_, "PRAGMA quick_check;", -1, &statement, nullptr);
+    bool fine = true;
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            fine = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+        }
+    }
+    sqlite3_finalize(statement);
+    // A lock or a missing permission says nothing of the file's health.
+    const int primary = result & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        fine = false;
+    return fine;
+}
+
+void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
+    Log::error(logCategory, "History file is damaged (" + reason + "); saving what can be read");
+    closeLocked();
+    // Read through a read-only connection, so the file is set aside as it was found.
+    historyFile::Salvage saved;
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(fileURL_.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        saved = historyFile::salvage(reader);
+    sqlite3_close_v2(reader);
+    recovery_ = HistoryRecovery{HistoryFileProblem::damaged, historyFile::setAside(fileURL_), 0};
+    if (!recovery_->setAsidePath) {
+        // Left where it is: the damaged file is used as well as it can be.
+        Log::error(logCategory, "Cannot move the damaged history file aside");
+        openConnection();
+        return;
+    }
+    Log::error(logCategory, "Damaged history file moved to " + recovery_->setAsidePath->string());
+    if (openConnection() != SQLITE_OK)
+        return;
     createSchemaAndMigrate();
-    return std::nullopt;
+    if (!saved.items.empty() && insertBatchLocked(saved.items))
+        recovery_->savedItems = static_cast<std::int64_t>(saved.items.size());
+    for (const auto& tag : saved.tags)
+        write("INSERT OR REPLACE INTO folders (id, name, created_at) VALUES (?, ?, ?);",
+              {tag.id.toString(), tag.name, tag.createdAt.secondsSince1970});
+}
+
+void SQLiteHistoryDatabase::markAsOurs() {
+    if (!db_)
+        return;
+    exec("PRAGMA application_id = " + std::to_string(applicationID) + ";");
 }
 
 void SQLiteHistoryDatabase::close() {
@@ -52,6 +170,23 @@ void SQLiteHistoryDatabase::closeLocked() {
     db_ = nullptr;
 }
 
+void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
+    std::lock_guard lock(queue_);
+    busyTimeout_ = milliseconds;
+    if (db_)
+        sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void SQLiteHistoryDatabase::setPageLimit(std::int64_t pages) {
+    std::lock_guard lock(queue_);
+    exec("PRAGMA max_page_count = " + std::to_string(pages) + ";");
+}
+
+std::optional<StorageFault> SQLiteHistoryDatabase::lastFault() const {
+    std::lock_guard lock(queue_);
+    return lastFault_;
+}
+
 void SQLiteHistoryDatabase::exec(const std::string& sql) {
     if (db_)
         sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -61,32 +196,86 @@ bool SQLiteHistoryDatabase::execChecked(const std::string& sql) {
     return db_ && sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool SQLiteHistoryDatabase::execWrite(const std::string& sql) {
+    if (!db_)
+        return noteFailure(SQLITE_CANTOPEN);
+    return noteResult(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+bool SQLiteHistoryDatabase::write(const std::string& sql, const std::vector<Binding>& bindings) {
+    auto statement = prepare(sql);
+    if (!statement)
+        return noteFailure(SQLITE_ERROR);
+    statement.bindAll(bindings);
+    return noteResult(statement.step());
+}
+
+bool SQLiteHistoryDatabase::noteResult(int stepResult) {
+    if (stepResult == SQLITE_DONE || stepResult == SQLITE_OK || stepResult == SQLITE_ROW)
+        return true;
+    return noteFailure(stepResult);
+}
+
+bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
+    StorageFault fault;
+    if (db_) {
+        fault.code = sqlite3_extended_errcode(db_);
+        fault.message = sqlite3_errmsg(db_);
+        fault.kind = StorageFault::kindOf(fault.code, sqlite3_system_errno(db_));
+    } else {
+        fault.code = fallbackCode;
+        fault.message = "the history file is not open";
+        fault.kind = StorageFault::kindOf(fallbackCode);
+    }
+    if (fault.code == SQLITE_OK) {
+        fault.code = fallbackCode;
+        fault.kind = StorageFault::kindOf(fallbackCode);
+    }
+    Log::error(logCategory, "History write failed: " + fault.message);
+    lastFault_ = std::move(fault);
+    return false;
+}
+
 Statement SQLiteHistoryDatabase::prepare(const std::string& sql) {
     return statements_->prepare(db_, sql);
+}
+
+std::optional<std::vector<std::string>> SQLiteHistoryDatabase::allImageFilenames() {
+    std::lock_guard lock(queue_);
+    auto statement = prepare("SELECT image_filename FROM items WHERE image_filename IS NOT NULL;");
+    if (!statement)
+        return std::nullopt;
+    std::vector<std::string> names;
+    int result;
+    while ((result = statement.step()) == SQLITE_ROW)
+        if (auto name = statement.text(0))
+            names.push_back(std::move(*name));
+    if (result != SQLITE_DONE)
+        return std::nullopt;
+    return names;
 }
 
 void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     exec(historySql::schemaScript);
 
     std::set<std::string> columns;
-    if (auto info = prepare("PRAGMA table_info(items);")) {
-        while (info.step() == SQLITE_ROW)
-            if (auto name = info.text(1))
-                columns.insert(*name);
-    }
+    for (auto& name : historyFile::itemColumns(db_))
+        columns.insert(std::move(name));
     const bool known = !columns.empty();
-    if (known && !columns.contains("folder_id"))
-        exec("ALTER TABLE items ADD COLUMN folder_id TEXT;");
     if (columns.contains("is_pinned") && !columns.contains("is_favorite"))
         exec("ALTER TABLE items RENAME COLUMN is_pinned TO is_favorite;");
     else if (known && !columns.contains("is_favorite"))
         exec("ALTER TABLE items ADD COLUMN is_favorite INTEGER NOT NULL DEFAULT 0;");
+    // A table from before a column was added gains it, so the statements that name it work.
+    for (const auto& [name, declaration] : addedColumns)
+        if (known && !columns.contains(name))
+            exec(std::string("ALTER TABLE items ADD COLUMN ") + declaration + ";");
     for (const char* index : historySql::migrationIndexes)
         exec(index);
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
     exec(historySql::textPrefixIndex);
-    // The PRAGMA statement's cached plan predates the migration; it is never needed again.
+    // Cached plans may predate the migration.
     statements_->finalizeAll();
 }
 

@@ -5,7 +5,9 @@
 #include "core/model/ItemCategory.h"
 #include "core/model/ItemKind.h"
 #include "core/storage/DatabaseError.h"
+#include "core/storage/HistoryRecovery.h"
 #include "core/storage/Statement.h"
+#include "core/storage/StorageFault.h"
 #include "core/support/Date.h"
 #include "core/support/Uuid.h"
 
@@ -34,13 +36,20 @@ struct SourceCount {
 struct ClearUnprotectedResult {
     std::int64_t count = 0;
     std::vector<std::string> imageFilenames;
+    bool written = true; // false when the deletion failed
 };
 
 // The history file "history.sqlite3": tables `items` and `folders`. Every operation holds one
 // mutex for its whole body (the serial queue): callers block, operations never interleave.
 // After a failed opening every operation gives its empty result. `delete` is spelled deleteItem.
+// Every write says whether it reached the file; lastFault() tells why the last one did not.
 class SQLiteHistoryDatabase {
 public:
+    // Marks a history file as ours in its header ("Tndl").
+    static constexpr std::int32_t applicationID = 0x546E646C;
+    // How long a write waits for another connection's lock before it fails.
+    static constexpr int defaultBusyTimeoutMilliseconds = 3000;
+
     explicit SQLiteHistoryDatabase(std::filesystem::path fileURL); // touches no file
     ~SQLiteHistoryDatabase();                                      // closes
     SQLiteHistoryDatabase(const SQLiteHistoryDatabase&) = delete;
@@ -48,9 +57,22 @@ public:
 
     // Creates the folder, opens the file, sets the pragmas, creates and migrates the schema.
     // Nothing on success; the folder's error or "SQLiteHistoryDatabase" code 1 on failure.
+    // A file that is not a history of ours (or fails its integrity check) is first moved aside
+    // unchanged and a new one started, filled with what could still be read of a damaged one.
     std::optional<DatabaseError> open();
     void close();
     const std::filesystem::path& fileURL() const { return fileURL_; }
+    // What the last opening did with an unusable file; nothing when the file was fine.
+    const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
+    // Applies now and at later openings.
+    void setBusyTimeout(int milliseconds);
+    // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
+    // needs more fails as on a full disk. Tests reach "disk full" with it.
+    void setPageLimit(std::int64_t pages);
+    // Why the most recent failed write failed (kept until the next failure).
+    std::optional<StorageFault> lastFault() const;
+    // Every image file name the rows name; nothing when the table cannot be read.
+    std::optional<std::vector<std::string>> allImageFilenames();
 
     // Reading items. Pages come newest first, without OCR text; a page text holds at most 500
     // characters and isTextTruncated is set whenever the stored text is longer than it.
@@ -63,28 +85,29 @@ public:
     std::optional<ClipboardItem> fetch(const Uuid& id);
     std::optional<ClipboardItem> fetchText(std::string_view text);
     std::optional<ClipboardItem> fetchFile(std::string_view filePath);
+    std::vector<ClipboardItem> fetchFiles(); // every file row
     std::vector<ClipboardItem> fetchImages(std::int64_t byteCount);
     std::optional<std::string> fetchFullText(const Uuid& id);
 
     // Writing items.
-    void insert(const ClipboardItem& item);
+    bool insert(const ClipboardItem& item);
     // All or nothing, in one transaction: false when any row failed (nothing is then stored).
     bool insertBatch(const std::vector<ClipboardItem>& items);
-    void promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
+    bool promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
                  const std::optional<std::string>& sourceAppName);
-    void toggleFavorite(const Uuid& id, bool isFavorite);
-    void updateText(const Uuid& id, std::string_view text);
-    void updateOCRText(const Uuid& id, std::string_view text);
-    void clearOriginalPath(const Uuid& id);
-    void deleteItem(const Uuid& id);
+    bool toggleFavorite(const Uuid& id, bool isFavorite);
+    bool updateText(const Uuid& id, std::string_view text);
+    bool updateOCRText(const Uuid& id, std::string_view text);
+    bool clearOriginalPath(const Uuid& id);
+    bool deleteItem(const Uuid& id);
 
     // Tags (table `folders`).
     std::vector<CustomTag> fetchAllFolders();
-    void insertFolder(const CustomTag& tag);
-    void updateFolder(const Uuid& id, std::string_view name);
-    void deleteFolder(const Uuid& id); // its items keep living, untagged
-    void setItemFolder(const Uuid& itemID, const std::optional<Uuid>& tagID);
-    void setItemsFolder(const std::vector<Uuid>& itemIDs, const std::optional<Uuid>& tagID);
+    bool insertFolder(const CustomTag& tag);
+    bool updateFolder(const Uuid& id, std::string_view name);
+    bool deleteFolder(const Uuid& id); // its items keep living, untagged
+    bool setItemFolder(const Uuid& itemID, const std::optional<Uuid>& tagID);
+    bool setItemsFolder(const std::vector<Uuid>& itemIDs, const std::optional<Uuid>& tagID);
 
     // Counts and source applications (a bundle id of nothing means items without a source).
     std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
@@ -92,21 +115,31 @@ public:
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID);
     std::vector<SourceCount> sourceCounts();
     std::vector<std::string> imageFilenames(const std::optional<std::string>& sourceBundleID);
-    void clearSource(const std::optional<std::string>& sourceBundleID);
+    bool clearSource(const std::optional<std::string>& sourceBundleID);
 
     // Bulk deletion; only the "unprotected" ones spare favourites and tagged items.
-    void clearAll();
+    bool clearAll();
     std::int64_t unprotectedCount();
     ClearUnprotectedResult clearUnprotected();
     std::vector<std::string> imageFilenames(Date olderThan);
     std::vector<Uuid> pruneOlderThan(Date date);
-    void pruneToCapacity(std::int64_t count);
+    bool pruneToCapacity(std::int64_t count);
 
 private:
+    int openConnection();
     void createSchemaAndMigrate();
+    void markAsOurs();
+    bool passesIntegrityCheck();
+    void replaceDamagedFile(const std::string& reason);
+    bool insertBatchLocked(const std::vector<ClipboardItem>& items);
     void closeLocked();
     void exec(const std::string& sql);
     bool execChecked(const std::string& sql);
+    // Writes that record the failure (logged, kept for lastFault) and say whether they worked.
+    bool execWrite(const std::string& sql);
+    bool write(const std::string& sql, const std::vector<Binding>& bindings);
+    bool noteResult(int stepResult);
+    bool noteFailure(int fallbackCode);
     Statement prepare(const std::string& sql);
     // Prepares, binds and steps once; the step's result.
     int run(const std::string& sql, const std::vector<Binding>& bindings);
@@ -120,7 +153,10 @@ private:
     std::filesystem::path fileURL_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> statements_;
-    std::mutex queue_;
+    std::optional<HistoryRecovery> recovery_;
+    std::optional<StorageFault> lastFault_;
+    int busyTimeout_ = defaultBusyTimeoutMilliseconds;
+    mutable std::mutex queue_;
 };
 
 } // namespace tandle

@@ -59,41 +59,41 @@ std::vector<CustomTag> SQLiteHistoryDatabase::fetchAllFolders() {
     return tags;
 }
 
-void SQLiteHistoryDatabase::insertFolder(const CustomTag& tag) {
+bool SQLiteHistoryDatabase::insertFolder(const CustomTag& tag) {
     std::lock_guard lock(queue_);
-    run("INSERT OR REPLACE INTO folders (id, name, created_at) VALUES (?, ?, ?);",
-        {tag.id.toString(), tag.name, tag.createdAt.secondsSince1970});
+    return write("INSERT OR REPLACE INTO folders (id, name, created_at) VALUES (?, ?, ?);",
+                 {tag.id.toString(), tag.name, tag.createdAt.secondsSince1970});
 }
 
-void SQLiteHistoryDatabase::updateFolder(const Uuid& id, std::string_view name) {
+bool SQLiteHistoryDatabase::updateFolder(const Uuid& id, std::string_view name) {
     std::lock_guard lock(queue_);
-    run("UPDATE folders SET name = ? WHERE id = ?;", {std::string(name), id.toString()});
+    return write("UPDATE folders SET name = ? WHERE id = ?;", {std::string(name), id.toString()});
 }
 
-void SQLiteHistoryDatabase::deleteFolder(const Uuid& id) {
+bool SQLiteHistoryDatabase::deleteFolder(const Uuid& id) {
     std::lock_guard lock(queue_);
     const std::string quoted = historySql::quotedId(id);
-    exec("UPDATE items SET folder_id = NULL WHERE folder_id = " + quoted + ";");
-    exec("DELETE FROM folders WHERE id = " + quoted + ";");
+    const bool untagged =
+        execWrite("UPDATE items SET folder_id = NULL WHERE folder_id = " + quoted + ";");
+    return execWrite("DELETE FROM folders WHERE id = " + quoted + ";") && untagged;
 }
 
-void SQLiteHistoryDatabase::setItemFolder(const Uuid& itemID, const std::optional<Uuid>& tagID) {
+bool SQLiteHistoryDatabase::setItemFolder(const Uuid& itemID, const std::optional<Uuid>& tagID) {
     std::lock_guard lock(queue_);
-    run("UPDATE items SET folder_id = ? WHERE id = ?;",
-        {tagID ? Binding(tagID->toString()) : Binding(nullptr), itemID.toString()});
+    return write("UPDATE items SET folder_id = ? WHERE id = ?;",
+                 {tagID ? Binding(tagID->toString()) : Binding(nullptr), itemID.toString()});
 }
 
-void SQLiteHistoryDatabase::setItemsFolder(const std::vector<Uuid>& itemIDs,
+bool SQLiteHistoryDatabase::setItemsFolder(const std::vector<Uuid>& itemIDs,
                                            const std::optional<Uuid>& tagID) {
     if (itemIDs.empty())
-        return;
+        return true;
     const std::string ids = historySql::quotedIdList(itemIDs);
     std::lock_guard lock(queue_);
     if (tagID)
-        exec("UPDATE items SET folder_id = " + historySql::quotedId(*tagID) + " WHERE id IN (" +
-             ids + ");");
-    else
-        exec("UPDATE items SET folder_id = NULL WHERE id IN (" + ids + ");");
+        return execWrite("UPDATE items SET folder_id = " + historySql::quotedId(*tagID) +
+                         " WHERE id IN (" + ids + ");");
+    return execWrite("UPDATE items SET folder_id = NULL WHERE id IN (" + ids + ");");
 }
 
 std::int64_t SQLiteHistoryDatabase::count(const std::optional<ItemKind>& kind,
@@ -138,15 +138,15 @@ SQLiteHistoryDatabase::imageFilenames(const std::optional<std::string>& sourceBu
                       sourceBindings(sourceBundleID));
 }
 
-void SQLiteHistoryDatabase::clearSource(const std::optional<std::string>& sourceBundleID) {
+bool SQLiteHistoryDatabase::clearSource(const std::optional<std::string>& sourceBundleID) {
     std::lock_guard lock(queue_);
-    run("DELETE FROM items WHERE " + historySql::sourceCondition(sourceBundleID) + ";",
-        sourceBindings(sourceBundleID));
+    return write("DELETE FROM items WHERE " + historySql::sourceCondition(sourceBundleID) + ";",
+                 sourceBindings(sourceBundleID));
 }
 
-void SQLiteHistoryDatabase::clearAll() {
+bool SQLiteHistoryDatabase::clearAll() {
     std::lock_guard lock(queue_);
-    exec("DELETE FROM items;");
+    return execWrite("DELETE FROM items;");
 }
 
 std::int64_t SQLiteHistoryDatabase::unprotectedCount() {
@@ -162,8 +162,8 @@ ClearUnprotectedResult SQLiteHistoryDatabase::clearUnprotected() {
                             {});
     auto statement = prepare("DELETE FROM items WHERE is_favorite = 0 AND folder_id IS NULL;");
     // Without a finished delete the rows are still there, so no image file may go.
-    if (!statement || statement.step() != SQLITE_DONE)
-        return {};
+    if (!statement ? !noteFailure(SQLITE_ERROR) : !noteResult(statement.step()))
+        return {0, {}, false};
     return {sqlite3_changes(db_), std::move(names)};
 }
 
@@ -186,26 +186,30 @@ std::vector<Uuid> SQLiteHistoryDatabase::pruneOlderThan(Date date) {
         return ids;
     auto statement = prepare("DELETE FROM items\nWHERE is_favorite = 0\n  AND folder_id IS "
                              "NULL\n  AND created_at < ?;");
-    if (!statement)
+    if (!statement) {
+        noteFailure(SQLITE_ERROR);
         return {};
+    }
     statement.bindDouble(1, date.secondsSince1970);
-    statement.step();
+    // Rows that are still there must not be reported (their image files would go).
+    if (!noteResult(statement.step()))
+        return {};
     return ids;
 }
 
-void SQLiteHistoryDatabase::pruneToCapacity(std::int64_t count) {
+bool SQLiteHistoryDatabase::pruneToCapacity(std::int64_t count) {
     if (count < 1 || count == std::numeric_limits<std::int64_t>::max())
-        return;
+        return true;
     std::lock_guard lock(queue_);
     auto statement = prepare("DELETE FROM items\nWHERE is_favorite = 0\n  AND folder_id IS NULL\n "
                              " AND id NOT IN (\n      SELECT id FROM items\n      WHERE "
                              "is_favorite = 0\n        AND folder_id IS NULL\n      ORDER BY "
                              "created_at DESC\n      LIMIT ?\n  );");
     if (!statement)
-        return;
+        return noteFailure(SQLITE_ERROR);
     statement.bindInt(
         1, static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max())));
-    statement.step();
+    return noteResult(statement.step());
 }
 
 } // namespace tandle

@@ -86,6 +86,11 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view f
         std::string(filePath));
 }
 
+std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchFiles() {
+    std::lock_guard lock(queue_);
+    return queryItems(selectItems(" FROM items i WHERE i.kind = 'file';"), {}, false);
+}
+
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchImages(std::int64_t byteCount) {
     std::lock_guard lock(queue_);
     return queryItems(
@@ -105,19 +110,24 @@ std::optional<std::string> SQLiteHistoryDatabase::fetchFullText(const Uuid& id) 
     return statement.text(0);
 }
 
-void SQLiteHistoryDatabase::insert(const ClipboardItem& item) {
+bool SQLiteHistoryDatabase::insert(const ClipboardItem& item) {
     std::lock_guard lock(queue_);
-    if (auto statement = prepare(historySql::insertItem)) {
-        itemRow::bind(statement, item);
-        statement.step();
-    }
+    auto statement = prepare(historySql::insertItem);
+    if (!statement)
+        return noteFailure(SQLITE_ERROR);
+    itemRow::bind(statement, item);
+    return noteResult(statement.step());
 }
 
 bool SQLiteHistoryDatabase::insertBatch(const std::vector<ClipboardItem>& items) {
     if (items.empty())
         return true;
     std::lock_guard lock(queue_);
-    if (!execChecked("BEGIN TRANSACTION;"))
+    return insertBatchLocked(items);
+}
+
+bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& items) {
+    if (!execWrite("BEGIN IMMEDIATE TRANSACTION;"))
         return false;
     bool stored = false;
     if (auto statement = prepare(historySql::insertItem)) {
@@ -125,56 +135,56 @@ bool SQLiteHistoryDatabase::insertBatch(const std::vector<ClipboardItem>& items)
         for (const auto& item : items) {
             statement.rewind();
             itemRow::bind(statement, item);
-            if (statement.step() != SQLITE_DONE) {
+            if (!noteResult(statement.step())) {
                 stored = false;
                 break;
             }
         }
+    } else {
+        noteFailure(SQLITE_ERROR);
     }
     // A failed row undoes the whole batch, so the caller can keep its source and try again.
-    if (stored && execChecked("COMMIT;"))
+    if (stored && execWrite("COMMIT;"))
         return true;
     exec("ROLLBACK;");
     return false;
 }
 
-void SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
+bool SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
                                     const std::optional<std::string>& sourceBundleID,
                                     const std::optional<std::string>& sourceAppName) {
     std::lock_guard lock(queue_);
-    run("UPDATE items\nSET created_at = ?, source_bundle_id = ?, source_app_name = ?\nWHERE id = "
+    return write(
+        "UPDATE items\nSET created_at = ?, source_bundle_id = ?, source_app_name = ?\nWHERE id = "
         "?;",
         {date.secondsSince1970, textOrNull(sourceBundleID), textOrNull(sourceAppName),
          id.toString()});
 }
 
-void SQLiteHistoryDatabase::toggleFavorite(const Uuid& id, bool isFavorite) {
+bool SQLiteHistoryDatabase::toggleFavorite(const Uuid& id, bool isFavorite) {
     std::lock_guard lock(queue_);
-    if (auto statement = prepare("UPDATE items SET is_favorite = ? WHERE id = ?;")) {
-        statement.bindInt(1, isFavorite ? 1 : 0);
-        statement.bindText(2, id.toString());
-        statement.step();
-    }
+    return write("UPDATE items SET is_favorite = ? WHERE id = ?;",
+                 {std::int64_t{isFavorite ? 1 : 0}, id.toString()});
 }
 
-void SQLiteHistoryDatabase::updateText(const Uuid& id, std::string_view text) {
+bool SQLiteHistoryDatabase::updateText(const Uuid& id, std::string_view text) {
     std::lock_guard lock(queue_);
-    run("UPDATE items SET text = ? WHERE id = ?;", {std::string(text), id.toString()});
+    return write("UPDATE items SET text = ? WHERE id = ?;", {std::string(text), id.toString()});
 }
 
-void SQLiteHistoryDatabase::updateOCRText(const Uuid& id, std::string_view text) {
+bool SQLiteHistoryDatabase::updateOCRText(const Uuid& id, std::string_view text) {
     std::lock_guard lock(queue_);
-    run("UPDATE items SET ocr_text = ? WHERE id = ?;", {std::string(text), id.toString()});
+    return write("UPDATE items SET ocr_text = ? WHERE id = ?;", {std::string(text), id.toString()});
 }
 
-void SQLiteHistoryDatabase::clearOriginalPath(const Uuid& id) {
+bool SQLiteHistoryDatabase::clearOriginalPath(const Uuid& id) {
     std::lock_guard lock(queue_);
-    run("UPDATE items SET original_path = NULL WHERE id = ?;", {id.toString()});
+    return write("UPDATE items SET original_path = NULL WHERE id = ?;", {id.toString()});
 }
 
-void SQLiteHistoryDatabase::deleteItem(const Uuid& id) {
+bool SQLiteHistoryDatabase::deleteItem(const Uuid& id) {
     std::lock_guard lock(queue_);
-    run("DELETE FROM items WHERE id = ?;", {id.toString()});
+    return write("DELETE FROM items WHERE id = ?;", {id.toString()});
 }
 
 } // namespace tandle

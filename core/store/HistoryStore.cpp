@@ -2,6 +2,7 @@
 
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
+#include "core/support/Log.h"
 
 #include <algorithm>
 #include <system_error>
@@ -17,12 +18,18 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
     foldersChanged_ = folders.changed.connect([this](const auto&) { changed.emit(); });
     std::error_code ignored;
     std::filesystem::create_directories(imagesDirectory(), ignored);
-    // A database that cannot be opened leaves a working store whose statements do nothing.
-    (void)database_.open();
+    // A database that cannot be opened leaves a working store that keeps its writes in memory.
+    if (auto error = database_.open())
+        Log::error("Store", "History cannot be opened: " + error->description);
+    if (const auto& recovery = database_.recovery())
+        notify({StorageNotice::Kind::movedAside, {}, *recovery});
     folders.set(database_.fetchAllFolders());
 }
 
-HistoryStore::~HistoryStore() = default;
+HistoryStore::~HistoryStore() {
+    // A last try for what the file has not taken yet.
+    retryPendingWrites();
+}
 
 void HistoryStore::load() {
     std::error_code error;
@@ -62,7 +69,7 @@ void HistoryStore::enforceCap() {
         items.mutate([index](auto& list) { list.erase(list.begin() + index); });
         if (evicted.imageFilename)
             removeImageFile(*evicted.imageFilename);
-        database_.deleteItem(evicted.id);
+        deleteRow(evicted.id);
         --unprotected;
     }
 }
@@ -103,6 +110,7 @@ std::vector<ClipboardItem> HistoryStore::fetchPage(const Filter& filter,
 void HistoryStore::loadNewestPage() {
     auto page = fetchPage(Filter{}, nullptr, nullptr);
     hasOlderItems_ = page.size() == pageSize;
+    mergePending(page);
     hasNewerItems_ = false;
     items.set(std::move(page));
 }

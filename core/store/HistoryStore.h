@@ -8,6 +8,8 @@
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
+#include "core/store/PendingWrites.h"
+#include "core/store/StorageNotice.h"
 #include "core/support/Published.h"
 
 #include <cstdint>
@@ -60,6 +62,28 @@ public:
     // How many pages have been read from the database; repeated draws must not add to it.
     std::uint64_t pageQueryCount() const { return pageQueries_; }
 
+    // Failures of the history file the user must be told of (HistoryStoreDurability.cpp): each
+    // kind of failed write once, and an unusable file set aside. Notices from before the handler
+    // was set (the opening) are handed to it as it is set.
+    void setStorageNoticeHandler(std::function<void(const StorageNotice&)> handler);
+    // What the file did not take is kept in memory, shown, and written back by this, which also
+    // runs by itself every retryIntervalSeconds while something waits. True when nothing waits.
+    bool retryPendingWrites();
+    std::size_t pendingWriteCount() const { return pending_.size(); }
+    static constexpr double retryIntervalSeconds = 10;
+    void setBusyTimeout(int milliseconds) {
+        busyTimeout_ = milliseconds;
+        database_.setBusyTimeout(milliseconds);
+    }
+    // A retry waits at most this long for a lock: a lock held for minutes must not stall the
+    // main thread for the whole timeout every retryIntervalSeconds.
+    static constexpr int retryBusyTimeoutMilliseconds = 200;
+    void setPageLimit(std::int64_t pages) { database_.setPageLimit(pages); }
+    // Writes what waits and closes the file, at the end of the process.
+    void close();
+    // Clean-up: removes the files in "images" that no row names (a write cut short by a kill).
+    std::size_t removeUnnamedImageFiles();
+
     // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a
     // cap, the whole history) and the tags (LegacyHistoryImport.cpp holds the import).
     void load();
@@ -86,6 +110,11 @@ public:
                   std::optional<std::string> imagePixelSize);
     void addFile(const std::filesystem::path& fileURL, std::optional<std::string> sourceBundleID,
                  std::optional<std::string> sourceAppName);
+    // Many files of one copy: one transaction, one change of the window, one onInsert; the
+    // last file ends on top, as when each is added in turn.
+    void addFiles(const std::vector<std::filesystem::path>& fileURLs,
+                  std::optional<std::string> sourceBundleID,
+                  std::optional<std::string> sourceAppName);
     std::optional<std::filesystem::path> imageURL(const ClipboardItem& item) const;
     void updateOCRText(const ClipboardItem& item, const std::string& text);
     // A file's text is a "file://" URL or an absolute path.
@@ -177,6 +206,8 @@ private:
                    std::optional<std::string>& sourceAppName);
     void insert(ClipboardItem item);
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
+    // Writes a record's new time and source.
+    void promote(const ClipboardItem& updated);
     void moveToTop(std::size_t index, const Renewal& renewal);
     void trimWindow();
     void dropFilterCache();
@@ -197,6 +228,19 @@ private:
     void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
                            bool written);
     void migrateLegacyJSON();
+    void notify(StorageNotice notice);
+    void noteWriteFailure();
+    void scheduleRetry();
+    // Writes a whole record (insert or replace), or keeps it for later.
+    void storeRecord(const ClipboardItem& record);
+    // Runs a write of one row; when the file does not take it, `change` is applied to the
+    // row's whole state, which is kept for later. True when the file took it.
+    bool writeItem(const Uuid& id, const std::function<bool()>& write,
+                   const std::function<void(ClipboardItem&)>& change);
+    void deleteRow(const Uuid& id);
+    void storeTag(const CustomTag& tag, const std::function<bool()>& write);
+    // Puts what waits to be written into a newest page read from the file.
+    void mergePending(std::vector<ClipboardItem>& page) const;
     void removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected);
     std::filesystem::path imagesDirectory() const { return root_ / "images"; }
 
@@ -216,6 +260,12 @@ private:
     ImageImportHandle imageImportTask_;
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
+    PendingWrites pending_;
+    std::optional<StorageFaultKind> reportedFault_;
+    std::vector<StorageNotice> heldNotices_;
+    std::function<void(const StorageNotice&)> noticeHandler_;
+    bool retryScheduled_ = false;
+    int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
     Connection itemsChanged_;
     Connection foldersChanged_;
 };

@@ -8,6 +8,21 @@
 
 namespace tandle {
 
+namespace {
+
+// Only a file that vanished from a folder that is there goes: a folder that is away (an
+// unmounted drive, a network share out of reach) says nothing of its files. A path whose
+// existence cannot be decided counts as there.
+bool isMissing(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error)
+        return false;
+    const auto folder = path.parent_path();
+    return !folder.empty() && std::filesystem::is_directory(folder, error) && !error;
+}
+
+} // namespace
+
 std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
     if (!(ageSeconds > 0))
         return {};
@@ -36,9 +51,7 @@ std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
             path = &item.filePath;
         if (!path || !*path)
             continue;
-        std::error_code error;
-        // A path whose existence cannot be decided counts as there: only a vanished file goes.
-        if (!std::filesystem::exists(**path, error) && !error)
+        if (isMissing(**path))
             missing.push_back(item);
     }
     if (missing.empty())
@@ -47,7 +60,7 @@ std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
     for (const auto& item : missing) {
         if (item.imageFilename)
             removeImageFile(*item.imageFilename);
-        database_.deleteItem(item.id);
+        deleteRow(item.id);
         ids.insert(item.id);
     }
     removeFromWindow([&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; });

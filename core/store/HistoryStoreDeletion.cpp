@@ -18,7 +18,7 @@ void HistoryStore::deleteItem(const ClipboardItem& item) {
     removeFromWindow([&item](const ClipboardItem& i) { return i.id == item.id; });
     if (item.imageFilename)
         removeImageFile(*item.imageFilename);
-    database_.deleteItem(item.id);
+    deleteRow(item.id);
     dropFilterCache();
 }
 
@@ -38,7 +38,9 @@ void HistoryStore::updateText(const ClipboardItem& target, const std::string& te
             list[i].isTextTruncated = false;
         });
     }
-    database_.updateText(target.id, text);
+    writeItem(
+        target.id, [&] { return database_.updateText(target.id, text); },
+        [&text](ClipboardItem& row) { row.text = text; });
     dropFilterCache();
 }
 
@@ -47,14 +49,17 @@ void HistoryStore::clearOriginalPath(const ClipboardItem& target) {
         return;
     if (auto index = windowIndex(target.id))
         items.mutate([i = *index](auto& list) { list[i].originalPath.reset(); });
-    database_.clearOriginalPath(target.id);
+    writeItem(
+        target.id, [&] { return database_.clearOriginalPath(target.id); },
+        [](ClipboardItem& row) { row.originalPath.reset(); });
 }
 
 void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
     for (const auto& name : database_.imageFilenames(bundleID))
         removeImageFile(name);
     removeFromWindow([&bundleID](const ClipboardItem& i) { return i.sourceBundleID == bundleID; });
-    database_.clearSource(bundleID);
+    if (!database_.clearSource(bundleID))
+        noteWriteFailure();
     dropFilterCache();
 }
 
@@ -65,7 +70,8 @@ void HistoryStore::clearAll() {
     items.set({});
     hasOlderItems_ = false;
     hasNewerItems_ = false;
-    database_.clearAll();
+    if (!database_.clearAll())
+        noteWriteFailure();
     dropFilterCache();
 }
 
@@ -75,8 +81,11 @@ std::int64_t HistoryStore::unprotectedCount() {
 
 std::int64_t HistoryStore::clearUnprotected() {
     auto result = database_.clearUnprotected();
-    if (result.count < 1)
+    if (result.count < 1) {
+        if (!result.written)
+            noteWriteFailure();
         return 0;
+    }
     for (const auto& name : result.imageFilenames)
         removeImageFile(name);
     loadNewestPage();

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tandle {
@@ -53,6 +55,12 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
     auto existing = firstInWindow([&path](const ClipboardItem& record) {
         return record.kind == ItemKind::file && record.filePath == path;
     });
+    if (!existing) {
+        if (auto* held = pending_.findRecord([&path](const ClipboardItem& record) {
+                return record.kind == ItemKind::file && record.filePath == path;
+            }))
+            existing = *held;
+    }
     if (!existing)
         existing = database_.fetchFile(path);
     if (bumpFound(existing, sourceBundleID, sourceAppName))
@@ -67,6 +75,78 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
     item.sourceBundleID = std::move(sourceBundleID);
     item.sourceAppName = std::move(sourceAppName);
     insert(std::move(item));
+}
+
+void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
+                            std::optional<std::string> sourceBundleID,
+                            std::optional<std::string> sourceAppName) {
+    if (fileURLs.size() < 2) {
+        if (!fileURLs.empty())
+            addFile(fileURLs.front(), std::move(sourceBundleID), std::move(sourceAppName));
+        return;
+    }
+    // Stored files by path, read once instead of once per file.
+    std::unordered_map<std::string, ClipboardItem> known;
+    for (auto& row : database_.fetchFiles())
+        if (row.filePath)
+            known.insert_or_assign(*row.filePath, std::move(row));
+    for (const auto& record : pending_.records())
+        if (record.kind == ItemKind::file && record.filePath)
+            known.insert_or_assign(*record.filePath, record);
+
+    // A path named twice counts once, at its last place.
+    std::unordered_map<std::string, std::size_t> lastPlace;
+    for (std::size_t i = 0; i < fileURLs.size(); ++i)
+        lastPlace[fileURLs[i].string()] = i;
+    const Renewal renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt,
+                          std::nullopt};
+    const Date now = clock_.now();
+    std::vector<ClipboardItem> records;
+    for (std::size_t i = 0; i < fileURLs.size(); ++i) {
+        const std::string path = fileURLs[i].string();
+        if (lastPlace[path] != i)
+            continue;
+        ClipboardItem record;
+        if (auto found = known.find(path); found != known.end()) {
+            record = found->second;
+        } else {
+            record.id = Uuid::generate();
+            record.kind = ItemKind::file;
+            record.filePath = path;
+            record.fileName = lastComponent(fileURLs[i]);
+            record.fileSize = attributeSize(fileURLs[i]);
+        }
+        renewal.applyTo(record);
+        record.createdAt = now;
+        records.push_back(std::move(record));
+    }
+    // A microsecond apart, so that the file's order stays the order they were copied in.
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].createdAt =
+            now.addingSeconds(-1e-6 * static_cast<double>(records.size() - 1 - i));
+
+    if (!pending_.empty() || !database_.insertBatch(records)) {
+        for (const auto& record : records)
+            pending_.putRecord(record);
+        noteWriteFailure();
+    }
+    std::unordered_set<Uuid> ids;
+    for (const auto& record : records)
+        ids.insert(record.id);
+    items.mutate([&](auto& list) {
+        std::erase_if(list, [&ids](const ClipboardItem& i) { return ids.contains(i.id); });
+        list.insert(list.begin(), std::make_move_iterator(records.rbegin()),
+                    std::make_move_iterator(records.rend()));
+        // Cut back here, not by trimWindow, so that the views redraw once.
+        if (isUnlimited() && list.size() > maxSessionItems) {
+            list.resize(maxSessionItems);
+            hasOlderItems_ = true;
+        }
+    });
+    dropFilterCache();
+    enforceCap();
+    if (onInsert)
+        onInsert();
 }
 
 void HistoryStore::record(const std::optional<std::string>& text, ItemKind kind,

@@ -165,7 +165,9 @@ void HistoryStore::updateOCRText(const ClipboardItem& target, const std::string&
         return;
     if (auto index = windowIndex(target.id))
         items.mutate([i = *index, &text](auto& list) { list[i].ocrText = text; });
-    database_.updateOCRText(target.id, text);
+    writeItem(
+        target.id, [&] { return database_.updateOCRText(target.id, text); },
+        [&text](ClipboardItem& row) { row.ocrText = text; });
     dropFilterCache();
 }
 

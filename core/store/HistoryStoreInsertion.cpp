@@ -1,5 +1,6 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/ItemRow.h"
 #include "core/support/Clock.h"
 
 #include <utility>
@@ -29,6 +30,13 @@ void HistoryStore::addText(const std::string& text, std::optional<std::string> s
     auto existing = firstInWindow([&text](const ClipboardItem& record) {
         return record.kind == ItemKind::text && !record.isTextTruncated && record.text == text;
     });
+    if (!existing) {
+        // A text the file has not taken yet is only in memory.
+        if (auto* held = pending_.findRecord([&text](const ClipboardItem& record) {
+                return record.kind == ItemKind::text && record.text == text;
+            }))
+            existing = *held;
+    }
     if (!existing)
         existing = database_.fetchText(text);
     if (bumpFound(existing, sourceBundleID, sourceAppName))
@@ -64,8 +72,10 @@ bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
 }
 
 void HistoryStore::insert(ClipboardItem item) {
-    database_.insert(item);
-    items.mutate([&item](auto& list) { list.insert(list.begin(), std::move(item)); });
+    storeRecord(item);
+    // The window holds what a page read would: a huge text stays whole only in the file.
+    items.mutate(
+        [&item](auto& list) { list.insert(list.begin(), itemRow::pageCopy(std::move(item))); });
     trimWindow();
     dropFilterCache();
     enforceCap();
@@ -82,9 +92,11 @@ void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renew
     ClipboardItem updated = existing;
     updated.createdAt = clock_.now();
     renewal.applyTo(updated);
-    database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    promote(updated);
     storeImageDetails(updated.id, renewal);
-    items.mutate([&updated](auto& list) { list.insert(list.begin(), std::move(updated)); });
+    items.mutate([&updated](auto& list) {
+        list.insert(list.begin(), itemRow::pageCopy(std::move(updated)));
+    });
     trimWindow();
     dropFilterCache();
     if (onInsert)
@@ -98,8 +110,7 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
             return;
         renewal.applyTo(updated);
         items.mutate([&updated](auto& list) { list.front() = updated; });
-        database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
-                          updated.sourceAppName);
+        promote(updated);
         storeImageDetails(updated.id, renewal);
         return;
     }
@@ -109,15 +120,33 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         list.insert(list.begin(), updated);
     });
-    database_.promote(updated.id, updated.createdAt, updated.sourceBundleID, updated.sourceAppName);
+    promote(updated);
     storeImageDetails(updated.id, renewal);
     if (onInsert)
         onInsert();
 }
 
+void HistoryStore::promote(const ClipboardItem& updated) {
+    writeItem(
+        updated.id,
+        [&] {
+            return database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
+                                     updated.sourceAppName);
+        },
+        [&updated](ClipboardItem& row) {
+            row.createdAt = updated.createdAt;
+            row.sourceBundleID = updated.sourceBundleID;
+            row.sourceAppName = updated.sourceAppName;
+        });
+}
+
 void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
     if (!renewal.originalPath && !renewal.imagePixelSize)
         return;
+    if (auto* held = pending_.record(id)) {
+        renewal.applyTo(*held);
+        return;
+    }
     // The whole stored row, not the window copy: that may hold a cut text and no OCR text.
     auto row = database_.fetch(id);
     if (!row)
@@ -125,7 +154,7 @@ void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
     ClipboardItem renewed = *row;
     renewal.applyTo(renewed);
     if (renewed != *row)
-        database_.insert(renewed);
+        storeRecord(renewed);
 }
 
 void HistoryStore::toggleFavorite(const ClipboardItem& target) {
@@ -136,7 +165,9 @@ void HistoryStore::toggleFavorite(const ClipboardItem& target) {
     const bool favorite = !current->isFavorite;
     if (auto index = windowIndex(target.id))
         items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
-    database_.toggleFavorite(target.id, favorite);
+    writeItem(
+        target.id, [&] { return database_.toggleFavorite(target.id, favorite); },
+        [favorite](ClipboardItem& row) { row.isFavorite = favorite; });
     // The next filtered read comes from the database and so carries the new flag.
     dropFilterCache();
     enforceCap();

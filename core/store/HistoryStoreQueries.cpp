@@ -43,6 +43,8 @@ std::vector<SourceCount> HistoryStore::sourceCounts() {
 std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
     if (auto index = windowIndex(id))
         return items.get()[*index];
+    if (auto* held = pending_.record(id))
+        return *held;
     return database_.fetch(id);
 }
 
@@ -75,6 +77,8 @@ bool HistoryStore::canCopy(const ClipboardItem& item) const {
 
 std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
     if (item.isTextTruncated) {
+        if (auto* held = pending_.record(item.id))
+            return held->text;
         if (auto text = database_.fetchFullText(item.id))
             return text;
     }

@@ -12,7 +12,7 @@ CustomTag HistoryStore::createFolder(const std::string& name) {
     std::string trimmed = unicode::trimWhiteSpace(name);
     CustomTag tag{Uuid::generate(), trimmed.empty() ? "New Folder" : trimmed, clock_.now()};
     folders.mutate([&tag](auto& list) { list.push_back(tag); });
-    database_.insertFolder(tag);
+    storeTag(tag, [&] { return database_.insertFolder(tag); });
     return tag;
 }
 
@@ -33,7 +33,8 @@ void HistoryStore::renameFolder(const Uuid& tagID, const std::string& name) {
     auto index = found - tags.begin();
     folders.mutate(
         [index, &trimmed](auto& list) { list[static_cast<std::size_t>(index)].name = trimmed; });
-    database_.updateFolder(tagID, trimmed);
+    storeTag(folders.get()[static_cast<std::size_t>(index)],
+             [&] { return database_.updateFolder(tagID, trimmed); });
 }
 
 void HistoryStore::deleteFolder(const Uuid& tagID) {
@@ -44,7 +45,11 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
         if (items.get()[i].folderID == tagID)
             items.mutate([i](auto& list) { list[i].folderID.reset(); });
     }
-    database_.deleteFolder(tagID);
+    pending_.untag(tagID);
+    if (!pending_.empty() || !database_.deleteFolder(tagID)) {
+        pending_.removeTag(tagID);
+        noteWriteFailure();
+    }
     dropFilterCache();
     enforceCap();
 }
@@ -52,7 +57,9 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
 void HistoryStore::setItemFolder(const ClipboardItem& item, const std::optional<Uuid>& tagID) {
     if (auto index = windowIndex(item.id))
         items.mutate([i = *index, &tagID](auto& list) { list[i].folderID = tagID; });
-    database_.setItemFolder(item.id, tagID);
+    writeItem(
+        item.id, [&] { return database_.setItemFolder(item.id, tagID); },
+        [&tagID](ClipboardItem& row) { row.folderID = tagID; });
     dropFilterCache();
     enforceCap();
 }
@@ -66,7 +73,12 @@ void HistoryStore::setItemsFolder(const std::vector<ClipboardItem>& list,
         if (ids.count(items.get()[i].id))
             items.mutate([i, &tagID](auto& window) { window[i].folderID = tagID; });
     }
-    database_.setItemsFolder(std::vector<Uuid>(ids.begin(), ids.end()), tagID);
+    if (!pending_.empty() ||
+        !database_.setItemsFolder(std::vector<Uuid>(ids.begin(), ids.end()), tagID)) {
+        for (const auto& id : ids)
+            writeItem(
+                id, [] { return false; }, [&tagID](ClipboardItem& row) { row.folderID = tagID; });
+    }
     dropFilterCache();
     enforceCap();
 }

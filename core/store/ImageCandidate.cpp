@@ -69,17 +69,24 @@ bool isPlainFileName(std::string_view name) {
 }
 
 bool write(const std::filesystem::path& path, const ImageData& data) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Written under a temporary name and renamed: a kill never leaves a partial PNG under the
+    // name a row gives; a leftover temporary file is named by no row and goes at the clean-up.
+    std::filesystem::path temporary = path;
+    temporary += ".partial";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
         return false;
     bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
     // A full disk may show only when the buffered bytes are flushed.
     written = std::fclose(file) == 0 && written;
-    if (!written) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored); // no half-written image is left behind
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary, path, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error); // no half-written image is left behind
+        return false;
     }
-    return written;
+    return true;
 }
 
 } // namespace imageFiles

@@ -1,6 +1,7 @@
 #include "tandle/shell/AppEnvironment.h"
 
 #include "core/support/Clock.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <QDir>
 
@@ -15,6 +16,9 @@ std::function<std::unique_ptr<AppEnvironment>()>& sharedFactory() {
     static std::function<std::unique_ptr<AppEnvironment>()> factory;
     return factory;
 }
+
+// Never released: objects all over the application keep references to its members.
+AppEnvironment* sharedEnvironment = nullptr;
 
 } // namespace
 
@@ -31,6 +35,12 @@ AppEnvironment::AppEnvironment(Options options)
     monitor.trashScreenshot = [this](const std::filesystem::path& path) {
         screenshotFolder.trashScreenshot(QString::fromStdString(path.string()));
     };
+    // What the history file refuses, or an unusable file set aside at the opening, is told once.
+    store.setStorageNoticeHandler([&toasts = options.toasts](const StorageNotice& notice) {
+        toasts.show(QString::fromStdString(notice.text()), storageNoticeSeconds);
+    });
+    // Image files a killed run left behind without a row.
+    store.removeUnnamedImageFiles();
 }
 
 AppEnvironment::~AppEnvironment() = default;
@@ -61,13 +71,16 @@ void AppEnvironment::setSharedFactory(std::function<std::unique_ptr<AppEnvironme
 }
 
 AppEnvironment& AppEnvironment::shared() {
-    // Never released: objects all over the application keep references to its members.
-    static AppEnvironment* environment = nullptr;
-    if (!environment) {
+    if (!sharedEnvironment) {
         assert(sharedFactory() && "AppEnvironment::shared() before the application set it up");
-        environment = sharedFactory()().release();
+        sharedEnvironment = sharedFactory()().release();
     }
-    return *environment;
+    return *sharedEnvironment;
+}
+
+void AppEnvironment::closeShared() {
+    if (sharedEnvironment)
+        sharedEnvironment->store.close();
 }
 
 } // namespace tandle

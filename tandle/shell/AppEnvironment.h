@@ -54,6 +54,12 @@ public:
     // (AppDelegateRuntime) and never released.
     static AppEnvironment& shared();
     static void setSharedFactory(std::function<std::unique_ptr<AppEnvironment>()> factory);
+    // At the end of the process: writes what waits and closes the history file, when the
+    // environment was made at all.
+    static void closeShared();
+
+    // How long a toast about the history file stays: it may name a path to read.
+    static constexpr double storageNoticeSeconds = 8;
 
     // "$XDG_DATA_HOME/tandle", with ~/.local/share when the variable is unset or relative.
     static std::filesystem::path defaultHistoryFolder();

@@ -125,8 +125,12 @@ void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t c
 
     if (!files.isEmpty()) {
         Log::debug(category, std::to_string(files.size()) + " file(s) captured");
+        // One transaction and one redraw, however many files were copied.
+        std::vector<std::filesystem::path> paths;
+        paths.reserve(static_cast<std::size_t>(files.size()));
         for (const auto& url : files)
-            store_.addFile(url.toLocalFile().toStdString(), source.bundleID, source.name);
+            paths.emplace_back(url.toLocalFile().toStdString());
+        store_.addFiles(paths, source.bundleID, source.name);
         return;
     }
     if (hasImageData) {

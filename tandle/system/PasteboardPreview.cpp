@@ -18,6 +18,21 @@ QString lastComponent(const QUrl& url) {
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// The title shows a few words: a huge copy is not held, nor walked, for it.
+constexpr qsizetype headLength = 1024;
+
+QString headOf(const QString& text) {
+    qsizetype first = 0;
+    while (first < text.size() && text.at(first).isSpace())
+        ++first;
+    if (first == text.size())
+        first = 0; // a blank copy stays as it was: the title has nothing to show either way
+    QString head = text.mid(first, headLength);
+    if (!head.isEmpty() && head.back().isHighSurrogate())
+        head.chop(1);
+    return head;
+}
+
 } // namespace
 
 PasteboardPreview PasteboardPreview::makeText(QString text) {
@@ -52,7 +67,7 @@ PasteboardPreview PasteboardPreview::of(const QStringList& types, const QList<QU
     if (hasImage)
         return image();
     if (string && !string->isEmpty())
-        return makeText(*string);
+        return makeText(headOf(*string));
     return other();
 }
 

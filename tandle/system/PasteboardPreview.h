@@ -18,7 +18,7 @@ struct PasteboardPreview {
     enum class Kind { text, file, image, other };
 
     Kind kind = Kind::other;
-    QString text;     // text: the whole string
+    QString text;     // text: its head (from its first visible character), enough for a title
     QString fileName; // file: the last path component of the first file
     int fileCount = 0;
 

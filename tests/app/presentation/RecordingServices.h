@@ -135,9 +135,10 @@ struct PresentationFixture : StoreFixture {
         return store.items.get().front();
     }
 
+    // By its whole text: the window holds a long text cut to its beginning.
     ClipboardItem itemWithText(const std::string& text) {
         for (const ClipboardItem& item : store.items.get())
-            if (item.text == text)
+            if (store.fullText(item) == text)
                 return item;
         return {};
     }

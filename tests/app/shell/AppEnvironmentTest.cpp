@@ -58,17 +58,21 @@ private slots:
         const auto folder = f.dir / "tandle";
         {
             auto first = f.make(folder);
+            const std::string image = "image bytes";
+            QVERIFY(first->store.addImage(ImageData(image.begin(), image.end()), std::nullopt,
+                                          std::nullopt, std::nullopt, std::nullopt));
+            f.clock.advance(1);
             first->store.addText("first copy", std::nullopt, std::nullopt);
             f.clock.advance(1); // distinct times, so the order is defined
             first->store.addText("نسخة ثانية", std::string("org.example.editor"), "Editor");
         }
-        std::ofstream(folder / "images" / "kept.png") << "image bytes";
         auto environment = f.make(folder);
         const auto& items = environment->store.items.get();
-        QCOMPARE(items.size(), std::size_t(2));
+        QCOMPARE(items.size(), std::size_t(3));
         QCOMPARE(items[0].text, std::optional<std::string>("نسخة ثانية"));
         QCOMPARE(items[1].text, std::optional<std::string>("first copy"));
-        std::ifstream kept(folder / "images" / "kept.png");
+        QVERIFY(items[2].imageFilename.has_value());
+        std::ifstream kept(folder / "images" / *items[2].imageFilename);
         std::string bytes;
         std::getline(kept, bytes);
         QCOMPARE(bytes, std::string("image bytes"));
@@ -128,6 +132,37 @@ private slots:
         QVERIFY(environment->store.items.get().empty());
         environment->store.addText("still running", std::nullopt, std::nullopt);
         QCOMPARE(environment->pasteStack.total(), 0);
+        // The copy is kept in memory and shown; the user is told it cannot be saved.
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+        QCOMPARE(environment->store.pendingWriteCount(), std::size_t(1));
+        f.executor.runMain();
+        QVERIFY(f.toasts.model().visible.get());
+        QVERIFY(f.toasts.model().message.get().startsWith("History can't be saved: "));
+    }
+
+    void unusableHistoryFileIsToldByAToastNamingWhereItWent() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "history.sqlite3") << std::string(4096, '#');
+        auto environment = f.make(folder);
+        f.executor.runMain();
+        QVERIFY(f.toasts.model().visible.get());
+        const QString told = f.toasts.model().message.get();
+        QVERIFY2(
+            told.contains(QString::fromStdString((folder / "history.sqlite3.unusable-").string())),
+            qPrintable(told));
+        environment->store.addText("into the new history", std::nullopt, std::nullopt);
+        QCOMPARE(environment->store.pendingWriteCount(), std::size_t(0));
+    }
+
+    void imageFilesNoRowNamesAreRemovedAtStartUp() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        std::filesystem::create_directories(folder / "images");
+        std::ofstream(folder / "images" / "KILLED-MID-WRITE.png.partial") << "cut";
+        auto environment = f.make(folder);
+        QVERIFY(!std::filesystem::exists(folder / "images" / "KILLED-MID-WRITE.png.partial"));
     }
 
     void historyFolderFollowsXdgDataHome_data() {
@@ -157,5 +192,6 @@ private slots:
     }
 };
 
-TANDLE_QTEST_GUILESS_MAIN(AppEnvironmentTest);
+// The toasts it shows are windows.
+TANDLE_QTEST_MAIN(AppEnvironmentTest);
 #include "AppEnvironmentTest.moc"

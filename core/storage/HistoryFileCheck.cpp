@@ -1,0 +1,257 @@
+#include "core/storage/HistoryFileCheck.h"
+
+#include "core/storage/ItemRow.h"
+#include "core/storage/Statement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <system_error>
+
+namespace tandle::historyFile {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A read-only, lock-free view of the file that never writes (no journal replay, no checkpoint).
+sqlite3* openImmutable(const fs::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool hasSQLiteHeader(const fs::path& file) {
+    std::array<char, 16> header{};
+    std::ifstream in(file, std::ios::binary);
+    in.read(header.data(), header.size());
+    return in && std::memcmp(header.data(), "SQLite format 3", 16) == 0;
+}
+
+Verdict verdictOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return Verdict::notADatabase;
+    case SQLITE_CORRUPT:
+    case SQLITE_IOERR:
+        return Verdict::damaged;
+    default:
+        return Verdict::undecided;
+    }
+}
+
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+// The 15 columns of the current layout, each read from the table when it has it.
+std::string salvageColumns(const std::vector<std::string>& present) {
+    auto has = [&present](const char* name) {
+        return std::find(present.begin(), present.end(), name) != present.end();
+    };
+    static const char* names[] = {"id",
+                                  "kind",
+                                  "text",
+                                  "ocr_text",
+                                  "image_filename",
+                                  "file_path",
+                                  "file_name",
+                                  "file_size",
+                                  "created_at",
+                                  "source_bundle_id",
+                                  "source_app_name",
+                                  "original_path",
+                                  "is_favorite",
+                                  "image_pixel_size",
+                                  "folder_id"};
+    std::string list;
+    for (const char* name : names) {
+        if (!list.empty())
+            list += ", ";
+        if (has(name))
+            list += name;
+        else if (std::strcmp(name, "is_favorite") == 0)
+            list += has("is_pinned") ? "is_pinned" : "0";
+        else if (std::strcmp(name, "created_at") == 0)
+            list += "0";
+        else
+            list += "NULL";
+    }
+    return list;
+}
+
+} // namespace
+
+Verdict examine(const fs::path& file, std::int32_t applicationID) {
+    std::error_code error;
+    const auto status = fs::status(file, error);
+    if (!fs::exists(status))
+        return error && error != std::errc::no_such_file_or_directory ? Verdict::undecided
+                                                                      : Verdict::fresh;
+    // A folder or device at the path is no stray file: opening it fails and it stays.
+    if (!fs::is_regular_file(status))
+        return Verdict::undecided;
+    const auto size = fs::file_size(file, error);
+    if (error)
+        return Verdict::undecided;
+    if (size == 0)
+        return Verdict::fresh;
+    if (size < 100 || !hasSQLiteHeader(file))
+        return Verdict::notADatabase;
+
+    sqlite3* db = openImmutable(file);
+    if (!db)
+        return Verdict::undecided;
+    Verdict verdict = Verdict::undecided;
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(db, "PRAGMA application_id;", -1, &statement, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_step(statement);
+    const std::int32_t id = result == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    if (result != SQLITE_ROW) {
+        verdict = verdictOf(sqlite3_extended_errcode(db));
+    } else if (id == applicationID) {
+        verdict = Verdict::ours;
+    } else if (id != 0) {
+        verdict = Verdict::foreign;
+    } else {
+        std::set<std::string> tables;
+        result =
+            sqlite3_prepare_v2(db,
+                               "SELECT name FROM sqlite_master WHERE type IN ('table', "
+                               "'view', 'trigger') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\';",
+                               -1, &statement, nullptr);
+        if (result == SQLITE_OK)
+            while ((result = sqlite3_step(statement)) == SQLITE_ROW)
+                tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        if (result != SQLITE_DONE) {
+            verdict = verdictOf(sqlite3_extended_errcode(db));
+        } else if (tables.empty()) {
+            verdict = Verdict::adoptable;
+        } else {
+            const auto columns = itemColumns(db);
+            auto has = [&columns](const char* name) {
+                return std::find(columns.begin(), columns.end(), name) != columns.end();
+            };
+            const bool onlyOurs = std::all_of(tables.begin(), tables.end(), [](const auto& t) {
+                return t == "items" || t == "folders";
+            });
+            verdict = onlyOurs && has("id") && has("kind") && has("created_at") ? Verdict::adoptable
+                                                                                : Verdict::foreign;
+        }
+    }
+    sqlite3_close_v2(db);
+    return verdict;
+}
+
+std::optional<fs::path> setAside(const fs::path& file) {
+    const std::string base = file.filename().string() + ".unusable-" + utcStamp();
+    fs::path target = file.parent_path() / base;
+    std::error_code error;
+    for (int n = 2; fs::exists(target, error) || fs::exists(target.string() + "-wal", error); ++n)
+        target = file.parent_path() / (base + "-" + std::to_string(n));
+    fs::rename(file, target, error);
+    if (error)
+        return std::nullopt;
+    // The log belongs to the file it was written for; the shared-memory index is rebuilt.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        const fs::path companion = file.string() + suffix;
+        if (fs::exists(companion, error))
+            fs::rename(companion, target.string() + suffix, error);
+    }
+    fs::remove(file.string() + "-shm", error);
+    return target;
+}
+
+std::vector<std::string> itemColumns(sqlite3* db) {
+    std::vector<std::string> columns;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(items);", -1, &statement, nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            if (const auto* name = sqlite3_column_text(statement, 1))
+                columns.emplace_back(reinterpret_cast<const char*>(name));
+    sqlite3_finalize(statement);
+    return columns;
+}
+
+Salvage salvage(sqlite3* db) {
+    Salvage found;
+    // Lets SQLite read a file shorter than its header says, up to where it ends. Nothing is
+    // written through this connection.
+    sqlite3_exec(db, "PRAGMA writable_schema = ON;", nullptr, nullptr, nullptr);
+    StatementCache cache;
+    const auto columns = itemColumns(db);
+    if (std::find(columns.begin(), columns.end(), "id") != columns.end()) {
+        const std::string sql = "SELECT " + salvageColumns(columns) +
+                                ", rowid FROM items WHERE rowid > ? ORDER BY rowid;";
+        std::int64_t last = std::numeric_limits<std::int64_t>::min();
+        std::int64_t skip = 1;
+        // A damaged stretch of the table is stepped over by ever longer jumps past the last row.
+        for (int failures = 0; failures < 64;) {
+            auto statement = cache.prepare(db, sql);
+            if (!statement)
+                break;
+            statement.bindInt64(1, last);
+            int result;
+            bool progressed = false;
+            while ((result = statement.step()) == SQLITE_ROW) {
+                last = statement.int64Value(15);
+                progressed = true;
+                if (auto item = itemRow::decode(statement, false))
+                    found.items.push_back(std::move(*item));
+            }
+            if (result == SQLITE_DONE)
+                break;
+            ++failures;
+            skip = progressed ? 1 : skip * 2;
+            if (last > std::numeric_limits<std::int64_t>::max() - skip)
+                break;
+            last = last == std::numeric_limits<std::int64_t>::min() ? skip : last + skip;
+        }
+    }
+    if (auto statement = cache.prepare(db, "SELECT id, name, created_at FROM folders;")) {
+        while (statement.step() == SQLITE_ROW) {
+            const auto idText = statement.text(0);
+            const auto id = idText ? Uuid::parse(*idText) : std::nullopt;
+            auto name = statement.text(1);
+            if (id && name)
+                found.tags.push_back(
+                    {*id, std::move(*name), Date::fromSecondsSince1970(statement.doubleValue(2))});
+        }
+    }
+    return found;
+}
+
+} // namespace tandle::historyFile

@@ -1,0 +1,30 @@
+#include "core/storage/StorageFault.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+
+namespace tandle {
+
+StorageFaultKind StorageFault::kindOf(int sqliteCode, int systemErrno) {
+    switch (sqliteCode & 0xff) {
+    case SQLITE_FULL:
+        return StorageFaultKind::diskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return StorageFaultKind::readOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StorageFaultKind::locked;
+    case SQLITE_IOERR:
+        // A file system that runs out of space mid-write reports it as an I/O error.
+        return systemErrno == ENOSPC || systemErrno == EDQUOT ? StorageFaultKind::diskFull
+               : systemErrno == EROFS || systemErrno == EPERM || systemErrno == EACCES
+                   ? StorageFaultKind::readOnly
+                   : StorageFaultKind::other;
+    default:
+        return StorageFaultKind::other;
+    }
+}
+
+} // namespace tandle

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tandle {
+
+// Why a write to the history file did not happen, as far as the user can act on it.
+enum class StorageFaultKind { diskFull, readOnly, locked, other };
+
+// One failed write: SQLite's primary result code and message.
+struct StorageFault {
+    StorageFaultKind kind = StorageFaultKind::other;
+    int code = 0;
+    std::string message;
+
+    // Classifies an (extended) SQLite result code and the OS error behind it (0 for none).
+    static StorageFaultKind kindOf(int sqliteCode, int systemErrno = 0);
+};
+
+} // namespace tandle

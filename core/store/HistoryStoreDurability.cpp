@@ -1,0 +1,174 @@
+// What the store does when the history file does not take a write: the record's whole state is
+// kept in memory, the user is told once per kind of failure, and it is written again later.
+#include "core/store/HistoryStore.h"
+
+#include "core/storage/ItemRow.h"
+#include "core/support/Executor.h"
+#include "core/support/Log.h"
+
+#include <algorithm>
+#include <system_error>
+#include <unordered_set>
+
+namespace tandle {
+
+void HistoryStore::setStorageNoticeHandler(std::function<void(const StorageNotice&)> handler) {
+    noticeHandler_ = std::move(handler);
+    if (!noticeHandler_)
+        return;
+    auto held = std::move(heldNotices_);
+    heldNotices_.clear();
+    for (const auto& notice : held)
+        noticeHandler_(notice);
+}
+
+void HistoryStore::notify(StorageNotice notice) {
+    if (noticeHandler_)
+        noticeHandler_(notice);
+    else
+        heldNotices_.push_back(std::move(notice));
+}
+
+void HistoryStore::noteWriteFailure() {
+    auto fault = database_.lastFault().value_or(StorageFault{});
+    if (!pending_.empty())
+        scheduleRetry();
+    if (reportedFault_ == fault.kind)
+        return;
+    reportedFault_ = fault.kind;
+    notify({StorageNotice::Kind::cannotSave, std::move(fault), {}});
+}
+
+void HistoryStore::scheduleRetry() {
+    if (retryScheduled_)
+        return;
+    retryScheduled_ = true;
+    executor_.postMainAfter(retryIntervalSeconds, [this, alive = std::weak_ptr<char>(lifetime_)] {
+        if (alive.expired())
+            return;
+        retryScheduled_ = false;
+        database_.setBusyTimeout(std::min(busyTimeout_, retryBusyTimeoutMilliseconds));
+        retryPendingWrites();
+        database_.setBusyTimeout(busyTimeout_);
+    });
+}
+
+bool HistoryStore::retryPendingWrites() {
+    if (pending_.empty())
+        return true;
+    PendingWrites left;
+    if (!database_.insertBatch(pending_.records()))
+        for (const auto& record : pending_.records())
+            left.putRecord(record);
+    for (const auto& id : pending_.removals())
+        if (!database_.deleteItem(id))
+            left.removeRecord(id, true);
+    for (const auto& tag : pending_.tags())
+        if (!database_.insertFolder(tag))
+            left.putTag(tag);
+    for (const auto& id : pending_.tagRemovals())
+        if (!database_.deleteFolder(id))
+            left.removeTag(id);
+    const std::size_t written = pending_.size() - left.size();
+    pending_ = std::move(left);
+    if (!pending_.empty()) {
+        noteWriteFailure();
+        return false;
+    }
+    Log::info("Store", "History is saved again (" + std::to_string(written) + " changes written)");
+    reportedFault_.reset();
+    return true;
+}
+
+void HistoryStore::storeRecord(const ClipboardItem& record) {
+    if (pending_.empty() && database_.insert(record))
+        return;
+    pending_.putRecord(record);
+    noteWriteFailure();
+}
+
+bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
+                             const std::function<void(ClipboardItem&)>& change) {
+    if (auto* held = pending_.record(id)) {
+        change(*held);
+        return false;
+    }
+    if (pending_.empty() && write())
+        return true;
+    // Kept whole, from the file when it can still be read, else from an uncut window copy.
+    auto row = database_.fetch(id);
+    if (!row) {
+        if (auto index = windowIndex(id); index && !items.get()[*index].isTextTruncated)
+            row = items.get()[*index];
+    }
+    if (row) {
+        change(*row);
+        pending_.putRecord(std::move(*row));
+    }
+    noteWriteFailure();
+    return false;
+}
+
+void HistoryStore::deleteRow(const Uuid& id) {
+    pending_.removeRecord(id, false);
+    if (pending_.empty() && database_.deleteItem(id))
+        return;
+    pending_.removeRecord(id, true);
+    noteWriteFailure();
+}
+
+void HistoryStore::storeTag(const CustomTag& tag, const std::function<bool()>& write) {
+    if (pending_.empty() && write())
+        return;
+    pending_.putTag(tag);
+    noteWriteFailure();
+}
+
+void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
+    if (pending_.empty())
+        return;
+    std::erase_if(page, [this](const ClipboardItem& i) {
+        return pending_.isRemoved(i.id) || pending_.findRecord([&i](const ClipboardItem& r) {
+            return r.id == i.id;
+        }) != nullptr;
+    });
+    for (const auto& record : pending_.records())
+        page.push_back(itemRow::pageCopy(record));
+    std::sort(page.begin(), page.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
+        if (a.createdAt.secondsSince1970 != b.createdAt.secondsSince1970)
+            return a.createdAt.secondsSince1970 > b.createdAt.secondsSince1970;
+        return b.id < a.id;
+    });
+}
+
+void HistoryStore::close() {
+    retryPendingWrites();
+    database_.close();
+}
+
+std::size_t HistoryStore::removeUnnamedImageFiles() {
+    // An import on its way has written its file before its row exists.
+    if (imageImportTask_ && !imageImportTask_->isFinished())
+        return 0;
+    auto named = database_.allImageFilenames();
+    if (!named)
+        return 0; // without the rows, no file can be judged
+    std::unordered_set<std::string> keep(named->begin(), named->end());
+    for (const auto& record : pending_.records())
+        if (record.imageFilename)
+            keep.insert(*record.imageFilename);
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(imagesDirectory(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || keep.contains(name))
+            continue;
+        if (std::filesystem::remove(entry.path(), error))
+            ++removed;
+    }
+    if (removed > 0)
+        Log::info("Store", "Removed " + std::to_string(removed) + " image files no item names");
+    return removed;
+}
+
+} // namespace tandle

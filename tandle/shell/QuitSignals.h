@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace tandle {
+
+// Turns SIGTERM and SIGINT into QCoreApplication::quit(), so a stop from the desktop or a
+// terminal ends the event loop normally and main() closes everything on its way out. The signal
+// handler only writes a byte to a socket pair; the quit runs on the main thread. One per process.
+class QuitSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QuitSignals(QObject* parent = nullptr);
+    ~QuitSignals() override;
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+    // The signal that arrived last (0 before any).
+    int received() const { return received_; }
+
+private:
+    void readSignal();
+
+    QSocketNotifier* notifier_ = nullptr;
+    int received_ = 0;
+};
+
+} // namespace tandle

@@ -1,0 +1,314 @@
+// The store when the history file refuses writes, and what it does for huge or many copies.
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace tandle::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::SizeIs;
+
+// A second program's connection to the history file.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db_); }
+    ~OtherProgram() { sqlite3_close_v2(db_); }
+    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), 0); }
+    std::int64_t pageCount() {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db_, "PRAGMA page_count;", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const auto pages = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return pages;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The file system's immutable flag: even root cannot write the file while it is set.
+bool setImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+class Durability : public HistoryStoreFixture {
+protected:
+    void openWatchedStore() {
+        openStore();
+        store->setStorageNoticeHandler(
+            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
+    }
+    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
+    // Fills the file up to its current size: the next write that needs a page fails.
+    void fillDisk() { store->setPageLimit(OtherProgram(historyFile()).pageCount()); }
+    void freeDisk() { store->setPageLimit(1'000'000'000); }
+    void retry() { executor.advance(HistoryStore::retryIntervalSeconds); }
+
+    std::vector<std::string> notices;
+};
+
+const std::string diskFullText = "History can't be saved: disk full";
+
+TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceReturns) {
+    openWatchedStore();
+    fillDisk();
+    const std::string first = "первый " + std::string(20'000, 'a');
+    const std::string second = "שני 😀 " + std::string(20'000, 'b');
+    store->addText(first, "org.example.editor", "Editor");
+    clock.advance(5);
+    store->addText(second, "org.example.editor", "Editor");
+
+    EXPECT_THAT(notices, ElementsAre(diskFullText));
+    ASSERT_THAT(store->items.get(), SizeIs(2u));
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(store->pendingWriteCount(), 2u);
+
+    // The first text copied again while the disk is still full moves up; it is not doubled.
+    clock.advance(5);
+    store->addText(first, "org.example.terminal", "Terminal");
+    ASSERT_THAT(store->items.get(), SizeIs(2u));
+    const ClipboardItem top = store->items.get().front();
+    EXPECT_EQ(store->fullText(top), first);
+    EXPECT_THAT(notices, SizeIs(1u));
+
+    retry(); // still full: nothing changes, nobody is told again
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_THAT(notices, SizeIs(1u));
+
+    freeDisk();
+    retry();
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_EQ(storedCount(), 2);
+    const auto row = storedRow(top.id);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->text, first);
+    EXPECT_EQ(row->createdAt, top.createdAt);
+    EXPECT_EQ(row->sourceAppName, "Terminal");
+
+    // A new failure after writing worked again is a new state: told again.
+    fillDisk();
+    store->addText(std::string(20'000, 'c'), std::nullopt, std::nullopt);
+    EXPECT_THAT(notices, ElementsAre(diskFullText, diskFullText));
+
+    freeDisk();
+    store.reset(); // closing writes what waits
+    openStore();
+    EXPECT_THAT(store->items.get(), SizeIs(3u));
+}
+
+TEST_F(Durability, WriteBlockedByAnotherProgramsLockIsKeptWithLaterChanges) {
+    openWatchedStore();
+    store->setBusyTimeout(1);
+    OtherProgram other(historyFile());
+    other.exec("BEGIN IMMEDIATE; INSERT INTO folders VALUES ('x', 'other', 1);");
+
+    store->addText("مرحبا", std::nullopt, std::nullopt);
+    const auto copied = store->items.get().front();
+    store->toggleFavorite(copied);
+    const auto tag = store->createTag("Work");
+    store->setItemTag(store->items.get().front(), tag.id);
+
+    EXPECT_THAT(
+        notices,
+        ElementsAre("History can't be saved: the history file is locked by another program"));
+    EXPECT_FALSE(storedRow(copied.id).has_value());
+
+    other.exec("ROLLBACK;");
+    retry();
+    const auto row = storedRow(copied.id);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->text, "مرحبا");
+    EXPECT_TRUE(row->isFavorite);
+    EXPECT_EQ(row->folderID, tag.id);
+    store.reset();
+    openStore();
+    EXPECT_THAT(store->tags(), SizeIs(1u));
+}
+
+TEST_F(Durability, DeletingAKeptCopyBeforeItIsWrittenLeavesNothingBehind) {
+    openWatchedStore();
+    fillDisk();
+    store->addText(std::string(20'000, 'd'), std::nullopt, std::nullopt);
+    store->deleteItem(store->items.get().front());
+    freeDisk();
+    retry();
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+}
+
+TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
+    openStore();
+    store.reset();
+    if (!setImmutable(historyFile(), true))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    store->addText("read-only", std::nullopt, std::nullopt);
+    const bool kept = store->pendingWriteCount() == 1u;
+    const auto seen = notices;
+    store.reset();
+    setImmutable(historyFile(), false);
+    EXPECT_TRUE(kept);
+    EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file is read-only"));
+}
+
+TEST_F(Durability, FileSetAsideAtOpeningIsToldWhenTheHandlerArrives) {
+    std::ofstream(historyFile(), std::ios::binary) << std::string(5000, '\x7f');
+    openWatchedStore();
+    ASSERT_THAT(notices, SizeIs(1u));
+    EXPECT_THAT(notices.front(), HasSubstr((dir / "history.sqlite3.unusable-").string()));
+    store->addText("fresh", std::nullopt, std::nullopt);
+    EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(Durability, HugeCopyIsHeldCutInTheWindowAndWholeInTheFile) {
+    openStore();
+    std::string huge;
+    for (int i = 0; i < 2000; ++i)
+        huge += "line " + std::to_string(i) + " ✓ العربية\n";
+    store->addText(huge, std::nullopt, std::nullopt);
+
+    const auto shown = store->items.get().front();
+    EXPECT_TRUE(shown.isTextTruncated);
+    EXPECT_LT(shown.text->size(), 4000u);
+    EXPECT_TRUE(huge.starts_with(*shown.text));
+    EXPECT_EQ(store->fullText(shown), huge);
+    EXPECT_EQ(storedRow(shown.id)->text, huge);
+
+    clock.advance(1);
+    store->addText("between", std::nullopt, std::nullopt);
+    store->addText(huge, std::nullopt, std::nullopt);
+    EXPECT_THAT(store->items.get(), SizeIs(2u));
+    EXPECT_EQ(store->items.get().front().id, shown.id);
+}
+
+TEST_F(Durability, ManyFilesOfOneCopyAreStoredAndPublishedOnce) {
+    openStore();
+    std::filesystem::create_directories(dir / "many");
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < 400; ++i) {
+        paths.push_back(dir / "many" / ("файл " + std::to_string(i) + ".txt"));
+        std::ofstream(paths.back()) << i;
+    }
+    store->addFile(paths[7], "org.gnome.Nautilus", "Files");
+    int publishes = 0;
+    auto counted = store->items.changed.connect([&publishes](const auto&) { ++publishes; });
+    inserts = 0;
+
+    store->addFiles(paths, "org.gnome.Nautilus", "Files");
+
+    EXPECT_EQ(publishes, 1);
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(storedCount(), 400);
+    ASSERT_THAT(store->items.get(), SizeIs(HistoryStore::maxSessionItems));
+    EXPECT_EQ(store->items.get().front().filePath, paths.back().string());
+    EXPECT_EQ(store->items.get()[1].filePath, paths[398].string());
+    store->resetToInitialPage();
+    EXPECT_EQ(store->items.get().front().filePath, paths.back().string());
+    EXPECT_EQ(store->items.get()[1].filePath, paths[398].string());
+}
+
+TEST_F(Durability, FileInAFolderThatIsAwayIsKeptAndAVanishedFileGoes) {
+    openStore();
+    std::filesystem::create_directories(dir / "here");
+    std::ofstream(dir / "here" / "gone.txt") << "x";
+    store->addFile(dir / "here" / "gone.txt", std::nullopt, std::nullopt);
+    store->addFile("/media/unplugged-drive-4f1c/отчёт.pdf", std::nullopt, std::nullopt);
+    std::filesystem::remove(dir / "here" / "gone.txt");
+
+    const auto removed = store->pruneMissingFiles();
+    ASSERT_THAT(removed, SizeIs(1u));
+    EXPECT_EQ(removed.front().fileName, "gone.txt");
+    ASSERT_THAT(store->items.get(), SizeIs(1u));
+    EXPECT_EQ(store->items.get().front().fileName, "отчёт.pdf");
+    EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(Durability, CleanUpRemovesImageFilesNoRowNamesAndKeepsTheRest) {
+    openStore();
+    const auto kept = seedImage(pngBytes(64, 1), start);
+    std::ofstream(dir / "images" / "ABANDONED.png") << "no row";
+    std::ofstream(dir / "images" / (kept.id.toString() + ".png.partial")) << "cut short";
+    ASSERT_TRUE(
+        store->addImage(pngBytes(80, 2), std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+    const auto added = store->items.get().front();
+
+    EXPECT_EQ(store->removeUnnamedImageFiles(), 2u);
+    EXPECT_THAT(imageFiles(),
+                ::testing::UnorderedElementsAre(*kept.imageFilename, *added.imageFilename));
+}
+
+TEST_F(Durability, CleanUpLeavesImageFilesAloneWhenTheRowsCannotBeRead) {
+    openStore();
+    std::ofstream(dir / "images" / "UNKNOWN.png") << "maybe named";
+    store->close();
+    EXPECT_EQ(store->removeUnnamedImageFiles(), 0u);
+    EXPECT_THAT(imageFiles(), ElementsAre("UNKNOWN.png"));
+}
+
+struct NoticeCase {
+    const char* name;
+    StorageNotice notice;
+    std::string text;
+};
+
+class NoticeText : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(NoticeText, ReadsAsTheUserIsTold) {
+    EXPECT_EQ(GetParam().notice.text(), GetParam().text);
+}
+
+StorageNotice cannotSave(StorageFaultKind kind, std::string message = {}) {
+    return {StorageNotice::Kind::cannotSave, {kind, 0, std::move(message)}, {}};
+}
+
+StorageNotice movedAside(HistoryFileProblem problem, std::int64_t saved) {
+    return {StorageNotice::Kind::movedAside,
+            {},
+            {problem, std::filesystem::path("/data/tandle/history.sqlite3.unusable-1"), saved}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, NoticeText,
+    ::testing::Values(
+        NoticeCase{"disk_full", cannotSave(StorageFaultKind::diskFull), diskFullText},
+        NoticeCase{"read_only", cannotSave(StorageFaultKind::readOnly),
+                   "History can't be saved: the history file is read-only"},
+        NoticeCase{"locked", cannotSave(StorageFaultKind::locked),
+                   "History can't be saved: the history file is locked by another program"},
+        NoticeCase{"other", cannotSave(StorageFaultKind::other, "disk I/O error"),
+                   "History can't be saved: disk I/O error"},
+        NoticeCase{"damaged_many", movedAside(HistoryFileProblem::damaged, 12),
+                   "The history file was damaged and was moved to "
+                   "/data/tandle/history.sqlite3.unusable-1; 12 items were saved"},
+        NoticeCase{"damaged_one", movedAside(HistoryFileProblem::damaged, 1),
+                   "The history file was damaged and was moved to "
+                   "/data/tandle/history.sqlite3.unusable-1; 1 item was saved"},
+        NoticeCase{"foreign", movedAside(HistoryFileProblem::foreign, 0),
+                   "The file at the history's place belongs to another program; it was moved "
+                   "to /data/tandle/history.sqlite3.unusable-1 and a new history was started"},
+        NoticeCase{"not_a_database", movedAside(HistoryFileProblem::notADatabase, 0),
+                   "The history file could not be read; it was moved to "
+                   "/data/tandle/history.sqlite3.unusable-1 and a new history was started"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tandle::test

@@ -1,0 +1,64 @@
+#include "TandleProcess.h"
+#include "support/QtTestRegistry.h"
+#include "x11/platform/X11TestMain.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <csignal>
+
+using namespace tandle::test;
+
+// One running program per user: a second start, and stopping by a signal.
+class TandleInstanceX11Test : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartShowsTheRunningProgramsPanelAndExits() {
+        RunningTandle first;
+        QVERIFY2(first.start(), qPrintable(first.failure));
+        const auto before = visibleWindows(first.processId());
+        QVERIFY(!before.isEmpty());
+
+        Child second;
+        startTandle(second, first.home);
+        QVERIFY(second.waitForStarted());
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardError().contains("tandle is already running"));
+
+        // The first program shows its panel beside its tray icon, and keeps running.
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(first.processId()).size() > before.size(), 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    void signalEndsTheProgramThroughItsEventLoop_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void signalEndsTheProgramThroughItsEventLoop() {
+        QFETCH(int, signal);
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        const std::filesystem::path log = tandle.database.string() + "-wal";
+        QVERIFY(std::filesystem::exists(log));
+
+        QCOMPARE(::kill(static_cast<pid_t>(tandle.processId()), signal), 0);
+        QVERIFY(tandle.program.waitForFinished(20000));
+        QCOMPARE(tandle.program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tandle.program.exitCode(), 0);
+        // Closing the history folds its log into the file and removes it; the lock goes too.
+        QVERIFY(!std::filesystem::exists(log));
+        QVERIFY(!std::filesystem::exists(tandle.home / "data" / "tandle" / "tandle.lock"));
+    }
+};
+
+static int runTest(int argc, char** argv) {
+    return tandle::test::runUnderXvfb<QCoreApplication, TandleInstanceX11Test>(argc, argv);
+}
+
+TANDLE_TEST_MAIN(TandleInstanceX11Test, runTest);
+
+#include "TandleInstanceX11Test.moc"
