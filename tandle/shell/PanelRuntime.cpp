@@ -171,6 +171,7 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
                                          std::function<void()> dismiss) {
     SpotlightHUDServices services;
     services.showPasteStackHUD = hooks_.showPasteStackHUD;
+    services.openSettings = hooks_.openSettings;
     services.notify = [this](const QString& message) {
         if (hooks_.showToast)
             hooks_.showToast(message, 1.5);

@@ -15,6 +15,8 @@
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/SettingsRuntime.h"
+#include "tandle/settings/SettingsWindowController.h"
 #include "tandle/shell/StatusItem.h"
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
@@ -136,6 +138,21 @@ private slots:
     }
 
     // The presenter schedules a trim when the panels hide; showing one drops it again.
+    // The spotlight's Ctrl+, reaches the settings window the shell builds.
+    void spotlightOpensTheSettingsWindow() {
+        presenter().showPanel(DisplayStyle::spotlight, false, false);
+        PopoverPanel* panel = presenter().spotlightPanel();
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), patience);
+        QWidget* field = panel->focusWidget() ? panel->focusWidget() : panel;
+        QTest::keyClick(field, Qt::Key_Comma, Qt::ControlModifier);
+        QWidget* window = runtime_->settings().controller().window();
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), patience);
+        window->close();
+        presenter().hidePanels(false);
+    }
+
     void showingAPanelCancelsThePendingIdleTrim() {
         showPopover();
         presenter().hidePanels(false);
@@ -233,9 +250,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(png);
         file.close();
-        QTRY_VERIFY_WITH_TIMEOUT(environment().store.items.get().front().originalPath ==
-                                     std::optional<std::string>(shot.string()),
-                                 patience);
+        const auto recorded = [&] {
+            const auto& items = environment().store.items.get();
+            return !items.empty() &&
+                   items.front().originalPath == std::optional<std::string>(shot.string());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(), patience);
         onboarding->window()->close();
     }
 };
