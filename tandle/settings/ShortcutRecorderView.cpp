@@ -71,8 +71,6 @@ ShortcutRecorderView::ShortcutRecorderView(HotkeyCenter& hotkey, Executor& execu
     setObjectName(QStringLiteral("shortcutRecorder"));
     modifierCap_->setObjectName(QStringLiteral("modifierCap"));
     keyCap_->setObjectName(QStringLiteral("keyCap"));
-    modifierCap_->setToolTip(QString::fromUtf8(modifierTip));
-    keyCap_->setToolTip(QString::fromUtf8(keyTip));
     QFont plusFont = plus_->font();
     plusFont.setPixelSize(11);
     plusFont.setWeight(QFont::DemiBold);
@@ -117,10 +115,15 @@ void ShortcutRecorderView::refresh() {
     keyCap_->setCap(KeyGlyphs::linuxChord(fromUtf8(model_.keyText())),
                     FlatKeyCap::lookFor(stage == ShortcutRecorderModel::Stage::key, hovered,
                                         model_.isFinished(), refused));
-    setToolTip(refused ? KeyGlyphs::linuxChord(fromUtf8(model_.refusedDisplay())) +
-                             QStringLiteral(" is used by another application; ") +
-                             hotkey_.displayText() + QStringLiteral(" stays.")
-                       : QString());
+    // The caps say why the chord did not take until the next recording starts.
+    const QString refusal =
+        refused ? KeyGlyphs::linuxChord(fromUtf8(model_.refusedDisplay())) +
+                      QStringLiteral(" is taken by another application or not available; ") +
+                      hotkey_.displayText() + QStringLiteral(" stays.")
+                : QString();
+    setToolTip(refusal);
+    modifierCap_->setToolTip(refused ? refusal : QString::fromUtf8(modifierTip));
+    keyCap_->setToolTip(refused ? refusal : QString::fromUtf8(keyTip));
     setAccessibleDescription(toolTip());
 
     // Only one key filter, and only while a cap records.

@@ -156,7 +156,9 @@ private slots:
         QTest::keyClick(&f.window(), Qt::Key_K);
         QCOMPARE(f.caps(), u"Ctrl|B"_qs);
         QCOMPARE(f.recorder().keyCap().look(), FlatKeyCap::Look::refused);
-        QVERIFY2(f.recorder().toolTip().contains(u"Ctrl+K"_qs), qPrintable(f.recorder().toolTip()));
+        QVERIFY2(f.recorder().keyCap().toolTip().contains(u"Ctrl+K"_qs),
+                 qPrintable(f.recorder().keyCap().toolTip()));
+        QVERIFY(f.recorder().keyCap().toolTip().contains(u"Ctrl+B stays"_qs));
         QCOMPARE(f.stored("hotkeyDisplay"), u"<none>"_qs);
         QVERIFY(f.services.hotkeys.holds({11, 256}));
         f.executor.advance(1);
@@ -164,7 +166,7 @@ private slots:
         // The next recording starts afresh.
         QTest::mouseClick(&f.recorder().keyCap(), Qt::LeftButton);
         QCOMPARE(f.recorder().keyCap().look(), FlatKeyCap::Look::recording);
-        QVERIFY(f.recorder().toolTip().isEmpty());
+        QCOMPARE(f.recorder().keyCap().toolTip(), QString::fromUtf8(ShortcutRecorderView::keyTip));
     }
 
     void leavingThePageCancelsTheRecording() {
