@@ -19,6 +19,7 @@ public:
     explicit SettingsModel(SettingsServices services);
 
     UserDefaults& defaults() const { return services_.defaults; }
+    const SettingsServices& services() const { return services_; }
     SettingsUpdater& updater() const { return updater_; }
     AccessibilityAccess& accessibility() const { return accessibility_; }
     bool hasSupportPage() const;

@@ -11,6 +11,8 @@
 namespace tandle {
 
 class AccessibilityAccess;
+class Executor;
+class HotkeyCenter;
 class LoginItem;
 class UserDefaults;
 class Workspace;
@@ -47,6 +49,11 @@ struct SettingsServices {
     std::optional<QString> build;
     // "Send Feedback…" opens it; an empty address disables the button.
     QUrl supportPage;
+
+    // The summon shortcut the Shortcuts page records, and the main queue that ends the
+    // recorder's confirmation; without them (no global keys here) it is shown but not recordable.
+    HotkeyCenter* hotkey = nullptr;
+    Executor* executor = nullptr;
 };
 
 } // namespace tandle

@@ -6,6 +6,7 @@
 #include "tandle/settings/GeneralTab.h"
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/SettingsModel.h"
+#include "tandle/settings/ShortcutsTab.h"
 #include "tandle/system/AccessibilityAccess.h"
 
 #include <QGuiApplication>
@@ -35,8 +36,10 @@ SettingsView::SettingsView(SettingsModel& model, QWidget* parent)
     layout->addWidget(tabs_);
 
     for (SettingsTab tab : allSettingsTabs) {
-        QWidget* page =
-            tab == SettingsTab::general ? settings_form::page(general_) : emptyPage(tab);
+        QWidget* page = tab == SettingsTab::general ? settings_form::page(general_)
+                        : tab == SettingsTab::shortcuts
+                            ? settings_form::page(new ShortcutsTab(model_))
+                            : emptyPage(tab);
         tabs_->addTab(page, SymbolIcons::icon(symbolName(tab), settings_form::primary(*this), 16),
                       title(tab));
     }

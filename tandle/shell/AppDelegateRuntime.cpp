@@ -13,6 +13,7 @@
 #include "tandle/platform/X11Hotkeys.h"
 #include "tandle/platform/X11KeyWatcher.h"
 #include "tandle/platform/XdgAutostart.h"
+#include "tandle/settings/ShortcutRecorderView.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
@@ -231,6 +232,8 @@ SettingsRuntime& AppDelegateRuntime::settings() {
     };
     hooks.updateStatusTitle = [this] { delegate_->updateStatusTitle(); };
     hooks.refreshMenuBarIcon = [this] { delegate_->refreshMenuBarIcon(); };
+    hooks.hotkey = hotkeyCenter_.get();
+    hooks.executor = &executor_;
     settings_ = std::make_unique<SettingsRuntime>(*defaults_, std::move(hooks),
                                                   XdgAutostart::standard(), makeWorkspace());
     return *settings_;
@@ -270,6 +273,11 @@ OnboardingWindowController& AppDelegateRuntime::onboarding() {
     };
     services.screenshotFolder = onboardingFolder_.get();
     services.screenshotWatcher = onboardingWatcher_.get();
+    // The same recorder as the settings' Shortcuts page.
+    if (hotkeyCenter_)
+        services.makeShortcutRecorder = [this](QWidget* parent) -> QWidget* {
+            return new ShortcutRecorderView(*hotkeyCenter_, executor_, parent);
+        };
     onboarding_ = std::make_unique<OnboardingWindowController>(*defaults_, accessibility(),
                                                                hotkeyCenter_.get(), services);
     return *onboarding_;

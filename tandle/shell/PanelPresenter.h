@@ -4,7 +4,7 @@
 #include "core/support/Geometry.h"
 #include "tandle/platform/FocusTracker.h"
 #include "tandle/platform/WindowSystem.h"
-#include "tandle/shell/DisplayStyle.h"
+#include "core/model/DisplayStyle.h"
 #include "tandle/shell/StatusItemClickGuard.h"
 
 #include <QElapsedTimer>

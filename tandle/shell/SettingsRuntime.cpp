@@ -48,7 +48,9 @@ SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks ho
                          .refreshMenuBarIcon = hooks_.refreshMenuBarIcon,
                          .shortVersion = UpdaterManager::buildVersion(),
                          .build = std::nullopt,
-                         .supportPage = buildSupportPage()});
+                         .supportPage = buildSupportPage(),
+                         .hotkey = hooks_.hotkey,
+                         .executor = hooks_.executor});
 }
 
 SettingsRuntime::~SettingsRuntime() {

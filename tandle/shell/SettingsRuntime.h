@@ -8,6 +8,8 @@
 namespace tandle {
 
 class AccessibilityAccess;
+class Executor;
+class HotkeyCenter;
 class LoginItem;
 class SettingsUpdater;
 class SettingsWindowController;
@@ -23,6 +25,9 @@ struct SettingsRuntimeHooks {
     std::function<void(bool reactivate)> hidePanels;
     std::function<void()> updateStatusTitle;
     std::function<void()> refreshMenuBarIcon;
+    // The summon shortcut; absent when the desktop has no global keys.
+    HotkeyCenter* hotkey = nullptr;
+    Executor* executor = nullptr;
 };
 
 // The settings window of the running program: its controller on the real services (the

@@ -3,6 +3,7 @@
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/AccessibilityTrust.h"
+#include "tandle/platform/GlobalHotkeys.h"
 #include "tandle/platform/LoginItem.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/Workspace.h"
@@ -10,7 +11,9 @@
 #include "tandle/settings/MenuBarIconPicker.h"
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/settings/SettingsView.h"
+#include "tandle/settings/ShortcutRecorderView.h"
 #include "tandle/system/AccessibilityAccess.h"
+#include "tandle/system/HotkeyCenter.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -42,6 +45,12 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
     void setAutomaticallyChecksForUpdates(bool on) override { automatic.set(on); }
     void checkForUpdates() override {}
     bool isTrusted() override { return true; }
+};
+
+// Global keys that take every chord and never fire.
+struct QuietHotkeys final : GlobalHotkeys {
+    std::optional<Registration> registerHotkey(HotkeyChord, HotkeyId) override { return 1; }
+    void unregisterHotkey(Registration) override {}
 };
 
 // The view and any popup of it on one picture.
@@ -79,6 +88,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     ManualExecutor executor{&clock};
     QuietSettings quiet;
     AccessibilityAccess accessibility(quiet, executor);
+    QuietHotkeys hotkeys;
+    HotkeyCenter hotkey(*defaults, hotkeys, executor);
     SettingsModel model(
         SettingsServices{.defaults = *defaults,
                          .loginItem = quiet,
@@ -90,7 +101,9 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .refreshMenuBarIcon = {},
                          .shortVersion = QStringLiteral("0.1.0"),
                          .build = std::nullopt,
-                         .supportPage = QUrl(QStringLiteral("https://example.org/support"))});
+                         .supportPage = QUrl(QStringLiteral("https://example.org/support")),
+                         .hotkey = &hotkey,
+                         .executor = &executor});
     SettingsView view(model);
     view.move(40, 40);
     view.show();
@@ -104,6 +117,15 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     model.isShowingIconPickerPopover.set(true);
     failures += !save(view, stem + QStringLiteral("-settings-icon-chooser.png"));
     model.isShowingIconPickerPopover.set(false);
+
+    // The other card chosen and the modifier cap recording.
+    defaults->set(QStringLiteral("displayStyle"), QStringLiteral("compact"));
+    model.selectTab(SettingsTab::shortcuts);
+    if (auto* recorder = view.findChild<ShortcutRecorderView*>())
+        recorder->model().modifierCapTapped();
+    failures += !save(view, stem + QStringLiteral("-settings-shortcuts-recording.png"));
+    if (auto* recorder = view.findChild<ShortcutRecorderView*>())
+        recorder->model().cancel();
     return failures;
 }
 

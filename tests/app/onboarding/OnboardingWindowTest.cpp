@@ -5,6 +5,8 @@
 #include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/KeyCode.h"
+#include "tandle/settings/FlatKeyCap.h"
+#include "tandle/settings/ShortcutRecorderView.h"
 #include "tandle/shell/OnboardingCards.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingTexts.h"
@@ -263,6 +265,22 @@ private slots:
         f.controller->show();
         QVERIFY(f.view().page()->findChild<QWidget*>(QStringLiteral("recorder")));
         QVERIFY(!f.pageTexts().contains(QStringLiteral("Ctrl+B")));
+    }
+
+    void theSettingsRecorderRecordsFromTheShortcutCard() {
+        Fixture f;
+        f.recorder = [&f](QWidget* parent) {
+            return new ShortcutRecorderView(f.hotkey, f.executor, parent);
+        };
+        f.make();
+        f.controller->show();
+        auto* recorder = f.view().page()->findChild<ShortcutRecorderView*>();
+        QVERIFY(recorder);
+        QCOMPARE(recorder->keyCap().text(), u"B"_qs);
+        QTest::mouseClick(&recorder->keyCap(), Qt::LeftButton);
+        QTest::keyClick(f.controller->window(), Qt::Key_J);
+        QCOMPARE(f.hotkey.displayString.get(), u"⌘J"_qs);
+        QCOMPARE(recorder->modifierCap().text() + "+" + recorder->keyCap().text(), u"Ctrl+J"_qs);
     }
 
     void pagesSpeakOfTheDesktopNotOfAMac() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "support/FakeAccessibilityTrust.h"
+#include "support/FakeGlobalHotkeys.h"
 #include "support/FakeWorkspace.h"
 #include "support/TempDir.h"
 #include "tandle/platform/XdgAutostart.h"
 #include "tandle/settings/SettingsServices.h"
 #include "tandle/system/AccessibilityAccess.h"
+#include "tandle/system/HotkeyCenter.h"
 
 #include <QStringList>
 
@@ -51,10 +53,17 @@ struct SettingsTestServices {
     FakeSettingsUpdater updater;
     FakeAccessibilityTrust trust;
     std::unique_ptr<AccessibilityAccess> accessibility;
+    // The summon shortcut on a table of global keys, registered as the shell does at launch.
+    FakeGlobalHotkeys hotkeys;
+    std::unique_ptr<HotkeyCenter> hotkey;
     QStringList delegate;
 
     SettingsServices services(UserDefaults& defaults, Executor& executor,
                               LoginItem* loginItem = nullptr) {
+        if (!hotkey) {
+            hotkey = std::make_unique<HotkeyCenter>(defaults, hotkeys, executor);
+            hotkey->registerHotkey();
+        }
         return SettingsServices{
             .defaults = defaults,
             .loginItem = loginItem ? *loginItem : autostart,
@@ -71,7 +80,9 @@ struct SettingsTestServices {
             .refreshMenuBarIcon = [this] { delegate << "icon"; },
             .shortVersion = std::nullopt,
             .build = std::nullopt,
-            .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support"))};
+            .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support")),
+            .hotkey = hotkey.get(),
+            .executor = &executor};
     }
 };
 
