@@ -19,6 +19,8 @@ public:
     explicit SettingsModel(SettingsServices services);
 
     UserDefaults& defaults() const { return services_.defaults; }
+    Workspace& workspace() const { return services_.workspace; }
+    const PrivacyServices& privacy() const { return services_.privacy; }
     SettingsUpdater& updater() const { return updater_; }
     AccessibilityAccess& accessibility() const { return accessibility_; }
     bool hasSupportPage() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Published.h"
+#include "tandle/settings/PrivacyServices.h"
 
 #include <QString>
 #include <QUrl>
@@ -47,6 +48,8 @@ struct SettingsServices {
     std::optional<QString> build;
     // "Send Feedback…" opens it; an empty address disables the button.
     QUrl supportPage;
+    // The Privacy page's permissions, guide, policy and excluded-applications services.
+    PrivacyServices privacy;
 };
 
 } // namespace tandle

@@ -4,6 +4,7 @@
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/settings/GeneralTab.h"
+#include "tandle/settings/PrivacyTab.h"
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/system/AccessibilityAccess.h"
@@ -35,8 +36,10 @@ SettingsView::SettingsView(SettingsModel& model, QWidget* parent)
     layout->addWidget(tabs_);
 
     for (SettingsTab tab : allSettingsTabs) {
-        QWidget* page =
-            tab == SettingsTab::general ? settings_form::page(general_) : emptyPage(tab);
+        QWidget* page = tab == SettingsTab::general ? settings_form::page(general_)
+                        : tab == SettingsTab::privacy
+                            ? settings_form::page(new PrivacyTab(model_, model_.privacy()))
+                            : emptyPage(tab);
         tabs_->addTab(page, SymbolIcons::icon(symbolName(tab), settings_form::primary(*this), 16),
                       title(tab));
     }

@@ -8,6 +8,9 @@
 #ifndef TANDLE_SUPPORT_URL
 #define TANDLE_SUPPORT_URL ""
 #endif
+#ifndef TANDLE_PRIVACY_POLICY_URL
+#define TANDLE_PRIVACY_POLICY_URL ""
+#endif
 
 namespace tandle {
 
@@ -48,7 +51,8 @@ SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks ho
                          .refreshMenuBarIcon = hooks_.refreshMenuBarIcon,
                          .shortVersion = UpdaterManager::buildVersion(),
                          .build = std::nullopt,
-                         .supportPage = buildSupportPage()});
+                         .supportPage = buildSupportPage(),
+                         .privacy = hooks_.privacy});
 }
 
 SettingsRuntime::~SettingsRuntime() {
@@ -58,6 +62,10 @@ SettingsRuntime::~SettingsRuntime() {
 
 QUrl SettingsRuntime::buildSupportPage() {
     return QUrl(QStringLiteral(TANDLE_SUPPORT_URL), QUrl::StrictMode);
+}
+
+QUrl SettingsRuntime::buildPrivacyPolicy() {
+    return QUrl(QStringLiteral(TANDLE_PRIVACY_POLICY_URL), QUrl::StrictMode);
 }
 
 void SettingsRuntime::show() {

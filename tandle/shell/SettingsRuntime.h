@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tandle/settings/PrivacyServices.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -23,6 +25,7 @@ struct SettingsRuntimeHooks {
     std::function<void(bool reactivate)> hidePanels;
     std::function<void()> updateStatusTitle;
     std::function<void()> refreshMenuBarIcon;
+    PrivacyServices privacy;
 };
 
 // The settings window of the running program: its controller on the real services (the
@@ -38,6 +41,8 @@ public:
 
     // The build's support page (TANDLE_SUPPORT_URL); empty when none was set.
     static QUrl buildSupportPage();
+    // The build's privacy policy (TANDLE_PRIVACY_POLICY_URL); empty when none was set.
+    static QUrl buildPrivacyPolicy();
 
     void show();
     SettingsWindowController& controller() { return *controller_; }

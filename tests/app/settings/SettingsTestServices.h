@@ -52,6 +52,8 @@ struct SettingsTestServices {
     FakeAccessibilityTrust trust;
     std::unique_ptr<AccessibilityAccess> accessibility;
     QStringList delegate;
+    // Nothing on the Privacy page reaches further unless a test fills it in.
+    PrivacyServices privacy;
 
     SettingsServices services(UserDefaults& defaults, Executor& executor,
                               LoginItem* loginItem = nullptr) {
@@ -71,7 +73,8 @@ struct SettingsTestServices {
             .refreshMenuBarIcon = [this] { delegate << "icon"; },
             .shortVersion = std::nullopt,
             .build = std::nullopt,
-            .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support"))};
+            .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support")),
+            .privacy = privacy};
     }
 };
 
