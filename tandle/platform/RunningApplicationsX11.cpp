@@ -2,6 +2,9 @@
 
 #include "tandle/platform/X11ApplicationIdentity.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
+
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -12,7 +15,7 @@ namespace {
 
 QList<std::uint32_t> words(const std::optional<QByteArray>& value) {
     QList<std::uint32_t> out;
-    if (!value)
+    if (!value || value->size() < qsizetype(sizeof(std::uint32_t)))
         return out;
     const qsizetype count = value->size() / qsizetype(sizeof(std::uint32_t));
     out.resize(count);
@@ -48,6 +51,16 @@ bool RunningApplicationsX11::isOrdinary(std::uint32_t window) {
                 .contains(x11::atom(connection_, "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
+bool RunningApplicationsX11::isOwn(std::uint32_t window) {
+    const QList<std::uint32_t> pid =
+        words(x11::property(connection_, window, "_NET_WM_PID", XCB_ATOM_CARDINAL));
+    if (pid.isEmpty() || pid.front() != std::uint32_t(QCoreApplication::applicationPid()))
+        return false;
+    // The same number on another machine is another process.
+    const auto machine = x11::property(connection_, window, "WM_CLIENT_MACHINE", XCB_ATOM_STRING);
+    return !machine || QString::fromLocal8Bit(*machine) == QSysInfo::machineHostName();
+}
+
 QList<RunningApplication> RunningApplicationsX11::list() {
     QList<RunningApplication> applications;
     if (root_ == 0 || xcb_connection_has_error(connection_))
@@ -55,7 +68,7 @@ QList<RunningApplication> RunningApplicationsX11::list() {
     const QList<std::uint32_t> clients =
         words(x11::property(connection_, root_, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW));
     for (const std::uint32_t window : clients) {
-        if (!isOrdinary(window))
+        if (!isOrdinary(window) || isOwn(window))
             continue;
         const auto identity = X11ApplicationIdentity::of(connection_, window, entries_);
         if (!identity.id)
