@@ -26,6 +26,26 @@ QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// "Default" on a faint capsule.
+class Badge final : public QLabel {
+public:
+    explicit Badge(const QString& text) : QLabel(text) { setContentsMargins(6, 2, 6, 2); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = settings_form::secondary(*this);
+        fill.setAlphaF(0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        const QRectF bounds = rect();
+        p.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 // The list box's ground: a faint rounded fill under a faint outline.
 class ListBox final : public QFrame {
 public:
@@ -59,7 +79,7 @@ ExcludedAppsEditor::ExcludedAppsEditor(ExcludedApplications& apps, const Privacy
     box->setObjectName(QStringLiteral("excludedAppsList"));
     box->setFixedHeight(listHeight);
     auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setContentsMargins(1, 1, 1, 1); // inside the outline
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -128,16 +148,13 @@ QWidget* ExcludedAppsEditor::row(const ExcludedApp& app, bool builtIn) {
     layout->addStretch(1);
 
     if (builtIn) {
-        QLabel* badge = settings_form::label(QString::fromLatin1(defaultBadge), 10, true);
+        auto* badge = new Badge(QString::fromLatin1(defaultBadge));
         badge->setObjectName(QStringLiteral("defaultBadge"));
         QFont font = badge->font();
+        font.setPixelSize(10);
         font.setWeight(QFont::Medium);
         badge->setFont(font);
-        QColor fill = settings_form::secondary(*this);
-        fill.setAlphaF(0.12f);
-        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 7px;"
-                                            " padding: 2px 6px; }")
-                                 .arg(fill.name(QColor::HexArgb)));
+        badge->setForegroundRole(QPalette::PlaceholderText);
         layout->addWidget(badge);
     } else {
         auto* remove = new QToolButton;

@@ -18,17 +18,17 @@ namespace tandle {
 
 namespace {
 
-// A button in the link style, its title at 12 pixels.
+// A button in the link style (the accent colour), its title at 12 pixels.
 QPushButton* linkButton() {
     auto* button = new QPushButton;
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setForegroundRole(QPalette::Link);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Highlight));
+    button->setPalette(palette);
     QFont font = button->font();
     font.setPixelSize(12);
     button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none;"
-                                         " padding: 0 2px; }"));
     return button;
 }
 
@@ -39,7 +39,6 @@ QPushButton* linkRow(const QString& title, const QString& symbol, const QColor& 
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(title);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 2, 0, 2);
     const auto add = [layout](QLabel* label) {

@@ -3,9 +3,12 @@
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/AccessibilityTrust.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/LoginItem.h"
+#include "tandle/platform/RunningApplications.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/settings/ExcludedAppsEditor.h"
 #include "tandle/settings/MenuBarIconCard.h"
 #include "tandle/settings/MenuBarIconPicker.h"
 #include "tandle/settings/SettingsModel.h"
@@ -13,9 +16,13 @@
 #include "tandle/system/AccessibilityAccess.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace tandle::gallery {
 
@@ -42,6 +49,16 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
     void setAutomaticallyChecksForUpdates(bool on) override { automatic.set(on); }
     void checkForUpdates() override {}
     bool isTrusted() override { return true; }
+};
+
+// A few applications on screen for the exclusion menu.
+struct QuietRunning final : RunningApplications {
+    QList<RunningApplication> list() override {
+        return {{QStringLiteral("org.kde.kate"), QStringLiteral("Kate")},
+                {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")},
+                {QStringLiteral("org.example.Notes"), QString::fromUtf8("ملاحظات")},
+                {QStringLiteral("org.example.Sketch"), QString::fromUtf8("Sketch 🌱")}};
+    }
 };
 
 // The view and any popup of it on one picture.
@@ -79,6 +96,14 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     ManualExecutor executor{&clock};
     QuietSettings quiet;
     AccessibilityAccess accessibility(quiet, executor);
+    Published<bool> folderAccess{false};
+    PrivacyServices privacy;
+    privacy.screenshotFolderAccess = &folderAccess;
+    privacy.runningApplications = std::make_shared<QuietRunning>();
+    privacy.privacyPolicy = QUrl(QStringLiteral("https://example.org/privacy"));
+    defaults->set(QString::fromLatin1(defaults::excludedAppsJSON),
+                  QStringLiteral(R"([{"bundleIdentifier":"org.example.Vault","name":"Vault"},)"
+                                 R"({"bundleIdentifier":"org.example.Notes","name":"ملاحظات"}])"));
     SettingsModel model(
         SettingsServices{.defaults = *defaults,
                          .loginItem = quiet,
@@ -90,7 +115,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .refreshMenuBarIcon = {},
                          .shortVersion = QStringLiteral("0.1.0"),
                          .build = std::nullopt,
-                         .supportPage = QUrl(QStringLiteral("https://example.org/support"))});
+                         .supportPage = QUrl(QStringLiteral("https://example.org/support")),
+                         .privacy = privacy});
     SettingsView view(model);
     view.move(40, 40);
     view.show();
@@ -99,6 +125,20 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     for (SettingsTab tab : allSettingsTabs) {
         model.selectTab(tab);
         failures += !save(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
+    }
+    // The excluded applications further down the Privacy page, with the menu open.
+    model.selectTab(SettingsTab::privacy);
+    if (auto* editor = view.findChild<ExcludedAppsEditor*>()) {
+        if (auto* page = qobject_cast<QScrollArea*>(view.tabs().currentWidget()))
+            page->ensureWidgetVisible(editor, 0, 40);
+        QCoreApplication::processEvents();
+        // The user's own rows, under the built-in ones.
+        for (auto* list : editor->findChildren<QScrollArea*>())
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QToolButton& button = editor->menuButton();
+        editor->menu().popup(button.mapToGlobal(QPoint(0, button.height())));
+        failures += !save(view, stem + QStringLiteral("-settings-privacy-exclusions.png"));
+        editor->menu().hide();
     }
     model.selectTab(SettingsTab::general);
     model.isShowingIconPickerPopover.set(true);
