@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QPair>
@@ -235,6 +236,30 @@ std::optional<DesktopEntry> DesktopEntries::byId(QString id) const {
         if (entry.id == id)
             return entry;
     return std::nullopt;
+}
+
+QStringList DesktopEntries::applicationFolders() const {
+    QStringList folders;
+    for (const QString& dir : dataDirs_)
+        folders << QDir::cleanPath(dir + "/applications");
+    return folders;
+}
+
+std::optional<DesktopEntry> DesktopEntries::fromFile(const QString& path) const {
+    const QFileInfo file(path);
+    if (!file.fileName().endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    // As given first (a linked entry keeps the id of its place), then with links resolved.
+    const QString paths[] = {QDir::cleanPath(file.absoluteFilePath()), file.canonicalFilePath()};
+    for (const QString& folder : applicationFolders()) {
+        const QString roots[] = {folder, QFileInfo(folder).canonicalFilePath()};
+        for (int i = 0; i < 2; ++i) {
+            if (!roots[i].isEmpty() && paths[i].startsWith(roots[i] + '/'))
+                return DesktopEntry::read(
+                    path, idFromRelativePath(QDir(roots[i]).relativeFilePath(paths[i])), locale_);
+        }
+    }
+    return DesktopEntry::read(path, idFromRelativePath(file.fileName()), locale_);
 }
 
 QList<DesktopEntry> DesktopEntries::all() const {

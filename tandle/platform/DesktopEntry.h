@@ -64,6 +64,12 @@ public:
     // The default application for a MIME type per the mimeapps.list files, else the MIME cache.
     std::optional<DesktopEntry> defaultFor(const QString& mimeType) const;
 
+    // The "applications" folders, in order of precedence.
+    QStringList applicationFolders() const;
+    // The entry of one file with its desktop id: the path inside an applications folder with
+    // "/" as "-", or the file's own name when it lies elsewhere.
+    std::optional<DesktopEntry> fromFile(const QString& path) const;
+
 private:
     // Every entry, each id once, in order of precedence.
     QList<DesktopEntry> all() const;

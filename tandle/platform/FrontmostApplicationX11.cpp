@@ -1,5 +1,7 @@
 #include "tandle/platform/FrontmostApplicationX11.h"
 
+#include "tandle/platform/X11ApplicationIdentity.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -11,10 +13,6 @@ namespace tandle {
 namespace {
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-std::optional<QString> nonEmpty(const QString& s) {
-    return s.isEmpty() ? std::nullopt : std::optional(s);
-}
 
 } // namespace
 
@@ -97,28 +95,11 @@ std::optional<FrontApplication> FrontmostApplicationX11::current() {
     if (!alive)
         return std::nullopt; // the active window is already gone
 
-    const QList<QByteArray> wmClass =
-        property(window, "WM_CLASS", XCB_ATOM_STRING).value_or(QByteArray()).split('\0');
-    const QString instance = QString::fromLocal8Bit(wmClass.value(0));
-    const QString cls = QString::fromLocal8Bit(wmClass.value(1));
-    const QString gtkId = QString::fromUtf8(
-        property(window, "_GTK_APPLICATION_ID", XCB_GET_PROPERTY_TYPE_ANY).value_or(QByteArray()));
-    const QString kdeId =
-        QString::fromUtf8(property(window, "_KDE_NET_WM_DESKTOP_FILE", XCB_GET_PROPERTY_TYPE_ANY)
-                              .value_or(QByteArray()));
-
     FrontApplication app;
     app.window = window;
-    std::optional<DesktopEntry> entry;
-    if (const QString declared = !gtkId.isEmpty() ? gtkId : kdeId; !declared.isEmpty()) {
-        app.bundleId = declared;
-        entry = entries_.byId(declared);
-    } else if ((entry = entries_.forWindowClass(instance, cls))) {
-        app.bundleId = entry->id;
-    } else {
-        app.bundleId = nonEmpty(!cls.isEmpty() ? cls : instance);
-    }
-    app.name = entry ? nonEmpty(entry->name) : nonEmpty(!cls.isEmpty() ? cls : instance);
+    const auto identity = X11ApplicationIdentity::of(connection_, window, entries_);
+    app.bundleId = identity.id;
+    app.name = identity.name;
     return app;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "tandle/platform/ApplicationChooser.h"
 #include "tandle/platform/Clipboard.h"
 #include "tandle/platform/FrontmostApplication.h"
+#include "tandle/platform/RunningApplications.h"
 #include "tandle/platform/Workspace.h"
 
 #include <memory>
@@ -12,5 +14,7 @@ namespace tandle {
 std::unique_ptr<Clipboard> makeClipboard();
 std::unique_ptr<FrontmostApplication> makeFrontmostApplication();
 std::unique_ptr<Workspace> makeWorkspace();
+std::unique_ptr<RunningApplications> makeRunningApplications();
+std::unique_ptr<ApplicationChooser> makeApplicationChooser();
 
 } // namespace tandle

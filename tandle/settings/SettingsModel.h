@@ -20,6 +20,8 @@ public:
 
     UserDefaults& defaults() const { return services_.defaults; }
     const SettingsServices& services() const { return services_; }
+    Workspace& workspace() const { return services_.workspace; }
+    const PrivacyServices& privacy() const { return services_.privacy; }
     SettingsUpdater& updater() const { return updater_; }
     AccessibilityAccess& accessibility() const { return accessibility_; }
     bool hasSupportPage() const;

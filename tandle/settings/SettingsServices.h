@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Published.h"
+#include "tandle/settings/PrivacyServices.h"
 
 #include <QString>
 #include <QUrl>
@@ -54,6 +55,8 @@ struct SettingsServices {
     // recorder's confirmation; without them (no global keys here) it is shown but not recordable.
     HotkeyCenter* hotkey = nullptr;
     Executor* executor = nullptr;
+    // The Privacy page's permissions, guide, policy and excluded-applications services.
+    PrivacyServices privacy;
 };
 
 } // namespace tandle

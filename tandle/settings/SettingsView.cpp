@@ -4,6 +4,7 @@
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/settings/GeneralTab.h"
+#include "tandle/settings/PrivacyTab.h"
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/settings/ShortcutsTab.h"
@@ -39,6 +40,8 @@ SettingsView::SettingsView(SettingsModel& model, QWidget* parent)
         QWidget* page = tab == SettingsTab::general ? settings_form::page(general_)
                         : tab == SettingsTab::shortcuts
                             ? settings_form::page(new ShortcutsTab(model_))
+                        : tab == SettingsTab::privacy
+                            ? settings_form::page(new PrivacyTab(model_, model_.privacy()))
                             : emptyPage(tab);
         tabs_->addTab(page, SymbolIcons::icon(symbolName(tab), settings_form::primary(*this), 16),
                       title(tab));

@@ -5,6 +5,7 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/links/WebMetadataDiskCache.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
+#include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FolderChooserDialog.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/platform/PlatformFactory.h"
@@ -14,6 +15,7 @@
 #include "tandle/platform/X11KeyWatcher.h"
 #include "tandle/platform/XdgAutostart.h"
 #include "tandle/settings/ShortcutRecorderView.h"
+#include "tandle/popover/ScreenshotAccessBanner.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
@@ -234,9 +236,39 @@ SettingsRuntime& AppDelegateRuntime::settings() {
     hooks.refreshMenuBarIcon = [this] { delegate_->refreshMenuBarIcon(); };
     hooks.hotkey = hotkeyCenter_.get();
     hooks.executor = &executor_;
+    hooks.privacy = privacyServices();
     settings_ = std::make_unique<SettingsRuntime>(*defaults_, std::move(hooks),
                                                   XdgAutostart::standard(), makeWorkspace());
     return *settings_;
+}
+
+PrivacyServices AppDelegateRuntime::privacyServices() {
+    AppEnvironment& environment = AppEnvironment::shared();
+    PrivacyServices privacy;
+    privacy.screenshotFolderAccess = &environment.screenshotFolder.hasAccess;
+    privacy.grantScreenshotFolderAccess = [&environment] {
+        ScreenshotIntake intake;
+        intake.chooseFolder = [&environment] {
+            return environment.screenshotFolder.chooseFolder();
+        };
+        intake.isWatcherReady = [&environment] { return environment.screenshots.ready(); };
+        intake.setWatcherReady = [&environment](bool ready) {
+            environment.screenshots.setReady(ready);
+        };
+        intake.startFolderWatch = [&environment] { environment.screenshots.startFolderWatch(); };
+        intake.scanFolder = [&environment](bool initial) {
+            environment.screenshots.scanFolder(initial);
+        };
+        grantScreenshotFolderAccess(intake);
+    };
+    privacy.showOnboarding = [this] { onboarding().show(); };
+    privacy.privacyPolicy = SettingsRuntime::buildPrivacyPolicy();
+    privacy.runningApplications = makeRunningApplications();
+    privacy.applicationChooser = makeApplicationChooser();
+    privacy.desktopEntries = std::make_shared<const DesktopEntries>(DesktopEntries::standard());
+    privacy.applicationIcon = [](const QString& id) { return AppIconCache::shared().icon(id); };
+    privacy.ownApplicationId = QGuiApplication::desktopFileName();
+    return privacy;
 }
 
 UpdaterManager& AppDelegateRuntime::updater() {

@@ -20,6 +20,7 @@ class OnboardingFolderAccess;
 class OnboardingWatcherAccess;
 class OnboardingWindowController;
 class PanelRuntime;
+struct PrivacyServices;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
@@ -72,6 +73,8 @@ private:
     void buildStackHUD();
     OnboardingWindowController& onboarding();
     AccessibilityAccess& accessibility();
+    // What the settings' Privacy page reaches of the running program.
+    PrivacyServices privacyServices();
     UpdaterManager& updater();
     void forwardApplicationEvents();
     void wirePanels(AppDelegateServices& s);

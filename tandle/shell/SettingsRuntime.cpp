@@ -8,6 +8,9 @@
 #ifndef TANDLE_SUPPORT_URL
 #define TANDLE_SUPPORT_URL ""
 #endif
+#ifndef TANDLE_PRIVACY_POLICY_URL
+#define TANDLE_PRIVACY_POLICY_URL ""
+#endif
 
 namespace tandle {
 
@@ -50,7 +53,8 @@ SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks ho
                          .build = std::nullopt,
                          .supportPage = buildSupportPage(),
                          .hotkey = hooks_.hotkey,
-                         .executor = hooks_.executor});
+                         .executor = hooks_.executor,
+                         .privacy = hooks_.privacy});
 }
 
 SettingsRuntime::~SettingsRuntime() {
@@ -60,6 +64,10 @@ SettingsRuntime::~SettingsRuntime() {
 
 QUrl SettingsRuntime::buildSupportPage() {
     return QUrl(QStringLiteral(TANDLE_SUPPORT_URL), QUrl::StrictMode);
+}
+
+QUrl SettingsRuntime::buildPrivacyPolicy() {
+    return QUrl(QStringLiteral(TANDLE_PRIVACY_POLICY_URL), QUrl::StrictMode);
 }
 
 void SettingsRuntime::show() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tandle/settings/PrivacyServices.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -28,6 +30,7 @@ struct SettingsRuntimeHooks {
     // The summon shortcut; absent when the desktop has no global keys.
     HotkeyCenter* hotkey = nullptr;
     Executor* executor = nullptr;
+    PrivacyServices privacy;
 };
 
 // The settings window of the running program: its controller on the real services (the
@@ -43,6 +46,8 @@ public:
 
     // The build's support page (TANDLE_SUPPORT_URL); empty when none was set.
     static QUrl buildSupportPage();
+    // The build's privacy policy (TANDLE_PRIVACY_POLICY_URL); empty when none was set.
+    static QUrl buildPrivacyPolicy();
 
     void show();
     SettingsWindowController& controller() { return *controller_; }

@@ -3,10 +3,13 @@
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/AccessibilityTrust.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/GlobalHotkeys.h"
 #include "tandle/platform/LoginItem.h"
+#include "tandle/platform/RunningApplications.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/settings/ExcludedAppsEditor.h"
 #include "tandle/settings/MenuBarIconCard.h"
 #include "tandle/settings/MenuBarIconPicker.h"
 #include "tandle/settings/SettingsModel.h"
@@ -16,9 +19,13 @@
 #include "tandle/system/HotkeyCenter.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace tandle::gallery {
 
@@ -51,6 +58,16 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
 struct QuietHotkeys final : GlobalHotkeys {
     std::optional<Registration> registerHotkey(HotkeyChord, HotkeyId) override { return 1; }
     void unregisterHotkey(Registration) override {}
+};
+
+// A few applications on screen for the exclusion menu.
+struct QuietRunning final : RunningApplications {
+    QList<RunningApplication> list() override {
+        return {{QStringLiteral("org.kde.kate"), QStringLiteral("Kate")},
+                {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")},
+                {QStringLiteral("org.example.Notes"), QString::fromUtf8("ملاحظات")},
+                {QStringLiteral("org.example.Sketch"), QString::fromUtf8("Sketch 🌱")}};
+    }
 };
 
 // The view and any popup of it on one picture.
@@ -90,6 +107,14 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     AccessibilityAccess accessibility(quiet, executor);
     QuietHotkeys hotkeys;
     HotkeyCenter hotkey(*defaults, hotkeys, executor);
+    Published<bool> folderAccess{false};
+    PrivacyServices privacy;
+    privacy.screenshotFolderAccess = &folderAccess;
+    privacy.runningApplications = std::make_shared<QuietRunning>();
+    privacy.privacyPolicy = QUrl(QStringLiteral("https://example.org/privacy"));
+    defaults->set(QString::fromLatin1(defaults::excludedAppsJSON),
+                  QStringLiteral(R"([{"bundleIdentifier":"org.example.Vault","name":"Vault"},)"
+                                 R"({"bundleIdentifier":"org.example.Notes","name":"ملاحظات"}])"));
     SettingsModel model(
         SettingsServices{.defaults = *defaults,
                          .loginItem = quiet,
@@ -103,7 +128,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .build = std::nullopt,
                          .supportPage = QUrl(QStringLiteral("https://example.org/support")),
                          .hotkey = &hotkey,
-                         .executor = &executor});
+                         .executor = &executor,
+                         .privacy = privacy});
     SettingsView view(model);
     view.move(40, 40);
     view.show();
@@ -112,6 +138,20 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     for (SettingsTab tab : allSettingsTabs) {
         model.selectTab(tab);
         failures += !save(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
+    }
+    // The excluded applications further down the Privacy page, with the menu open.
+    model.selectTab(SettingsTab::privacy);
+    if (auto* editor = view.findChild<ExcludedAppsEditor*>()) {
+        if (auto* page = qobject_cast<QScrollArea*>(view.tabs().currentWidget()))
+            page->ensureWidgetVisible(editor, 0, 40);
+        QCoreApplication::processEvents();
+        // The user's own rows, under the built-in ones.
+        for (auto* list : editor->findChildren<QScrollArea*>())
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QToolButton& button = editor->menuButton();
+        editor->menu().popup(button.mapToGlobal(QPoint(0, button.height())));
+        failures += !save(view, stem + QStringLiteral("-settings-privacy-exclusions.png"));
+        editor->menu().hide();
     }
     model.selectTab(SettingsTab::general);
     model.isShowingIconPickerPopover.set(true);

@@ -57,6 +57,8 @@ struct SettingsTestServices {
     FakeGlobalHotkeys hotkeys;
     std::unique_ptr<HotkeyCenter> hotkey;
     QStringList delegate;
+    // Nothing on the Privacy page reaches further unless a test fills it in.
+    PrivacyServices privacy;
 
     SettingsServices services(UserDefaults& defaults, Executor& executor,
                               LoginItem* loginItem = nullptr) {
@@ -82,7 +84,8 @@ struct SettingsTestServices {
             .build = std::nullopt,
             .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support")),
             .hotkey = hotkey.get(),
-            .executor = &executor};
+            .executor = &executor,
+            .privacy = privacy};
     }
 };
 

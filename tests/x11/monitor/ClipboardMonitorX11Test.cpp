@@ -10,7 +10,9 @@
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "tandle/platform/QtExecutor.h"
+#include "tandle/platform/RunningApplicationsX11.h"
 #include "tandle/platform/X11Clipboard.h"
+#include "tandle/settings/ExcludedApplications.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
@@ -207,6 +209,45 @@ private slots:
         QCOMPARE(store_->items.get().front().sourceBundleID,
                  std::optional<std::string>("org.example.Vault"));
         other.clearActive();
+    }
+
+    void applicationAddedInTheSettingsIsNotRecorded_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing stored") << QString();
+        QTest::newRow("older plain identifiers") << R"(["org.example.Older"])";
+    }
+    void applicationAddedInTheSettingsIsNotRecorded() {
+        QFETCH(QString, before);
+        if (!before.isEmpty())
+            defaults_->set(defaults::excludedAppsJSON, before);
+        test::X11TestClient other;
+        const auto window = other.createWindow();
+        other.setWmClass(window, "vault", "org.example.Vault");
+        other.setClientList({window});
+        other.setActive(window);
+        // The settings offer the application on screen and store it as they read it.
+        PrivacyServices services;
+        services.runningApplications =
+            std::make_shared<RunningApplicationsX11>(DesktopEntries(QStringList{}, QString()));
+        ExcludedApplications apps(*defaults_, services);
+        const auto offered = apps.runningAppsMenu();
+        QCOMPARE(offered.size(), 1);
+        apps.add(QString::fromStdString(offered.front().bundleIdentifier),
+                 QString::fromStdString(offered.front().name));
+        const auto stored =
+            ExcludedAppsList::decode(defaults_->string(defaults::excludedAppsJSON).toStdString());
+        QVERIFY(stored.contains("org.example.Vault"));
+        QCOMPARE(stored.contains("org.example.Older"), !before.isEmpty());
+
+        startMonitor();
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "from the vault"}));
+        QTRY_COMPARE_WITH_TIMEOUT(int(previews_.size()), 1, waitMs);
+        apps.remove(QStringLiteral("org.example.Vault"));
+        QVERIFY(sentinelRecorded(0));
+        QCOMPARE(store_->items.get().front().sourceBundleID,
+                 std::optional<std::string>("org.example.Vault"));
+        other.clearActive();
+        other.setClientList({});
     }
 
     void pausedRecordingRecordsNothing() {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tandle::test {
 
@@ -35,6 +36,22 @@ public:
     void setActive(xcb_window_t w) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_ACTIVE_WINDOW"),
                             XCB_ATOM_WINDOW, 32, 1, &w);
+        sync();
+    }
+    // The window manager's list of managed client windows, in its order.
+    void setClientList(const std::vector<xcb_window_t>& windows) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_CLIENT_LIST"),
+                            XCB_ATOM_WINDOW, 32, static_cast<uint32_t>(windows.size()),
+                            windows.data());
+        sync();
+    }
+    // An ATOM list property such as _NET_WM_WINDOW_TYPE or _NET_WM_STATE.
+    void setAtoms(xcb_window_t w, const char* name, const std::vector<const char*>& values) {
+        std::vector<xcb_atom_t> atoms;
+        for (const char* value : values)
+            atoms.push_back(atom(value));
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(name), XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data());
         sync();
     }
     void clearActive() {
