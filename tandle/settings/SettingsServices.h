@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Published.h"
+#include "tandle/settings/StorageServices.h"
 
 #include <QString>
 #include <QUrl>
@@ -47,6 +48,9 @@ struct SettingsServices {
     std::optional<QString> build;
     // "Send Feedback…" opens it; an empty address disables the button.
     QUrl supportPage;
+
+    // The Storage page's history, alerts, toast and clean-up; without them the page is empty.
+    std::optional<StorageServices> storage;
 };
 
 } // namespace tandle

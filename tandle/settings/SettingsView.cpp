@@ -6,6 +6,7 @@
 #include "tandle/settings/GeneralTab.h"
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/SettingsModel.h"
+#include "tandle/settings/StorageTab.h"
 #include "tandle/system/AccessibilityAccess.h"
 
 #include <QGuiApplication>
@@ -36,7 +37,10 @@ SettingsView::SettingsView(SettingsModel& model, QWidget* parent)
 
     for (SettingsTab tab : allSettingsTabs) {
         QWidget* page =
-            tab == SettingsTab::general ? settings_form::page(general_) : emptyPage(tab);
+            tab == SettingsTab::general ? settings_form::page(general_)
+            : tab == SettingsTab::storage && model_.storage()
+                ? settings_form::page(new StorageTab(*model_.storage(), model_.defaults()))
+                : emptyPage(tab);
         tabs_->addTab(page, SymbolIcons::icon(symbolName(tab), settings_form::primary(*this), 16),
                       title(tab));
     }

@@ -231,6 +231,12 @@ SettingsRuntime& AppDelegateRuntime::settings() {
     };
     hooks.updateStatusTitle = [this] { delegate_->updateStatusTitle(); };
     hooks.refreshMenuBarIcon = [this] { delegate_->refreshMenuBarIcon(); };
+    hooks.store = &AppEnvironment::shared().store;
+    hooks.executor = &executor_;
+    hooks.showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
+    hooks.performAutoCleanup = [this] { delegate_->performAutoCleanup(); };
     settings_ = std::make_unique<SettingsRuntime>(*defaults_, std::move(hooks),
                                                   XdgAutostart::standard(), makeWorkspace());
     return *settings_;

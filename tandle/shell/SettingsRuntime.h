@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -8,6 +9,9 @@
 namespace tandle {
 
 class AccessibilityAccess;
+class Executor;
+class HistoryStore;
+class MessageBoxDialogs;
 class LoginItem;
 class SettingsUpdater;
 class SettingsWindowController;
@@ -23,6 +27,12 @@ struct SettingsRuntimeHooks {
     std::function<void(bool reactivate)> hidePanels;
     std::function<void()> updateStatusTitle;
     std::function<void()> refreshMenuBarIcon;
+    // The Storage page: the history store, the executor its scans run on, the toast and the
+    // delegate's automatic clean-up. Without a store the page stays empty.
+    HistoryStore* store = nullptr;
+    Executor* executor = nullptr;
+    std::function<void(const QString& message, double seconds)> showToast;
+    std::function<void()> performAutoCleanup;
 };
 
 // The settings window of the running program: its controller on the real services (the
@@ -48,6 +58,7 @@ private:
     SettingsRuntimeHooks hooks_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<MessageBoxDialogs> dialogs_;
     std::unique_ptr<SettingsUpdater> updater_;
     std::unique_ptr<SettingsWindowController> controller_;
 };

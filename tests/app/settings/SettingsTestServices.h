@@ -54,7 +54,8 @@ struct SettingsTestServices {
     QStringList delegate;
 
     SettingsServices services(UserDefaults& defaults, Executor& executor,
-                              LoginItem* loginItem = nullptr) {
+                              LoginItem* loginItem = nullptr,
+                              std::optional<StorageServices> storage = std::nullopt) {
         return SettingsServices{
             .defaults = defaults,
             .loginItem = loginItem ? *loginItem : autostart,
@@ -71,7 +72,8 @@ struct SettingsTestServices {
             .refreshMenuBarIcon = [this] { delegate << "icon"; },
             .shortVersion = std::nullopt,
             .build = std::nullopt,
-            .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support"))};
+            .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support")),
+            .storage = std::move(storage)};
     }
 };
 
