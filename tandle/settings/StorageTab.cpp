@@ -46,10 +46,10 @@ StorageTab::StorageTab(StorageServices services, UserDefaults& defaults, QWidget
     addHistory();
     form_->addStretch(1);
 
-    connect(&model_->defaults(), &UserDefaults::changed, this, [this] { refresh(); });
+    connect(&model_->defaults(), &UserDefaults::changed, this, [this] { showSettings(); });
     breakdownChanged_ = model_->breakdown.changed.connect([this](auto&&...) {
         chart_->setBreakdown(model_->breakdown.get());
-        refresh();
+        showStore();
     });
     refresh();
 }
@@ -171,7 +171,11 @@ void StorageTab::showBreakdown(const StorageBreakdown& b) {
 }
 
 void StorageTab::refresh() {
-    showBreakdown(model_->breakdown.get());
+    showSettings();
+    showStore();
+}
+
+void StorageTab::showSettings() {
     {
         const QSignalBlocker block(cleanUp_);
         // A stored value that names no interval selects no row.
@@ -184,6 +188,12 @@ void StorageTab::refresh() {
         toggles_[i]->setChecked(
             model_->defaults().boolean(toggles_[i]->objectName(), fallbacks[i]));
     }
+}
+
+void StorageTab::showStore() {
+    showBreakdown(model_->breakdown.get());
+    // A counting query over the whole history: asked when the page comes on screen and after
+    // each measurement, not at every redraw.
     clearRegular_->setEnabled(model_->canClearRegularHistory());
 }
 

@@ -63,6 +63,8 @@ private:
     void addCleanUp();
     void addDeletion();
     void addHistory();
+    void showSettings();
+    void showStore();
     void showBreakdown(const StorageBreakdown& breakdown);
     QCheckBox* boundCheckBox(const QString& title, const char* key);
 

@@ -1,11 +1,14 @@
 #include "GallerySettings.h"
 
+#include "GalleryHistory.h"
+
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/AccessibilityTrust.h"
 #include "tandle/platform/LoginItem.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/presentation/Dialogs.h"
 #include "tandle/settings/MenuBarIconCard.h"
 #include "tandle/settings/MenuBarIconPicker.h"
 #include "tandle/settings/SettingsModel.h"
@@ -13,6 +16,7 @@
 #include "tandle/system/AccessibilityAccess.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -42,6 +46,12 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
     void setAutomaticallyChecksForUpdates(bool on) override { automatic.set(on); }
     void checkForUpdates() override {}
     bool isTrusted() override { return true; }
+};
+
+// Alerts nobody answers: the gallery never clears.
+struct NoDialogs final : Dialogs {
+    AlertAnswer run(const Alert&) override { return {}; }
+    bool isModalUp() const override { return false; }
 };
 
 // The view and any popup of it on one picture.
@@ -79,6 +89,15 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     ManualExecutor executor{&clock};
     QuietSettings quiet;
     AccessibilityAccess accessibility(quiet, executor);
+    // A history with texts, images and a tag, for the Storage page.
+    const std::filesystem::path history = dir.filePath(QStringLiteral("history")).toStdString();
+    HistoryStore store(history, HistoryStore::noLimit, executor, clock);
+    store.load();
+    const std::filesystem::path files = dir.filePath(QStringLiteral("files")).toStdString();
+    std::filesystem::create_directories(files);
+    fillHistory(store, clock, files);
+    executor.drain();
+    NoDialogs noDialogs;
     SettingsModel model(
         SettingsServices{.defaults = *defaults,
                          .loginItem = quiet,
@@ -90,7 +109,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .refreshMenuBarIcon = {},
                          .shortVersion = QStringLiteral("0.1.0"),
                          .build = std::nullopt,
-                         .supportPage = QUrl(QStringLiteral("https://example.org/support"))});
+                         .supportPage = QUrl(QStringLiteral("https://example.org/support")),
+                         .storage = StorageServices{store, executor, noDialogs, {}, {}}});
     SettingsView view(model);
     view.move(40, 40);
     view.show();
@@ -98,6 +118,14 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     int failures = 0;
     for (SettingsTab tab : allSettingsTabs) {
         model.selectTab(tab);
+        if (tab == SettingsTab::storage) {
+            // The scan, then the ring's short easing.
+            executor.drain();
+            QElapsedTimer easing;
+            easing.start();
+            while (easing.elapsed() < 400)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         failures += !save(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
     }
     model.selectTab(SettingsTab::general);

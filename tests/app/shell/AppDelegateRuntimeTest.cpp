@@ -7,6 +7,10 @@
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/StackBar.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/settings/SettingsTab.h"
+#include "tandle/settings/SettingsWindowController.h"
+#include "tandle/settings/StorageModel.h"
+#include "tandle/settings/StorageTab.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/OnboardingCards.h"
@@ -15,10 +19,12 @@
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/SettingsRuntime.h"
 #include "tandle/shell/StatusItem.h"
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/PasteStackHUDView.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +33,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -237,6 +245,39 @@ private slots:
                                      std::optional<std::string>(shot.string()),
                                  patience);
         onboarding->window()->close();
+    }
+
+    // The Storage page on the program's own store, executor, alerts and toast: it measures the
+    // real history folder, and Return in the clear-all alert clears it.
+    void storagePageMeasuresAndClearsTheRealHistory() {
+        addText("kept until the clearing");
+        addText("also until the clearing");
+        std::int64_t images = 0;
+        const auto folder = environment().store.rootDirectory() / "images";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            images += entry.is_regular_file();
+        storeSettingsTab(runtime_->defaults(), SettingsTab::storage);
+        runtime_->settings().show();
+        QWidget* window = runtime_->settings().controller().window();
+        auto* page = findWidget<StorageTab>(window);
+        QVERIFY(page && page->isVisible());
+        const std::int64_t total = environment().store.totalCount();
+        QVERIFY(total >= 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->model().breakdown.get().entryCount, total, patience);
+        QCOMPARE(page->model().breakdown.get().imageCount, images);
+        QVERIFY(page->model().breakdown.get().databaseBytes > 0);
+
+        QTimer::singleShot(0, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        page->clearAllButton().click();
+        QCOMPARE(environment().store.totalCount(), 0);
+        QCOMPARE(runtime_->toasts().model().message.get(),
+                 QString::fromLatin1(StorageModel::clearedAllToast));
+        QTRY_COMPARE_WITH_TIMEOUT(page->model().breakdown.get().entryCount, 0, patience);
+        QCOMPARE(page->model().breakdown.get().imageCount, 0);
+        window->close();
     }
 };
 
