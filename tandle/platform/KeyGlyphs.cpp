@@ -40,6 +40,7 @@ struct Place {
 constexpr std::array places{
     Place{"Reveal in Finder", "Reveal in File Manager"},
     Place{"macOS menu bar", "panel"},
+    Place{"macOS Trash", "the Trash"},
     Place{"macOS Classic (System)", "Desktop Classic (System)"},
     Place{"Native translucent macOS styling", "Native desktop styling"},
     Place{"System Settings › General › Login Items", "Desktop Settings › Startup Applications"},

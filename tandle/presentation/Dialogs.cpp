@@ -25,8 +25,9 @@ bool MessageBoxDialogs::isModalUp() const {
 
 AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
     QMessageBox box(parent_);
-    box.setIcon(alert.style == Alert::Style::warning ? QMessageBox::Warning
-                                                     : QMessageBox::Information);
+    box.setIcon(alert.style == Alert::Style::critical  ? QMessageBox::Critical
+                : alert.style == Alert::Style::warning ? QMessageBox::Warning
+                                                       : QMessageBox::Information);
     box.setText(KeyGlyphs::linuxText(alert.message));
     box.setInformativeText(KeyGlyphs::linuxText(alert.informativeText));
     std::vector<QPushButton*> buttons;

@@ -17,7 +17,7 @@ struct AlertButton {
 };
 
 struct Alert {
-    enum class Style { informational, warning };
+    enum class Style { informational, warning, critical };
     Style style = Style::informational;
     QString message;
     QString informativeText;

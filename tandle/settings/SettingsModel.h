@@ -25,6 +25,7 @@ public:
     SettingsUpdater& updater() const { return updater_; }
     AccessibilityAccess& accessibility() const { return accessibility_; }
     bool hasSupportPage() const;
+    const std::optional<StorageServices>& storage() const { return services_.storage; }
 
     SettingsTab selectedTab() const { return storedSettingsTab(services_.defaults); }
     void selectTab(SettingsTab tab) { storeSettingsTab(services_.defaults, tab); }

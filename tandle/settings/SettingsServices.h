@@ -2,6 +2,7 @@
 
 #include "core/support/Published.h"
 #include "tandle/settings/PrivacyServices.h"
+#include "tandle/settings/StorageServices.h"
 
 #include <QString>
 #include <QUrl>
@@ -57,6 +58,8 @@ struct SettingsServices {
     Executor* executor = nullptr;
     // The Privacy page's permissions, guide, policy and excluded-applications services.
     PrivacyServices privacy;
+    // The Storage page's history, alerts, toast and clean-up; without them the page is empty.
+    std::optional<StorageServices> storage;
 };
 
 } // namespace tandle

@@ -8,6 +8,7 @@
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/settings/ShortcutsTab.h"
+#include "tandle/settings/StorageTab.h"
 #include "tandle/system/AccessibilityAccess.h"
 
 #include <QGuiApplication>
@@ -37,12 +38,14 @@ SettingsView::SettingsView(SettingsModel& model, QWidget* parent)
     layout->addWidget(tabs_);
 
     for (SettingsTab tab : allSettingsTabs) {
-        QWidget* page = tab == SettingsTab::general ? settings_form::page(general_)
-                        : tab == SettingsTab::shortcuts
-                            ? settings_form::page(new ShortcutsTab(model_))
-                        : tab == SettingsTab::privacy
-                            ? settings_form::page(new PrivacyTab(model_, model_.privacy()))
-                            : emptyPage(tab);
+        QWidget* page =
+            tab == SettingsTab::general     ? settings_form::page(general_)
+            : tab == SettingsTab::shortcuts ? settings_form::page(new ShortcutsTab(model_))
+            : tab == SettingsTab::privacy
+                ? settings_form::page(new PrivacyTab(model_, model_.privacy()))
+            : tab == SettingsTab::storage && model_.storage()
+                ? settings_form::page(new StorageTab(*model_.storage(), model_.defaults()))
+                : emptyPage(tab);
         tabs_->addTab(page, SymbolIcons::icon(symbolName(tab), settings_form::primary(*this), 16),
                       title(tab));
     }

@@ -14,8 +14,8 @@
 #include "tandle/platform/X11Hotkeys.h"
 #include "tandle/platform/X11KeyWatcher.h"
 #include "tandle/platform/XdgAutostart.h"
-#include "tandle/settings/ShortcutRecorderView.h"
 #include "tandle/popover/ScreenshotAccessBanner.h"
+#include "tandle/settings/ShortcutRecorderView.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
@@ -237,6 +237,11 @@ SettingsRuntime& AppDelegateRuntime::settings() {
     hooks.hotkey = hotkeyCenter_.get();
     hooks.executor = &executor_;
     hooks.privacy = privacyServices();
+    hooks.store = &AppEnvironment::shared().store;
+    hooks.showToast = [this](const QString& message, double seconds) {
+        toasts_->show(message, seconds);
+    };
+    hooks.performAutoCleanup = [this] { delegate_->performAutoCleanup(); };
     settings_ = std::make_unique<SettingsRuntime>(*defaults_, std::move(hooks),
                                                   XdgAutostart::standard(), makeWorkspace());
     return *settings_;

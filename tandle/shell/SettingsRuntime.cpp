@@ -2,6 +2,7 @@
 
 #include "tandle/platform/LoginItem.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/presentation/Dialogs.h"
 #include "tandle/settings/SettingsWindowController.h"
 #include "tandle/shell/UpdaterManager.h"
 
@@ -38,7 +39,12 @@ private:
 SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks hooks,
                                  std::unique_ptr<LoginItem> loginItem,
                                  std::unique_ptr<Workspace> workspace)
-    : hooks_(std::move(hooks)), loginItem_(std::move(loginItem)), workspace_(std::move(workspace)) {
+    : hooks_(std::move(hooks)), loginItem_(std::move(loginItem)), workspace_(std::move(workspace)),
+      dialogs_(std::make_unique<MessageBoxDialogs>()) {
+    std::optional<StorageServices> storage;
+    if (hooks_.store && hooks_.executor)
+        storage.emplace(StorageServices{*hooks_.store, *hooks_.executor, *dialogs_,
+                                        hooks_.showToast, hooks_.performAutoCleanup});
     // The build has a version but no separate build number.
     controller_ = std::make_unique<SettingsWindowController>(
         SettingsServices{.defaults = defaults,
@@ -54,7 +60,8 @@ SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks ho
                          .supportPage = buildSupportPage(),
                          .hotkey = hooks_.hotkey,
                          .executor = hooks_.executor,
-                         .privacy = hooks_.privacy});
+                         .privacy = hooks_.privacy,
+                         .storage = std::move(storage)});
 }
 
 SettingsRuntime::~SettingsRuntime() {

@@ -2,6 +2,7 @@
 
 #include "tandle/settings/PrivacyServices.h"
 
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -12,6 +13,8 @@ namespace tandle {
 class AccessibilityAccess;
 class Executor;
 class HotkeyCenter;
+class HistoryStore;
+class MessageBoxDialogs;
 class LoginItem;
 class SettingsUpdater;
 class SettingsWindowController;
@@ -31,6 +34,11 @@ struct SettingsRuntimeHooks {
     HotkeyCenter* hotkey = nullptr;
     Executor* executor = nullptr;
     PrivacyServices privacy;
+    // The Storage page: the history store (scanned on the executor above), the toast and the
+    // delegate's automatic clean-up. Without a store the page stays empty.
+    HistoryStore* store = nullptr;
+    std::function<void(const QString& message, double seconds)> showToast;
+    std::function<void()> performAutoCleanup;
 };
 
 // The settings window of the running program: its controller on the real services (the
@@ -58,6 +66,7 @@ private:
     SettingsRuntimeHooks hooks_;
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<MessageBoxDialogs> dialogs_;
     std::unique_ptr<SettingsUpdater> updater_;
     std::unique_ptr<SettingsWindowController> controller_;
 };

@@ -1,5 +1,7 @@
 #include "GallerySettings.h"
 
+#include "GalleryHistory.h"
+
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/AccessibilityTrust.h"
@@ -9,6 +11,7 @@
 #include "tandle/platform/RunningApplications.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/presentation/Dialogs.h"
 #include "tandle/settings/ExcludedAppsEditor.h"
 #include "tandle/settings/MenuBarIconCard.h"
 #include "tandle/settings/MenuBarIconPicker.h"
@@ -19,6 +22,7 @@
 #include "tandle/system/HotkeyCenter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -70,6 +74,12 @@ struct QuietRunning final : RunningApplications {
     }
 };
 
+// Alerts nobody answers: the gallery never clears.
+struct NoDialogs final : Dialogs {
+    AlertAnswer run(const Alert&) override { return {}; }
+    bool isModalUp() const override { return false; }
+};
+
 // The view and any popup of it on one picture.
 bool save(QWidget& view, const QString& path) {
     for (int i = 0; i < 4; ++i)
@@ -115,6 +125,15 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     defaults->set(QString::fromLatin1(defaults::excludedAppsJSON),
                   QStringLiteral(R"([{"bundleIdentifier":"org.example.Vault","name":"Vault"},)"
                                  R"({"bundleIdentifier":"org.example.Notes","name":"ملاحظات"}])"));
+    // A history with texts, images and a tag, for the Storage page.
+    const std::filesystem::path history = dir.filePath(QStringLiteral("history")).toStdString();
+    HistoryStore store(history, HistoryStore::noLimit, executor, clock);
+    store.load();
+    const std::filesystem::path files = dir.filePath(QStringLiteral("files")).toStdString();
+    std::filesystem::create_directories(files);
+    fillHistory(store, clock, files);
+    executor.drain();
+    NoDialogs noDialogs;
     SettingsModel model(
         SettingsServices{.defaults = *defaults,
                          .loginItem = quiet,
@@ -129,7 +148,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .supportPage = QUrl(QStringLiteral("https://example.org/support")),
                          .hotkey = &hotkey,
                          .executor = &executor,
-                         .privacy = privacy});
+                         .privacy = privacy,
+                         .storage = StorageServices{store, executor, noDialogs, {}, {}}});
     SettingsView view(model);
     view.move(40, 40);
     view.show();
@@ -137,6 +157,14 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     int failures = 0;
     for (SettingsTab tab : allSettingsTabs) {
         model.selectTab(tab);
+        if (tab == SettingsTab::storage) {
+            // The scan, then the ring's short easing.
+            executor.drain();
+            QElapsedTimer easing;
+            easing.start();
+            while (easing.elapsed() < 400)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         failures += !save(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
     }
     // The excluded applications further down the Privacy page, with the menu open.

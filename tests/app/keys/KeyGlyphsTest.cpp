@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("login items before settings")
             << u"Approve tandle in System Settings › General › Login Items."_qs
             << u"Approve tandle in Desktop Settings › Startup Applications."_qs;
+        QTest::newRow("trash") << u"the original file is moved to macOS Trash."_qs
+                               << u"the original file is moved to the Trash."_qs;
         QTest::newRow("settings alone")
             << u"Open System Settings"_qs << u"Open Desktop Settings"_qs;
         QTest::newRow("right-to-left") << u"הדבק עם ⌘V"_qs << u"הדבק עם Ctrl+V"_qs;

@@ -61,7 +61,8 @@ struct SettingsTestServices {
     PrivacyServices privacy;
 
     SettingsServices services(UserDefaults& defaults, Executor& executor,
-                              LoginItem* loginItem = nullptr) {
+                              LoginItem* loginItem = nullptr,
+                              std::optional<StorageServices> storage = std::nullopt) {
         if (!hotkey) {
             hotkey = std::make_unique<HotkeyCenter>(defaults, hotkeys, executor);
             hotkey->registerHotkey();
@@ -85,7 +86,8 @@ struct SettingsTestServices {
             .supportPage = QUrl(QStringLiteral("https://example.org/tandle/support")),
             .hotkey = hotkey.get(),
             .executor = &executor,
-            .privacy = privacy};
+            .privacy = privacy,
+            .storage = std::move(storage)};
     }
 };
 

@@ -7,6 +7,10 @@
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/StackBar.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/settings/SettingsTab.h"
+#include "tandle/settings/SettingsWindowController.h"
+#include "tandle/settings/StorageModel.h"
+#include "tandle/settings/StorageTab.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/OnboardingCards.h"
@@ -21,6 +25,7 @@
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/PasteStackHUDView.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +34,8 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -214,6 +221,9 @@ private slots:
         showPopover();
         runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), false);
         runtime_->delegate().showOnboardingIfNeeded();
+        // The launch's own delayed check may still come (a busy machine reaches this test within
+        // its 0.2 s): with the guide marked done again it leaves the open window on its page.
+        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), true);
         OnboardingWindowController* onboarding = runtime_->onboardingWindow();
         QVERIFY(onboarding && onboarding->window());
         QVERIFY(!popoverVisible());
@@ -257,6 +267,39 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(recorded(), patience);
         onboarding->window()->close();
+    }
+
+    // The Storage page on the program's own store, executor, alerts and toast: it measures the
+    // real history folder, and Return in the clear-all alert clears it.
+    void storagePageMeasuresAndClearsTheRealHistory() {
+        addText("kept until the clearing");
+        addText("also until the clearing");
+        std::int64_t images = 0;
+        const auto folder = environment().store.rootDirectory() / "images";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            images += entry.is_regular_file();
+        storeSettingsTab(runtime_->defaults(), SettingsTab::storage);
+        runtime_->settings().show();
+        QWidget* window = runtime_->settings().controller().window();
+        auto* page = findWidget<StorageTab>(window);
+        QVERIFY(page && page->isVisible());
+        const std::int64_t total = environment().store.totalCount();
+        QVERIFY(total >= 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page->model().breakdown.get().entryCount, total, patience);
+        QCOMPARE(page->model().breakdown.get().imageCount, images);
+        QVERIFY(page->model().breakdown.get().databaseBytes > 0);
+
+        QTimer::singleShot(0, this, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        page->clearAllButton().click();
+        QCOMPARE(environment().store.totalCount(), 0);
+        QCOMPARE(runtime_->toasts().model().message.get(),
+                 QString::fromLatin1(StorageModel::clearedAllToast));
+        QTRY_COMPARE_WITH_TIMEOUT(page->model().breakdown.get().entryCount, 0, patience);
+        QCOMPARE(page->model().breakdown.get().imageCount, 0);
+        window->close();
     }
 };
 
