@@ -16,6 +16,7 @@ class AccessibilityTrust;
 class AppEnvironment;
 class Executor;
 class HistoryRowActions;
+class ImageAnnotatorWindowController;
 class ItemActions;
 class MessageBoxDialogs;
 class MonitorClipboardWriter;
@@ -28,6 +29,7 @@ class SelectionPaste;
 class StoreItemFiles;
 class PreviewItemWindows;
 class QuickLookWindowController;
+class SaveFileDialog;
 class TextEditorWindowController;
 class UserDefaults;
 class WindowSystemX11;
@@ -72,6 +74,8 @@ public:
     TextEditorWindowController& textEditor() { return *textEditor_; }
     QWidget* previewWindow() const;
     QWidget* textEditorWindow() const;
+    // The one annotation window that every presentation opens images in.
+    ImageAnnotatorWindowController& annotator() { return *annotator_; }
 
 private:
     void buildItemServices(Executor& executor, AppEnvironment& environment);
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<StoreItemFiles> files_;
     std::unique_ptr<QuickLookWindowController> preview_;
     std::unique_ptr<TextEditorWindowController> textEditor_;
+    std::unique_ptr<SaveFileDialog> saveChooser_;
+    std::unique_ptr<ImageAnnotatorWindowController> annotator_;
     std::unique_ptr<PreviewItemWindows> itemWindows_;
     std::unique_ptr<WorkspaceDirectActions> directActions_;
     std::unique_ptr<MessageBoxDialogs> dialogs_;
