@@ -130,10 +130,7 @@ std::optional<AnnotatorKeyAction> shortcutAction(const AnnotatorKey& key,
         return act(Command::redo);
     if ((key.key == Qt::Key_Backspace || key.key == Qt::Key_Delete) && modifiers == Qt::NoModifier)
         return state.hasSelection ? std::optional(act(Command::deleteSelected)) : std::nullopt;
-    // Return and Escape over a crop box belong to the crop controls' own Apply and Cancel.
-    if (key.key == Qt::Key_Escape && modifiers == Qt::NoModifier && !state.hasCropBox &&
-        state.hasSelection)
-        return act(Command::clearSelection);
+    // Return and Escape belong to the crop controls' Apply and Cancel and the editor's keys.
     return std::nullopt;
 }
 

@@ -56,8 +56,8 @@ std::optional<AnnotationTool> toolForLetter(const QString& text);
 std::optional<AnnotatorKeyAction> keyAction(const AnnotatorKey& key,
                                             const AnnotatorKeyState& state);
 
-// The window-wide shortcuts (undo, redo, the two delete keys, and Escape for the selection)
-// that work wherever the focus is; none when the key is no such shortcut or does nothing now.
+// The window-wide shortcuts (undo, redo and the two delete keys) that work wherever the focus
+// is; none when the key is no such shortcut or does nothing now.
 std::optional<AnnotatorKeyAction> shortcutAction(const AnnotatorKey& key,
                                                  const AnnotatorKeyState& state);
 

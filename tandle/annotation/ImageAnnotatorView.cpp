@@ -137,7 +137,10 @@ void ImageAnnotatorView::buildLayout() {
 }
 
 void ImageAnnotatorView::buildShortcuts() {
-    // The window-wide layer: each asks the key table what the key does right now.
+    // The window-wide layer: each asks the key table what the key does right now. Escape is
+    // left to the editor's key handler (the editor's buttons take no focus, so it hears it):
+    // over a crop box it is the crop controls' Cancel, and a second live shortcut would make
+    // both ambiguous.
     const auto add = [this](const QKeySequence& sequence, int key,
                             Qt::KeyboardModifiers modifiers) {
         auto* shortcut = new QShortcut(sequence, this);
@@ -147,19 +150,12 @@ void ImageAnnotatorView::buildShortcuts() {
                     AnnotatorKeyMap::shortcutAction({key, {}, modifiers, false}, keyState()))
                 perform(*action);
         });
-        return shortcut;
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_Z), Qt::Key_Z, Qt::ControlModifier);
     add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Qt::Key_Z,
         Qt::ControlModifier | Qt::ShiftModifier);
     add(QKeySequence(Qt::Key_Backspace), Qt::Key_Backspace, Qt::NoModifier);
     add(QKeySequence(Qt::Key_Delete), Qt::Key_Delete, Qt::NoModifier);
-    // Over a crop box Escape is the crop controls' Cancel; two live shortcuts would cancel out.
-    QShortcut* escape = add(QKeySequence(Qt::Key_Escape), Qt::Key_Escape, Qt::NoModifier);
-    const auto syncEscape = [this, escape](const auto&) {
-        escape->setEnabled(!document_.cropRect().has_value());
-    };
-    connections_.push_back(document_.cropRect.changed.connect(syncEscape));
     // The "Done & Copy" button's own shortcut, also while a callout is typed.
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* done = new QShortcut(QKeySequence(Qt::CTRL | key), this);
@@ -239,13 +235,18 @@ void ImageAnnotatorView::applyCrop() {
     if (cropped.isNull())
         return;
     currentImage_ = cropped;
+    applyingCrop_ = true;
     document_.applyCrop(box.minX(), box.minY());
+    applyingCrop_ = false;
     imageHistory_[document_.cropVersion()] = cropped;
     pruneImageHistory();
     showCurrentImage();
 }
 
 void ImageAnnotatorView::followCropVersion(std::int64_t version) {
+    // An older picture of the same version must not stand in for the one just cut.
+    if (applyingCrop_)
+        return;
     if (version == 0) {
         currentImage_ = baseImage_;
     } else if (const auto found = imageHistory_.find(version); found != imageHistory_.end()) {

@@ -97,6 +97,8 @@ private:
     AnnotationToolbarView* toolbar_ = nullptr;
     AnnotationCanvasView* canvas_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
+    // Set while a crop is applied: its new version's picture is stored only after the step.
+    bool applyingCrop_ = false;
     std::vector<Connection> connections_;
 };
 
