@@ -84,9 +84,11 @@ private slots:
         AnnotatorFixture f;
         ImageAnnotatorView& view = f.open(withBlock(1600, 1080, 200, 100));
         QCOMPARE(view.sizeLabel()->text(), QStringLiteral("1600 × 1080 px"));
+        QVERIFY(QTest::qWaitForWindowActive(&view));
         f.document().setCropRect(Rect::make(100, 50, 200, 100));
+        // Return is the crop controls' Apply, which clicks as buttons do.
         f.key(Qt::Key_Return, {}, QStringLiteral("\r"));
-        QVERIFY(!f.document().cropRect());
+        QTRY_VERIFY(!f.document().cropRect());
         QCOMPARE(f.document().cropVersion(), std::int64_t(1));
         QCOMPARE(f.document().activeTool(), AnnotationTool::select);
         QCOMPARE(view.currentImage().size(), QSize(400, 200));
