@@ -1,6 +1,7 @@
 #include "tandle/shell/ItemServicesImpl.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/platform/Workspace.h"
 #include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/preview/TextEditorWindowController.h"
@@ -8,13 +9,7 @@
 #include "tandle/system/FileExistenceCache.h"
 #include "tandle/system/ScreenshotFolderAccess.h"
 
-#include <QLoggingCategory>
-
 namespace tandle {
-
-namespace {
-Q_LOGGING_CATEGORY(itemServicesLog, "Shell")
-} // namespace
 
 void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
                                       const std::optional<std::string>& label, bool showToast) {
@@ -90,11 +85,9 @@ void PreviewItemWindows::showForEditing(const ClipboardItem& item,
     preview_.showForEditing(item, std::move(onSave));
 }
 
-void PreviewItemWindows::showAnnotator(const std::optional<ClipboardItem>&, const QImage&) {
-    if (reported_)
-        return;
-    reported_ = true;
-    qCInfo(itemServicesLog) << "The preview, text editor and annotator are not available yet.";
+void PreviewItemWindows::showAnnotator(const std::optional<ClipboardItem>& item,
+                                       const QImage& image) {
+    annotator_.show(item, image);
 }
 
 } // namespace tandle

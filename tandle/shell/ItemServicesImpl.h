@@ -16,6 +16,7 @@ class ClipboardMonitor;
 class QuickLookWindowController;
 class TextEditorWindowController;
 class FileExistenceCache;
+class ImageAnnotatorWindowController;
 class HistoryStore;
 class ScreenshotFolderAccess;
 class SelectionPaste;
@@ -88,15 +89,14 @@ private:
     DirectActionHandler handler_;
 };
 
-// The preview window (which also edits) and the text editor of the running program. The
-// preview goes beside the window `anchor` gives (none: centred on the main screen). The
-// annotation window does not exist yet: asking for it is refused with one log line, so the
-// rest keeps working.
+// The preview window (which also edits), the text editor and the annotation window of the
+// running program. The preview goes beside the window `anchor` gives (none: centred on the main
+// screen).
 class PreviewItemWindows final : public ItemWindows {
 public:
     PreviewItemWindows(QuickLookWindowController& preview, TextEditorWindowController& editor,
-                       std::function<QWidget*()> anchor)
-        : preview_(preview), editor_(editor), anchor_(std::move(anchor)) {}
+                       ImageAnnotatorWindowController& annotator, std::function<QWidget*()> anchor)
+        : preview_(preview), editor_(editor), annotator_(annotator), anchor_(std::move(anchor)) {}
     bool isPreviewVisible() const override;
     std::optional<Uuid> previewItemID() const override;
     void closePreview() override;
@@ -110,8 +110,8 @@ public:
 private:
     QuickLookWindowController& preview_;
     TextEditorWindowController& editor_;
+    ImageAnnotatorWindowController& annotator_;
     std::function<QWidget*()> anchor_;
-    bool reported_ = false;
 };
 
 } // namespace tandle

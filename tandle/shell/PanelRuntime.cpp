@@ -4,7 +4,9 @@
 
 #include <QApplication>
 
+#include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/platform/PlatformFactory.h"
+#include "tandle/platform/SaveFileDialog.h"
 #include "tandle/platform/WindowSystemX11.h"
 #include "tandle/platform/X11Focus.h"
 #include "tandle/platform/X11KeySynthesizer.h"
@@ -206,13 +208,27 @@ void PanelRuntime::buildItemServices(Executor& executor, AppEnvironment& environ
         environment.store, executor, *windows_, *preview_, [](const std::string& bundleID) {
             return AppIconCache::shared().icon(QString::fromStdString(bundleID));
         }});
+    saveChooser_ = std::make_unique<SaveFileDialog>();
+    annotator_ = std::make_unique<ImageAnnotatorWindowController>(
+        ImageAnnotatorServices{SystemClock::shared(),
+                               executor,
+                               environment.monitor,
+                               environment.store,
+                               *saveChooser_,
+                               [this](const QString& message, double seconds) {
+                                   if (hooks_.showToast)
+                                       hooks_.showToast(message, seconds);
+                               },
+                               {}},
+        *focus_);
     // Beside the popover: the key window, else the popover's panel.
-    itemWindows_ = std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, [this] {
-        QWidget* key = QApplication::activeWindow();
-        if (key && key != preview_->window() && key != textEditor_->window())
-            return key;
-        return static_cast<QWidget*>(presenter_ ? presenter_->panel() : nullptr);
-    });
+    itemWindows_ =
+        std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_, [this] {
+            QWidget* key = QApplication::activeWindow();
+            if (key && key != preview_->window() && key != textEditor_->window())
+                return key;
+            return static_cast<QWidget*>(presenter_ ? presenter_->panel() : nullptr);
+        });
     directActions_ = std::make_unique<WorkspaceDirectActions>(
         makeWorkspace(),
         [&environment](const QString& text) {

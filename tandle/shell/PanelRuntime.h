@@ -16,6 +16,7 @@ class AccessibilityTrust;
 class AppEnvironment;
 class Executor;
 class HistoryRowActions;
+class ImageAnnotatorWindowController;
 class ItemActions;
 class MessageBoxDialogs;
 class MonitorClipboardWriter;
@@ -30,6 +31,7 @@ class SpotlightHUDModel;
 class StoreItemFiles;
 class PreviewItemWindows;
 class QuickLookWindowController;
+class SaveFileDialog;
 class TextEditorWindowController;
 class UserDefaults;
 class WindowSystemX11;
@@ -78,6 +80,8 @@ public:
     QWidget* textEditorWindow() const;
     // The spotlight panel's model, once its panel was first shown.
     SpotlightHUDModel* spotlightModel() { return spotlightModel_.get(); }
+    // The one annotation window that every presentation opens images in.
+    ImageAnnotatorWindowController& annotator() { return *annotator_; }
 
 private:
     void buildItemServices(Executor& executor, AppEnvironment& environment);
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<StoreItemFiles> files_;
     std::unique_ptr<QuickLookWindowController> preview_;
     std::unique_ptr<TextEditorWindowController> textEditor_;
+    std::unique_ptr<SaveFileDialog> saveChooser_;
+    std::unique_ptr<ImageAnnotatorWindowController> annotator_;
     std::unique_ptr<PreviewItemWindows> itemWindows_;
     std::unique_ptr<WorkspaceDirectActions> directActions_;
     std::unique_ptr<MessageBoxDialogs> dialogs_;

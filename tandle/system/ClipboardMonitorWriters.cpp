@@ -126,6 +126,16 @@ void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, Histor
     syncAfterOwnWrite();
 }
 
+void ClipboardMonitor::copyImage(const QByteArray& png, const QByteArray& tiff) {
+    if (png.isEmpty())
+        return;
+    ClipboardWrite write;
+    write.png = png;
+    write.tiff = tiff;
+    pasteboard_.write(write);
+    syncAfterOwnWrite();
+}
+
 void ClipboardMonitor::removeScreenshotAfterPaste(const ClipboardItem& item, HistoryStore& store) {
     if (!defaults_.boolean(defaults::deleteScreenshotAfterPaste,
                            defaults::deleteScreenshotAfterPasteDefault))

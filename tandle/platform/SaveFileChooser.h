@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tandle {
+
+// What the save chooser offers: the name in its name field and the one file type it allows
+// (a name filter such as "PNG image (*.png)" and the suffix a typed name without one gets).
+struct SaveFileRequest {
+    QString suggestedName;
+    QString nameFilter;
+    QString defaultSuffix;
+};
+
+// Asks the user where to save one file, modally. Main thread.
+class SaveFileChooser {
+public:
+    virtual ~SaveFileChooser() = default;
+    // The chosen file's path; none when the user cancelled. With a `parent` the chooser is
+    // modal to that window; without one it is a free-standing window above the others.
+    virtual std::optional<QString> chooseSaveFile(const SaveFileRequest& request,
+                                                  QWidget* parent) = 0;
+};
+
+} // namespace tandle
