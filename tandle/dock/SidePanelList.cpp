@@ -18,10 +18,11 @@ SidePanelList::SidePanelList(SidePanelModel& model, SidePanelCellServices& servi
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
-    content_->setAutoFillBackground(false);
     stack_ = new QBoxLayout(QBoxLayout::TopToBottom, content_);
     stack_->setSpacing(8);
     setWidget(content_);
+    // setWidget turns the fill on; the dock's own background shows through.
+    content_->setAutoFillBackground(false);
 }
 
 SidePanelCell* SidePanelList::cell(int index) const {

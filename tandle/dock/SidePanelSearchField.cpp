@@ -7,6 +7,8 @@ namespace tandle {
 SidePanelSearchField::SidePanelSearchField(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("dockSearchField"));
     setFrame(false);
+    // No background of its own: the search box draws it.
+    setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     setPlaceholderText(QStringLiteral("Search history..."));
     QFont f = font();
     f.setPixelSize(13);
