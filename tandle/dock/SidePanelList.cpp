@@ -133,6 +133,9 @@ void SidePanelList::scrollToSelection(int index) {
 }
 
 void SidePanelList::reportVisibleCells() {
+    // Before the list is laid out on screen no cell is in view.
+    if (!isVisible())
+        return;
     stack_->activate();
     // A cell comes into view when it is near the visible area: within one more screenful.
     const QRect visible(-content_->pos(), viewport()->size());
@@ -141,7 +144,7 @@ void SidePanelList::reportVisibleCells() {
     for (int i = 0; i < cellCount(); ++i) {
         SidePanelCell* c = cells_[static_cast<std::size_t>(i)];
         const std::string key = c->item().id.toString();
-        if (reported_.count(key) || !near.intersects(c->geometry()))
+        if (reported_.count(key) || c->geometry().isEmpty() || !near.intersects(c->geometry()))
             continue;
         reported_.insert(key);
         model_.loadMoreIfNeeded(i);

@@ -183,6 +183,20 @@ private slots:
         QCOMPARE(list.verticalScrollBar()->value(), scrolled);
     }
 
+    // Rows far from the visible area ask nothing; scrolling to the end brings the last rows
+    // into view, and each of them asks for an older page once.
+    void scrollingTowardsTheEndAsksForOlderRows() {
+        ViewFixture f("RQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba");
+        SidePanelList& list = f.view->list();
+        QCOMPARE(list.cellCount(), 44);
+        QCOMPARE(f.executor.pendingMain(), std::size_t(0));
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QCOMPARE(f.executor.pendingMain(), std::size_t(5));
+        f.executor.runMain();
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() - 1);
+        QCOMPARE(f.executor.pendingMain(), std::size_t(0));
+    }
+
     // A click on a row selects and pastes it; in selection mode it stages it.
     void clickOnARow() {
         ViewFixture f;
