@@ -161,8 +161,10 @@ bool PanelPresenter::awaitsKey() const {
 
 void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
     QPointer<PopoverPanel> watched(&panel);
-    QTimer::singleShot(keyRetryInterval, this, [this, watched, triesLeft] {
-        if (!watched || !watched->isVisible() || watched->isKey() || triesLeft <= 0)
+    const unsigned request = keyRequests_;
+    QTimer::singleShot(keyRetryInterval, this, [this, watched, triesLeft, request] {
+        if (!watched || !watched->isVisible() || watched->isKey() || triesLeft <= 0 ||
+            request != keyRequests_)
             return;
         focus_.activate(FocusTracker::WindowId(watched->winId()));
         insistOnKey(*watched, triesLeft - 1);
@@ -187,6 +189,14 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
         services_.scheduleIdleTrim();
     if (reactivate && target && focus_.activate(*target))
         return target;
+    return std::nullopt;
+}
+
+std::optional<FocusTracker::WindowId> PanelPresenter::giveKeyboardBack() {
+    ++keyRequests_;
+    awaitingKey_ = nullptr;
+    if (returnTo_ && focus_.activate(*returnTo_))
+        return returnTo_;
     return std::nullopt;
 }
 

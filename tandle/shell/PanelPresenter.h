@@ -89,6 +89,10 @@ public:
     // gone).
     std::optional<FocusTracker::WindowId> hidePanels(bool reactivate);
 
+    // A pinned side dock that stays up after a paste: stops asking for the keyboard and gives it
+    // back to the window remembered at showing. Returns that window when it could be asked.
+    std::optional<FocusTracker::WindowId> giveKeyboardBack();
+
     bool usesRememberedPosition() const;
     // A panel was shown and has not had the keyboard yet. The toolkit reports the application's
     // deactivation up to a moment late: one arriving now predates the showing.
@@ -158,6 +162,7 @@ private:
     std::unique_ptr<MouseDownMonitor> outsideClickMonitor_;
     std::optional<FocusTracker::WindowId> returnTo_;
     QPointer<PopoverPanel> awaitingKey_;
+    unsigned keyRequests_ = 0; // a change ends the running insistOnKey
     QElapsedTimer awaitingSince_;
     QPointer<QObject> sideAnimation_;
     StatusItemClickGuard statusClick_;

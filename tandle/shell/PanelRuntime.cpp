@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
+#include "tandle/dock/SidePanelModel.h"
+#include "tandle/dock/SidePanelView.h"
 #include "tandle/platform/PlatformFactory.h"
 #include "tandle/platform/SaveFileDialog.h"
 #include "tandle/platform/WindowSystemX11.h"
@@ -25,6 +27,9 @@
 #include "tandle/preview/TextEditorWindowController.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
+#include "tandle/shell/DockDrag.h"
+#include "tandle/shell/DockDragArea.h"
+#include "tandle/shell/DockSnapOverlayController.h"
 #include "tandle/shell/ItemServicesImpl.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/SelectionPaste.h"
@@ -33,6 +38,7 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/FileExistenceCache.h"
+#include "tandle/system/RelativeTimeText.h"
 #include "tandle/system/ThumbnailCache.h"
 
 namespace tandle {
@@ -95,6 +101,11 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     views.spotlight = [this, &defaults, &executor, &environment](PanelViews::Select select,
                                                                  PanelViews::Dismiss dismiss) {
         return makeSpotlightView(defaults, executor, environment, std::move(select),
+                                 std::move(dismiss));
+    };
+    views.sidePanel = [this, &defaults, &executor, &environment](PanelViews::Select select,
+                                                                 PanelViews::Dismiss dismiss) {
+        return makeSidePanelView(defaults, executor, environment, std::move(select),
                                  std::move(dismiss));
     };
     presenter_ = std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps),
@@ -187,6 +198,34 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
     // The first showing is told before the panel exists; the view sees it as coming on screen.
     QObject::connect(&AppEvents::shared(), &AppEvents::spotlightPanelWillShow, view,
                      [controller = spotlightController_.get()] { controller->panelWillShow(); });
+    return view;
+}
+
+QWidget* PanelRuntime::makeSidePanelView(UserDefaults& defaults, Executor& executor,
+                                         AppEnvironment& environment,
+                                         std::function<void(const ClipboardItem&)> select,
+                                         std::function<void()> dismiss) {
+    HistoryStore& store = environment.store;
+    sidePanelModel_ = std::make_unique<SidePanelModel>(store, defaults, executor, *actions_,
+                                                       std::move(select), std::move(dismiss),
+                                                       SidePanelServices{hooks_.openSettings});
+    SidePanelCellServices services{
+        executor,
+        ThumbnailCache::shared(),
+        [&store](const ClipboardItem& item) { return store.imageURL(item); },
+        [](const ClipboardItem& item) { return sourceAppIcon(item, AppIconCache::shared()); },
+        [](const ClipboardItem& item) {
+            return QString::fromStdString(relativeTimeText(item, SystemClock::shared().now()));
+        },
+        {}};
+    auto* view = new SidePanelView(*sidePanelModel_, std::move(services));
+    dockOverlay_ = std::make_unique<DockSnapOverlayController>();
+    dockDrag_ = std::make_unique<DockDrag>(
+        *dockOverlay_, defaults, [] { emit AppEvents::shared().sidePanelEdgeDidChange(); });
+    view->setGripHandle(new DockDragArea(*dockDrag_));
+    // The first showing is told before the panel exists; the view sees it as coming on screen.
+    QObject::connect(&AppEvents::shared(), &AppEvents::sidePanelWillShow, view,
+                     [model = sidePanelModel_.get()] { model->requestSearchFocus(); });
     return view;
 }
 

@@ -14,6 +14,8 @@ namespace tandle {
 
 class AccessibilityTrust;
 class AppEnvironment;
+class DockDrag;
+class DockSnapOverlayController;
 class Executor;
 class HistoryRowActions;
 class ImageAnnotatorWindowController;
@@ -26,6 +28,7 @@ class PopoverTags;
 class PopoverView;
 class PresenterPanelHost;
 class SelectionPaste;
+class SidePanelModel;
 class SpotlightHUDController;
 class SpotlightHUDModel;
 class StoreItemFiles;
@@ -58,9 +61,9 @@ struct PanelRuntimeHooks {
     std::function<void(const QString& message, double seconds)> showToast;
 };
 
-// The presentation panels of the running program: the presenter with the popover and the
-// spotlight panel on the real history, the selection paste, and the item services the
-// presentations act through. Main thread.
+// The presentation panels of the running program: the presenter with the popover, the
+// spotlight panel and the side dock on the real history, the selection paste, and the item services
+// the presentations act through. Main thread.
 class PanelRuntime {
 public:
     PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
@@ -82,12 +85,18 @@ public:
     SpotlightHUDModel* spotlightModel() { return spotlightModel_.get(); }
     // The one annotation window that every presentation opens images in.
     ImageAnnotatorWindowController& annotator() { return *annotator_; }
+    // The side dock's model, once its panel was first shown.
+    SidePanelModel* sidePanelModel() { return sidePanelModel_.get(); }
 
 private:
     void buildItemServices(Executor& executor, AppEnvironment& environment);
     PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
                                  AppEnvironment& environment);
     QWidget* makeSpotlightView(UserDefaults& defaults, Executor& executor,
+                               AppEnvironment& environment,
+                               std::function<void(const ClipboardItem&)> select,
+                               std::function<void()> dismiss);
+    QWidget* makeSidePanelView(UserDefaults& defaults, Executor& executor,
                                AppEnvironment& environment,
                                std::function<void(const ClipboardItem&)> select,
                                std::function<void()> dismiss);
@@ -116,6 +125,10 @@ private:
     // Made with the spotlight panel; the controller goes before the model it follows.
     std::unique_ptr<SpotlightHUDModel> spotlightModel_;
     std::unique_ptr<SpotlightHUDController> spotlightController_;
+    // Made with the side dock; the drag of its grip stores and announces the new edge.
+    std::unique_ptr<SidePanelModel> sidePanelModel_;
+    std::unique_ptr<DockSnapOverlayController> dockOverlay_;
+    std::unique_ptr<DockDrag> dockDrag_;
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel

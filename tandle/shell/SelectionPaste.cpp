@@ -58,8 +58,13 @@ void SelectionPaste::pasteSelectionFromSidePanel(const ClipboardItem& item) {
     if (writeItem_)
         writeItem_(item);
     std::optional<FocusTracker::WindowId> target;
-    if (!defaults_.boolean(QStringLiteral("sidePanelPinned"), false))
+    if (!defaults_.boolean(QStringLiteral("sidePanelPinned"), false)) {
         target = presenter_.hidePanels(true);
+    } else {
+        // The pinned dock stays up, but it has the keyboard: a paste now would land in its own
+        // search field. The window that had the keyboard gets it back first.
+        target = presenter_.giveKeyboardBack();
+    }
     pasteWhenFocused(target);
 }
 

@@ -32,7 +32,8 @@ public:
 
     // The select action of the compact list and the spotlight panel.
     void pasteSelection(const ClipboardItem& item);
-    // The side dock's: a pinned dock stays up and the paste goes to the focused window.
+    // The side dock's: a pinned dock stays up, gives the keyboard back to the window that had it
+    // and pastes once that window has it.
     void pasteSelectionFromSidePanel(const ClipboardItem& item);
     // Hides the panels giving the focus back, then pastes (the popover's own paste action).
     void hidePanelsAndPaste();

@@ -1,7 +1,8 @@
-// Renders the popover offscreen over a fixture history, and the settings window's tabs, in both
-// themes and both colour schemes, and the annotation canvas in both schemes, into PNG files:
-// tandle-gallery [output folder].
+// Renders the popover and the side dock offscreen over a fixture history, and the settings window's
+// tabs, in both themes and both colour schemes, and the annotation canvas in both schemes, into PNG
+// files: tandle-gallery [output folder].
 #include "GalleryAnnotation.h"
+#include "GalleryDock.h"
 #include "GalleryScene.h"
 #include "GallerySettings.h"
 
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
                 empty.model.update([](PopoverState& s) { s.noteDraft = std::string(); });
                 shots.save(empty, "empty");
             }
-            failures += shots.failures + saveSettingsShots(shots.stem, theme);
+            failures += shots.failures + saveSettingsShots(shots.stem, theme) +
+                        saveDockShots(shots.stem, theme);
         }
     }
     // The canvas wears the desktop's accent whatever the theme: once per colour scheme.

@@ -127,22 +127,57 @@ private slots:
         QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
     }
 
-    void pinnedSideDockStaysAndPastesIntoTheFocusedWindow_data() {
+    // Pinned or not, the side dock gives the keyboard back to the window it was summoned from
+    // and pastes once that window has it: right after summoning, the dock's own search field
+    // has the keyboard and would take the paste. A pinned dock stays up.
+    void sideDockGivesTheKeyboardBackAndPastesThere_data() {
         QTest::addColumn<bool>("pinned");
         QTest::newRow("pinned") << true;
         QTest::newRow("not pinned") << false;
     }
-    void pinnedSideDockStaysAndPastesIntoTheFocusedWindow() {
+    void sideDockGivesTheKeyboardBackAndPastesThere() {
         QFETCH(bool, pinned);
         PasteFixture f;
         f.defaults->set("sidePanelPinned", pinned);
+        f.focus.focusFollowsAfter = 3;
+        f.showAndForget(DisplayStyle::sidePanel);
+        f.selectFromSide(textItem("docked ✓"));
+        QCOMPARE(f.calls.front(), "write docked ✓");
+        QCOMPARE(f.presenter->sidePanel()->isVisible(), pinned);
+        QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
+        QVERIFY(!f.presenter->awaitsKey());
+        f.executor.runMain();
+        f.executor.advance(0.01);
+        QCOMPARE(f.keys.pastes, 0);
+        f.executor.advance(0.01);
+        QCOMPARE(f.keys.pastes, 1);
+        QCOMPARE(f.focus.focused, std::optional(PresenterFixture::editorWindow));
+        f.executor.advance(5);
+        QCOMPARE(f.keys.pastes, 1);
+        // A second paste from the pinned dock goes the same way.
+        if (pinned) {
+            f.focus.focused = PasteFixture::panelWindow;
+            f.selectFromSide(textItem("again"));
+            QCOMPARE(f.focus.activated.size(), std::size_t(2));
+            f.executor.runMain();
+            f.executor.advance(0.05);
+            QCOMPARE(f.keys.pastes, 2);
+        }
+    }
+
+    // Summoned with the keyboard on no window: nothing to give it back to, the paste follows
+    // the short delay and the pinned dock stays.
+    void pinnedSideDockWithoutARememberedWindow() {
+        PasteFixture f;
+        f.defaults->set("sidePanelPinned", true);
+        f.focus.focused.reset();
         f.showAndForget(DisplayStyle::sidePanel);
         f.selectFromSide(textItem("docked"));
-        QCOMPARE(f.calls.front(), "write docked");
-        QCOMPARE(f.presenter->sidePanel()->isVisible(), pinned);
-        QCOMPARE(f.focus.activated.empty(), pinned);
-        f.executor.runMain();
-        f.executor.advance(0.06);
+        QVERIFY(f.presenter->sidePanel()->isVisible());
+        QVERIFY(f.focus.activated.empty());
+        f.executor.advance(0.04);
+        QCOMPARE(f.keys.pastes, 0);
+        f.executor.advance(0.02);
         QCOMPARE(f.keys.pastes, 1);
     }
 

@@ -1,0 +1,343 @@
+#include "tandle/dock/SidePanelCell.h"
+
+#include "core/text/SmartDetector.h"
+#include "tandle/look/SymbolIcons.h"
+#include "tandle/look/ThemePalette.h"
+#include "tandle/system/AsyncThumbnailView.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tandle {
+
+namespace {
+
+QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal, bool monospaced = false) {
+    QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+
+QString colorText(const QColor& color) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
+QLabel* symbolLabel(const QString& symbol, int size, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(SymbolIcons::pixmap(symbol, size, color, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+// The colour's swatch: a circle in the colour at its own alpha, ringed in a row.
+class Swatch : public QWidget {
+public:
+    Swatch(QColor color, int size, bool ring, QColor ringColor, QWidget* parent)
+        : QWidget(parent), color_(color), ring_(ring), ringColor_(ringColor) {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(ring_ ? QPen(ringColor_, 1) : Qt::NoPen);
+        p.setBrush(color_);
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    QColor color_;
+    bool ring_;
+    QColor ringColor_;
+};
+
+QColor faded(QColor color, double opacity) {
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+} // namespace
+
+SidePanelCell::SidePanelCell(SidePanelCellForm form, const ClipboardItem& item,
+                             SidePanelCellFlags flags, QString theme, bool showTimestamps,
+                             SidePanelCellServices& services, SidePanelCellActions actions,
+                             QWidget* parent)
+    : QWidget(parent), form_(form), item_(item), flags_(std::move(flags)), theme_(std::move(theme)),
+      showTimestamps_(showTimestamps), services_(services), actions_(std::move(actions)) {
+    setObjectName(form == SidePanelCellForm::row ? QStringLiteral("dockRow")
+                                                 : QStringLiteral("dockCard"));
+    setAttribute(Qt::WA_Hover);
+    const bool row = form == SidePanelCellForm::row;
+    auto* column = new QVBoxLayout(this);
+    const int padding = row ? 10 : 8;
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(row ? 6 : 5);
+    buildHeader(*column);
+    buildContent(*column);
+    if (services_.addBelowContent)
+        services_.addBelowContent(*column, item_);
+    if (row) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    } else {
+        setFixedSize(cardSize);
+        column->addStretch(1);
+    }
+    syncHeader();
+}
+
+void SidePanelCell::buildHeader(QBoxLayout& column) {
+    const bool row = form_ == SidePanelCellForm::row;
+    const ThemePalette palette = ThemePalette::forSetting(theme_);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(row ? 6 : 5);
+    mark_ = new QLabel(this);
+    header->addWidget(mark_);
+    badge_ = new QLabel(this);
+    badge_->setObjectName(QStringLiteral("shortcutBadge"));
+    badge_->setFont(pixelFont(row ? 10 : 9, QFont::Bold, true));
+    badge_->setText(sidePanelShortcutText(flags_.positionNumber));
+    header->addWidget(badge_);
+    auto* icon = new QLabel(this);
+    icon->setFixedSize(12, 12);
+    const QImage image = services_.appIcon ? services_.appIcon(item_) : QImage();
+    if (!image.isNull())
+        icon->setPixmap(QPixmap::fromImage(image).scaled(12, 12, Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+    header->addWidget(icon);
+    source_ = new QLabel(sidePanelSourceName(item_), this);
+    source_->setFont(pixelFont(row ? 11 : 10, QFont::DemiBold));
+    // A long source name wraps in a row and stays on one line in a card.
+    source_->setWordWrap(row);
+    source_->setStyleSheet(QStringLiteral("color: %1").arg(colorText(palette.primary())));
+    header->addWidget(source_, row ? 0 : 1);
+    if (row && showTimestamps_ && services_.timeText) {
+        time_ = new QLabel(services_.timeText(item_), this);
+        time_->setFont(pixelFont(10));
+        time_->setStyleSheet(QStringLiteral("color: %1").arg(colorText(palette.secondary())));
+        header->addWidget(time_);
+    }
+    header->addStretch(1);
+    hoverButtons_ = new QWidget(this);
+    hoverButtons_->setObjectName(QStringLiteral("hoverButtons"));
+    auto* buttons = new QHBoxLayout(hoverButtons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(row ? 4 : 3);
+    favoriteButton_ = hoverButton(
+        item_.isFavorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
+        item_.isFavorite ? palette.favorite() : palette.secondary(), actions_.toggleFavorite);
+    favoriteButton_->setObjectName(QStringLiteral("favoriteButton"));
+    buttons->addWidget(favoriteButton_);
+    buttons->addWidget(hoverButton(QStringLiteral("eye"), palette.secondary(), actions_.preview));
+    QToolButton* trash = hoverButton(QStringLiteral("trash"), palette.secondary(), actions_.remove);
+    trash->setObjectName(QStringLiteral("deleteButton"));
+    buttons->addWidget(trash);
+    header->addWidget(hoverButtons_);
+    star_ = symbolLabel(QStringLiteral("star.fill"), row ? 10 : 9, palette.favorite(), this);
+    star_->setObjectName(QStringLiteral("favoriteStar"));
+    header->addWidget(star_);
+    column.addLayout(header);
+}
+
+QToolButton* SidePanelCell::hoverButton(const QString& symbol, const QColor& color,
+                                        const std::function<void()>& action) {
+    const int size = form_ == SidePanelCellForm::row ? 11 : 10;
+    auto* button = new QToolButton(this);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(SymbolIcons::icon(symbol, color, size));
+    button->setIconSize(QSize(size, size));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    connect(button, &QToolButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+    return button;
+}
+
+void SidePanelCell::buildContent(QBoxLayout& column) {
+    const bool row = form_ == SidePanelCellForm::row;
+    const ThemePalette palette = ThemePalette::forSetting(theme_);
+    const std::optional<std::filesystem::path> image =
+        services_.imageURL ? services_.imageURL(item_) : std::nullopt;
+    const std::optional<DetectedColor> color =
+        item_.text ? SmartDetector::detectColor(*item_.text) : std::nullopt;
+    content_ = sidePanelContent(item_, image.has_value(), color);
+    switch (content_) {
+    case SidePanelContent::none:
+        return;
+    case SidePanelContent::thumbnail: {
+        auto* thumbnail =
+            new AsyncThumbnailView(QString::fromStdString(image->string()), row ? 100 : 60,
+                                   services_.executor, services_.thumbnails, this);
+        thumbnail->setObjectName(QStringLiteral("thumbnail"));
+        column.addWidget(thumbnail);
+        return;
+    }
+    case SidePanelContent::colorLine: {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(row ? 6 : 4);
+        QColor swatch =
+            QColor::fromRgbF(float(color->red), float(color->green), float(color->blue));
+        swatch.setAlphaF(float(color->alpha));
+        auto* circle = new Swatch(swatch, row ? 16 : 14, row, faded(palette.primary(), 0.2), this);
+        circle->setObjectName(QStringLiteral("swatch"));
+        line->addWidget(circle);
+        text_ = new QLabel(QString::fromStdString(*item_.text), this);
+        text_->setFont(pixelFont(row ? 12 : 10, row ? QFont::Medium : QFont::Normal, true));
+        line->addWidget(text_, 1);
+        column.addLayout(line);
+        break;
+    }
+    case SidePanelContent::plainText:
+        text_ = new QLabel(QString::fromStdString(*item_.text), this);
+        text_->setFont(pixelFont(row ? 12 : 11));
+        text_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        column.addWidget(text_);
+        break;
+    case SidePanelContent::fileLabel: {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addWidget(symbolLabel(sidePanelFileSymbol(item_), 12, palette.secondary(), this));
+        text_ = new QLabel(sidePanelFileText(item_), this);
+        text_->setFont(pixelFont(11));
+        line->addWidget(text_, 1);
+        column.addLayout(line);
+        break;
+    }
+    }
+    // Lines beyond the limit are cut; the label keeps at most that many lines' height.
+    text_->setObjectName(QStringLiteral("contentText"));
+    text_->setWordWrap(true);
+    text_->setTextFormat(Qt::PlainText);
+    const int lines =
+        content_ == SidePanelContent::fileLabel ? 2 : sidePanelTextLines(form_, content_);
+    if (lines > 0) {
+        text_->setMaximumHeight(QFontMetrics(text_->font()).lineSpacing() * lines);
+        text_->setProperty("maxLines", lines);
+    }
+}
+
+void SidePanelCell::setFlags(const SidePanelCellFlags& flags) {
+    if (flags.staged == flags_.staged && flags.selected == flags_.selected &&
+        flags.hovered == flags_.hovered && flags.isSelecting == flags_.isSelecting &&
+        flags.positionNumber == flags_.positionNumber)
+        return;
+    flags_.staged = flags.staged;
+    flags_.selected = flags.selected;
+    flags_.hovered = flags.hovered;
+    flags_.isSelecting = flags.isSelecting;
+    flags_.positionNumber = flags.positionNumber;
+    syncHeader();
+    update();
+}
+
+void SidePanelCell::syncHeader() {
+    const bool row = form_ == SidePanelCellForm::row;
+    const ThemePalette palette = ThemePalette::forSetting(theme_);
+    const SidePanelLead shownLead = lead();
+    mark_->setVisible(shownLead == SidePanelLead::stagedMark ||
+                      shownLead == SidePanelLead::unstagedMark);
+    if (mark_->isVisibleTo(this)) {
+        const bool staged = shownLead == SidePanelLead::stagedMark;
+        const int size = row ? 13 : 11;
+        mark_->setPixmap(SymbolIcons::pixmap(
+            staged ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"), size,
+            staged ? palette.accent() : palette.secondary(), devicePixelRatioF()));
+        mark_->setFixedSize(size, size);
+    }
+    badge_->setVisible(shownLead == SidePanelLead::shortcutBadge);
+    badge_->setText(sidePanelShortcutText(flags_.positionNumber));
+    const QColor ink = flags_.selected ? palette.accent() : palette.secondary();
+    const QColor fill =
+        flags_.selected ? faded(palette.accent(), 0.2) : faded(palette.primary(), 0.06);
+    badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px; "
+                                         "padding: 1px %3px;")
+                              .arg(colorText(ink), colorText(fill))
+                              .arg(row ? 4 : 3));
+    const SidePanelTrailing end = trailing();
+    hoverButtons_->setVisible(end == SidePanelTrailing::hoverButtons);
+    star_->setVisible(end == SidePanelTrailing::favoriteStar);
+}
+
+QColor SidePanelCell::fillColor() const {
+    return sidePanelFill(form_, flags_, ThemePalette::forSetting(theme_));
+}
+
+SidePanelStroke SidePanelCell::border() const {
+    return sidePanelBorder(form_, flags_, ThemePalette::forSetting(theme_));
+}
+
+void SidePanelCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const SidePanelStroke stroke = border();
+    QRectF frame = QRectF(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(fillColor());
+    p.drawRoundedRect(frame, 8, 8);
+    // A row strokes inside its outline; a card centres the stroke on it.
+    if (form_ == SidePanelCellForm::row)
+        frame = frame.adjusted(stroke.width / 2, stroke.width / 2, -stroke.width / 2,
+                               -stroke.width / 2);
+    else
+        frame = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(stroke.color, stroke.width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, 8, 8);
+}
+
+void SidePanelCell::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (actions_.hover)
+        actions_.hover(true);
+}
+
+void SidePanelCell::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (actions_.hover)
+        actions_.hover(false);
+}
+
+void SidePanelCell::mousePressEvent(QMouseEvent* event) {
+    // Taken, so that the release comes back here.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SidePanelCell::mouseReleaseEvent(QMouseEvent* event) {
+    // A single click selects and acts; the buttons inside the cell take their own clicks.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        actions_.tap) {
+        event->accept();
+        actions_.tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SidePanelCell::contextMenuEvent(QContextMenuEvent* event) {
+    if (actions_.contextMenu) {
+        actions_.contextMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
+}
+
+} // namespace tandle

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/support/Signal.h"
+#include "tandle/dock/SidePanelKeyMap.h"
+#include "tandle/dock/SidePanelState.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tandle {
+
+class Executor;
+class HistoryStore;
+class ItemActions;
+class UserDefaults;
+
+// What the dock asks of the shell beyond choosing and closing; may be left empty.
+struct SidePanelServices {
+    std::function<void()> openSettings;
+};
+
+// The side dock's state and every operation its key map, list and rows call: the shown list
+// and its paging, the selection and staging model, and activation. `onSelect` pastes an item
+// (the shell keeps a pinned dock up) and `onDismiss` closes the dock. Main thread only.
+class SidePanelModel {
+public:
+    using Select = std::function<void(const ClipboardItem&)>;
+    using Dismiss = std::function<void()>;
+    // Rows from the end of the shown list that ask the store for an older page.
+    static constexpr int pagingThreshold = 5;
+
+    SidePanelModel(HistoryStore& store, UserDefaults& defaults, Executor& executor,
+                   ItemActions& actions, Select onSelect, Dismiss onDismiss,
+                   SidePanelServices services = {});
+    SidePanelModel(const SidePanelModel&) = delete;
+    SidePanelModel& operator=(const SidePanelModel&) = delete;
+
+    const SidePanelState& state() const { return state_; }
+    // Every change goes through here; `changed` then gets the state as it was before.
+    void update(const std::function<void(SidePanelState&)>& change);
+    Signal<const SidePanelState&> changed;
+    HistoryStore& store() { return store_; }
+
+    // Settings, read on each use so that writes made elsewhere show on the next redraw.
+    QString appTheme() const;
+    bool showTimestamps() const;
+    QString edge() const;
+    bool isBottomEdge() const { return edge() == QLatin1String("bottom"); }
+    bool isPinned() const;
+
+    // The one list every region shows, filtered afresh on every read.
+    std::vector<ClipboardItem> displayedItems() const;
+    // A row or card at `index` came into view; near the end an older page is asked for on the
+    // next main turn, with the filter of this moment. Returns whether it was asked for.
+    bool loadMoreIfNeeded(int index);
+
+    // Selection and staging.
+    void moveSelection(int delta, bool extend);
+    void selectRange(int from, int to);
+    void toggleStaged(const Uuid& id);
+    void selectAllDisplayed();
+    void cycleCategory(bool forward);
+    void leaveSelection();
+    void setQuery(const QString& text);
+
+    // The pointer over rows and cards.
+    void handleHover(bool entered, const Uuid& id);
+    void handleTap(int index, const ClipboardItem& item);
+
+    // Activation.
+    void choose(const ClipboardItem& item) const;
+    void copy(const ClipboardItem& item) const;
+    void preview(const ClipboardItem& item) const;
+    void dismiss() const;
+    void toggleFavorite(const ClipboardItem& item);
+    void deleteItem(const ClipboardItem& item);
+
+    // Returns whether the key was handled.
+    bool handleKey(const KeyChord& chord, SidePanelKeyTarget target);
+    void perform(const SidePanelKeyResult& command);
+
+    // The dock came on screen or is about to: the search field takes the keyboard on the next
+    // main turn. Nothing else is reset.
+    void requestSearchFocus();
+    void setSearchFocused(bool focused);
+
+private:
+    std::optional<ClipboardItem> selectedItem() const;
+
+    HistoryStore& store_;
+    UserDefaults& defaults_;
+    Executor& executor_;
+    ItemActions& actions_;
+    Select onSelect_;
+    Dismiss onDismiss_;
+    SidePanelServices services_;
+    SidePanelState state_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tandle

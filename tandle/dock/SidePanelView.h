@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/support/Signal.h"
+#include "tandle/dock/SidePanelCell.h"
+
+#include <QWidget>
+
+class QBoxLayout;
+
+namespace tandle {
+
+class SidePanelList;
+class SidePanelModel;
+class SidePanelSearchField;
+
+// The side dock's root view, arranged by the stored edge. Top to bottom: the grip with its
+// capsule (36 wide, 52 at the bottom edge), the header, the filter area (search box, category
+// chips and, under Tags, the tag bar: three rows on the side edges, search and chips in one
+// row at the bottom), a divider, the stack bar (selection mode only), the list area (the list,
+// the strip or the empty state), a divider and the footer, on the theme's background with
+// rounded corners. The search field and the root carry the key map. The header, chips, tag bar,
+// stack bar, empty state and footer are named places their widgets go into.
+class SidePanelView : public QWidget {
+    Q_OBJECT
+public:
+    SidePanelView(SidePanelModel& model, SidePanelCellServices services, QWidget* parent = nullptr);
+    ~SidePanelView() override;
+
+    SidePanelSearchField& searchField() const { return *searchField_; }
+    SidePanelList& list() const { return *list_; }
+    QWidget& grip() const { return *grip_; }
+    QWidget& gripCapsule() const { return *capsule_; }
+    QWidget& header() const { return *header_; }
+    QWidget& searchBox() const { return *searchBox_; }
+    QWidget& categoryChips() const { return *chips_; }
+    QWidget& tagBar() const { return *tagBar_; }
+    QWidget& stackBar() const { return *stackBar_; }
+    QWidget& emptyState() const { return *emptyState_; }
+    QWidget& footer() const { return *footer_; }
+    bool isBottomLayout() const { return bottom_; }
+    QColor backgroundColor() const;
+
+    // Puts the shell's drag area into the grip, under the capsule.
+    void setGripHandle(QWidget* handle);
+    // Redraws from the model and the store now (it is otherwise done on the next turn).
+    void sync();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void arrange(bool bottom);
+    void scheduleSync();
+
+    SidePanelModel& model_;
+    SidePanelCellServices services_;
+    QWidget* grip_ = nullptr;
+    QWidget* capsule_ = nullptr;
+    QWidget* header_ = nullptr;
+    QBoxLayout* filterRow_ = nullptr;
+    QWidget* searchBox_ = nullptr;
+    SidePanelSearchField* searchField_ = nullptr;
+    QWidget* chips_ = nullptr;
+    QWidget* tagBar_ = nullptr;
+    QWidget* stackBar_ = nullptr;
+    QWidget* stackBarDivider_ = nullptr;
+    SidePanelList* list_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    QWidget* footer_ = nullptr;
+    bool bottom_ = false;
+    bool arranged_ = false;
+    bool syncPending_ = false;
+    Connection changed_;
+    Connection storeChanged_;
+};
+
+} // namespace tandle

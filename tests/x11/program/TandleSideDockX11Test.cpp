@@ -1,0 +1,155 @@
+#include "support/QtTestRegistry.h"
+#include "x11/program/TandleProcess.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "x11/focus/X11TestDesktop.h"
+#include <sqlite3.h>
+
+#include <optional>
+
+using namespace tandle::test;
+
+namespace {
+
+// Every wait is bounded; a machine busy with the parallel suite may take its time.
+constexpr int patience = 30000;
+
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+QString xdotoolOutput(const QStringList& arguments) {
+    QProcess query;
+    query.start("xdotool", arguments);
+    query.waitForFinished(5000);
+    return QString::fromLatin1(query.readAllStandardOutput().trimmed());
+}
+
+// A window's size as the window manager reports it.
+QSize windowSize(const QString& window) {
+    QMap<QString, int> values;
+    for (const QString& line :
+         xdotoolOutput({"getwindowgeometry", "--shell", window}).split('\n')) {
+        const QStringList pair = line.trimmed().split('=');
+        if (pair.size() == 2)
+            values[pair[0]] = pair[1].toInt();
+    }
+    return QSize(values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+long long itemsWithText(const std::filesystem::path& database, const QString& text) {
+    sqlite3* db = nullptr;
+    long long count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items WHERE text = ?1", -1, &statement,
+                               nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                count = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+} // namespace
+
+// The whole program under a window manager with the side dock pinned to the left edge: the
+// summon shortcut shows the dock, and choosing a row from the keyboard pastes it into the
+// application that was in front while the dock stays on screen.
+class TandleSideDockX11Test : public QObject {
+    Q_OBJECT
+    X11TestDesktop& desktop_;
+    RunningTandle tandle_;
+    QPlainTextEdit editor_;
+
+    bool editorInFront() { return QApplication::activeWindow() == &editor_; }
+
+    bool activateEditor() {
+        if (!editorInFront())
+            xdotool({"windowactivate", QString::number(editor_.winId())});
+        return editorInFront();
+    }
+
+    std::optional<QString> programWindowInFront() {
+        if (xdotoolOutput({"getactivewindow", "getwindowpid"}).toLongLong() != tandle_.processId())
+            return std::nullopt;
+        return xdotoolOutput({"getactivewindow"});
+    }
+
+public:
+    explicit TandleSideDockX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+
+private slots:
+    void initTestCase() {
+        QVERIFY(desktop_.startWindowManager());
+        editor_.setWindowTitle("Previous App");
+        editor_.resize(400, 200);
+        editor_.move(420, 400);
+        editor_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
+        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
+        tandle_.settings = "displayStyle=sidePanel\nsidePanelPinned=true\nsidePanelEdge=left\n";
+        QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
+        // Keep the pointer off the dock.
+        QVERIFY(xdotool({"mousemove", "900", "790"}));
+    }
+
+    void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
+
+    // Right after summoning, the dock's search field has the keyboard; the pinned dock gives it
+    // back to the editor, and the paste lands there, not in the dock's field.
+    void pinnedDockStaysUpAndThePasteReachesThePreviousWindow() {
+        const QString older = QStringLiteral("older entry אחת");
+        const QString newer = QStringLiteral("newer entry 🌱");
+        for (const QString& text : {older, newer}) {
+            QApplication::clipboard()->setText(text);
+            QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
+        }
+        // The first press may come before the program has taken its shortcut.
+        std::optional<QString> dock;
+        for (int press = 0; press < 2 && !dock; ++press) {
+            QVERIFY(editorInFront());
+            QVERIFY(xdotool({"key", "ctrl+b"}));
+            const bool shown = QTest::qWaitFor(
+                [&] { return (dock = programWindowInFront()).has_value(); }, patience / 2);
+            if (!shown)
+                dock.reset();
+        }
+        QVERIFY(dock);
+        QCOMPARE(windowSize(*dock).width(), 340);
+
+        // Down to the older row, then Return: pasted into the editor, the dock still up.
+        QVERIFY(xdotool({"key", "Down", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older, patience);
+        QVERIFY(visibleWindows(tandle_.processId()).contains(*dock));
+        // Typing goes on in the editor: the dock did not take the keyboard back.
+        QVERIFY(xdotool({"type", "!"}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older + "!", patience);
+        QVERIFY(visibleWindows(tandle_.processId()).contains(*dock));
+    }
+};
+
+static int runTest(int argc, char** argv) {
+    qputenv("TANDLE_TEST_WM", "openbox");
+    X11TestDesktop desktop;
+    QApplication app(argc, argv);
+    TandleSideDockX11Test test(desktop);
+    return QTest::qExec(&test, argc, argv);
+}
+
+TANDLE_TEST_MAIN(TandleSideDockX11Test, runTest);
+
+#include "TandleSideDockX11Test.moc"

@@ -1,0 +1,64 @@
+#include "GalleryDock.h"
+
+#include "GalleryScene.h"
+
+#include "tandle/dock/SidePanelModel.h"
+#include "tandle/dock/SidePanelView.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace tandle::gallery {
+
+namespace {
+
+// The dock on a desktop-coloured margin.
+bool save(QWidget& view, const QString& path) {
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    QImage image(view.size() + QSize(24, 24), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QApplication::palette().color(QPalette::Window));
+    QPainter painter(&image);
+    view.render(&painter, QPoint(12, 12), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image.save(path);
+}
+
+} // namespace
+
+int saveDockShots(const QString& stem, const QString& theme) {
+    Scene scene(theme, true);
+    SidePanelModel model(scene.store, *scene.defaults, scene.executor, scene.actions, {}, {});
+    int failures = 0;
+    for (const QString& edge : {QStringLiteral("left"), QStringLiteral("bottom")}) {
+        scene.defaults->set(QStringLiteral("sidePanelEdge"), edge);
+        const bool bottom = edge == QStringLiteral("bottom");
+        SidePanelView view(
+            model, SidePanelCellServices{
+                       scene.executor,
+                       scene.thumbnails,
+                       [&scene](const ClipboardItem& item) { return scene.store.imageURL(item); },
+                       {},
+                       [](const ClipboardItem&) { return QStringLiteral("2 min"); },
+                       {}});
+        view.resize(bottom ? QSize(860, 230) : QSize(340, 760));
+        view.show();
+        const auto rows = model.displayedItems();
+        model.update([&rows](SidePanelState& s) {
+            s.selectedIndex = 1;
+            s.hoveredID = rows.front().id;
+        });
+        scene.executor.drain();
+        failures += !save(view, stem + "-dock-" + edge + ".png");
+        if (!bottom) {
+            model.moveSelection(+1, true);
+            model.moveSelection(+1, true);
+            failures += !save(view, stem + "-dock-left-selecting.png");
+            model.leaveSelection();
+        }
+        view.hide();
+    }
+    return failures;
+}
+
+} // namespace tandle::gallery
