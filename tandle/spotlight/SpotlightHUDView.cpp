@@ -1,15 +1,25 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 
+#include "core/model/MenuBarIconStyle.h"
+#include "core/store/HistoryStore.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/WindowDragHandle.h"
+#include "tandle/spotlight/SpotlightFilterBar.h"
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightMultiSelectionPane.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
 
+#include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tandle {
@@ -72,6 +82,31 @@ protected:
     }
 };
 
+// A chip row scrolls sideways without indicators when it is wider than the panel.
+QScrollArea* sideways(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    scroll->setFixedHeight(content->sizeHint().height() + 2);
+    return scroll;
+}
+
+QToolButton* plainButton(const char* name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus); // the search field keeps the keyboard
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 0; background: transparent; }"));
+    return button;
+}
+
 QWidget* area(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(QLatin1String(name));
@@ -81,8 +116,8 @@ QWidget* area(const char* name, QWidget* parent) {
 } // namespace
 
 SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
-                                   QWidget* parent)
-    : QWidget(parent), model_(model), controller_(controller) {
+                                   SpotlightResultList::Sources sources, QWidget* parent)
+    : QWidget(parent), model_(model), controller_(controller), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("spotlightHUD"));
     setFixedSize(layout::panelSize);
     build();
@@ -91,6 +126,11 @@ SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDControl
         model_.update([&text](SpotlightHUDState& s) { s.searchQuery = text.toStdString(); });
     });
     changed_ = model_.changed.connect([this](const SpotlightHUDState&) { sync(); });
+    storeChanged_ = model_.store().changed.connect([this] {
+        tagChips_->invalidate();
+        multiPane_->invalidate();
+        sync();
+    });
     sync();
 }
 
@@ -117,8 +157,7 @@ void SpotlightHUDView::build() {
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(10, 7, 10, 7);
     headerRow->setSpacing(10);
-    searchField_ = new SpotlightSearchField(header_);
-    headerRow->addWidget(searchField_, 1);
+    buildHeader(header_);
     headerOuter->addWidget(header_);
     column->addWidget(headerBox);
 
@@ -126,13 +165,19 @@ void SpotlightHUDView::build() {
     chipsLayout_ = new QHBoxLayout(chipsBox);
     chipsLayout_->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding,
                                      layout::chipsPadding);
-    chips_ = area("categoryChips", chipsBox);
+    chips_ = area("categoryChipsArea", chipsBox);
+    auto* chipsRow = new QHBoxLayout(chips_);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    categoryRow_ = new SpotlightCategoryChips(model_);
+    chipsRow->addWidget(sideways(categoryRow_, chips_));
     chipsLayout_->addWidget(chips_);
     column->addWidget(chipsBox);
 
     tagRow_ = area("tagRow", this);
     auto* tagLayout = new QHBoxLayout(tagRow_);
     tagLayout->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding, 10);
+    tagChips_ = new SpotlightTagRow(model_);
+    tagLayout->addWidget(sideways(tagChips_, tagRow_));
     column->addWidget(tagRow_);
 
     column->addWidget(divider(Qt::Horizontal, 0.4, this));
@@ -164,8 +209,12 @@ QWidget* SpotlightHUDView::buildSplit() {
     auto* row = new QHBoxLayout(split);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    list_ = area("resultList", split);
+    list_ = area("resultListArea", split);
     list_->setFixedWidth(layout::listWidth);
+    auto* listColumn = new QVBoxLayout(list_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    resultList_ = new SpotlightResultList(model_, controller_.executor(), sources_, list_);
+    listColumn->addWidget(resultList_);
     row->addWidget(list_);
     row->addWidget(divider(Qt::Vertical, 0.3, split));
     rightPane_ = new TintedArea(0.02, 0, split);
@@ -174,7 +223,16 @@ QWidget* SpotlightHUDView::buildSplit() {
     paneColumn->setContentsMargins(0, 0, 0, 0);
     rightPanes_ = new QStackedWidget(rightPane_);
     // In the order of spotlight_layout::RightPane.
-    rightPanes_->addWidget(area("previewPlaceholder", rightPanes_));
+    QWidget* placeholder = area("previewPlaceholder", rightPanes_);
+    auto* placeholderColumn = new QVBoxLayout(placeholder);
+    auto* placeholderText =
+        new QLabel(QStringLiteral("Select an item to view preview"), placeholder);
+    placeholderText->setObjectName(QStringLiteral("placeholderText"));
+    placeholderText->setAlignment(Qt::AlignCenter);
+    placeholderText->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; }")
+                                       .arg(palette().color(QPalette::PlaceholderText).name()));
+    placeholderColumn->addWidget(placeholderText);
+    rightPanes_->addWidget(placeholder);
     for (const char* name : {"previewPane", "multiSelectionPane"}) {
         QWidget* pane = area(name, rightPanes_);
         auto* stack = new QVBoxLayout(pane);
@@ -183,10 +241,68 @@ QWidget* SpotlightHUDView::buildSplit() {
         stack->setSpacing(layout::paneSpacing);
         stack->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         rightPanes_->addWidget(pane);
+        if (QLatin1String(name) == QLatin1String("multiSelectionPane")) {
+            multiPane_ = new SpotlightMultiSelectionPane(model_, sources_.icon, pane);
+            stack->setAlignment(Qt::Alignment());
+            stack->addWidget(multiPane_);
+        }
     }
     paneColumn->addWidget(rightPanes_);
     row->addWidget(rightPane_, 1);
     return split;
+}
+
+void SpotlightHUDView::buildHeader(QWidget* header) {
+    auto* row = static_cast<QHBoxLayout*>(header->layout());
+    const ThemePalette palette = ThemePalette::forSetting(model_.appTheme(), this->palette());
+    magnifier_ = new QLabel(header);
+    magnifier_->setObjectName(QStringLiteral("magnifier"));
+    magnifier_->setFixedSize(17, 17);
+    row->addWidget(magnifier_);
+    searchField_ = new SpotlightSearchField(header);
+    searchField_->setPlaceholderText(QStringLiteral("Search clipboard history, links, colors..."));
+    searchField_->setFrame(false);
+    searchField_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: 0; font-size: 15px; }"));
+    row->addWidget(searchField_, 1);
+    clear_ = plainButton("clearSearch", header);
+    clear_->setIconSize(QSize(13, 13));
+    connect(clear_, &QToolButton::clicked, this, [this] { model_.clearSearch(); });
+    row->addWidget(clear_);
+    settings_ = plainButton("settingsButton", header);
+    settings_->setIconSize(QSize(15, 15));
+    settings_->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Tandle Settings (⌘,)")));
+    connect(settings_, &QToolButton::clicked, this, [this] { model_.openSettings(); });
+    row->addWidget(settings_);
+    (void)palette;
+}
+
+// The menu-bar icon style's picture: its own colours for a colour style, else tinted in the
+// secondary colour; redrawn when the stored style or the theme changes.
+void SpotlightHUDView::syncHeaderIcon() {
+    const ThemePalette palette = ThemePalette::forSetting(model_.appTheme(), this->palette());
+    const QString key =
+        model_.menuBarIconStyle() + model_.appTheme() + palette.secondary().name(QColor::HexArgb);
+    if (key == headerIconKey_)
+        return;
+    headerIconKey_ = key;
+    const qreal ratio = devicePixelRatioF();
+    magnifier_->setPixmap(
+        SymbolIcons::pixmap(QStringLiteral("magnifyingglass"), 17, palette.accent(), ratio));
+    clear_->setIcon(
+        SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), palette.secondary(), 13));
+    const MenuBarIconStyle style = menuBarIconStyle(model_.menuBarIconStyle().toStdString());
+    const std::string_view asset = fullAssetName(style);
+    QString name = QString::fromUtf8(asset.data(), qsizetype(asset.size()));
+    if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
+        name = QStringLiteral("plant");
+    QPixmap picture = SymbolIcons::asset(name, 15, ratio);
+    if (!isColored(style)) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(picture.rect(), palette.secondary());
+    }
+    settings_->setIcon(QIcon(picture));
 }
 
 void SpotlightHUDView::sync() {
@@ -194,6 +310,10 @@ void SpotlightHUDView::sync() {
     const QString query = QString::fromStdString(s.searchQuery);
     if (searchField_->text() != query)
         searchField_->setText(query);
+    clear_->setVisible(!s.searchQuery.empty());
+    syncHeaderIcon();
+    categoryRow_->sync();
+    tagChips_->sync();
     tagRow_->setVisible(layout::showsTagRow(s));
     QMargins margins = chipsLayout_->contentsMargins();
     margins.setBottom(layout::chipsBottomPadding(s));
@@ -202,6 +322,8 @@ void SpotlightHUDView::sync() {
     split_->setVisible(!empty);
     emptyState_->setVisible(empty);
     rightPanes_->setCurrentIndex(int(layout::rightPane(s)));
+    if (layout::rightPane(s) == layout::RightPane::multiSelection)
+        multiPane_->sync();
     if (s.isSearchFocused && isVisible() && !searchField_->hasFocus())
         searchField_->setFocus(Qt::OtherFocusReason);
     update();
