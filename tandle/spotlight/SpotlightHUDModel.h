@@ -142,6 +142,7 @@ private:
     Dismiss onDismiss_;
     SpotlightHUDServices services_;
     SpotlightHUDState state_;
+    bool selectionChanging_ = false;
 };
 
 } // namespace tandle

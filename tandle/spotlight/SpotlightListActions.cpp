@@ -96,10 +96,25 @@ void SpotlightHUDModel::loadMore() {
 }
 
 void SpotlightHUDModel::selectionDidChange() {
-    const std::optional<ClipboardItem> item = state_.selectedItem();
+    // Saving an edit moves the highlight back onto the edited row; that move is not followed.
+    if (selectionChanging_)
+        return;
+    selectionChanging_ = true;
+    std::optional<ClipboardItem> item = state_.selectedItem();
     // Starting an edit moves the highlight onto the edited row: that must not end the edit.
-    if (state_.editingItemID && (!item || item->id != *state_.editingItemID))
+    if (state_.editingItemID && (!item || item->id != *state_.editingItemID)) {
         commitInlineEdit();
+        // The row the user moved to keeps the highlight.
+        if (item) {
+            const std::optional<int> row = rowIndex(state_.displayedItems, item->id);
+            update([row](SpotlightHUDState& s) {
+                if (row)
+                    s.selectedIndex = *row;
+            });
+        }
+        item = state_.selectedItem();
+    }
+    selectionChanging_ = false;
     if (!item || !actions_.windows().isPreviewVisible())
         return;
     if (actions_.files().isMissingOnDisk(*item)) {
