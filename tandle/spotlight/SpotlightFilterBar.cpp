@@ -70,6 +70,12 @@ SpotlightTagRow::SpotlightTagRow(SpotlightHUDModel& panel, QWidget* parent)
     setObjectName(QStringLiteral("tagChips"));
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(6);
+    // As tall as its chips before the first one is built, so its scroll area keeps the room.
+    SpotlightChip::Look probe;
+    probe.title = QStringLiteral("All Tags");
+    probe.titlePixels = 11.5;
+    probe.verticalInset = 3.5;
+    setMinimumHeight(SpotlightChip(probe).sizeHint().height());
 }
 
 void SpotlightTagRow::sync() {

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tandle {
 
 namespace {
@@ -91,9 +93,10 @@ QScrollArea* sideways(QWidget* content, QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->setWidget(content);
+    // setWidget turns the content's background filling on; the row lies on the panel.
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setFixedHeight(content->sizeHint().height() + 2);
+    scroll->setFixedHeight(std::max(content->sizeHint().height(), content->minimumHeight()) + 2);
     return scroll;
 }
 

@@ -104,6 +104,7 @@ QPushButton* actionButton(QWidget* parent, const char* name) {
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     return button;
 }
 
@@ -149,12 +150,13 @@ SpotlightMultiSelectionPane::SpotlightMultiSelectionPane(SpotlightHUDModel& pane
     stripScroll->setFixedHeight(24);
     stripScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     strip_ = new QWidget;
-    strip_->setAttribute(Qt::WA_TranslucentBackground);
     auto* stripRow = new QHBoxLayout(strip_);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(6);
     stripRow->addStretch(1);
     stripScroll->setWidget(strip_);
+    // setWidget turns the strip's background filling on; it lies on the pane.
+    strip_->setAutoFillBackground(false);
     stripScroll->viewport()->setAutoFillBackground(false);
     column->addWidget(stripScroll);
 
@@ -283,6 +285,19 @@ void SpotlightMultiSelectionPane::sync() {
         SymbolIcons::icon(QStringLiteral("arrow.forward.to.line"), palette.accent(), 12));
     loop_->setIcon(SymbolIcons::icon(QStringLiteral("repeat"), palette.accent(), 12));
     pasteAll_->setIcon(SymbolIcons::icon(QStringLiteral("doc.on.clipboard"), Qt::white, 12));
+    for (QPushButton* button : {stack_, loop_, pasteAll_}) {
+        button->setIconSize(QSize(12, 12));
+        // The font goes through setFont so that the size hint measures the text as drawn.
+        QFont font = this->font();
+        // 11.5 and 12.5 rounded down: "Ctrl+S" is wider than its glyph, and all three must fit.
+        font.setPixelSize(button == pasteAll_ ? 12 : 11);
+        font.setWeight(button == pasteAll_ ? QFont::DemiBold : QFont::Medium);
+        button->setFont(font);
+        // The style's hint leaves out part of the padding: room for icon, gap, text and padding.
+        const int padding = button == pasteAll_ ? 14 : 9;
+        button->setMinimumWidth(QFontMetrics(font).horizontalAdvance(button->text()) + 12 + 4 +
+                                2 * padding);
+    }
     const QString tinted =
         QStringLiteral("QPushButton { background: %1; color: %2; border: 0; border-radius: 6px; "
                        "padding: 6px 9px; font-size: 11.5px; font-weight: 500; }");
@@ -290,8 +305,7 @@ void SpotlightMultiSelectionPane::sync() {
     loop_->setStyleSheet(tinted.arg(css(faded(palette.accent(), 0.12)), css(palette.accent())));
     pasteAll_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border: 0; "
-                       "border-radius: 6px; padding: 6px 14px; font-size: 12.5px; "
-                       "font-weight: 600; }")
+                       "border-radius: 6px; padding: 6px 14px; }")
             .arg(css(palette.accent())));
 }
 

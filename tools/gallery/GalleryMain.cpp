@@ -4,6 +4,7 @@
 #include "GalleryAnnotation.h"
 #include "GalleryScene.h"
 #include "GallerySettings.h"
+#include "GallerySpotlight.h"
 
 #include "tandle/popover/PopoverHistoryList.h"
 
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
                 empty.model.update([](PopoverState& s) { s.noteDraft = std::string(); });
                 shots.save(empty, "empty");
             }
-            failures += shots.failures + saveSettingsShots(shots.stem, theme);
+            failures += shots.failures + saveSettingsShots(shots.stem, theme) +
+                        saveSpotlightShots(shots.stem, theme);
         }
     }
     // The canvas wears the desktop's accent whatever the theme: once per colour scheme.
