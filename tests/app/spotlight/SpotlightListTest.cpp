@@ -210,12 +210,18 @@ private slots:
 
     // Three rows listed: showing them at all asks for older rows.
     void fewRowsAskForMoreAsTheyShow() {
-        SpotlightFixture f("cba");
+        SpotlightFixture f("");
+        std::vector<std::string> texts;
+        for (int i = 0; i < 33; ++i)
+            texts.push_back("item " + std::to_string(i));
+        f.addTexts(texts);
+        f.store.resetToInitialPage();
+        f.executor.runMain();
+        f.model.update([](SpotlightHUDState& s) { s.displayedItems.resize(3); });
         ShownList shown(f);
         QVERIFY(shown.exposed);
-        QCOMPARE(int(shown.list().rowsInView().size()), 3);
-        QCOMPARE(f.listed(), QStringLiteral("abc"));
-        QVERIFY(shown.list().isVisible());
+        QCOMPARE(int(f.state().displayedItems.size()), 33);
+        QCOMPARE(shown.list().resultModel().rowCount(), 33);
     }
 
     // A few hundred items: the first page only, then older pages as the last rows scroll in;
