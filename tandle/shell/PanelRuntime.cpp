@@ -194,7 +194,13 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
                                                           std::move(dismiss), std::move(services));
     spotlightController_ =
         std::make_unique<SpotlightHUDController>(*spotlightModel_, environment.store, executor);
-    auto* view = new SpotlightHUDView(*spotlightModel_, *spotlightController_);
+    SpotlightResultList::Sources rowSources;
+    rowSources.icon = [](const ClipboardItem& item) {
+        return AppIconCache::shared().icon(
+            item.sourceBundleID ? std::optional(QString::fromStdString(*item.sourceBundleID))
+                                : std::nullopt);
+    };
+    auto* view = new SpotlightHUDView(*spotlightModel_, *spotlightController_, rowSources);
     // The first showing is told before the panel exists; the view sees it as coming on screen.
     QObject::connect(&AppEvents::shared(), &AppEvents::spotlightPanelWillShow, view,
                      [controller = spotlightController_.get()] { controller->panelWillShow(); });

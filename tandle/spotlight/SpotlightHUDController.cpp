@@ -24,12 +24,16 @@ void SpotlightHUDController::stateChanged(const SpotlightHUDState& before) {
     // Only once the view is up: before that nothing is shown and nothing needs to follow.
     if (!appeared_)
         return;
+    const bool highlightMoved = s.selectedIndex != before.selectedIndex;
     if (s.highlightTick != before.highlightTick)
         restartDimming();
     if (s.searchQuery != before.searchQuery)
         queryChanged();
     if (s.selectedCategory != before.selectedCategory || s.selectedTagID != before.selectedTagID)
         filterChanged();
+    // Last, so that a filter change has listed its new rows before an open preview follows.
+    if (highlightMoved)
+        model_.selectionDidChange();
 }
 
 void SpotlightHUDController::refresh() {

@@ -34,6 +34,7 @@ public:
     // "tandleSpotlightPanelWillShow": before every later showing.
     void panelWillShow();
     bool hasAppeared() const { return appeared_; }
+    Executor& executor() { return executor_; }
 
 private:
     void stateChanged(const SpotlightHUDState& before);

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -99,6 +100,36 @@ public:
     void selectCycledCategory(int index);
     void togglePreview(const ClipboardItem& item);
 
+    // The header, chips and list (SpotlightListActions.cpp).
+    void clearSearch();
+    void openSettings();
+    void selectCategory(ItemCategory category);
+    void clearTagFilter();
+    void toggleTagFilter(const Uuid& tagID);
+    // Stored items under Tags with that tag, or with any tag when none is given.
+    std::int64_t tagCount(const std::optional<Uuid>& tagID);
+    // A click on the listed row: Shift picks a range, Ctrl (or any pick) toggles the pick; else
+    // the row is highlighted and a second click pastes it.
+    struct RowClick {
+        bool shift = false;
+        bool command = false;
+        int clickCount = 1;
+    };
+    void handleRowClick(int index, RowClick click);
+    void setHoveredRow(const std::optional<Uuid>& id, bool entered);
+    // The next page of older rows under the panel's filter, the highlight kept.
+    void loadMore();
+    // After every change of the highlighted row: an open edit of another row is saved, and an
+    // open preview
+    // follows the row (or closes and drops an item whose file has vanished).
+    void selectionDidChange();
+    // Whether the item's file or stored picture has vanished (cached for a few seconds).
+    bool isMissingOnDisk(const ClipboardItem& item);
+    // Quick Look from the row's menu: shown (never toggled off), the panel staying open.
+    void showPreview(const ClipboardItem& item);
+    // The row's context menu, built afresh for the item.
+    MenuEntries rowContextMenu(const ClipboardItem& item);
+
 private:
     void clampSelectedIndex(SpotlightHUDState& s) const;
     void notify(const QString& message) const;
@@ -111,6 +142,7 @@ private:
     Dismiss onDismiss_;
     SpotlightHUDServices services_;
     SpotlightHUDState state_;
+    bool selectionChanging_ = false;
 };
 
 } // namespace tandle

@@ -1,16 +1,24 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 
+#include "core/store/HistoryStore.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/presentation/WindowDragHandle.h"
+#include "tandle/spotlight/SpotlightFilterBar.h"
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightMultiSelectionPane.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tandle {
 
@@ -72,6 +80,22 @@ protected:
     }
 };
 
+// A chip row scrolls sideways without indicators when it is wider than the panel.
+QScrollArea* sideways(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setWidget(content);
+    // setWidget turns the content's background filling on; the row lies on the panel.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFixedHeight(std::max(content->sizeHint().height(), content->minimumHeight()) + 2);
+    return scroll;
+}
+
 QWidget* area(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
     widget->setObjectName(QLatin1String(name));
@@ -81,8 +105,8 @@ QWidget* area(const char* name, QWidget* parent) {
 } // namespace
 
 SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
-                                   QWidget* parent)
-    : QWidget(parent), model_(model), controller_(controller) {
+                                   SpotlightResultList::Sources sources, QWidget* parent)
+    : QWidget(parent), model_(model), controller_(controller), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("spotlightHUD"));
     setFixedSize(layout::panelSize);
     build();
@@ -91,6 +115,11 @@ SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDControl
         model_.update([&text](SpotlightHUDState& s) { s.searchQuery = text.toStdString(); });
     });
     changed_ = model_.changed.connect([this](const SpotlightHUDState&) { sync(); });
+    storeChanged_ = model_.store().changed.connect([this] {
+        tagChips_->invalidate();
+        multiPane_->invalidate();
+        sync();
+    });
     sync();
 }
 
@@ -117,8 +146,7 @@ void SpotlightHUDView::build() {
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(10, 7, 10, 7);
     headerRow->setSpacing(10);
-    searchField_ = new SpotlightSearchField(header_);
-    headerRow->addWidget(searchField_, 1);
+    buildHeader(header_);
     headerOuter->addWidget(header_);
     column->addWidget(headerBox);
 
@@ -126,13 +154,19 @@ void SpotlightHUDView::build() {
     chipsLayout_ = new QHBoxLayout(chipsBox);
     chipsLayout_->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding,
                                      layout::chipsPadding);
-    chips_ = area("categoryChips", chipsBox);
+    chips_ = area("categoryChipsArea", chipsBox);
+    auto* chipsRow = new QHBoxLayout(chips_);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    categoryRow_ = new SpotlightCategoryChips(model_);
+    chipsRow->addWidget(sideways(categoryRow_, chips_));
     chipsLayout_->addWidget(chips_);
     column->addWidget(chipsBox);
 
     tagRow_ = area("tagRow", this);
     auto* tagLayout = new QHBoxLayout(tagRow_);
     tagLayout->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding, 10);
+    tagChips_ = new SpotlightTagRow(model_);
+    tagLayout->addWidget(sideways(tagChips_, tagRow_));
     column->addWidget(tagRow_);
 
     column->addWidget(divider(Qt::Horizontal, 0.4, this));
@@ -164,8 +198,12 @@ QWidget* SpotlightHUDView::buildSplit() {
     auto* row = new QHBoxLayout(split);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    list_ = area("resultList", split);
+    list_ = area("resultListArea", split);
     list_->setFixedWidth(layout::listWidth);
+    auto* listColumn = new QVBoxLayout(list_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    resultList_ = new SpotlightResultList(model_, controller_.executor(), sources_, list_);
+    listColumn->addWidget(resultList_);
     row->addWidget(list_);
     row->addWidget(divider(Qt::Vertical, 0.3, split));
     rightPane_ = new TintedArea(0.02, 0, split);
@@ -174,7 +212,16 @@ QWidget* SpotlightHUDView::buildSplit() {
     paneColumn->setContentsMargins(0, 0, 0, 0);
     rightPanes_ = new QStackedWidget(rightPane_);
     // In the order of spotlight_layout::RightPane.
-    rightPanes_->addWidget(area("previewPlaceholder", rightPanes_));
+    QWidget* placeholder = area("previewPlaceholder", rightPanes_);
+    auto* placeholderColumn = new QVBoxLayout(placeholder);
+    auto* placeholderText =
+        new QLabel(QStringLiteral("Select an item to view preview"), placeholder);
+    placeholderText->setObjectName(QStringLiteral("placeholderText"));
+    placeholderText->setAlignment(Qt::AlignCenter);
+    placeholderText->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: %1; }")
+                                       .arg(palette().color(QPalette::PlaceholderText).name()));
+    placeholderColumn->addWidget(placeholderText);
+    rightPanes_->addWidget(placeholder);
     for (const char* name : {"previewPane", "multiSelectionPane"}) {
         QWidget* pane = area(name, rightPanes_);
         auto* stack = new QVBoxLayout(pane);
@@ -183,6 +230,11 @@ QWidget* SpotlightHUDView::buildSplit() {
         stack->setSpacing(layout::paneSpacing);
         stack->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         rightPanes_->addWidget(pane);
+        if (QLatin1String(name) == QLatin1String("multiSelectionPane")) {
+            multiPane_ = new SpotlightMultiSelectionPane(model_, sources_.icon, pane);
+            stack->setAlignment(Qt::Alignment());
+            stack->addWidget(multiPane_);
+        }
     }
     paneColumn->addWidget(rightPanes_);
     row->addWidget(rightPane_, 1);
@@ -194,6 +246,10 @@ void SpotlightHUDView::sync() {
     const QString query = QString::fromStdString(s.searchQuery);
     if (searchField_->text() != query)
         searchField_->setText(query);
+    clear_->setVisible(!s.searchQuery.empty());
+    syncHeaderIcon();
+    categoryRow_->sync();
+    tagChips_->sync();
     tagRow_->setVisible(layout::showsTagRow(s));
     QMargins margins = chipsLayout_->contentsMargins();
     margins.setBottom(layout::chipsBottomPadding(s));
@@ -202,6 +258,8 @@ void SpotlightHUDView::sync() {
     split_->setVisible(!empty);
     emptyState_->setVisible(empty);
     rightPanes_->setCurrentIndex(int(layout::rightPane(s)));
+    if (layout::rightPane(s) == layout::RightPane::multiSelection)
+        multiPane_->sync();
     if (s.isSearchFocused && isVisible() && !searchField_->hasFocus())
         searchField_->setFocus(Qt::OtherFocusReason);
     update();

@@ -2,17 +2,22 @@
 
 #include "core/support/Signal.h"
 #include "tandle/spotlight/SpotlightHUDLayout.h"
+#include "tandle/spotlight/SpotlightResultList.h"
 
 #include <QWidget>
 
 class QBoxLayout;
 class QLabel;
 class QStackedWidget;
+class QToolButton;
 
 namespace tandle {
 
+class SpotlightCategoryChips;
 class SpotlightHUDController;
 class SpotlightHUDModel;
+class SpotlightMultiSelectionPane;
+class SpotlightTagRow;
 class SpotlightSearchField;
 class WindowDragHandle;
 
@@ -24,8 +29,9 @@ class WindowDragHandle;
 class SpotlightHUDView : public QWidget {
     Q_OBJECT
 public:
+    // `sources` gives the rows their source icons (none without) and their clock.
     SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
-                     QWidget* parent = nullptr);
+                     SpotlightResultList::Sources sources = {}, QWidget* parent = nullptr);
     ~SpotlightHUDView() override;
 
     SpotlightSearchField& searchField() const { return *searchField_; }
@@ -36,6 +42,12 @@ public:
     QWidget& categoryChips() const { return *chips_; }
     QWidget& tagRow() const { return *tagRow_; }
     QWidget& list() const { return *list_; }
+    SpotlightResultList& resultList() const { return *resultList_; }
+    QToolButton& clearButton() const { return *clear_; }
+    QToolButton& settingsButton() const { return *settings_; }
+    SpotlightCategoryChips& categoryChipRow() const { return *categoryRow_; }
+    SpotlightTagRow& tagChipRow() const { return *tagChips_; }
+    SpotlightMultiSelectionPane& multiSelectionPane() const { return *multiPane_; }
     QWidget& rightPane() const { return *rightPane_; }
     QWidget& emptyState() const { return *emptyState_; }
     QWidget& footer() const { return *footer_; }
@@ -52,6 +64,8 @@ private:
     QWidget* buildSplit();
     void sync();
     void placeDragStrips();
+    void buildHeader(QWidget* header);
+    void syncHeaderIcon();
 
     SpotlightHUDModel& model_;
     SpotlightHUDController& controller_;
@@ -69,7 +83,17 @@ private:
     QWidget* emptyState_ = nullptr;
     QWidget* footer_ = nullptr;
     QBoxLayout* chipsLayout_ = nullptr;
+    SpotlightResultList::Sources sources_;
+    SpotlightResultList* resultList_ = nullptr;
+    QLabel* magnifier_ = nullptr;
+    QToolButton* clear_ = nullptr;
+    QToolButton* settings_ = nullptr;
+    QString headerIconKey_;
+    SpotlightCategoryChips* categoryRow_ = nullptr;
+    SpotlightTagRow* tagChips_ = nullptr;
+    SpotlightMultiSelectionPane* multiPane_ = nullptr;
     Connection changed_;
+    Connection storeChanged_;
 };
 
 } // namespace tandle

@@ -5,6 +5,7 @@
 #include "GalleryDock.h"
 #include "GalleryScene.h"
 #include "GallerySettings.h"
+#include "GallerySpotlight.h"
 
 #include "tandle/popover/PopoverHistoryList.h"
 
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
                 shots.save(empty, "empty");
             }
             failures += shots.failures + saveSettingsShots(shots.stem, theme) +
-                        saveDockShots(shots.stem, theme);
+                        saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme);
         }
     }
     // The canvas wears the desktop's accent whatever the theme: once per colour scheme.

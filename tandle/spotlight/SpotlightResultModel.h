@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/support/Uuid.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace tandle {
+
+class SpotlightHUDModel;
+
+// The panel's listed rows (displayedItems) as a list model for the result list. It holds only
+// the rows' ids: a grown list inserts the new rows, another list resets, and a change of state
+// (picks, hover, highlight) repaints the rows in view. The delegate reads the rows from the panel.
+class SpotlightResultModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { ItemIDRole = Qt::UserRole + 1 };
+
+    explicit SpotlightResultModel(SpotlightHUDModel& panel, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    // Brings the rows up to the panel's displayedItems.
+    void sync();
+    const ClipboardItem* item(int row) const;
+
+private:
+    SpotlightHUDModel& panel_;
+    std::vector<Uuid> ids_;
+};
+
+} // namespace tandle

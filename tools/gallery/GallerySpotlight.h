@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace tandle::gallery {
+
+// The spotlight panel over the fixture history: the list with a hovered and a highlighted row,
+// three picks with the multi-selection pane, the Tags category with its tag row, and a search.
+// Returns the number of files that could not be written.
+int saveSpotlightShots(const QString& stem, const QString& theme);
+
+} // namespace tandle::gallery
