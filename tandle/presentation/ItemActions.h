@@ -66,6 +66,7 @@ public:
     PanelHost& panels() { return services_.panels; }
     ClipboardWriter& writer() { return services_.writer; }
     DirectActionRunner& directActions() { return services_.directActions; }
+    ItemFiles& files() { return services_.files; }
 
 private:
     HistoryStore& store_;

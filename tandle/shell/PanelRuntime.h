@@ -16,6 +16,7 @@ class AccessibilityTrust;
 class AppEnvironment;
 class Executor;
 class HistoryRowActions;
+class InlineCaretModel;
 class ItemActions;
 class MessageBoxDialogs;
 class MonitorClipboardWriter;
@@ -78,6 +79,8 @@ public:
     QWidget* textEditorWindow() const;
     // The spotlight panel's model, once its panel was first shown.
     SpotlightHUDModel* spotlightModel() { return spotlightModel_.get(); }
+    // The compact list's model, once its panel was first shown.
+    InlineCaretModel* compactModel() { return compactModel_.get(); }
 
 private:
     void buildItemServices(Executor& executor, AppEnvironment& environment);
@@ -87,6 +90,10 @@ private:
                                AppEnvironment& environment,
                                std::function<void(const ClipboardItem&)> select,
                                std::function<void()> dismiss);
+    QWidget* makeCompactView(UserDefaults& defaults, Executor& executor,
+                             AppEnvironment& environment,
+                             std::function<void(const ClipboardItem&)> select,
+                             std::function<void()> dismiss);
 
     PanelRuntimeHooks hooks_;
     AccessibilityTrust& trust_;
@@ -110,6 +117,7 @@ private:
     // Made with the spotlight panel; the controller goes before the model it follows.
     std::unique_ptr<SpotlightHUDModel> spotlightModel_;
     std::unique_ptr<SpotlightHUDController> spotlightController_;
+    std::unique_ptr<InlineCaretModel> compactModel_;
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
