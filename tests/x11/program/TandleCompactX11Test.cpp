@@ -141,6 +141,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
         QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older, patience);
         QVERIFY(!visibleWindows(tandle_.processId()).contains(*panel));
+
+        // Every showing starts afresh: the query typed last time is gone, so "newer" alone
+        // filters the list and its row is pasted after the first.
+        QVERIFY(xdotool({"key", "ctrl+b"}));
+        QTRY_VERIFY_WITH_TIMEOUT(programWindowInFront().has_value(), patience);
+        QVERIFY(xdotool({"type", "--delay", "30", "newer"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older + newer, patience);
     }
 };
 
