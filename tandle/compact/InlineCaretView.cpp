@@ -278,8 +278,12 @@ void InlineCaretView::syncRows() {
     for (std::size_t i = 0; same && i < items.size(); ++i)
         same = rows_[i]->fields().item == items[i];
     if (!same) {
-        for (InlineRowView* row : rows_)
-            delete row;
+        // Later, not now: a row's own menu or click may be what changed the list.
+        for (InlineRowView* row : rows_) {
+            rowsLayout_->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
         rows_.clear();
         visibleRows_.clear();
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -344,8 +348,12 @@ void InlineCaretView::syncFooter() {
     const bool staging = s.isStagingMode();
     const int staged = s.staging.count();
     if (footerItems_.empty() || staging != footerStaging_ || staged != footerStagedCount_) {
-        for (QWidget* item : footerItems_)
-            delete item;
+        // Later, not now: the button being clicked may be what changed the footer.
+        for (QWidget* item : footerItems_) {
+            footerLayout_->removeWidget(item);
+            item->hide();
+            item->deleteLater();
+        }
         footerItems_.clear();
         std::vector<InlineFooterHint*> hints;
         if (!staging) {

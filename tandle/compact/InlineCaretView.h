@@ -27,9 +27,6 @@ struct InlineCaretState;
 class InlineCaretView : public QWidget {
     Q_OBJECT
 public:
-    // Rows taller than this scroll.
-    static constexpr int listMaxHeight = 140;
-
     explicit InlineCaretView(InlineCaretModel& model, QWidget* parent = nullptr);
     ~InlineCaretView() override;
 

@@ -85,6 +85,14 @@ int saveCompactShots(const QString& stem, const QString& theme, bool classic) {
     CompactScene scene(theme);
     scene.model.update([](InlineCaretState& s) { s.selectedIndex = 1; });
     shot(scene, "list");
+    // Further down: the picture, file and vanished-file rows, the highlight scrolled to.
+    const std::vector<ClipboardItem> rows = scene.model.filteredItems();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == ItemKind::image) {
+            scene.model.update([i](InlineCaretState& s) { s.selectedIndex = int(i); });
+            break;
+        }
+    shot(scene, "list-image");
     scene.model.handleKey(KeyChord::of(Qt::Key_N), QStringLiteral("n"));
     scene.model.handleKey(KeyChord::of(Qt::Key_O), QStringLiteral("o"));
     shot(scene, "query");
