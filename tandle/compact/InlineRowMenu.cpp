@@ -51,7 +51,13 @@ MenuEntries InlineCaretModel::rowMenu(const ClipboardItem& item) {
     menu.push_back(MenuEntry::item(
         QStringLiteral("Quick Look"), QStringLiteral("eye"),
         [this, select, item] {
-            actions_.togglePreview(item, [select, item] {
+            // Shows the item even when the preview shows it already; a vanished file goes.
+            if (actions_.files().isMissingOnDisk(item)) {
+                actions_.windows().closePreview();
+                store_.deleteItem(item);
+                return;
+            }
+            actions_.windows().showPreview(item, store_.imageURL(item), [select, item] {
                 if (select)
                     select(item);
             });

@@ -178,6 +178,19 @@ private slots:
         QCOMPARE(f.store.items.get().front().id, other.id);
     }
 
+    // Unlike Space, the menu's entry never closes the preview it would show.
+    void quickLookShowsAndRemovesAVanishedFile() {
+        CompactFixture f;
+        run(f.model.rowMenu(f.row('b')), "Quick Look");
+        run(f.model.rowMenu(f.row('b')), "Quick Look");
+        QCOMPARE(f.logText(), QStringLiteral("preview note b; preview note b"));
+        f.services.log.clear();
+        f.services.missing.insert(f.row('c').id);
+        run(f.model.rowMenu(f.row('c')), "Quick Look");
+        QCOMPARE(f.logText(), QStringLiteral("close preview"));
+        QCOMPARE(f.listed(), QStringLiteral("abde"));
+    }
+
     void deleteActsAtOnce() {
         CompactFixture f;
         run(f.model.rowMenu(f.row('c')), "Delete");
