@@ -2,9 +2,13 @@
 
 #include "core/support/Clock.h"
 
+#include <chrono>
+
 #include <QApplication>
 
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
+#include "tandle/compact/InlineCaretModel.h"
+#include "tandle/compact/InlineCaretView.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/dock/SidePanelView.h"
 #include "tandle/platform/PlatformFactory.h"
@@ -107,6 +111,11 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
                                                                  PanelViews::Dismiss dismiss) {
         return makeSidePanelView(defaults, executor, environment, std::move(select),
                                  std::move(dismiss));
+    };
+    views.compact = [this, &defaults, &executor, &environment](PanelViews::Select select,
+                                                               PanelViews::Dismiss dismiss) {
+        return makeCompactView(defaults, executor, environment, std::move(select),
+                               std::move(dismiss));
     };
     presenter_ = std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps),
                                                   std::move(views));
@@ -232,6 +241,37 @@ QWidget* PanelRuntime::makeSidePanelView(UserDefaults& defaults, Executor& execu
     // The first showing is told before the panel exists; the view sees it as coming on screen.
     QObject::connect(&AppEvents::shared(), &AppEvents::sidePanelWillShow, view,
                      [model = sidePanelModel_.get()] { model->requestSearchFocus(); });
+    return view;
+}
+
+QWidget* PanelRuntime::makeCompactView(UserDefaults& defaults, Executor& executor,
+                                       AppEnvironment& environment,
+                                       std::function<void(const ClipboardItem&)> select,
+                                       std::function<void()> dismiss) {
+    InlineCaretServices services;
+    services.showPasteStackHUD = hooks_.showPasteStackHUD;
+    services.openSettings = hooks_.openSettings;
+    Clipboard& clipboard = environment.pasteboard();
+    services.readClipboardText =
+        [&clipboard](std::function<void(const std::optional<QString>&)> done) {
+            // A clipboard owner that never answers must not hold the panel up.
+            clipboard.readContents(
+                std::chrono::milliseconds(500),
+                [done = std::move(done)](ClipboardContents contents) { done(contents.string); });
+        };
+    services.writeClipboardText = [&clipboard](const QString& text) {
+        clipboard.clear();
+        ClipboardWrite write;
+        write.text = text;
+        clipboard.write(write);
+    };
+    compactModel_ = std::make_unique<InlineCaretModel>(
+        environment.store, environment.pasteStack, defaults, executor, *actions_, std::move(select),
+        std::move(dismiss), std::move(services));
+    auto* view = new InlineCaretView(*compactModel_);
+    // The first showing is told before the panel exists; the view counts coming on screen.
+    QObject::connect(&AppEvents::shared(), &AppEvents::inlinePanelWillShow, view,
+                     [model = compactModel_.get()] { model->resetForShow(); });
     return view;
 }
 

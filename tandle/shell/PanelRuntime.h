@@ -19,6 +19,7 @@ class DockSnapOverlayController;
 class Executor;
 class HistoryRowActions;
 class ImageAnnotatorWindowController;
+class InlineCaretModel;
 class ItemActions;
 class MessageBoxDialogs;
 class MonitorClipboardWriter;
@@ -87,6 +88,8 @@ public:
     ImageAnnotatorWindowController& annotator() { return *annotator_; }
     // The side dock's model, once its panel was first shown.
     SidePanelModel* sidePanelModel() { return sidePanelModel_.get(); }
+    // The compact list's model, once its panel was first shown.
+    InlineCaretModel* compactModel() { return compactModel_.get(); }
 
 private:
     void buildItemServices(Executor& executor, AppEnvironment& environment);
@@ -100,6 +103,10 @@ private:
                                AppEnvironment& environment,
                                std::function<void(const ClipboardItem&)> select,
                                std::function<void()> dismiss);
+    QWidget* makeCompactView(UserDefaults& defaults, Executor& executor,
+                             AppEnvironment& environment,
+                             std::function<void(const ClipboardItem&)> select,
+                             std::function<void()> dismiss);
 
     PanelRuntimeHooks hooks_;
     AccessibilityTrust& trust_;
@@ -129,6 +136,7 @@ private:
     std::unique_ptr<SidePanelModel> sidePanelModel_;
     std::unique_ptr<DockSnapOverlayController> dockOverlay_;
     std::unique_ptr<DockDrag> dockDrag_;
+    std::unique_ptr<InlineCaretModel> compactModel_;
     std::unique_ptr<PanelPresenter> presenter_;
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel

@@ -2,6 +2,7 @@
 // tabs, in both themes and both colour schemes, and the annotation canvas in both schemes, into PNG
 // files: tandle-gallery [output folder].
 #include "GalleryAnnotation.h"
+#include "GalleryCompact.h"
 #include "GalleryDock.h"
 #include "GalleryScene.h"
 #include "GallerySettings.h"
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
                 shots.save(empty, "empty");
             }
             failures += shots.failures + saveSettingsShots(shots.stem, theme) +
-                        saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme);
+                        saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
+                        saveCompactShots(shots.stem, theme, shots.classic);
         }
     }
     // The canvas wears the desktop's accent whatever the theme: once per colour scheme.

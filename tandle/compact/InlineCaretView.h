@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/support/Signal.h"
+#include "core/support/Uuid.h"
+
+#include <QWidget>
+
+#include <set>
+#include <vector>
+
+class QBoxLayout;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+namespace tandle {
+
+class InlineCaretModel;
+class InlineRowView;
+struct InlineCaretState;
+
+// The compact list panel's root view: the header band (category chip, query, clear button),
+// the list of rows or the empty state, and the footer (key hints and the clip count, or the
+// staging buttons and the staged count), on the theme's background. The view itself holds the
+// keyboard: it has no text field, and every key goes to the model's key map. Paints and
+// forwards only; the model decides.
+class InlineCaretView : public QWidget {
+    Q_OBJECT
+public:
+    explicit InlineCaretView(InlineCaretModel& model, QWidget* parent = nullptr);
+    ~InlineCaretView() override;
+
+    QWidget& header() const { return *header_; }
+    QWidget& categoryChip() const { return *chip_; }
+    QLabel& queryLabel() const { return *query_; }
+    QToolButton& clearButton() const { return *clearButton_; }
+    QScrollArea& list() const { return *list_; }
+    QWidget& emptyState() const { return *emptyState_; }
+    QLabel& emptyText() const { return *emptyText_; }
+    QWidget& footer() const { return *footer_; }
+    QLabel& countLabel() const { return *count_; }
+    // The footer's hints or buttons shown, in order, as "key label".
+    QStringList footerEntries() const;
+    // Clicks the footer button whose label starts with `label`; false when there is none.
+    bool clickFooter(const QString& label);
+    const std::vector<InlineRowView*>& rows() const { return rows_; }
+    QColor backgroundColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void build();
+    void sync(const InlineCaretState* before);
+    void syncHeader();
+    void syncRows();
+    void syncFooter();
+    void rowsCameIntoView();
+    void fitFooter();
+
+    InlineCaretModel& model_;
+    QWidget* header_ = nullptr;
+    QWidget* chip_ = nullptr;
+    QLabel* chipIcon_ = nullptr;
+    QLabel* chipTitle_ = nullptr;
+    QLabel* magnifier_ = nullptr;
+    QLabel* query_ = nullptr;
+    QToolButton* clearButton_ = nullptr;
+    QScrollArea* list_ = nullptr;
+    QWidget* rowsBox_ = nullptr;
+    QBoxLayout* rowsLayout_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    QLabel* emptyIcon_ = nullptr;
+    QLabel* emptyText_ = nullptr;
+    QWidget* footer_ = nullptr;
+    QBoxLayout* footerLayout_ = nullptr;
+    QLabel* count_ = nullptr;
+    std::vector<QWidget*> footerItems_;
+    bool footerStaging_ = false;
+    int footerStagedCount_ = -1;
+    std::vector<InlineRowView*> rows_;
+    std::set<Uuid> visibleRows_;
+    bool appeared_ = false;
+    Connection changed_;
+    Connection storeChanged_;
+};
+
+} // namespace tandle

@@ -1,0 +1,277 @@
+#include "CompactFixture.h"
+#include "support/QtTestRegistry.h"
+#include "tandle/compact/InlineCaretView.h"
+#include "tandle/compact/InlineRowStyle.h"
+#include "tandle/compact/InlineRowView.h"
+#include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/PopoverPanel.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tandle;
+using tandle::test::CompactFixture;
+
+namespace {
+
+// The real view in its real 340 × 210 panel, shown and key; keys come as the window system
+// delivers them, to the panel's window, and reach the view, which holds the keyboard.
+struct ShownPanel {
+    CompactFixture f;
+    PopoverPanel panel{QSize(340, 210), 10, *f.defaults};
+    InlineCaretView* view = new InlineCaretView(f.model);
+    bool shownAndKey = false;
+
+    explicit ShownPanel(const std::string& letters = "edcba") : f(letters) {
+        panel.setContentView(view);
+        panel.makeKeyAndOrderFront();
+        shownAndKey = QTest::qWaitForWindowActive(&panel);
+        settle();
+        f.services.log.clear();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            f.executor.runMain();
+            QCoreApplication::processEvents();
+        }
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(panel.windowHandle(), key, modifiers);
+        settle();
+    }
+    void type(const QString& text) {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, panel.windowHandle(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        settle();
+    }
+    InlineRowView& row(int i) { return *view->rows().at(static_cast<std::size_t>(i)); }
+};
+
+} // namespace
+
+// The compact panel on screen: its layout, real key presses, the header, footer and rows.
+class CompactViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theLayout() {
+        ShownPanel p;
+        InlineCaretView& v = *p.view;
+        QVERIFY(p.shownAndKey);
+        QCOMPARE(v.size(), QSize(340, 210));
+        QVERIFY(v.hasFocus());
+        QVERIFY(v.list().isVisible());
+        QVERIFY(!v.emptyState().isVisible());
+        QVERIFY(v.list().height() <= 160);
+        QVERIFY(!v.categoryChip().isVisible());
+        QVERIFY(!v.queryLabel().isVisible());
+        QCOMPARE(v.rows().size(), std::size_t(5));
+        QCOMPARE(v.countLabel().text(), QStringLiteral("5 clips"));
+        // The hints in order, as many as the width holds.
+        const QStringList hints{"↵ Copy", "Space Preview", "Ctrl+1–9 Quick Copy", "Ctrl+P Star",
+                                "Ctrl+, Settings"};
+        const QStringList shown = v.footerEntries();
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(shown, hints.mid(0, shown.size()));
+        QVERIFY(v.footer().geometry().bottom() <= v.height());
+        QVERIFY(p.row(0).fields().isSelected);
+        QVERIFY(!p.row(1).fields().isSelected);
+    }
+
+    void typingArrowsAndReturnOnTheRealPanel() {
+        ShownPanel p;
+        p.type(QStringLiteral("note"));
+        QCOMPARE(p.view->queryLabel().text(), QStringLiteral("note"));
+        QVERIFY(p.view->clearButton().isVisible());
+        p.key(Qt::Key_Down);
+        p.key(Qt::Key_Down);
+        QVERIFY(p.row(2).fields().isSelected);
+        p.key(Qt::Key_Backspace);
+        QCOMPARE(p.view->queryLabel().text(), QStringLiteral("not"));
+        QVERIFY(p.row(0).fields().isSelected);
+        p.key(Qt::Key_Down);
+        p.key(Qt::Key_Return);
+        QCOMPARE(p.f.logText(), QStringLiteral("select note b"));
+    }
+
+    // Tab belongs to the key map, never to focus moves.
+    void tabCyclesCategoriesAndKeepsTheKeyboard() {
+        ShownPanel p;
+        p.key(Qt::Key_Tab);
+        QCOMPARE(p.f.state().selectedCategory, ItemCategory::favorites);
+        QVERIFY(p.view->categoryChip().isVisible());
+        QVERIFY(p.view->emptyState().isVisible());
+        QCOMPARE(p.view->emptyText().text(), QStringLiteral("Clipboard is empty"));
+        QVERIFY(p.view->hasFocus());
+        p.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(p.f.state().selectedCategory, ItemCategory::all);
+        QVERIFY(!p.view->categoryChip().isVisible());
+    }
+
+    void theHeaderButtons() {
+        ShownPanel p;
+        p.key(Qt::Key_Left);
+        auto* close = p.view->categoryChip().findChild<QToolButton*>("categoryChipClose");
+        QVERIFY(close);
+        close->click();
+        QCOMPARE(p.f.state().selectedCategory, ItemCategory::all);
+        p.type(QStringLiteral("zq"));
+        QCOMPARE(p.view->emptyText().text(), QStringLiteral("No matches found"));
+        p.view->clearButton().click();
+        p.settle();
+        QCOMPARE(p.f.state().searchQuery, std::string());
+        QVERIFY(p.view->list().isVisible());
+    }
+
+    void aSelectedQueryIsWhiteOnTheAccent() {
+        ShownPanel p;
+        p.type(QStringLiteral("no"));
+        p.key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(p.f.state().isSearchSelected);
+        QVERIFY(p.view->queryLabel().styleSheet().contains("color: white"));
+        QVERIFY(p.row(0).fields().isSelected);
+        p.key(Qt::Key_Right);
+        QVERIFY(!p.view->queryLabel().styleSheet().contains("color: white"));
+    }
+
+    void theFooterInStagingMode() {
+        ShownPanel p;
+        p.key(Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(p.view->countLabel().text(), QStringLiteral("5 clips"));
+        QCOMPARE(p.row(0).fields().stagingPosition, std::optional<int>(1));
+        p.key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(p.view->footerEntries(), QStringList({"↵ Paste All (2)", "Ctrl+S Stack (2)",
+                                                       "Ctrl+L Loop (2)", "Ctrl+D Clear"}));
+        QCOMPARE(p.view->countLabel().text(), QStringLiteral("2 staged"));
+        QVERIFY(p.view->footer().geometry().right() <= p.view->width());
+        QVERIFY(p.view->clickFooter(QStringLiteral("Clear")));
+        p.settle();
+        QCOMPARE(p.f.state().staging.count(), 0);
+        p.key(Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(p.view->clickFooter(QStringLiteral("Loop")));
+        QVERIFY(p.f.pasteStack.isLooping());
+        QCOMPARE(p.f.pasteStack.total(), 5);
+    }
+
+    void clicksOnRows() {
+        ShownPanel p;
+        QTest::mouseClick(&p.row(2), Qt::LeftButton, Qt::ControlModifier);
+        p.settle();
+        QCOMPARE(p.f.picks(), QStringLiteral("c"));
+        QTest::mouseClick(&p.row(3), Qt::LeftButton);
+        p.settle();
+        QCOMPARE(p.f.picks(), QStringLiteral("cd"));
+        QCOMPARE(p.f.state().selectedIndex, 0);
+        p.key(Qt::Key_D, Qt::ControlModifier);
+        QTest::mouseClick(&p.row(1), Qt::LeftButton);
+        QCOMPARE(p.f.logText(), QStringLiteral("select note b"));
+    }
+
+    void showingAgainStartsAfresh() {
+        ShownPanel p;
+        p.type(QStringLiteral("no"));
+        p.key(Qt::Key_Down);
+        p.f.model.resetForShow();
+        p.settle();
+        QVERIFY(!p.view->queryLabel().isVisible());
+        QVERIFY(p.row(0).fields().isSelected);
+    }
+
+    void rowBadges_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("staged");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shortcut");
+        QTest::newRow("first row") << 1 << 0 << "Ctrl+1" << true;
+        QTest::newRow("ninth row") << 9 << 0 << "Ctrl+9" << true;
+        QTest::newRow("tenth row") << 10 << 0 << "10" << false;
+        QTest::newRow("staged third") << 2 << 3 << "3" << false;
+    }
+
+    void rowBadges() {
+        QFETCH(int, index);
+        QFETCH(int, staged);
+        QFETCH(QString, text);
+        QFETCH(bool, shortcut);
+        const inline_row::Badge b =
+            inline_row::badge(index, staged ? std::optional<int>(staged) : std::nullopt);
+        QCOMPARE(b.text, text);
+        QCOMPARE(b.isShortcut, shortcut);
+        QCOMPARE(b.isStagingNumber, staged != 0);
+    }
+
+    void rowLooks() {
+        const ThemePalette palette(AppTheme::tandleCream, ColorScheme::light);
+        ClipboardItem plain;
+        plain.kind = ItemKind::text;
+        plain.text = "hello";
+        ClipboardItem color = plain;
+        color.text = "#FF0000";
+        ClipboardItem both = plain;
+        both.text = "#00FF00 https://example.com";
+
+        QCOMPARE(inline_row::rowLook(plain, false, false, false, palette).background.alpha(), 0);
+        QCOMPARE(inline_row::rowLook(plain, false, false, true, palette).background,
+                 palette.cardBackground());
+        const auto selected = inline_row::rowLook(color, true, true, false, palette);
+        QCOMPARE(selected.background, palette.selection());
+        QVERIFY(!inline_row::showsReturnGlyph(true, true));
+        QVERIFY(inline_row::showsReturnGlyph(true, false));
+        const auto tinted = inline_row::rowLook(color, false, false, false, palette);
+        QCOMPARE(tinted.background.red(), 255);
+        QVERIFY(qAbs(tinted.background.alphaF() - 0.12) < 0.01);
+        QCOMPARE(inline_row::rowLook(color, false, false, true, palette).borderWidth, 1.2);
+        QVERIFY(inline_row::detectedColor(both).has_value());
+    }
+
+    void rowTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("preview");
+        QTest::newRow("line breaks become spaces") << "  one\ntwo\n"
+                                                   << "one two";
+        QTest::newRow("right to left") << "שלום\nעולם"
+                                       << "שלום עולם";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("long text is cut") << QString(300, 'a') << QString(200, 'a');
+        QTest::newRow("an emoji at the cut stays whole")
+            << QString(199, 'a') + "🙂🙂" << QString(199, 'a');
+    }
+
+    void rowTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, preview);
+        ClipboardItem item;
+        item.kind = ItemKind::text;
+        item.text = text.toStdString();
+        QCOMPARE(inline_row::previewText(item), preview);
+    }
+
+    void rowLabels() {
+        ClipboardItem image;
+        image.kind = ItemKind::image;
+        QCOMPARE(inline_row::imageLabel(image), QStringLiteral("Image"));
+        image.originalPath = "/tmp/shot.png";
+        QCOMPARE(inline_row::imageLabel(image), QStringLiteral("Screenshot"));
+        ClipboardItem file;
+        file.kind = ItemKind::file;
+        QCOMPARE(inline_row::fileLabel(file), QStringLiteral("File"));
+        QVERIFY(inline_row::fileSizeText(file).isEmpty());
+        file.filePath = "/tmp/clip.mp4";
+        QCOMPARE(inline_row::fileSymbol(file), QStringLiteral("video.fill"));
+        file.filePath.reset();
+        file.fileName = "clip.MOV";
+        QCOMPARE(inline_row::fileLabel(file), QStringLiteral("clip.MOV"));
+        file.fileName.reset();
+        file.filePath.reset();
+        ClipboardItem video = file;
+        video.fileName = std::nullopt;
+        QCOMPARE(inline_row::fileLabel(video), QStringLiteral("File"));
+    }
+};
+
+TANDLE_QTEST_MAIN(CompactViewTest);
+#include "CompactViewTest.moc"

@@ -1,0 +1,165 @@
+#include "support/QtTestRegistry.h"
+#include "x11/program/TandleProcess.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "x11/focus/X11TestDesktop.h"
+#include <sqlite3.h>
+
+#include <optional>
+
+using namespace tandle::test;
+
+namespace {
+
+// Every wait is bounded; a machine busy with the parallel suite may take its time.
+constexpr int patience = 30000;
+
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute("xdotool", arguments) == 0;
+}
+
+QString xdotoolOutput(const QStringList& arguments) {
+    QProcess query;
+    query.start("xdotool", arguments);
+    query.waitForFinished(5000);
+    return QString::fromLatin1(query.readAllStandardOutput().trimmed());
+}
+
+// A window's frame as the window manager reports it.
+QRect windowFrame(const QString& window) {
+    QMap<QString, int> values;
+    for (const QString& line :
+         xdotoolOutput({"getwindowgeometry", "--shell", window}).split('\n')) {
+        const QStringList pair = line.trimmed().split('=');
+        if (pair.size() == 2)
+            values[pair[0]] = pair[1].toInt();
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                 values.value("HEIGHT"));
+}
+
+long long itemsWithText(const std::filesystem::path& database, const QString& text) {
+    sqlite3* db = nullptr;
+    long long count = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items WHERE text = ?1", -1, &statement,
+                               nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                count = sqlite3_column_int64(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+} // namespace
+
+// The whole program under a window manager with "displayStyle" set to "compact": the summon
+// shortcut shows the small list beside the pointer, typing filters it, and Return pastes the
+// chosen row into the application that was in front.
+class TandleCompactX11Test : public QObject {
+    Q_OBJECT
+    X11TestDesktop& desktop_;
+    RunningTandle tandle_;
+    QPlainTextEdit editor_;
+
+    bool editorInFront() { return QApplication::activeWindow() == &editor_; }
+
+    bool activateEditor() {
+        if (!editorInFront())
+            xdotool({"windowactivate", QString::number(editor_.winId())});
+        return editorInFront();
+    }
+
+    std::optional<QString> programWindowInFront() {
+        if (xdotoolOutput({"getactivewindow", "getwindowpid"}).toLongLong() != tandle_.processId())
+            return std::nullopt;
+        return xdotoolOutput({"getactivewindow"});
+    }
+
+public:
+    explicit TandleCompactX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+
+private slots:
+    void initTestCase() {
+        QVERIFY(desktop_.startWindowManager());
+        editor_.setWindowTitle("Previous App");
+        editor_.resize(400, 200);
+        editor_.move(60, 500);
+        editor_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
+        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
+        tandle_.settings = "displayStyle=compact\n";
+        QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
+    }
+
+    void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
+
+    void summonShowsTheListAtThePointerAndReturnPastesTheTypedMatch() {
+        const QString older = QStringLiteral("older entry אחת");
+        const QString newer = QStringLiteral("newer entry 🌱");
+        for (const QString& text : {older, newer}) {
+            QApplication::clipboard()->setText(text);
+            QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
+        }
+        const QPoint pointer(300, 200);
+        QVERIFY(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+        // The program takes its shortcut during start-up with no outward sign: the first press
+        // may come before it and is repeated once.
+        std::optional<QString> panel;
+        for (int press = 0; press < 2 && !panel; ++press) {
+            QVERIFY(editorInFront());
+            QVERIFY(xdotool({"key", "ctrl+b"}));
+            const bool shown = QTest::qWaitFor(
+                [&] { return (panel = programWindowInFront()).has_value(); }, patience / 2);
+            if (!shown)
+                panel.reset();
+        }
+        QVERIFY(panel);
+        const QRect frame = windowFrame(*panel);
+        QCOMPARE(frame.size(), QSize(340, 210));
+        // Below and right of the pointer, 8 points away.
+        QVERIFY2(qAbs(frame.left() - (pointer.x() + 8)) <= 2 &&
+                     qAbs(frame.top() - (pointer.y() + 8)) <= 2,
+                 qPrintable(QStringLiteral("panel at %1,%2").arg(frame.left()).arg(frame.top())));
+
+        // The list has no field: the keys go to its key map, which filters by what is typed.
+        QVERIFY(xdotool({"type", "--delay", "30", "older"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older, patience);
+        QVERIFY(!visibleWindows(tandle_.processId()).contains(*panel));
+
+        // Every showing starts afresh: the query typed last time is gone, so "newer" alone
+        // filters the list and its row is pasted after the first.
+        QVERIFY(xdotool({"key", "ctrl+b"}));
+        QTRY_VERIFY_WITH_TIMEOUT(programWindowInFront().has_value(), patience);
+        QVERIFY(xdotool({"type", "--delay", "30", "newer"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older + newer, patience);
+    }
+};
+
+static int runTest(int argc, char** argv) {
+    qputenv("TANDLE_TEST_WM", "openbox");
+    X11TestDesktop desktop;
+    QApplication app(argc, argv);
+    TandleCompactX11Test test(desktop);
+    return QTest::qExec(&test, argc, argv);
+}
+
+TANDLE_TEST_MAIN(TandleCompactX11Test, runTest);
+
+#include "TandleCompactX11Test.moc"

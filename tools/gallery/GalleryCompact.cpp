@@ -1,0 +1,114 @@
+#include "GalleryCompact.h"
+
+#include "GalleryHistory.h"
+#include "GalleryServices.h"
+
+#include "core/paste/PasteStack.h"
+#include "core/support/ManualExecutor.h"
+#include "tandle/compact/InlineCaretModel.h"
+#include "tandle/compact/InlineCaretView.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/ItemActions.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTemporaryDir>
+
+namespace tandle::gallery {
+
+namespace {
+
+constexpr int margin = 16;
+constexpr QSize panelSize{340, 210};
+
+struct CompactScene {
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults =
+        UserDefaults::openFile(dir.filePath(QStringLiteral("settings.ini")));
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+    HistoryStore store{std::filesystem::path(dir.path().toStdString()) / "history",
+                       HistoryStore::noLimit, executor, clock};
+    PasteStack pasteStack;
+    QuietServices quiet;
+    ItemActions actions{store, *defaults, executor,
+                        ItemActions::Services{quiet, quiet, quiet, quiet, quiet, quiet}};
+    InlineCaretModel model{store, pasteStack, *defaults, executor, actions, {}, {}};
+    std::unique_ptr<InlineCaretView> view;
+
+    explicit CompactScene(const QString& theme) {
+        defaults->set("appTheme", theme);
+        fillHistory(store, clock, std::filesystem::path(dir.path().toStdString()));
+        executor.drain();
+        view = std::make_unique<InlineCaretView>(model);
+        view->resize(panelSize);
+        view->move(40, 40);
+        view->show();
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            executor.drain();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    bool save(const QString& path, bool classic) {
+        settle();
+        QImage image(panelSize + QSize(2 * margin, 2 * margin),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x8C9AA6)); // the desktop behind the panel
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(margin, margin);
+        if (classic) {
+            // The panel's own material, which the classic theme lets show.
+            QPainterPath panel;
+            panel.addRoundedRect(QRectF(QPointF(), QSizeF(panelSize)), 10, 10);
+            painter.fillPath(panel, QApplication::palette().color(QPalette::Window));
+        }
+        view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return image.save(path);
+    }
+};
+
+} // namespace
+
+int saveCompactShots(const QString& stem, const QString& theme, bool classic) {
+    int failures = 0;
+    const auto shot = [&](CompactScene& scene, const char* name) {
+        failures += !scene.save(stem + "-compact-" + QLatin1String(name) + ".png", classic);
+    };
+    CompactScene scene(theme);
+    scene.model.update([](InlineCaretState& s) { s.selectedIndex = 1; });
+    shot(scene, "list");
+    // Further down: the picture, file and vanished-file rows, the highlight scrolled to.
+    const std::vector<ClipboardItem> rows = scene.model.filteredItems();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].kind == ItemKind::image) {
+            scene.model.update([i](InlineCaretState& s) { s.selectedIndex = int(i); });
+            break;
+        }
+    shot(scene, "list-image");
+    scene.model.handleKey(KeyChord::of(Qt::Key_N), QStringLiteral("n"));
+    scene.model.handleKey(KeyChord::of(Qt::Key_O), QStringLiteral("o"));
+    shot(scene, "query");
+    scene.model.handleKey(KeyChord::of(Qt::Key_A, KeyChord::command), {});
+    shot(scene, "query-selected");
+    scene.model.clearQuery();
+    scene.model.handleKey(KeyChord::of(Qt::Key_Down, KeyChord::shift), {});
+    scene.model.handleKey(KeyChord::of(Qt::Key_Down, KeyChord::shift), {});
+    shot(scene, "staging");
+    scene.model.clearStaged();
+    scene.model.cycleCategory(false);
+    shot(scene, "category-empty");
+    scene.model.clearCategory();
+    scene.model.handleKey(KeyChord::of(Qt::Key_Z), QStringLiteral("zebra"));
+    shot(scene, "no-matches");
+    return failures;
+}
+
+} // namespace tandle::gallery
