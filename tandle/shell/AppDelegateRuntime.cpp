@@ -215,7 +215,8 @@ PanelRuntime& AppDelegateRuntime::panels() {
         toasts_->show(message, seconds);
     };
     panels_ = std::make_unique<PanelRuntime>(*defaults_, executor_, *trust_,
-                                             AppEnvironment::shared(), std::move(hooks));
+                                             AppEnvironment::shared(), linkPreviews(),
+                                             std::move(hooks));
     return *panels_;
 }
 

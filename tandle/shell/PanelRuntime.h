@@ -31,6 +31,8 @@ class QuickLookWindowController;
 class TextEditorWindowController;
 class UserDefaults;
 class WindowSystemX11;
+class WebMetadataCache;
+class Workspace;
 class WorkspaceDirectActions;
 class X11Focus;
 class X11KeySynthesizer;
@@ -57,8 +59,10 @@ struct PanelRuntimeHooks {
 // history, the selection paste, and the item services the popover acts through. Main thread.
 class PanelRuntime {
 public:
+    // `linkPreviews` feeds the preview's link cards.
     PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
-                 AppEnvironment& environment, PanelRuntimeHooks hooks);
+                 AppEnvironment& environment, WebMetadataCache& linkPreviews,
+                 PanelRuntimeHooks hooks);
     ~PanelRuntime();
     PanelRuntime(const PanelRuntime&) = delete;
     PanelRuntime& operator=(const PanelRuntime&) = delete;
@@ -74,7 +78,8 @@ public:
     QWidget* textEditorWindow() const;
 
 private:
-    void buildItemServices(Executor& executor, AppEnvironment& environment);
+    void buildItemServices(UserDefaults& defaults, Executor& executor, AppEnvironment& environment,
+                           WebMetadataCache& linkPreviews);
     PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
                                  AppEnvironment& environment);
 
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<MonitorClipboardWriter> writer_;
     std::unique_ptr<PresenterPanelHost> host_;
     std::unique_ptr<StoreItemFiles> files_;
+    std::unique_ptr<Workspace> previewWorkspace_;
     std::unique_ptr<QuickLookWindowController> preview_;
     std::unique_ptr<TextEditorWindowController> textEditor_;
     std::unique_ptr<PreviewItemWindows> itemWindows_;
