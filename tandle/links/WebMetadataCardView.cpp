@@ -335,6 +335,7 @@ void WebMetadataCardView::refresh() {
     std::optional<WebMetadata> record;
     if (link_ && url())
         record = cache_.cachedMetadata(QString::fromStdString(link_->urlString));
+    const WebMetadataCardLook::Form before = look_.form;
     look_ = link_ ? webMetadataCardLook(*link_, isPureURL_, record) : WebMetadataCardLook{};
     const ThemePalette colours = ThemePalette::forSetting(appTheme_, palette());
     switch (look_.form) {
@@ -356,8 +357,16 @@ void WebMetadataCardView::refresh() {
         forms_->setCurrentIndex(2);
         break;
     }
+    // Only the shown form counts for the card's size.
+    for (int index = 0; index < forms_->count(); ++index) {
+        const bool shown = index == forms_->currentIndex();
+        forms_->widget(index)->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                             shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
     updateGeometry();
     update();
+    if (look_.form != before && onFormChanged)
+        onFormChanged();
 }
 
 void WebMetadataCardView::paintParts(Parts& p, const ThemePalette& colours, bool compact) {

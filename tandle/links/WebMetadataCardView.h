@@ -40,6 +40,8 @@ public:
 
     // Called after the link was handed to the browser, whatever came of it.
     std::function<void()> onOpen;
+    // The form changed (a bare domain that is no website vanishes while shown).
+    std::function<void()> onFormChanged;
 
     const WebMetadataCardLook& look() const { return look_; }
     std::optional<QUrl> url() const;

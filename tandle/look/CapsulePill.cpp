@@ -124,6 +124,15 @@ void CapsulePill::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+void CapsulePill::mousePressEvent(QMouseEvent* event) {
+    // Taking the press keeps the release for this pill.
+    if (onClick && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void CapsulePill::mouseReleaseEvent(QMouseEvent* event) {
     if (onClick && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint())) {

@@ -145,8 +145,13 @@ QWidget* QuickLookContentView::makeTextPage() {
     column->addWidget(noticeDivider_);
     text_ = new QuickLookTextView;
     column->addWidget(text_, 1);
-    // The holder goes with the card it holds.
+    // The holder and its divider go with the card they hold.
     cardHolder->setVisible(false);
+    rowCard_->onFormChanged = [this, cardHolder] {
+        const bool card = rowCard_->look().form != WebMetadataCardLook::Form::none;
+        cardHolder->setVisible(card);
+        rowCardDivider_->setVisible(card);
+    };
     rowCard_->setProperty("holder", QVariant::fromValue<QObject*>(cardHolder));
     return page;
 }

@@ -60,6 +60,7 @@ public:
     QPushButton* copyButton() const { return copy_; }
     QToolButton* closeButton() const { return close_; }
     QLabel* titleLabel() const { return title_; }
+    QLabel* favoriteStar() const { return star_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
