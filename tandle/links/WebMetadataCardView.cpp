@@ -114,6 +114,7 @@ public:
     void set(const QImage& image, const QColor& edge) {
         image_ = image;
         edge_ = edge;
+        setFixedHeight(heightForWidth(std::max(width(), 1)));
         updateGeometry();
         update();
     }
@@ -127,6 +128,14 @@ public:
     QSize sizeHint() const override { return {200, heightForWidth(200)}; }
 
 protected:
+    // The height follows the width it is given, whatever layout holds the card.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int wanted = heightForWidth(width());
+        if (wanted != height())
+            setFixedHeight(wanted);
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (image_.isNull())
             return;

@@ -31,12 +31,20 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
+// A hairline in the text colour, faint.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), withAlpha(palette().color(QPalette::WindowText), 0.12));
+    }
+};
+
+QWidget* divider() {
+    return new Divider;
 }
 
 QLabel* plainLabel(const QString& text = QString()) {
@@ -94,8 +102,8 @@ QuickLookContentView::QuickLookContentView(QuickLookViewModel& model,
     auto* linkColumn = new QVBoxLayout(linkHolder);
     linkColumn->setContentsMargins(16, 16, 16, 16);
     largeCard_ = new WebMetadataCardView(services_.linkPreviews, services_.workspace);
-    linkColumn->addWidget(largeCard_);
-    linkColumn->addStretch();
+    linkColumn->addWidget(largeCard_, 0, Qt::AlignTop);
+    linkColumn->addStretch(1);
     linkScroll_->setWidget(linkHolder);
     linkScroll_->viewport()->setAutoFillBackground(false);
     linkHolder->setAutoFillBackground(false);

@@ -17,7 +17,7 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-const QColor green(52, 199, 89);
+const QColor green(40, 150, 70);
 
 } // namespace
 
@@ -152,10 +152,11 @@ void QuickLookFooter::refresh(const QuickLookPieces& pieces, const QColor& prima
     revealFile_->setVisible(pieces.openInFinder);
     cancel_->setVisible(pieces.editButtons);
     save_->setVisible(pieces.editButtons);
-    QPalette tint = save_->palette();
-    tint.setColor(QPalette::Button, green);
-    tint.setColor(QPalette::ButtonText, Qt::white);
-    save_->setPalette(tint);
+    // The prominent green button: a flat fill, white text.
+    save_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                       " border-radius: 5px; padding: 3px 10px; font-weight: 500; }")
+            .arg(green.name()));
 }
 
 } // namespace tandle

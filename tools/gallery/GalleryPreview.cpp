@@ -168,6 +168,7 @@ int savePreviewShots(const QString& stem, const QString& theme) {
         image.originalPath = picture.toStdString();
         image.sourceBundleID = "com.apple.screencapture";
         image.sourceAppName = "Screenshot";
+        image.createdAt = scene.clock.now();
         scene.model.loadItem(image, std::filesystem::path(picture.toStdString()), {});
         save(scene, "image");
         ClipboardItem file;
@@ -176,6 +177,7 @@ int savePreviewShots(const QString& stem, const QString& theme) {
         file.fileName = "Quarterly report — Q4.pdf";
         file.fileSize = 2'480'000;
         file.sourceAppName = "Files";
+        file.createdAt = scene.clock.now();
         scene.model.loadItem(file, std::nullopt, {});
         save(scene, "file");
         scene.model.loadItem(std::nullopt, std::nullopt, {});
