@@ -90,6 +90,26 @@ private slots:
         QVERIFY(!preview.isVisible());
     }
 
+    // The preview's link card fetches through the cache the program hands the panels.
+    void aPreviewedLinkIsFetchedThroughTheProgramsLinkCache() {
+        CompositionFixture f;
+        f.environment.store.addText("https://example.org/shared", std::string("org.example.c"),
+                                    std::string("C"));
+        f.executor.drain();
+        PopoverPanel& popover = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        f.key(popover, Qt::Key_Space);
+        QVERIFY(f.runtime->preview().isVisible());
+        QCOMPARE(f.fetcher.requested, QStringList{"https://example.org/shared"});
+        QVERIFY(f.fetcher.answer("https://example.org/shared",
+                                 FetchedLinkMetadata{QStringLiteral("Shared page"),
+                                                     QStringLiteral("https://example.org/shared"),
+                                                     {},
+                                                     {}}));
+        QCOMPARE(f.linkPreviews.cachedMetadata("https://example.org/shared")->title,
+                 std::optional(QStringLiteral("Shared page")));
+    }
+
     void theEditCommandOpensThePreviewInDirectEditModeAndHidingClosesIt() {
         CompositionFixture f;
         PopoverPanel& popover = f.showPopover();
