@@ -50,7 +50,6 @@ QuickLookFooter::QuickLookFooter(QuickLookViewModel& model, QWidget* parent)
     });
     cancel_ = new QPushButton(QStringLiteral("Cancel"));
     save_ = new QPushButton(QStringLiteral("Save Changes"));
-    save_->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Save Changes (⌘Return)")));
     for (QPushButton* button : {cancel_, save_}) {
         button->setFocusPolicy(Qt::NoFocus);
         QFont caption = button->font();
