@@ -39,6 +39,7 @@ struct Place {
 // Longer names before the shorter ones they contain.
 constexpr std::array places{
     Place{"Reveal in Finder", "Reveal in File Manager"},
+    Place{"Open in Finder", "Open in File Manager"},
     Place{"macOS menu bar", "panel"},
     Place{"macOS Trash", "the Trash"},
     Place{"macOS Classic (System)", "Desktop Classic (System)"},

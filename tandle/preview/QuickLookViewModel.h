@@ -35,6 +35,8 @@ public:
     Published<std::optional<ClipboardItem>> item;
     Published<std::optional<std::filesystem::path>> imageURL;
     const Published<bool>& isZoomedToActualSize() const { return zoomed_; }
+    // Watching the zoom; changing it goes through setZoomedToActualSize.
+    auto& zoomChanged() { return zoomed_.changed; }
     // Null when there is no image to show.
     Published<QImage> loadedImage;
     // An image item whose picture could not be read: decoding is synchronous, so nothing more

@@ -11,10 +11,10 @@
 
 namespace tandle {
 
-QuickLookWindowController::QuickLookWindowController(Services services)
+QuickLookWindowController::QuickLookWindowController(Services services, QuickLookViewServices view)
     : services_(services), viewModel_(services.store, services.executor),
       self_(std::make_shared<QuickLookWindowController*>(this)) {
-    makePanel();
+    makePanel(std::move(view));
 }
 
 QuickLookWindowController::~QuickLookWindowController() = default;
@@ -117,7 +117,7 @@ void QuickLookWindowController::orderFrontIfHidden(QWidget* anchor) {
     isVisible_ = true;
 }
 
-void QuickLookWindowController::makePanel() {
+void QuickLookWindowController::makePanel(QuickLookViewServices view) {
     window_ = std::make_unique<QuickLookPanel>();
     std::weak_ptr<QuickLookWindowController*> weak = self_;
     const auto withController = [weak](void (QuickLookWindowController::*action)()) {
@@ -131,7 +131,17 @@ void QuickLookWindowController::makePanel() {
     viewModel_.onClose = withController(&QuickLookWindowController::closePreview);
     QuickLookPanel* panel = window_.get();
     viewModel_.onBeginEditing = [panel] { panel->makeKeyAndOrderFront(); };
-    window_->setContentView(new QuickLookWindowView(viewModel_));
+    ItemFiles& files = services_.files;
+    view.isMissingOnDisk = [&files](const ClipboardItem& item) {
+        return files.isMissingOnDisk(item);
+    };
+    HistoryStore& store = services_.store;
+    view.closeAndDelete = [weak, &store](const ClipboardItem& item) {
+        if (const auto self = weak.lock())
+            (*self)->closePreview();
+        store.deleteItem(item);
+    };
+    window_->setContentView(new QuickLookWindowView(viewModel_, std::move(view)));
 }
 
 } // namespace tandle

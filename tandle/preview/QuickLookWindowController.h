@@ -2,6 +2,7 @@
 
 #include "core/model/ClipboardItem.h"
 #include "tandle/preview/QuickLookViewModel.h"
+#include "tandle/preview/QuickLookViewServices.h"
 
 #include <filesystem>
 #include <functional>
@@ -36,7 +37,8 @@ public:
         ClipboardWriter& writer;
     };
 
-    explicit QuickLookWindowController(Services services);
+    // The view's file checks and removal are filled in here.
+    QuickLookWindowController(Services services, QuickLookViewServices view);
     ~QuickLookWindowController();
     QuickLookWindowController(const QuickLookWindowController&) = delete;
     QuickLookWindowController& operator=(const QuickLookWindowController&) = delete;
@@ -68,7 +70,7 @@ public:
 private:
     bool removeWhenMissing(const ClipboardItem& item);
     void orderFrontIfHidden(QWidget* anchor);
-    void makePanel();
+    void makePanel(QuickLookViewServices view);
 
     Services services_;
     QuickLookViewModel viewModel_;

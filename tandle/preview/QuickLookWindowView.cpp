@@ -1,146 +1,175 @@
 #include "tandle/preview/QuickLookWindowView.h"
 
+#include "tandle/links/WebMetadataCardLook.h"
+#include "tandle/look/CapsulePill.h"
+#include "tandle/look/SymbolIcons.h"
+#include "tandle/look/ThemePalette.h"
+#include "tandle/platform/KeyGlyphs.h"
+#include "tandle/platform/Workspace.h"
+#include "tandle/preview/QuickLookContentView.h"
+#include "tandle/preview/QuickLookFooter.h"
+#include "tandle/preview/QuickLookKeyMap.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
-#include <QFontDatabase>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStackedWidget>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tandle {
 
 namespace {
 
-enum Page { emptyPage, textPage, imagePage, filePage, editPage };
+enum Band { emptyBand, itemBand };
 
-QPlainTextEdit* makeTextView(bool readOnly) {
-    auto* view = new QPlainTextEdit;
-    view->setReadOnly(readOnly);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    view->setFont(font);
-    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    view->setWordWrapMode(QTextOption::WrapAnywhere);
-    return view;
+QLabel* plainLabel() {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void ink(QWidget* widget, const QColor& colour) {
+    QPalette shade = widget->palette();
+    shade.setColor(QPalette::WindowText, colour);
+    shade.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(shade);
 }
 
 } // namespace
 
-QuickLookWindowView::QuickLookWindowView(QuickLookViewModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), title_(new QLabel), message_(new QLabel),
-      pages_(new QStackedWidget), empty_(new QLabel(QStringLiteral("No item selected"))),
-      text_(makeTextView(true)), image_(new QLabel), file_(new QLabel),
-      editor_(makeTextView(false)), editButtons_(new QWidget) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 6);
-    auto* header = new QHBoxLayout;
-    header->addWidget(title_);
-    header->addStretch();
-    header->addWidget(message_);
-    layout->addLayout(header);
+QuickLookWindowView::QuickLookWindowView(QuickLookViewModel& model, QuickLookViewServices services,
+                                         QWidget* parent)
+    : QWidget(parent), model_(model), services_(std::move(services)), bands_(new QStackedLayout) {
+    setMinimumSize(400, 300);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(bands_);
+    bands_->addWidget(makeEmptyState());
+    auto* item = new QWidget;
+    auto* column = new QVBoxLayout(item);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    content_ = new QuickLookContentView(model_, services_);
+    auto* contentMargin = new QVBoxLayout;
+    contentMargin->setContentsMargins(8, 6, 8, 6);
+    contentMargin->addWidget(content_);
+    column->addLayout(contentMargin, 1);
+    footer_ = new QuickLookFooter(model_);
+    column->addWidget(footer_);
+    bands_->addWidget(item);
 
-    empty_->setAlignment(Qt::AlignCenter);
-    image_->setAlignment(Qt::AlignCenter);
-    file_->setAlignment(Qt::AlignCenter);
-    file_->setWordWrap(true);
-    for (QWidget* page : {static_cast<QWidget*>(empty_), static_cast<QWidget*>(text_),
-                          static_cast<QWidget*>(image_), static_cast<QWidget*>(file_),
-                          static_cast<QWidget*>(editor_)})
-        pages_->addWidget(page);
-    layout->addWidget(pages_, 1);
-
-    auto* buttons = new QHBoxLayout(editButtons_);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* save = new QPushButton(QStringLiteral("Save Changes"));
-    save->setToolTip(QStringLiteral("Save changes (Ctrl+Return)"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addWidget(editButtons_);
-    connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelEditing(); });
-    connect(save, &QPushButton::clicked, this, [this] { model_.saveEdits(); });
-
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { cancelOrClose(); });
-    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(key)), this);
-        connect(saveKey, &QShortcut::activated, this, [this] {
-            if (model_.isEditing.get())
-                model_.saveEdits();
-        });
-    }
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!syncingEditor_)
-            model_.editText.set(editor_->toPlainText().toStdString());
-    });
+    content_->onLinkOpened = [this] {
+        if (model_.onClose)
+            model_.onClose();
+        if (services_.hidePanels)
+            services_.hidePanels(false);
+    };
+    footer_->onOpenLink = [this](const DetectedURL& link) { openDetectedURL(link); };
+    footer_->onOpenImage = [this] { openImageFile(); };
+    footer_->onRevealFile = [this] { revealFileInFinder(); };
 
     const auto watch = [this](auto& published) {
         connections_.push_back(published.changed.connect([this](const auto&) { refresh(); }));
     };
     watch(model_.item);
+    watch(model_.imageURL);
     watch(model_.loadedImage);
+    watch(model_.imageUnavailable);
+    watch(model_.textStats);
     watch(model_.previewText);
+    watch(model_.isForceShowingAllText);
     watch(model_.isEditing);
+    watch(model_.isDirectEditMode);
+    watch(model_.editText);
+    watch(model_.originalText);
     watch(model_.message());
-    connections_.push_back(
-        model_.editText.changed.connect([this](const auto&) { refreshEditor(); }));
+    connections_.push_back(model_.zoomChanged().connect([this](const bool&) { refresh(); }));
     refresh();
 }
 
-QuickLookWindowView::~QuickLookWindowView() = default;
+QuickLookWindowView::~QuickLookWindowView() {
+    if (keyWindow_)
+        keyWindow_->removeEventFilter(this);
+}
+
+QWidget* QuickLookWindowView::makeEmptyState() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(8);
+    column->addStretch();
+    emptySymbol_ = new QLabel;
+    emptySymbol_->setAlignment(Qt::AlignCenter);
+    emptyText_ = plainLabel();
+    emptyText_->setText(QStringLiteral("No item selected"));
+    emptyText_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptySymbol_);
+    column->addWidget(emptyText_);
+    column->addStretch();
+    return page;
+}
+
+ThemePalette QuickLookWindowView::colours() const {
+    const QString theme = services_.appTheme ? services_.appTheme() : QString();
+    return ThemePalette::forSetting(theme.isEmpty() ? QStringLiteral("tandleCream") : theme,
+                                    palette());
+}
+
+bool QuickLookWindowView::showsEmptyState() const {
+    return bands_->currentIndex() == emptyBand;
+}
 
 void QuickLookWindowView::refresh() {
-    const std::optional<ClipboardItem>& item = model_.item.get();
-    title_->setText(item ? QString::fromStdString(item->sourceAppName.value_or("Unknown"))
-                         : QString());
-    const std::optional<QString>& message = model_.message().get();
-    message_->setText(message.value_or(QString()));
-    message_->setVisible(message.has_value());
-    editButtons_->setVisible(model_.isEditing.get());
-    if (!item) {
-        pages_->setCurrentIndex(emptyPage);
-    } else if (model_.isEditing.get()) {
-        refreshEditor();
-        pages_->setCurrentIndex(editPage);
-        editor_->setFocus();
-    } else if (item->kind == ItemKind::text) {
-        const QString shown = QString::fromStdString(model_.previewText.get());
-        if (text_->toPlainText() != shown)
-            text_->setPlainText(shown);
-        pages_->setCurrentIndex(textPage);
-    } else if (item->kind == ItemKind::image) {
-        const QImage& image = model_.loadedImage.get();
-        image_->setPixmap(image.isNull() ? QPixmap()
-                                         : QPixmap::fromImage(image.scaled(
-                                               pages_->size().boundedTo(image.size()),
-                                               Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        pages_->setCurrentIndex(imagePage);
-    } else {
-        file_->setText(
-            QString::fromStdString(item->fileName.value_or(item->filePath.value_or(""))));
-        pages_->setCurrentIndex(filePage);
-    }
-}
-
-void QuickLookWindowView::refreshEditor() {
-    const QString buffer = QString::fromStdString(model_.editText.get());
-    if (editor_->toPlainText() == buffer)
+    // A change made while the view draws (the editor's own echo) waits for the next one.
+    if (refreshing_)
         return;
-    syncingEditor_ = true;
-    editor_->setPlainText(buffer);
-    syncingEditor_ = false;
+    refreshing_ = true;
+    pieces_ = quickLookPieces(model_);
+    const ThemePalette palette = colours();
+    const QColor primary = palette.primary();
+    const QColor secondary = palette.secondary();
+    emptySymbol_->setPixmap(
+        SymbolIcons::pixmap(QStringLiteral("eye.slash"), 28, secondary, devicePixelRatioF()));
+    ink(emptyText_, secondary);
+    if (!model_.item.get()) {
+        bands_->setCurrentIndex(emptyBand);
+    } else {
+        refreshHeader(palette);
+        content_->refresh(pieces_, primary, palette.accent());
+        footer_->refresh(pieces_, primary, palette.accent());
+        bands_->setCurrentIndex(itemBand);
+    }
+    update();
+    refreshing_ = false;
 }
 
-void QuickLookWindowView::cancelOrClose() {
-    if (model_.isEditing.get())
-        model_.cancelEditing();
-    else if (model_.onClose)
-        model_.onClose();
+void QuickLookWindowView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void QuickLookWindowView::paintEvent(QPaintEvent*) {
+    const ThemePalette palette = colours();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+    QColor surface = palette.surface();
+    surface.setAlphaF(1.0f);
+    painter.fillPath(card, surface);
+    painter.setPen(QPen(QColor(255, 255, 255, 46), 0.5));
+    painter.drawPath(card);
 }
 
 } // namespace tandle

@@ -1,45 +1,104 @@
 #pragma once
 
 #include "core/support/Signal.h"
+#include "core/text/DetectedURL.h"
+#include "tandle/preview/QuickLookContent.h"
+#include "tandle/preview/QuickLookViewServices.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
+class QStackedLayout;
+class QToolButton;
+class QWindow;
 
 namespace tandle {
 
+class CapsulePill;
+class QuickLookContentView;
+class QuickLookFooter;
 class QuickLookViewModel;
+class ThemePalette;
 
-// What the preview window shows of its model: the item's source, the in-window message, the
-// text (read-only, or the edit buffer with Cancel and Save Changes), the image or the file's
-// name, or "No item selected". Esc cancels an edit or closes; Ctrl+Return saves.
+// The preview window's card: a header with the item's origin, the Preview / Edit control or the
+// type pill and the toolbar (unsaved mark, message, Annotate, Copy, close), the content band and
+// the footer; "No item selected" without an item. Carries the window's key map. Everything it
+// shows lives in the model.
 class QuickLookWindowView : public QWidget {
     Q_OBJECT
 public:
-    explicit QuickLookWindowView(QuickLookViewModel& model, QWidget* parent = nullptr);
+    QuickLookWindowView(QuickLookViewModel& model, QuickLookViewServices services,
+                        QWidget* parent = nullptr);
     ~QuickLookWindowView() override;
 
-private:
-    void refresh();
-    void refreshEditor();
+    // The actions behind the buttons and keys.
+    void copyCurrentItem();
+    void toggleEditOrAnnotate();
+    void toggleEditing();
     void cancelOrClose();
+    void close();
+    void annotateImage();
+    void openDetectedURL(const DetectedURL& link);
+    void openImageFile();
+    void revealFileInFinder();
+
+    QuickLookViewServices& services() { return services_; }
+    QuickLookContentView* content() const { return content_; }
+    QuickLookFooter* footer() const { return footer_; }
+    const QuickLookPieces& pieces() const { return pieces_; }
+    bool showsEmptyState() const;
+    QToolButton* previewSegment() const { return previewSegment_; }
+    QToolButton* editSegment() const { return editSegment_; }
+    CapsulePill* typePill() const { return typePill_; }
+    CapsulePill* messagePill() const { return message_; }
+    QLabel* unsavedMark() const { return unsaved_; }
+    QPushButton* annotateButton() const { return annotate_; }
+    QPushButton* copyButton() const { return copy_; }
+    QToolButton* closeButton() const { return close_; }
+    QLabel* titleLabel() const { return title_; }
+    QLabel* favoriteStar() const { return star_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeEmptyState();
+    QWidget* makeHeader();
+    void refresh();
+    void refreshHeader(const ThemePalette& colours);
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    ThemePalette colours() const;
 
     QuickLookViewModel& model_;
+    QuickLookViewServices services_;
+    QuickLookPieces pieces_;
+    QStackedLayout* bands_;
+    QLabel* emptySymbol_;
+    QLabel* emptyText_;
+    QLabel* iconTile_;
     QLabel* title_;
-    QLabel* message_;
-    QStackedWidget* pages_;
-    QLabel* empty_;
-    QPlainTextEdit* text_;
-    QLabel* image_;
-    QLabel* file_;
-    QPlainTextEdit* editor_;
-    QWidget* editButtons_;
-    bool syncingEditor_ = false;
+    QLabel* star_;
+    QLabel* date_;
+    QWidget* modeControl_;
+    QToolButton* previewSegment_;
+    QToolButton* editSegment_;
+    CapsulePill* typePill_;
+    QLabel* unsaved_;
+    CapsulePill* message_;
+    QPushButton* annotate_;
+    QPushButton* copy_;
+    QToolButton* close_;
+    QuickLookContentView* content_;
+    QuickLookFooter* footer_;
+    QPointer<QWindow> keyWindow_;
+    bool refreshing_ = false;
     std::vector<Connection> connections_;
 };
 

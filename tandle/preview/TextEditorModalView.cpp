@@ -7,6 +7,7 @@
 #include "tandle/preview/EditTransform.h"
 #include "tandle/preview/QuickLookViewModel.h"
 #include "tandle/preview/TextEditorViewModel.h"
+#include "tandle/preview/TransformBar.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -31,15 +31,6 @@ QFrame* divider() {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     return line;
-}
-
-QToolButton* barButton(const QString& title, const QString& symbol) {
-    auto* button = new QToolButton;
-    button->setText(title);
-    button->setIcon(SymbolIcons::icon(symbol, QColor(Qt::darkGray), 12));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    return button;
 }
 
 QString count(std::int64_t value, const char* unit) {
@@ -123,42 +114,10 @@ QWidget* TextEditorModalView::makeHeader() {
 }
 
 QWidget* TextEditorModalView::makeTransformBar() {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 5, 12, 5);
-    row->setSpacing(6);
-    const auto menuButton = [this](const QString& title, const QString& symbol, auto transforms,
-                                   int dividerAfter) {
-        QToolButton* button = barButton(title, symbol);
-        button->setPopupMode(QToolButton::InstantPopup);
-        auto* menu = new QMenu(button);
-        int index = 0;
-        for (EditTransform transform : transforms) {
-            if (index++ == dividerAfter)
-                menu->addSeparator();
-            menu->addAction(editTransformTitle(transform), this,
-                            [this, transform] { applyTransform(transform); });
-        }
-        button->setMenu(menu);
-        return button;
-    };
-    row->addWidget(
-        menuButton(QStringLiteral("Case"), QStringLiteral("textformat"), caseEditTransforms, 3));
-    row->addWidget(
-        menuButton(QStringLiteral("JSON"), QStringLiteral("curlybraces"), jsonEditTransforms, -1));
-    row->addWidget(
-        menuButton(QStringLiteral("URL"), QStringLiteral("link"), urlEditTransforms, -1));
-    QToolButton* trim = barButton(editTransformTitle(EditTransform::cleanPlainText),
-                                  QStringLiteral("wand.and.stars"));
-    connect(trim, &QToolButton::clicked, this,
-            [this] { applyTransform(EditTransform::cleanPlainText); });
-    row->addWidget(trim);
-    row->addStretch();
-    reset_ = barButton(QStringLiteral("Reset"), QStringLiteral("arrow.uturn.backward"));
-    reset_->setToolTip(QStringLiteral("Revert text to original snippet"));
-    connect(reset_, &QToolButton::clicked, this, [this] { resetText(); });
-    row->addWidget(reset_);
-    return bar;
+    bar_ = new TransformBar(TransformBar::Style::plain);
+    bar_->onTransform = [this](EditTransform transform) { applyTransform(transform); };
+    bar_->onReset = [this] { resetText(); };
+    return bar_;
 }
 
 QWidget* TextEditorModalView::makeFooter() {
@@ -253,7 +212,7 @@ void TextEditorModalView::refreshText() {
     }
     const bool changed = model_.text.get() != model_.originalText.get();
     dot_->setVisible(changed);
-    reset_->setVisible(changed);
+    bar_->setResetVisible(changed);
     const TextStatistics stats =
         TextStatistics::compute(model_.text.get(), TextEditorViewModel::maxPreviewCharacters);
     lines_->setText(count(stats.lines, " lines"));

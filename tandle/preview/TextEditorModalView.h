@@ -11,9 +11,10 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QToolButton;
 
 namespace tandle {
+
+class TransformBar;
 
 class TextEditorViewModel;
 enum class EditTransform;
@@ -56,7 +57,7 @@ private:
     QLabel* dot_ = nullptr;
     QLabel* date_ = nullptr;
     QLabel* message_ = nullptr;
-    QToolButton* reset_ = nullptr;
+    TransformBar* bar_ = nullptr;
     QPlainTextEdit* editor_ = nullptr;
     QLabel* lines_ = nullptr;
     QLabel* words_ = nullptr;

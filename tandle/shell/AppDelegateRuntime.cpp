@@ -217,8 +217,8 @@ PanelRuntime& AppDelegateRuntime::panels() {
     hooks.showToast = [this](const QString& message, double seconds) {
         toasts_->show(message, seconds);
     };
-    panels_ = std::make_unique<PanelRuntime>(*defaults_, executor_, *trust_,
-                                             AppEnvironment::shared(), std::move(hooks));
+    panels_ = std::make_unique<PanelRuntime>(
+        *defaults_, executor_, *trust_, AppEnvironment::shared(), linkPreviews(), std::move(hooks));
     return *panels_;
 }
 

@@ -11,9 +11,12 @@
 #include "tandle/compact/InlineCaretView.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/dock/SidePanelView.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/PlatformFactory.h"
 #include "tandle/platform/SaveFileDialog.h"
+#include "tandle/platform/UserDefaults.h"
 #include "tandle/platform/WindowSystemX11.h"
+#include "tandle/platform/Workspace.h"
 #include "tandle/platform/X11Focus.h"
 #include "tandle/platform/X11KeySynthesizer.h"
 #include "tandle/popover/HistoryRowActions.h"
@@ -48,10 +51,11 @@
 namespace tandle {
 
 PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
-                           AppEnvironment& environment, PanelRuntimeHooks hooks)
+                           AppEnvironment& environment, WebMetadataCache& linkPreviews,
+                           PanelRuntimeHooks hooks)
     : hooks_(std::move(hooks)), trust_(trust), focus_(std::make_unique<X11Focus>()),
       windows_(std::make_unique<WindowSystemX11>()), keys_(std::make_unique<X11KeySynthesizer>()) {
-    buildItemServices(executor, environment);
+    buildItemServices(defaults, executor, environment, linkPreviews);
     actions_ =
         std::make_unique<ItemActions>(environment.store, defaults, executor,
                                       ItemActions::Services{*writer_, *host_, *itemWindows_,
@@ -275,7 +279,8 @@ QWidget* PanelRuntime::makeCompactView(UserDefaults& defaults, Executor& executo
     return view;
 }
 
-void PanelRuntime::buildItemServices(Executor& executor, AppEnvironment& environment) {
+void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
+                                     AppEnvironment& environment, WebMetadataCache& linkPreviews) {
     writer_ = std::make_unique<MonitorClipboardWriter>(environment.monitor, environment.store);
     host_ = std::make_unique<PresenterPanelHost>(
         [this](bool reactivate) { presenter_->hidePanels(reactivate); },
@@ -287,8 +292,22 @@ void PanelRuntime::buildItemServices(Executor& executor, AppEnvironment& environ
         });
     files_ = std::make_unique<StoreItemFiles>(environment.store, FileExistenceCache::shared(),
                                               environment.screenshotFolder);
-    preview_ = std::make_unique<QuickLookWindowController>(QuickLookWindowController::Services{
-        environment.store, executor, *windows_, *files_, *writer_});
+    previewWorkspace_ = makeWorkspace();
+    QuickLookViewServices previewView{linkPreviews, *previewWorkspace_};
+    previewView.appTheme = [&defaults] {
+        return defaults.string(defaults::appTheme, defaults::appThemeDefault);
+    };
+    previewView.appIcon = [](const std::string& bundleID) {
+        return AppIconCache::shared().icon(QString::fromStdString(bundleID));
+    };
+    previewView.hidePanels = [this](bool reactivate) { presenter_->hidePanels(reactivate); };
+    previewView.showAnnotator = [this](const ClipboardItem& item, const QImage& image) {
+        itemWindows_->showAnnotator(item, image);
+    };
+    preview_ = std::make_unique<QuickLookWindowController>(
+        QuickLookWindowController::Services{environment.store, executor, *windows_, *files_,
+                                            *writer_},
+        std::move(previewView));
     textEditor_ = std::make_unique<TextEditorWindowController>(TextEditorWindowController::Services{
         environment.store, executor, *windows_, *preview_, [](const std::string& bundleID) {
             return AppIconCache::shared().icon(QString::fromStdString(bundleID));

@@ -39,6 +39,8 @@ class SaveFileDialog;
 class TextEditorWindowController;
 class UserDefaults;
 class WindowSystemX11;
+class WebMetadataCache;
+class Workspace;
 class WorkspaceDirectActions;
 class X11Focus;
 class X11KeySynthesizer;
@@ -67,8 +69,10 @@ struct PanelRuntimeHooks {
 // the presentations act through. Main thread.
 class PanelRuntime {
 public:
+    // `linkPreviews` feeds the preview's link cards.
     PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
-                 AppEnvironment& environment, PanelRuntimeHooks hooks);
+                 AppEnvironment& environment, WebMetadataCache& linkPreviews,
+                 PanelRuntimeHooks hooks);
     ~PanelRuntime();
     PanelRuntime(const PanelRuntime&) = delete;
     PanelRuntime& operator=(const PanelRuntime&) = delete;
@@ -92,7 +96,8 @@ public:
     InlineCaretModel* compactModel() { return compactModel_.get(); }
 
 private:
-    void buildItemServices(Executor& executor, AppEnvironment& environment);
+    void buildItemServices(UserDefaults& defaults, Executor& executor, AppEnvironment& environment,
+                           WebMetadataCache& linkPreviews);
     PopoverView* makePopoverView(UserDefaults& defaults, Executor& executor,
                                  AppEnvironment& environment);
     QWidget* makeSpotlightView(UserDefaults& defaults, Executor& executor,
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<MonitorClipboardWriter> writer_;
     std::unique_ptr<PresenterPanelHost> host_;
     std::unique_ptr<StoreItemFiles> files_;
+    std::unique_ptr<Workspace> previewWorkspace_;
     std::unique_ptr<QuickLookWindowController> preview_;
     std::unique_ptr<TextEditorWindowController> textEditor_;
     std::unique_ptr<SaveFileDialog> saveChooser_;

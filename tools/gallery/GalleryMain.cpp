@@ -4,6 +4,7 @@
 #include "GalleryAnnotation.h"
 #include "GalleryCompact.h"
 #include "GalleryDock.h"
+#include "GalleryPreview.h"
 #include "GalleryScene.h"
 #include "GallerySettings.h"
 #include "GallerySpotlight.h"
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
             }
             failures += shots.failures + saveSettingsShots(shots.stem, theme) +
                         saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
-                        saveCompactShots(shots.stem, theme, shots.classic);
+                        saveCompactShots(shots.stem, theme, shots.classic) +
+                        savePreviewShots(shots.stem, theme);
         }
     }
     // The canvas wears the desktop's accent whatever the theme: once per colour scheme.

@@ -2,10 +2,12 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
+#include "support/FakeLinkFetcher.h"
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
+#include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/AppEnvironment.h"
@@ -41,6 +43,8 @@ struct CompositionFixture : SettingsFixture {
         dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
         std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
         std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
+    FakeLinkFetcher fetcher;
+    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
     std::unique_ptr<PanelRuntime> runtime;
 
     CompositionFixture() {
@@ -53,7 +57,7 @@ struct CompositionFixture : SettingsFixture {
         hooks.windowDidResignKey = [](QWidget*) {};
         hooks.outsideClick = [] {};
         runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 std::move(hooks));
+                                                 linkPreviews, std::move(hooks));
     }
     void settle() {
         for (int i = 0; i < 3; ++i) {

@@ -2,9 +2,11 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
+#include "support/FakeLinkFetcher.h"
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
+#include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/preview/QuickLookPanel.h"
@@ -31,6 +33,8 @@ struct CompositionFixture : SettingsFixture {
         dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
         std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
         std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
+    FakeLinkFetcher fetcher;
+    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
     std::unique_ptr<PanelRuntime> runtime;
 
     CompositionFixture() {
@@ -43,7 +47,7 @@ struct CompositionFixture : SettingsFixture {
         hooks.windowDidResignKey = [](QWidget*) {};
         hooks.outsideClick = [] {};
         runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 std::move(hooks));
+                                                 linkPreviews, std::move(hooks));
     }
     PopoverPanel& showPopover() {
         runtime->presenter().togglePanel(false);
@@ -84,6 +88,26 @@ private slots:
         QCOMPARE(preview.window()->frameGeometry().top(), popover.frameGeometry().top());
         f.key(popover, Qt::Key_Space);
         QVERIFY(!preview.isVisible());
+    }
+
+    // The preview's link card fetches through the cache the program hands the panels.
+    void aPreviewedLinkIsFetchedThroughTheProgramsLinkCache() {
+        CompositionFixture f;
+        f.environment.store.addText("https://example.org/shared", std::string("org.example.c"),
+                                    std::string("C"));
+        f.executor.drain();
+        PopoverPanel& popover = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        f.key(popover, Qt::Key_Space);
+        QVERIFY(f.runtime->preview().isVisible());
+        QCOMPARE(f.fetcher.requested, QStringList{"https://example.org/shared"});
+        QVERIFY(f.fetcher.answer("https://example.org/shared",
+                                 FetchedLinkMetadata{QStringLiteral("Shared page"),
+                                                     QStringLiteral("https://example.org/shared"),
+                                                     {},
+                                                     {}}));
+        QCOMPARE(f.linkPreviews.cachedMetadata("https://example.org/shared")->title,
+                 std::optional(QStringLiteral("Shared page")));
     }
 
     void theEditCommandOpensThePreviewInDirectEditModeAndHidingClosesIt() {

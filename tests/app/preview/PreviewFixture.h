@@ -2,6 +2,9 @@
 
 #include "app/presentation/RecordingServices.h"
 #include "support/FakeFocus.h"
+#include "support/FakeLinkFetcher.h"
+#include "support/FakeWorkspace.h"
+#include "tandle/links/WebMetadataCache.h"
 #include "tandle/preview/QuickLookPanel.h"
 #include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/preview/TextEditorPanel.h"
@@ -19,9 +22,27 @@ namespace tandle::test {
 // behind items recorded (RecordingServices).
 struct PreviewFixture : PresentationFixture {
     FakeWindowSystem windows;
-    QuickLookWindowController preview{{store, executor, windows, services, services}};
+    FakeLinkFetcher fetcher;
+    // Memory only: the records a test feeds never reach the disk.
+    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
+    FakeWorkspace workspace;
+    std::vector<std::string> hidden;
+    std::vector<std::string> annotated;
+    QuickLookWindowController preview{{store, executor, windows, services, services},
+                                      viewServices()};
     TextEditorWindowController editor{{store, executor, windows, preview, {}}};
     QuickLookViewModel& model = preview.viewModel();
+
+    QuickLookViewServices viewServices() {
+        QuickLookViewServices view{linkPreviews, workspace};
+        view.hidePanels = [this](bool reactivate) {
+            hidden.push_back(reactivate ? "reactivate" : "stay");
+        };
+        view.showAnnotator = [this](const ClipboardItem& item, const QImage& image) {
+            annotated.push_back(labelOf(item) + " " + std::to_string(image.width()));
+        };
+        return view;
+    }
 
     // A text recorded by the store, as its window holds it.
     ClipboardItem text(const std::string& body) {

@@ -2,9 +2,11 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
+#include "support/FakeLinkFetcher.h"
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
+#include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/AppEnvironment.h"
@@ -30,6 +32,8 @@ struct SpotlightComposition : SettingsFixture {
         dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
         std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
         std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
+    FakeLinkFetcher fetcher;
+    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
     std::unique_ptr<PanelRuntime> runtime;
     int settingsOpened = 0;
 
@@ -44,7 +48,7 @@ struct SpotlightComposition : SettingsFixture {
         hooks.outsideClick = [] {};
         hooks.openSettings = [this] { ++settingsOpened; };
         runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 std::move(hooks));
+                                                 linkPreviews, std::move(hooks));
     }
     SpotlightHUDView* show() {
         runtime->presenter().togglePanel(false);

@@ -1,0 +1,183 @@
+#include "tandle/preview/QuickLookContentView.h"
+
+#include "tandle/look/CapsulePill.h"
+#include "tandle/look/SymbolIcons.h"
+#include "tandle/preview/QuickLookViewModel.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+// The picture and file pages of the preview's content band.
+namespace tandle {
+
+namespace {
+
+enum ImageState { waitingState, fittedState, actualState };
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+QLabel* plainLabel(const QString& text = QString()) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void inkLabel(QLabel* label, const QColor& colour) {
+    QPalette shade = label->palette();
+    shade.setColor(QPalette::WindowText, colour);
+    label->setPalette(shade);
+}
+
+// The picture fitted into the area, its aspect kept, 12 points in from each side.
+class FittedImage : public QWidget {
+public:
+    void set(const QImage& image) {
+        image_ = image;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF area = QRectF(rect()).adjusted(12, 12, -12, -12);
+        const QSizeF fitted = QSizeF(image_.size()).scaled(area.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(), fitted);
+        target.moveCenter(area.center());
+        painter.drawImage(target, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+} // namespace
+
+QWidget* QuickLookContentView::makeImagePage() {
+    imagePage_ = new QWidget;
+    imageStates_ = new QStackedLayout(imagePage_);
+    imageWaiting_ = plainLabel();
+    imageWaiting_->setAlignment(Qt::AlignCenter);
+    imageStates_->addWidget(imageWaiting_);
+    fittedImage_ = new FittedImage;
+    imageStates_->addWidget(fittedImage_);
+    actualScroll_ = new QScrollArea;
+    actualScroll_->setFrameShape(QFrame::NoFrame);
+    actualImage_ = new QLabel;
+    actualImage_->setContentsMargins(12, 12, 12, 12);
+    actualScroll_->setWidget(actualImage_);
+    actualScroll_->viewport()->setAutoFillBackground(false);
+    imageStates_->addWidget(actualScroll_);
+    zoom_ = new CapsulePill(imagePage_);
+    zoom_->onClick = [this] { model_.setZoomedToActualSize(!model_.isZoomedToActualSize().get()); };
+    return imagePage_;
+}
+
+QWidget* QuickLookContentView::makeFilePage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch();
+    fileSymbol_ = new QLabel;
+    fileSymbol_->setAlignment(Qt::AlignCenter);
+    fileTitle_ = plainLabel();
+    fileTitle_->setAlignment(Qt::AlignCenter);
+    fileTitle_->setWordWrap(true);
+    QFont headline = fileTitle_->font();
+    headline.setPixelSize(13);
+    headline.setWeight(QFont::DemiBold);
+    fileTitle_->setFont(headline);
+    filePath_ = plainLabel();
+    filePath_->setAlignment(Qt::AlignCenter);
+    filePath_->setWordWrap(true);
+    filePath_->setContentsMargins(16, 0, 16, 0);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    filePath_->setFont(mono);
+    // At most two lines of path.
+    filePath_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
+    column->addWidget(fileSymbol_);
+    column->addWidget(fileTitle_);
+    column->addWidget(filePath_);
+    column->addStretch();
+    return page;
+}
+
+void QuickLookContentView::refreshImage(const QuickLookPieces& pieces, const QColor& primary) {
+    using Content = QuickLookPieces::Content;
+    const QColor secondary = withAlpha(primary, 0.55);
+    inkLabel(imageWaiting_, secondary);
+    zoom_->setVisible(pieces.content == Content::image);
+    if (pieces.content != Content::image) {
+        imageWaiting_->setText(pieces.content == Content::imageUnavailable
+                                   ? QStringLiteral("Image unavailable")
+                                   : QStringLiteral("Loading image…"));
+        imageStates_->setCurrentIndex(waitingState);
+        return;
+    }
+    const QImage& image = model_.loadedImage.get();
+    const bool actual = model_.isZoomedToActualSize().get();
+    if (actual) {
+        actualImage_->setPixmap(QPixmap::fromImage(image));
+        actualImage_->adjustSize();
+        imageStates_->setCurrentIndex(actualState);
+    } else {
+        static_cast<FittedImage*>(fittedImage_)->set(image);
+        imageStates_->setCurrentIndex(fittedState);
+    }
+    CapsulePill::Look look;
+    look.foreground = primary;
+    look.fill = withAlpha(palette().color(QPalette::Window), 0.7);
+    look.border = withAlpha(primary, 0.12);
+    look.medium = true;
+    look.paddingX = 7;
+    look.paddingY = 3.5;
+    zoom_->setLook(look);
+    if (actual) {
+        zoom_->setContent(QStringLiteral("arrow.down.right.and.arrow.up.left"),
+                          QStringLiteral("Fit"));
+        zoom_->setToolTip(QStringLiteral("Fit image to window"));
+    } else {
+        zoom_->setContent(QStringLiteral("plus.magnifyingglass"), QStringLiteral("100%"));
+        zoom_->setToolTip(QStringLiteral("Zoom image to actual size (100%)"));
+    }
+    zoom_->raise();
+    placeZoomButton();
+}
+
+void QuickLookContentView::refreshFile(const QColor& primary) {
+    const ClipboardItem& item = *model_.item.get();
+    const QColor secondary = withAlpha(primary, 0.55);
+    const bool video = item.isVideoFile();
+    fileSymbol_->setPixmap(
+        SymbolIcons::pixmap(video ? QStringLiteral("video.fill") : QStringLiteral("doc.fill"), 48,
+                            secondary, devicePixelRatioF()));
+    const std::optional<std::string>& title = item.fileName ? item.fileName : item.filePath;
+    fileTitle_->setText(title ? QString::fromStdString(*title)
+                              : (video ? QStringLiteral("Video") : QStringLiteral("File")));
+    inkLabel(fileTitle_, primary);
+    filePath_->setVisible(item.filePath.has_value());
+    filePath_->setText(QString::fromStdString(item.filePath.value_or("")));
+    inkLabel(filePath_, secondary);
+}
+
+void QuickLookContentView::placeZoomButton() {
+    zoom_->adjustSize();
+    zoom_->move(imagePage_->width() - zoom_->width() - 10, 10);
+}
+
+void QuickLookContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeZoomButton();
+}
+
+} // namespace tandle

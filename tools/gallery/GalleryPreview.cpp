@@ -1,0 +1,189 @@
+#include "GalleryPreview.h"
+
+#include "core/store/HistoryStore.h"
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
+#include "tandle/links/WebMetadataCache.h"
+#include "tandle/platform/Workspace.h"
+#include "tandle/preview/QuickLookViewModel.h"
+#include "tandle/preview/QuickLookWindowView.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace tandle::gallery {
+
+namespace {
+
+// Answers every link at once with the same prepared page: the gallery never goes online.
+class PreparedLinkFetcher final : public LinkMetadataFetcher {
+public:
+    explicit PreparedLinkFetcher(Executor& executor) : executor_(executor) {}
+    std::uint64_t fetch(const QString& url, Completion done) override {
+        FetchedLinkMetadata page;
+        page.title = QStringLiteral("Tandle — a calm clipboard for the desktop");
+        page.resolvedUrl = url;
+        page.icon = icon();
+        page.image = hero();
+        executor_.postMain([done = std::move(done), page] { done(page); });
+        return ++ticket_;
+    }
+    void cancel(std::uint64_t) override {}
+
+private:
+    static QImage icon() {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0x43, 0x68, 0x50));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(0, 0, 64, 64), 14, 14);
+        painter.setBrush(QColor(0xF3, 0xB5, 0x62));
+        painter.drawEllipse(QRectF(18, 18, 28, 28));
+        return image;
+    }
+    static QImage hero() {
+        QImage image(1200, 630, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 0, 630);
+        sky.setColorAt(0, QColor(0xDC, 0xE8, 0xE0));
+        sky.setColorAt(1, QColor(0x7E, 0xA8, 0x8B));
+        painter.fillRect(image.rect(), sky);
+        painter.setBrush(QColor(0x43, 0x68, 0x50));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(-200, 420, 900, 500));
+        painter.drawEllipse(QRectF(500, 460, 1000, 500));
+        return image;
+    }
+    Executor& executor_;
+    std::uint64_t ticket_ = 0;
+};
+
+class QuietWorkspace final : public Workspace {
+public:
+    void openURL(const QUrl&) override {}
+    std::optional<LaunchCommand> terminalApplication() override { return std::nullopt; }
+    std::optional<LaunchCommand> textEditorApplication() override { return std::nullopt; }
+    void launchApplication(const LaunchCommand&) override {}
+    void selectFile(const QString&, const QString&) override {}
+    QImage runningApplicationIcon(const QString&) override { return {}; }
+    QImage installedApplicationIcon(const QString&) override { return {}; }
+};
+
+struct PreviewScene {
+    QTemporaryDir dir;
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+    HistoryStore store{std::filesystem::path(dir.path().toStdString()) / "history",
+                       HistoryStore::noLimit, executor, clock};
+    PreparedLinkFetcher fetcher{executor};
+    WebMetadataCache cache{{executor, clock, fetcher, QString()}};
+    QuietWorkspace workspace;
+    QuickLookViewModel model{store, executor};
+    std::unique_ptr<QuickLookWindowView> view;
+
+    explicit PreviewScene(const QString& theme) {
+        clock.set(Date{1'765'700'000});
+        QuickLookViewServices services(cache, workspace);
+        services.appTheme = [theme] { return theme; };
+        view = std::make_unique<QuickLookWindowView>(model, services);
+        view->resize(560, 420);
+        view->show();
+    }
+
+    ClipboardItem text(const std::string& body, const char* app, bool favourite = false) {
+        store.addText(body, std::string("org.example.") + app, std::string(app));
+        executor.drain();
+        ClipboardItem item = store.items.get().front();
+        if (favourite) {
+            store.toggleFavorite(item);
+            item = store.items.get().front();
+        }
+        return item;
+    }
+
+    bool save(const QString& path) {
+        for (int i = 0; i < 4; ++i) {
+            executor.runMain();
+            QApplication::processEvents();
+        }
+        // The card on the desktop's window colour, as the panel shows it.
+        QPixmap shot(view->size() + QSize(24, 24));
+        shot.fill(QApplication::palette().color(QPalette::Window).darker(115));
+        QPainter painter(&shot);
+        view->render(&painter, QPoint(12, 12));
+        painter.end();
+        return shot.save(path);
+    }
+};
+
+QString picturePath(const QTemporaryDir& dir) {
+    QImage image(1600, 1000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient dusk(0, 0, 1600, 1000);
+    dusk.setColorAt(0, QColor(0xF3, 0xB5, 0x62));
+    dusk.setColorAt(1, QColor(0x43, 0x68, 0x50));
+    painter.fillRect(image.rect(), dusk);
+    painter.end();
+    const QString path = dir.filePath(QStringLiteral("Screenshot 2026-12-14.png"));
+    image.save(path);
+    return path;
+}
+
+} // namespace
+
+int savePreviewShots(const QString& stem, const QString& theme) {
+    int failures = 0;
+    const auto save = [&](PreviewScene& scene, const char* name) {
+        failures += !scene.save(stem + "-preview-" + QLatin1String(name) + ".png");
+    };
+    {
+        PreviewScene scene(theme);
+        scene.model.loadItem(
+            scene.text("Notes for Friday — שלום 👋\nAgenda: https://example.org/agenda/2026\n"
+                       "Colour of the new sign: #7EA88B",
+                       "Notes", true),
+            std::nullopt, {});
+        save(scene, "text");
+        scene.model.beginEditing({}, false);
+        scene.model.editText.set("NOTES FOR FRIDAY\nAgenda moved to Monday.");
+        scene.model.showToast(QStringLiteral("Applied UPPERCASE"));
+        save(scene, "edit");
+    }
+    {
+        PreviewScene scene(theme);
+        scene.model.loadItem(scene.text("https://example.org/tandle", "Browser"), std::nullopt, {});
+        save(scene, "link");
+    }
+    {
+        PreviewScene scene(theme);
+        const QString picture = picturePath(scene.dir);
+        ClipboardItem image;
+        image.kind = ItemKind::image;
+        image.originalPath = picture.toStdString();
+        image.sourceBundleID = "com.apple.screencapture";
+        image.sourceAppName = "Screenshot";
+        image.createdAt = scene.clock.now();
+        scene.model.loadItem(image, std::filesystem::path(picture.toStdString()), {});
+        save(scene, "image");
+        ClipboardItem file;
+        file.kind = ItemKind::file;
+        file.filePath = "/home/ana/Documents/Quarterly report — Q4.pdf";
+        file.fileName = "Quarterly report — Q4.pdf";
+        file.fileSize = 2'480'000;
+        file.sourceAppName = "Files";
+        file.createdAt = scene.clock.now();
+        scene.model.loadItem(file, std::nullopt, {});
+        save(scene, "file");
+        scene.model.loadItem(std::nullopt, std::nullopt, {});
+        save(scene, "empty");
+    }
+    return failures;
+}
+
+} // namespace tandle::gallery
