@@ -81,7 +81,8 @@ void launchAndFirstShow(benchmark::State& state) {
         mapped += ms(shown->mapped);
         painted += ms(shown->painted);
     }
-    state.counters["first_show_map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["first_show_map_ms"] =
+        benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
     state.counters["first_show_paint_ms"] =
         benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
@@ -124,23 +125,32 @@ void idle(benchmark::State& state) {
     session.idle(3000);
     for (auto _ : state) {
         const std::int64_t pssIdle = session.pssKiB();
-        const std::int64_t before = session.contextSwitches();
+        const std::int64_t privateIdle = session.privateKiB();
+        const auto before = session.contextSwitches();
         session.idle(seconds * 1000);
-        const std::int64_t wakeups = session.contextSwitches() - before;
+        const std::int64_t wakeups =
+            SummonSession::switchesBetween(before, session.contextSwitches());
         session.pressUntilShown();
         session.idle(500);
         state.counters["wakeups_per_s"] = static_cast<double>(wakeups) / seconds;
         state.counters["pss_idle_MiB"] = static_cast<double>(pssIdle) / 1024;
         state.counters["pss_shown_MiB"] = static_cast<double>(session.pssKiB()) / 1024;
+        state.counters["private_idle_MiB"] = static_cast<double>(privateIdle) / 1024;
+        state.counters["private_shown_MiB"] = static_cast<double>(session.privateKiB()) / 1024;
     }
 }
 
 } // namespace
 
 BENCHMARK(launchAndFirstShow)
-    ->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(reshow)
-    ->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(reshow)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(20)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(idle)->Arg(0)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -113,18 +113,34 @@ bool SummonSession::pressUntilHidden() {
     return nextRootEvent(UnmapNotify, 10000).has_value();
 }
 
-std::int64_t SummonSession::contextSwitches() const {
-    std::int64_t total = 0;
+std::map<int, std::int64_t> SummonSession::contextSwitches() const {
+    std::map<int, std::int64_t> switches;
     const auto tasks = std::filesystem::path("/proc") / std::to_string(pid_) / "task";
     std::error_code ignored;
     for (const auto& task : std::filesystem::directory_iterator(tasks, ignored))
-        total += fieldOf(task.path() / "status", "voluntary_ctxt_switches:") +
-                 fieldOf(task.path() / "status", "nonvoluntary_ctxt_switches:");
+        switches[std::atoi(task.path().filename().c_str())] =
+            fieldOf(task.path() / "status", "voluntary_ctxt_switches:") +
+            fieldOf(task.path() / "status", "nonvoluntary_ctxt_switches:");
+    return switches;
+}
+
+std::int64_t SummonSession::switchesBetween(const std::map<int, std::int64_t>& before,
+                                            const std::map<int, std::int64_t>& after) {
+    std::int64_t total = 0;
+    for (const auto& [tid, count] : after) {
+        const auto earlier = before.find(tid);
+        total += count - (earlier == before.end() ? 0 : earlier->second);
+    }
     return total;
 }
 
 std::int64_t SummonSession::pssKiB() const {
     return fieldOf(std::filesystem::path("/proc") / std::to_string(pid_) / "smaps_rollup", "Pss:");
+}
+
+std::int64_t SummonSession::privateKiB() const {
+    const auto rollup = std::filesystem::path("/proc") / std::to_string(pid_) / "smaps_rollup";
+    return fieldOf(rollup, "Private_Clean:") + fieldOf(rollup, "Private_Dirty:");
 }
 
 void SummonSession::idle(int milliseconds) {

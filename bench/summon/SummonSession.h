@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -35,10 +36,16 @@ public:
     std::optional<Shown> pressUntilShown();
     // Presses the hot key again and waits for the panel's UnmapNotify.
     bool pressUntilHidden();
-    // Context switches of all the program's threads so far (each is a wake-up or a preemption).
-    std::int64_t contextSwitches() const;
-    // Proportional set size in KiB.
+    // Context switches of each of the program's threads so far, by thread id (each is a wake-up
+    // or a preemption).
+    std::map<int, std::int64_t> contextSwitches() const;
+    // Switches between two readings: a thread that ended meanwhile counts what it did before.
+    static std::int64_t switchesBetween(const std::map<int, std::int64_t>& before,
+                                        const std::map<int, std::int64_t>& after);
+    // Proportional set size in KiB, and the private part alone (unaffected by other programs
+    // sharing the same libraries).
     std::int64_t pssKiB() const;
+    std::int64_t privateKiB() const;
     // Lets the program finish what it posted (reads and discards its output meanwhile).
     void idle(int milliseconds);
     void stop();
