@@ -5,6 +5,7 @@
 #include "tandle/shell/PanelRuntime.h"
 #include "tandle/shell/QuitSignals.h"
 #include "tandle/shell/SingleInstance.h"
+#include "tandle/shell/SummonTrace.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    tandle::SummonTrace::installIfRequested(&app);
     // The pictures live in the static app library, so they must be registered by hand.
     Q_INIT_RESOURCE(app);
     QApplication::setOrganizationName(QStringLiteral("tandle"));
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
             presenter.togglePanel(false);
     });
     runtime.launch();
+    tandle::SummonTrace::markReady();
     const int status = QApplication::exec();
     // A normal end, from the menu or a SIGTERM/SIGINT: settings and history reach the disk.
     runtime.defaults().sync();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace tandle {
 
@@ -69,6 +70,21 @@ public:
 
     // Whether the contents are the ones this process wrote last.
     virtual bool ownsClipboard() const = 0;
+
+    // Whether every move of the change count is announced through the change notice, so a
+    // watcher may rest instead of polling. Without it, callers must keep polling.
+    virtual bool reportsChanges() const { return false; }
+    // Runs on the main thread right after the change count moved; empty clears it.
+    void setChangeNotice(std::function<void()> notice) { changeNotice_ = std::move(notice); }
+
+protected:
+    void announceChange() const {
+        if (changeNotice_)
+            changeNotice_();
+    }
+
+private:
+    std::function<void()> changeNotice_;
 };
 
 } // namespace tandle

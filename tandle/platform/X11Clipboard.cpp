@@ -17,12 +17,29 @@ namespace tandle {
 
 X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
     readsOverX_ = QGuiApplication::platformName() == QLatin1String("xcb");
+    reportsChanges_ = readsOverX_ && serverHasXFixes();
     display_ = qgetenv("DISPLAY");
+    // Foreign changes reach Qt as XFIXES selection notices; this signal is the count's only
+    // source, so announcing it loses nothing that polling the count would have seen.
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
             [this](QClipboard::Mode mode) {
-                if (mode == QClipboard::Clipboard)
-                    ++changeCount_;
+                if (mode != QClipboard::Clipboard)
+                    return;
+                ++changeCount_;
+                announceChange();
             });
+}
+
+bool X11Clipboard::serverHasXFixes() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const char name[] = "XFIXES";
+    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr),
+        &std::free);
+    return reply && reply->present;
 }
 
 X11Clipboard::~X11Clipboard() {
@@ -114,8 +131,10 @@ ClipboardContents X11Clipboard::readThroughQt() const {
 }
 
 void X11Clipboard::ensureCountMoved(std::int64_t before) {
-    if (changeCount_ == before)
-        ++changeCount_;
+    if (changeCount_ != before)
+        return;
+    ++changeCount_;
+    announceChange();
 }
 
 void X11Clipboard::clear() {

@@ -22,6 +22,8 @@ public:
     void clear() override;
     void write(const ClipboardWrite& item) override;
     bool ownsClipboard() const override;
+    // On X with the XFIXES extension, Qt hears of every change of owner from the server.
+    bool reportsChanges() const override { return reportsChanges_; }
 
 private:
     ClipboardContents readThroughQt() const;
@@ -30,9 +32,11 @@ private:
     void ensureCountMoved(std::int64_t before);
     // Whether the X server names one of our windows as the owner.
     bool serverOwnerIsUs() const;
+    static bool serverHasXFixes();
 
     std::int64_t changeCount_ = 0;
     bool readsOverX_ = false;
+    bool reportsChanges_ = false;
     QByteArray display_;
     QThreadPool readers_;
 };

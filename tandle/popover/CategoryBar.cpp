@@ -314,7 +314,10 @@ void CategoryBar::refresh() {
             label, count, selected, palette().color(QPalette::WindowText),
             selected ? faded(accent, 0.2) : faded(secondary, 0.1));
     }
-    const std::vector<AppFilterItem> items = appFilterItems(services_.rows.store());
+    // Counting every source reads the whole history: only a chosen application needs its name.
+    const std::vector<AppFilterItem> items = state.selectedAppBundleID
+                                                 ? appFilterItems(services_.rows.store())
+                                                 : std::vector<AppFilterItem>{};
     appFilter_->setText(appFilterTitle(items, state.selectedAppBundleID));
 }
 

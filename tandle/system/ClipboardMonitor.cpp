@@ -51,9 +51,31 @@ ClipboardMonitor::ClipboardMonitor(HistoryStore& store, Clipboard& pasteboard,
       toasts_(toasts), executor_(executor), clock_(clock),
       lastChangeCount_(pasteboard.changeCount()) {}
 
-ClipboardMonitor::~ClipboardMonitor() = default;
+ClipboardMonitor::~ClipboardMonitor() {
+    pasteboard_.setChangeNotice({});
+}
 
 void ClipboardMonitor::start() {
+    ++pollGeneration_;
+    quietPolls_ = 0;
+    if (pasteboard_.reportsChanges()) {
+        pasteboard_.setChangeNotice([this] { changeNoticed(); });
+        polling_ = false;
+        // A change between construction and start was announced to nobody.
+        if (pasteboard_.changeCount() == lastChangeCount_)
+            return;
+    }
+    polling_ = true;
+    scheduleNextPoll(pollGeneration_);
+}
+
+// Main thread, like the poll: a notice either finds the loop running (and keeps it awake) or
+// starts it, so no change can fall between the loop's last look and its rest.
+void ClipboardMonitor::changeNoticed() {
+    quietPolls_ = 0;
+    if (polling_)
+        return;
+    polling_ = true;
     scheduleNextPoll(++pollGeneration_);
 }
 
@@ -64,9 +86,27 @@ void ClipboardMonitor::scheduleNextPoll(std::uint64_t generation) {
             return;
         checkPasteboard([this, alive, generation] {
             if (!alive.expired() && generation == pollGeneration_)
-                scheduleNextPoll(generation);
+                pollFinished(generation);
         });
     });
+}
+
+void ClipboardMonitor::pollFinished(std::uint64_t generation) {
+    if (!pasteboard_.reportsChanges()) {
+        scheduleNextPoll(generation);
+        return;
+    }
+    // Rest only after several quiet looks with the count verified as seen; the next notice
+    // wakes the loop, and the 0.5 s wait before its first look still gathers a burst of copies.
+    if (pasteboard_.changeCount() != lastChangeCount_ || readPending_)
+        quietPolls_ = 0;
+    else
+        ++quietPolls_;
+    if (quietPolls_ >= quietPollsBeforeRest) {
+        polling_ = false;
+        return;
+    }
+    scheduleNextPoll(generation);
 }
 
 void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {

@@ -28,6 +28,8 @@ class UserDefaults;
 
 // Notices what the user copies: polls the clipboard's change count every 0.5 s on the main
 // thread and records what passes the capture rules, files first, else an image, else the text.
+// Where the clipboard announces its changes, the poll runs only after a notice and rests again
+// once the count has stood still for a while, so an idle program is never woken by it.
 // It also writes items back (copyItem, copyItems) and adopts its own writes so they are never
 // recorded. Main thread only. The writers live in ClipboardMonitorWriters.cpp.
 class ClipboardMonitor {
@@ -40,6 +42,8 @@ public:
     // The source that screenshots are recorded under.
     static constexpr const char* screenshotSourceBundleID = "com.apple.screencapture";
     static constexpr double removeAfterPasteDelay = 3.0;
+    // Polls in a row that saw no change before a notice-driven poll rests.
+    static constexpr int quietPollsBeforeRest = 4;
 
     // Adopts the clipboard's current change count: what it holds now is never recorded.
     ClipboardMonitor(HistoryStore& store, Clipboard& pasteboard, FrontmostApplication& frontmost,
@@ -55,7 +59,10 @@ public:
     std::function<void(const std::filesystem::path&)> trashScreenshot;
 
     // Stops a running poll loop and starts a new one; the first examination comes 0.5 s later.
+    // With a clipboard that reports changes, the loop waits for the first notice instead.
     void start();
+    // Whether a poll is scheduled or under way (false while resting between notices).
+    bool isPolling() const { return polling_; }
     // One examination; `finished` runs once it is over (at once when nothing changed). The
     // loop waits for it before it sleeps again, so examinations never overlap.
     void checkPasteboard(std::function<void()> finished = {});
@@ -89,6 +96,8 @@ private:
     };
 
     void scheduleNextPoll(std::uint64_t generation);
+    void pollFinished(std::uint64_t generation);
+    void changeNoticed();
     // Steps 2 to 15 of an examination, on the contents read for change `count`; `source` was in
     // front when the change was seen.
     void examine(const ClipboardContents& contents, std::int64_t count, const Source& source);
@@ -110,6 +119,8 @@ private:
     // Each start() makes a new loop; a sleeping loop whose number is old ends.
     std::uint64_t pollGeneration_ = 0;
     bool readPending_ = false;
+    bool polling_ = false;
+    int quietPolls_ = 0;
     // Scheduled steps and reads hold this weakly: once the monitor is gone they do nothing.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -9,7 +9,8 @@ namespace tandle::test {
 
 // A clipboard held in memory. Other applications' copies are simulated with simulateCopy; our
 // own clears and writes are recorded in order. Reads are answered, as the real one does, only
-// later: when the test calls answerReads.
+// later: when the test calls answerReads. With `reports` set it announces every change, as the
+// X clipboard does where the server has XFIXES.
 class FakeClipboard final : public Clipboard {
 public:
     ClipboardContents contents; // what a read returns now
@@ -18,11 +19,13 @@ public:
     // Every clear (nothing) and write (its item), in order.
     std::vector<std::optional<ClipboardWrite>> record;
     std::vector<std::chrono::milliseconds> readTimeouts;
+    bool reports = false;
 
     void simulateCopy(ClipboardContents copied) {
         contents = std::move(copied);
         owned = false;
         ++count;
+        announceChange();
     }
 
     // Delivers every pending read with the contents as they are now; returns how many.
@@ -45,14 +48,17 @@ public:
         contents = {};
         owned = false;
         ++count;
+        announceChange();
     }
     void write(const ClipboardWrite& item) override {
         record.emplace_back(item);
         contents = contentsOf(item);
         owned = true;
         ++count;
+        announceChange();
     }
     bool ownsClipboard() const override { return owned; }
+    bool reportsChanges() const override { return reports; }
 
     // What reading our own write gives, in the order the real clipboard reports it.
     static ClipboardContents contentsOf(const ClipboardWrite& item) {

@@ -6,6 +6,7 @@
 #include "../platform/X11TestMain.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
 #include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
@@ -271,6 +272,44 @@ private slots:
         QVERIFY(loopTurned);
         QCOMPARE(previews_.front(), PasteboardPreview::other());
         QVERIFY(sentinelRecorded(0));
+    }
+
+    // The server's ownership notices drive the poll; its timer runs on a manual executor here so
+    // the test decides when half a second has passed.
+    void noticesWakeThePollWhichCollapsesABurstAndThenRests() {
+        QVERIFY(clipboard_->reportsChanges());
+        ManualExecutor timer;
+        monitor_ = std::make_unique<ClipboardMonitor>(*store_, *clipboard_, *frontmost_, *defaults_,
+                                                      *toasts_, timer, SystemClock::shared());
+        monitor_->start();
+        QVERIFY(!monitor_->isPolling());
+        QCOMPARE(timer.pendingDelayed(), std::size_t(0));
+
+        const std::int64_t before = clipboard_->changeCount();
+        for (const char* text : {"one", "two", "три"})
+            QVERIFY(otherCopies({"--offer", "UTF8_STRING", text}));
+        QVERIFY(QTest::qWaitFor([&] { return clipboard_->changeCount() >= before + 3; }, waitMs));
+        QVERIFY(monitor_->isPolling());
+        timer.advance(ClipboardMonitor::pollInterval);
+        QVERIFY(QTest::qWaitFor([&] { return recorded() == 1; }, waitMs));
+        QCOMPARE(store_->items.get().front().text, std::optional<std::string>("три"));
+
+        // Quiet looks, then rest: an idle hour schedules nothing.
+        for (int i = 0; i < ClipboardMonitor::quietPollsBeforeRest; ++i) {
+            timer.advance(ClipboardMonitor::pollInterval);
+            QTest::qWait(0);
+        }
+        QVERIFY(!monitor_->isPolling());
+        timer.advance(3600);
+        QCOMPARE(timer.pendingDelayed(), std::size_t(0));
+
+        QVERIFY(xclipCopies("after a long idle · 🌙"));
+        QVERIFY(QTest::qWaitFor([&] { return monitor_->isPolling(); }, waitMs));
+        timer.advance(ClipboardMonitor::pollInterval);
+        QVERIFY(QTest::qWaitFor([&] { return recorded() == 2; }, waitMs));
+        QCOMPARE(store_->items.get().front().text,
+                 std::optional<std::string>("after a long idle · 🌙"));
+        monitor_.reset(); // before the manual executor it schedules on
     }
 };
 

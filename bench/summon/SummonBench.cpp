@@ -1,0 +1,156 @@
+// The real program on a private X server over a history of 0, 10k and 100k items: time from
+// launch to ready (hot key grabbed), first show and re-show from the hot key press to the
+// panel's MapNotify and its first paint, wake-ups while idle and PSS. Times come from the
+// program's summon trace (TANDLE_SUMMON_TRACE, see tandle/shell/SummonTrace.h) on the same
+// monotonic clock. TANDLE_SUMMON_IDLE_SECONDS shortens the 30 s idle count. Run by hand on a
+// Release build; never part of ctest. TANDLE_SUMMON_PROGRAM runs another build of the program.
+#include "SummonSession.h"
+
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+
+using namespace tandle;
+using bench::SummonSession;
+
+namespace {
+
+// A home folder whose history holds `size` texts, one a second, every tenth long; onboarding
+// done so nothing but the panel ever shows. Built once per size.
+const std::filesystem::path& homeWith(std::int64_t size) {
+    static std::map<std::int64_t, std::unique_ptr<test::TempDir>> homes;
+    auto& slot = homes[size];
+    if (slot)
+        return slot->path();
+    slot = std::make_unique<test::TempDir>();
+    const auto& home = slot->path();
+    std::filesystem::create_directories(home / "config" / "tandle");
+    std::ofstream(home / "config" / "tandle" / "tandle.conf")
+        << "[General]\nhasCompletedOnboarding=true\n";
+    SQLiteHistoryDatabase db(home / "data" / "tandle" / "history.sqlite3");
+    db.open();
+    std::vector<ClipboardItem> items;
+    items.reserve(static_cast<std::size_t>(size));
+    for (std::int64_t i = 0; i < size; ++i) {
+        ClipboardItem item;
+        item.id = Uuid::generate();
+        item.text = "Clipping " + std::to_string(i) + " " + std::string(i % 10 ? 80 : 4000, 'x');
+        item.createdAt = Date{1.7e9 + static_cast<double>(i)};
+        item.sourceBundleID = i % 3 ? "org.gnome.TextEditor" : "firefox";
+        items.push_back(std::move(item));
+    }
+    db.insertBatch(items);
+    return home;
+}
+
+test::XvfbServer& server() {
+    static test::XvfbServer xvfb;
+    return xvfb;
+}
+
+double ms(std::int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+// Launch until ready (the timed part), then one first show, once per iteration.
+void launchAndFirstShow(benchmark::State& state) {
+    server();
+    const auto& home = homeWith(state.range(0));
+    double mapped = 0, painted = 0;
+    for (auto _ : state) {
+        SummonSession session(home);
+        const auto ready = session.launchUntilReady();
+        if (!ready) {
+            state.SkipWithError("the program did not get ready");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(*ready) / 1e9);
+        session.idle(1500); // what start-up defers has run
+        const auto shown = session.pressUntilShown();
+        if (!shown) {
+            state.SkipWithError("the panel did not show");
+            return;
+        }
+        mapped += ms(shown->mapped);
+        painted += ms(shown->painted);
+    }
+    state.counters["first_show_map_ms"] =
+        benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["first_show_paint_ms"] =
+        benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+}
+
+// Hide, then show again: the timed part is the press until the panel painted.
+void reshow(benchmark::State& state) {
+    server();
+    SummonSession session(homeWith(state.range(0)));
+    if (!session.launchUntilReady() || !session.pressUntilShown()) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    double mapped = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.pressUntilHidden();
+        session.idle(200);
+        state.ResumeTiming();
+        const auto shown = session.pressUntilShown();
+        if (!shown) {
+            state.SkipWithError("the panel did not show");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(shown->painted) / 1e9);
+        mapped += ms(shown->mapped);
+    }
+    state.counters["map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+}
+
+// Context switches per second while idle (nothing copied, no panel), and PSS idle and shown.
+void idle(benchmark::State& state) {
+    server();
+    const char* configured = std::getenv("TANDLE_SUMMON_IDLE_SECONDS");
+    const int seconds = configured ? std::atoi(configured) : 30;
+    SummonSession session(homeWith(state.range(0)));
+    if (!session.launchUntilReady()) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    session.idle(3000);
+    for (auto _ : state) {
+        const std::int64_t pssIdle = session.pssKiB();
+        const std::int64_t privateIdle = session.privateKiB();
+        const auto before = session.contextSwitches();
+        session.idle(seconds * 1000);
+        const std::int64_t wakeups =
+            SummonSession::switchesBetween(before, session.contextSwitches());
+        session.pressUntilShown();
+        session.idle(500);
+        state.counters["wakeups_per_s"] = static_cast<double>(wakeups) / seconds;
+        state.counters["pss_idle_MiB"] = static_cast<double>(pssIdle) / 1024;
+        state.counters["pss_shown_MiB"] = static_cast<double>(session.pssKiB()) / 1024;
+        state.counters["private_idle_MiB"] = static_cast<double>(privateIdle) / 1024;
+        state.counters["private_shown_MiB"] = static_cast<double>(session.privateKiB()) / 1024;
+    }
+}
+
+} // namespace
+
+BENCHMARK(launchAndFirstShow)
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(reshow)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(20)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(idle)->Arg(0)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
