@@ -166,7 +166,8 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
                 return std::find(columns.begin(), columns.end(), name) != columns.end();
             };
             const bool onlyOurs = std::all_of(tables.begin(), tables.end(), [](const auto& t) {
-                return t == "items" || t == "folders";
+                // items_search*: the search index and its tables, made by a later version.
+                return t == "items" || t == "folders" || t.starts_with("items_search");
             });
             verdict = onlyOurs && has("id") && has("kind") && has("created_at") ? Verdict::adoptable
                                                                                 : Verdict::foreign;

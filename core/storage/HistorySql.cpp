@@ -2,6 +2,7 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/model/ItemCategory.h"
+#include "core/storage/SearchIndex.h"
 #include "core/support/Unicode.h"
 
 namespace tandle::historySql {
@@ -53,13 +54,14 @@ const char* const insertItem =
 
 namespace {
 
+// The exact test: the folded query occurs in one of the six folded values.
 const char* const searchExpression =
-    "(instr(lower(coalesce(i.text, '')), lower(?)) > 0 OR\n"
-    " instr(lower(coalesce(i.ocr_text, '')), lower(?)) > 0 OR\n"
-    " instr(lower(coalesce(i.file_name, '')), lower(?)) > 0 OR\n"
-    " instr(lower(coalesce(i.file_path, '')), lower(?)) > 0 OR\n"
-    " instr(lower(coalesce(i.source_app_name, '')), lower(?)) > 0 OR\n"
-    " instr(lower(coalesce(f.name, '')), lower(?)) > 0)";
+    "tandle_match(?, i.text, i.ocr_text, i.file_name, i.file_path, i.source_app_name, f.name)";
+
+const char* const indexCandidates =
+    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?\nUNION\n"
+    "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM folders WHERE "
+    "tandle_match(?, name))";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -103,10 +105,44 @@ void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>
 } // namespace
 
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
-                const std::optional<Uuid>& tag, ItemCategory category, std::string_view searchQuery,
-                const std::optional<ClipboardItem>& olderThan,
-                const std::optional<ClipboardItem>& newerThan) {
+                const std::optional<Uuid>& tag, ItemCategory category,
+                const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
+                const std::optional<ClipboardItem>& newerThan, SearchRows rows) {
     Query query;
+    query.ascending = !olderThan && newerThan;
+    const char* direction = query.ascending ? "ASC" : "DESC";
+    const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr;
+    // A row value, not "a < ? OR (a = ? AND b < ?)": SQLite turns only this form into a
+    // range of the (created_at, id) index, so a deep page does not scan every newer row.
+    const auto cursorCondition = [&](const std::string& prefix) {
+        return "(" + prefix + "created_at, " + prefix + "id) " + (query.ascending ? ">" : "<") +
+               " (?, ?)";
+    };
+    const auto bindCursor = [&] {
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    };
+    if (foldedQuery.empty())
+        rows = SearchRows::all;
+
+    // The rows compared come first, walked as the subquery gives them, then sorted.
+    std::string from = "items i";
+    if (rows == SearchRows::recent) {
+        std::string recent = "SELECT rowid AS r FROM items w ";
+        if (cursor) {
+            recent += "WHERE " + cursorCondition("w.") + " ";
+            bindCursor();
+        }
+        recent +=
+            std::string("ORDER BY w.created_at ") + direction + ", w.id " + direction + " LIMIT ?";
+        query.bindings.emplace_back(searchIndex::recentRowBudget);
+        from = "(" + recent + ") s CROSS JOIN items i ON i.rowid = s.r";
+    } else if (rows == SearchRows::index) {
+        query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
+        query.bindings.emplace_back(foldedQuery);
+        from = std::string("(") + indexCandidates + ") s CROSS JOIN items i ON i.rowid = s.r";
+    }
+
     std::vector<std::string> conditions;
     if (app && !app->empty()) {
         conditions.emplace_back("i.source_bundle_id = ?");
@@ -115,26 +151,17 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
     addTagOrCategory(conditions, query.bindings, tag, category, "i.", "+i.");
-    const std::string search = unicode::trimWhiteSpace(searchQuery);
-    if (!search.empty()) {
+    if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
-        for (int i = 0; i < 6; ++i)
-            query.bindings.emplace_back(search);
+        query.bindings.emplace_back(foldedQuery);
     }
-    const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr;
-    query.ascending = !olderThan && newerThan;
     if (cursor) {
-        // A row value, not "a < ? OR (a = ? AND b < ?)": SQLite turns only this form into a
-        // range of the (created_at, id) index, so a deep page does not scan every newer row.
-        conditions.emplace_back(query.ascending ? "(i.created_at, i.id) > (?, ?)"
-                                                : "(i.created_at, i.id) < (?, ?)");
-        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
-        query.bindings.emplace_back(cursor->id.toString());
+        conditions.emplace_back(cursorCondition("i."));
+        bindCursor();
     }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
-    const char* direction = query.ascending ? "ASC" : "DESC";
-    query.sql = std::string("SELECT ") + pageColumns +
-                "\nFROM items i LEFT JOIN folders f ON f.id = i.folder_id\n" + where +
+    query.sql = std::string("SELECT ") + pageColumns + "\nFROM " + from +
+                "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
                 "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
     query.bindings.emplace_back(limit);
     return query;

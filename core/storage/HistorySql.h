@@ -42,10 +42,18 @@ struct Query {
     bool ascending = false; // the rows come oldest first and must be reversed
 };
 
+// Which rows a search page compares with its query (all give the same page when it is full):
+enum class SearchRows {
+    all,    // every row (also for no query)
+    recent, // only the searchIndex::recentRowBudget newest rows past the cursor
+    index,  // only the rows the search index offers, and the items of tags whose name matches
+};
+
+// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search).
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
-                const std::optional<Uuid>& tag, ItemCategory category, std::string_view searchQuery,
-                const std::optional<ClipboardItem>& olderThan,
-                const std::optional<ClipboardItem>& newerThan);
+                const std::optional<Uuid>& tag, ItemCategory category,
+                const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
+                const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all);
 
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                  const std::optional<Uuid>& tag, ItemCategory category);

@@ -2,6 +2,7 @@
 
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
+#include "core/storage/SearchIndex.h"
 #include "core/storage/Statement.h"
 #include "core/support/Log.h"
 
@@ -103,6 +104,10 @@ int SQLiteHistoryDatabase::openConnection() {
     sqlite3_extended_result_codes(db_, 1);
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
+    // A row replaced by INSERT OR REPLACE then leaves the search index through its trigger.
+    exec("PRAGMA recursive_triggers = ON;");
+    if (!searchIndex::registerFunctions(db_))
+        Log::error(logCategory, "Cannot register the search functions");
     return SQLITE_OK;
 }
 
@@ -168,6 +173,7 @@ void SQLiteHistoryDatabase::closeLocked() {
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    searchIndexReady_ = false;
 }
 
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
@@ -275,6 +281,11 @@ void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
     exec(historySql::textPrefixIndex);
+    // An older file gains the index here, filled from every row it holds.
+    searchIndexReady_ = db_ && searchIndex::ensure(db_);
+    if (db_ && !searchIndexReady_)
+        Log::error(logCategory, std::string("Cannot make the search index (") +
+                                    sqlite3_errmsg(db_) + "); searches compare every item");
     // Cached plans may predate the migration.
     statements_->finalizeAll();
 }

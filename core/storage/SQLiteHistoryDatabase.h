@@ -64,6 +64,8 @@ public:
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // What the last opening did with an unusable file; nothing when the file was fine.
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
+    // Whether searches of three characters or more are narrowed by the search index.
+    bool hasSearchIndex() const;
     // Applies now and at later openings.
     void setBusyTimeout(int milliseconds);
     // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
@@ -156,6 +158,7 @@ private:
     std::optional<HistoryRecovery> recovery_;
     std::optional<StorageFault> lastFault_;
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
+    bool searchIndexReady_ = false;
     mutable std::mutex queue_;
 };
 

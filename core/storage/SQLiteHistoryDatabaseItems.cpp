@@ -3,6 +3,7 @@
 
 #include "core/storage/HistorySql.h"
 #include "core/storage/ItemRow.h"
+#include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
 
@@ -54,13 +55,29 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
     const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan) {
     if (limit < 1)
         return {};
-    const auto query =
-        historySql::pageQuery(limit, app, tag, category, searchQuery, olderThan, newerThan);
+    const std::string folded = searchIndex::foldedQuery(searchQuery);
     std::lock_guard lock(queue_);
-    auto items = queryItems(query.sql, query.bindings, true);
-    if (query.ascending)
-        std::reverse(items.begin(), items.end());
-    return items;
+    const auto page = [&](historySql::SearchRows rows) {
+        const auto query =
+            historySql::pageQuery(limit, app, tag, category, folded, olderThan, newerThan, rows);
+        auto items = queryItems(query.sql, query.bindings, true);
+        if (query.ascending)
+            std::reverse(items.begin(), items.end());
+        return items;
+    };
+    if (!searchIndexReady_ || !searchIndex::canNarrow(folded))
+        return page(historySql::SearchRows::all);
+    // A full page among the newest rows is the page: every row before its last one was seen.
+    // Otherwise the matches are rare, and the index offers few rows to compare.
+    auto items = page(historySql::SearchRows::recent);
+    if (static_cast<std::int64_t>(items.size()) == limit)
+        return items;
+    return page(historySql::SearchRows::index);
+}
+
+bool SQLiteHistoryDatabase::hasSearchIndex() const {
+    std::lock_guard lock(queue_);
+    return searchIndexReady_;
 }
 
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchAll() {

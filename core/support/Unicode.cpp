@@ -162,6 +162,28 @@ std::string toLower(std::string_view text) {
     return fromIcu(s);
 }
 
+void appendFolded(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[offset]);
+        if (byte < 0x80) { // most texts are mostly ASCII: no decoding for those bytes
+            out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+            ++offset;
+            continue;
+        }
+        const char32_t c = nextCodePoint(text, offset);
+        appendUtf8(out,
+                   static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT)));
+    }
+}
+
+std::string foldCase(std::string_view text) {
+    std::string out;
+    appendFolded(out, text);
+    return out;
+}
+
 std::string toUpper(std::string_view text) {
     auto s = toIcu(text);
     s.toUpper(icu::Locale::getRoot());

@@ -25,6 +25,11 @@ std::size_t codePointCount(std::string_view text);
 // Unicode full case mapping, independent of the user's locale ("ß" upper-cases to "SS").
 std::string toLower(std::string_view text);
 std::string toUpper(std::string_view text);
+// Unicode simple case folding, the same in every locale: one code point for one ("ß" stays,
+// "Σ" and final "ς" both give "σ", "İ" keeps its dot). Searches compare folded texts.
+std::string foldCase(std::string_view text);
+// Appends the folded text to `out`, which keeps its capacity between calls.
+void appendFolded(std::string& out, std::string_view text);
 
 // The Unicode White_Space property (includes line breaks such as U+2028 and U+0085).
 bool isWhiteSpace(char32_t c);

@@ -1,5 +1,7 @@
 #include "tests/core/storage/HistoryFixture.h"
 
+#include "core/storage/SearchIndex.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -10,6 +12,8 @@ RawSqlite::RawSqlite(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK)
         throw std::runtime_error("cannot open " + file.string());
+    // The history's triggers call these, as they would on the application's own connection.
+    searchIndex::registerFunctions(db_);
 }
 
 RawSqlite::~RawSqlite() {

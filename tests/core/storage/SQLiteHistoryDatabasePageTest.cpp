@@ -106,7 +106,7 @@ TEST_F(HistoryDatabaseTest, PagesFilterByApplicationTagAndCategory) {
     EXPECT_THAT(ids("mail", work.id, ItemCategory::all), IsEmpty());
 }
 
-TEST_F(HistoryDatabaseTest, SearchLooksAtEveryFieldTrimmedAndFoldsOnlyAsciiCase) {
+TEST_F(HistoryDatabaseTest, SearchLooksAtEveryFieldTrimmedAndFoldsCase) {
     const CustomTag tag{Uuid::generate(), "Project Ω", Date{1}};
     db->insertFolder(tag);
     auto longText = textItem(repeat("x", 600) + "NeedleAtTheEnd", 9);
@@ -129,7 +129,7 @@ TEST_F(HistoryDatabaseTest, SearchLooksAtEveryFieldTrimmedAndFoldsOnlyAsciiCase)
     EXPECT_THAT(idsOf(search("  text editor \n")), ElementsAre(app.id));
     EXPECT_THAT(idsOf(search("project Ω")), ElementsAre(tagged.id));
     EXPECT_THAT(idsOf(search("ΑΒΓ")), ElementsAre(greek.id));
-    EXPECT_THAT(search("αβγ"), IsEmpty()); // SQL lower() folds A to Z only
+    EXPECT_THAT(idsOf(search("αβγ")), ElementsAre(greek.id));
     EXPECT_EQ(search(" \t\n").size(), 7u);
     EXPECT_THAT(search("text editor x"), IsEmpty());
 }

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"FileNameUpperCase", "REPORT.PDF", {"file"}},
                       SearchCase{"SourceAppName", "safari", {"starred"}},
                       SearchCase{"AsciiCapitalsFold", "ABC", {"starred"}},
-                      SearchCase{"NonAsciiCapitalsDoNotFold", "ÉCOLE", {}},
+                      SearchCase{"NonAsciiCapitalsFold", "ÉCOLE", {"french"}},
                       SearchCase{"NonAsciiExact", "école", {"french"}},
                       SearchCase{"RightToLeft", "עולם", {"hebrew"}},
                       SearchCase{"Emoji", "🎉", {"emoji"}},

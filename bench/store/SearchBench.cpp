@@ -1,0 +1,150 @@
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tandle;
+
+namespace {
+
+// Queries of every kind: many matches, few, none, short, beyond ASCII.
+const char* const queries[] = {"lorem", "quartz", "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D", "#§"};
+
+std::vector<std::string> vocabulary() {
+    std::mt19937 random(7);
+    std::vector<std::string> words;
+    for (int i = 0; i < 4000; ++i) {
+        std::string word;
+        const int length = 3 + static_cast<int>(random() % 7);
+        for (int c = 0; c < length; ++c)
+            word += static_cast<char>('a' + random() % 26);
+        words.push_back(word);
+    }
+    return words;
+}
+
+// About 200 characters of words; one in three holds "lorem ipsum dolor", one in a thousand
+// "Дом", one in ten thousand "quartz".
+std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {
+    std::string text = "item " + std::to_string(i);
+    if (i % 3 == 0)
+        text += " lorem ipsum dolor";
+    if (i % 1000 == 17)
+        text += " Дом";
+    if (i % 10'000 == 4321)
+        text += " quartz";
+    while (text.size() < 200)
+        text += " " + words[random() % words.size()];
+    return text;
+}
+
+// One history of n text items per size, written once per run into a temp folder.
+const std::filesystem::path& history(int n) {
+    static std::map<int, std::unique_ptr<test::TempDir>> folders;
+    static std::map<int, std::filesystem::path> files;
+    auto& folder = folders[n];
+    if (folder)
+        return files[n];
+    folder = std::make_unique<test::TempDir>();
+    files[n] = *folder / "history.sqlite3";
+    SQLiteHistoryDatabase db(files[n]);
+    (void)db.open();
+    const auto words = vocabulary();
+    std::mt19937 random(11);
+    for (int first = 0; first < n; first += 50'000) {
+        std::vector<ClipboardItem> batch;
+        for (int i = first; i < std::min(n, first + 50'000); ++i) {
+            ClipboardItem item;
+            item.id = Uuid::generate();
+            item.kind = ItemKind::text;
+            item.text = itemText(i, words, random);
+            item.createdAt = Date{1'600'000'000.0 + i};
+            item.sourceBundleID = "com.example.app" + std::to_string(i % 7);
+            item.sourceAppName = "App " + std::to_string(i % 7);
+            batch.push_back(std::move(item));
+        }
+        db.insertBatch(batch);
+    }
+    db.close();
+    return files[n];
+}
+
+// The first page of a search, as a view's first call of `filtered` reads it.
+void searchFirstPage(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const char* query = queries[state.range(1)];
+    SQLiteHistoryDatabase db(history(n));
+    (void)db.open();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto page = db.fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                 std::nullopt, std::nullopt);
+        found = page.size();
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetLabel(std::string("\"") + query + "\" " + std::to_string(found) + " found");
+}
+
+// One new text written to a history of n items (the index's triggers run for it).
+void insertOneText(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    SQLiteHistoryDatabase db(history(n));
+    (void)db.open();
+    const auto words = vocabulary();
+    std::mt19937 random(13);
+    std::vector<Uuid> added;
+    int i = 0;
+    for (auto _ : state) {
+        ClipboardItem item;
+        item.id = Uuid::generate();
+        item.kind = ItemKind::text;
+        item.text = itemText(i++, words, random);
+        item.createdAt = Date{1'500'000'000.0 + i};
+        db.insert(item);
+        state.PauseTiming();
+        added.push_back(item.id);
+        state.ResumeTiming();
+    }
+    for (const auto& id : added)
+        db.deleteItem(id); // the history stays as the searches expect it
+}
+
+// The file's size, index included, after a history of n items is written.
+void fileSize(benchmark::State& state) {
+    const auto& file = history(static_cast<int>(state.range(0)));
+    std::uintmax_t bytes = 0;
+    for (auto _ : state) {
+        bytes = std::filesystem::file_size(file);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
+    for (int n : sizes)
+        for (int q = 0; q < static_cast<int>(std::size(queries)); ++q)
+            b->Args({n, q});
+    b->ArgNames({"items", "query"})->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(searchFirstPage)->Apply([](auto* b) { sizesAndQueries(b, {10'000, 100'000}); });
+BENCHMARK(insertOneText)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);
+// A million items of ~200 characters: written once (about a minute), then searched.
+BENCHMARK(searchFirstPage)->Name("searchFirstPageMillion")->Apply([](auto* b) {
+    sizesAndQueries(b, {1'000'000});
+});
+BENCHMARK(insertOneText)
+    ->Name("insertOneTextMillion")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(fileSize)->Name("fileSizeMillion")->Arg(1'000'000)->Iterations(1);
