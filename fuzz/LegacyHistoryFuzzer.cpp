@@ -30,6 +30,14 @@ const fs::path& scratch() {
         std::string pattern = (base / "tandle-legacy-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
+        // libFuzzer ends a timed run through exit(): the folder goes with it. The path is kept in
+        // a plain array, which outlives every static destructor.
+        static char removeAtExit[4096] = {};
+        pattern.copy(removeAtExit, sizeof removeAtExit - 1);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(fs::path(removeAtExit), ignored);
+        });
         return fs::path(pattern);
     }();
     return folder;
