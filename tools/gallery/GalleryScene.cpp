@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <memory>
+
 namespace tandle::gallery {
 
 namespace {
@@ -17,7 +19,8 @@ constexpr int margin = 10;
 } // namespace
 
 QPalette schemePalette(bool dark) {
-    QPalette palette = QStyleFactory::create("Fusion")->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    QPalette palette = fusion->standardPalette();
     if (!dark)
         return palette;
     const QColor window(0x2B2B2B), text(0xE8E8E8), base(0x1F1F1F);
