@@ -1,4 +1,5 @@
 #include "support/QtTestRegistry.h"
+#include "x11/program/ProgramDriver.h"
 #include "x11/program/TandleProcess.h"
 
 #include <QApplication>
@@ -22,48 +23,6 @@ namespace {
 // Every wait is bounded; a machine busy with the parallel suite may take its time.
 constexpr int patience = 30000;
 
-bool xdotool(const QStringList& arguments) {
-    return QProcess::execute("xdotool", arguments) == 0;
-}
-
-QString xdotoolOutput(const QStringList& arguments) {
-    QProcess query;
-    query.start("xdotool", arguments);
-    query.waitForFinished(5000);
-    return QString::fromLatin1(query.readAllStandardOutput().trimmed());
-}
-
-// A window's frame as the window manager reports it.
-QRect windowFrame(const QString& window) {
-    QMap<QString, int> values;
-    for (const QString& line :
-         xdotoolOutput({"getwindowgeometry", "--shell", window}).split('\n')) {
-        const QStringList pair = line.trimmed().split('=');
-        if (pair.size() == 2)
-            values[pair[0]] = pair[1].toInt();
-    }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
-                 values.value("HEIGHT"));
-}
-
-long long itemsWithText(const std::filesystem::path& database, const QString& text) {
-    sqlite3* db = nullptr;
-    long long count = -1;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items WHERE text = ?1", -1, &statement,
-                               nullptr) == SQLITE_OK) {
-            const QByteArray utf8 = text.toUtf8();
-            sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                count = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 } // namespace
 
 // The whole program under a window manager with "displayStyle" set to "compact": the summon
@@ -83,11 +42,7 @@ class TandleCompactX11Test : public QObject {
         return editorInFront();
     }
 
-    std::optional<QString> programWindowInFront() {
-        if (xdotoolOutput({"getactivewindow", "getwindowpid"}).toLongLong() != tandle_.processId())
-            return std::nullopt;
-        return xdotoolOutput({"getactivewindow"});
-    }
+    std::optional<QString> programWindowInFront() { return windowInFrontOf(tandle_.processId()); }
 
 public:
     explicit TandleCompactX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}

@@ -1,4 +1,5 @@
 #include "support/QtTestRegistry.h"
+#include "x11/program/ProgramDriver.h"
 #include "x11/program/TandleProcess.h"
 
 #include <QApplication>
@@ -28,51 +29,6 @@ namespace {
 // Every wait is bounded; a machine busy with the parallel suite may take its time.
 constexpr int patience = 30000;
 
-bool xdotool(const QStringList& arguments) {
-    return QProcess::execute("xdotool", arguments) == 0;
-}
-
-// A window's frame on the screen, as the window manager placed it.
-QRect windowGeometry(const QString& window) {
-    QProcess query;
-    query.start("xdotool", {"getwindowgeometry", "--shell", window});
-    query.waitForFinished(5000);
-    QMap<QString, int> values;
-    for (const QByteArray& line : query.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> pair = line.trimmed().split('=');
-        if (pair.size() == 2)
-            values[QString::fromLatin1(pair[0])] = pair[1].toInt();
-    }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"),
-                 values.value("HEIGHT"));
-}
-
-// Reads one integer from the program's history with the text bound to ?1; nullopt while the
-// file is busy or the row is missing.
-std::optional<long long> historyNumber(const std::filesystem::path& database, const char* sql,
-                                       const QString& text = {}) {
-    sqlite3* db = nullptr;
-    std::optional<long long> number;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            const QByteArray utf8 = text.toUtf8();
-            if (sqlite3_bind_parameter_count(statement) > 0)
-                sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()),
-                                  SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                number = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return number;
-}
-
-long long itemsWithText(const std::filesystem::path& database, const QString& text) {
-    return historyNumber(database, "SELECT count(*) FROM items WHERE text = ?1", text).value_or(-1);
-}
-
 } // namespace
 
 // The main road of the whole program under a window manager, with a text editor of the test's
@@ -100,16 +56,7 @@ class TandleWalkX11Test : public QObject {
     }
 
     // The window in front when it is one of the program's.
-    std::optional<QString> programWindowInFront() {
-        QProcess query;
-        query.start("xdotool", {"getactivewindow", "getwindowpid"});
-        query.waitForFinished(5000);
-        if (query.readAllStandardOutput().trimmed().toLongLong() != tandle_.processId())
-            return std::nullopt;
-        query.start("xdotool", {"getactivewindow"});
-        query.waitForFinished(5000);
-        return QString::fromLatin1(query.readAllStandardOutput().trimmed());
-    }
+    std::optional<QString> programWindowInFront() { return windowInFrontOf(tandle_.processId()); }
 
     bool popoverShown() { return visibleWindows(tandle_.processId()).contains(popover_); }
 
@@ -207,7 +154,7 @@ private slots:
     void tagFromTheRowMenu() {
         QVERIFY(popoverShown());
         const QSet<QString> shown = visibleWindows(tandle_.processId());
-        const QRect popover = windowGeometry(popover_);
+        const QRect popover = windowFrame(popover_);
         QVERIFY(popover.isValid());
         // The first row sits under the search field, the category bar and the screenshot
         // banner.
@@ -242,7 +189,7 @@ private slots:
     void tagsTabShowsItsMenu() {
         QVERIFY(summon());
         const QSet<QString> shown = visibleWindows(tandle_.processId());
-        const QRect popover = windowGeometry(popover_);
+        const QRect popover = windowFrame(popover_);
         QVERIFY(popover.isValid());
         const auto menuShown = [&] {
             return !(visibleWindows(tandle_.processId()) - shown).isEmpty();
@@ -318,7 +265,7 @@ private slots:
         const QSet<QString> hud = visibleWindows(tandle_.processId()) - before;
 
         QVERIFY(summon());
-        const QRect popover = windowGeometry(popover_);
+        const QRect popover = windowFrame(popover_);
         QVERIFY(popover.isValid());
         const QRect strip(popover.left() + 20, popover.bottom() - 70, popover.width() - 40, 16);
         auto grab = [&] {
