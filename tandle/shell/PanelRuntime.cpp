@@ -227,7 +227,10 @@ QWidget* PanelRuntime::makeSidePanelView(UserDefaults& defaults, Executor& execu
     HistoryStore& store = environment.store;
     sidePanelModel_ = std::make_unique<SidePanelModel>(store, defaults, executor, *actions_,
                                                        std::move(select), std::move(dismiss),
-                                                       SidePanelServices{hooks_.openSettings});
+                                                       SidePanelServices{hooks_.openSettings, [] {
+                                                           emit AppEvents::shared()
+                                                               .sidePanelEdgeDidChange();
+                                                       }});
     SidePanelCellServices services{
         executor,
         ThumbnailCache::shared(),
