@@ -129,6 +129,14 @@ QPixmap headerIcon(const QString& stored, const QColor& accent) {
     return picture;
 }
 
+// New widgets of a shown place would otherwise appear only on the next turn.
+void showAll(QWidget* place) {
+    QLayout* layout = place->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* widget = layout->itemAt(i)->widget())
+            widget->show();
+}
+
 } // namespace
 
 MenuEntries sidePanelEdgeMenu(SidePanelModel& model) {
@@ -215,6 +223,9 @@ void SidePanelChrome::sync(std::size_t listed) {
     if (listed == 0)
         syncEmptyState();
     syncFooter(listed);
+    for (QWidget* place : {areas_.header, areas_.categoryChips, areas_.tagBar, areas_.stackBar,
+                           areas_.emptyState, areas_.footer})
+        showAll(place);
 }
 
 void SidePanelChrome::syncHeader() {
