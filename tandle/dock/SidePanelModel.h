@@ -110,6 +110,7 @@ public:
     void setTag(const ClipboardItem& item, const std::optional<Uuid>& tagID);
     void annotate(const ClipboardItem& item);
     void performAction(const DirectAction& action);
+    bool isMissingOnDisk(const ClipboardItem& item) const;
 
     // The dock came on screen or is about to: the search field takes the keyboard on the next
     // main turn. Nothing else is reset.

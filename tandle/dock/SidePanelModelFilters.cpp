@@ -115,7 +115,12 @@ void SidePanelModel::annotate(const ClipboardItem& item) {
 }
 
 void SidePanelModel::performAction(const DirectAction& action) {
-    actions_.perform(action);
+    // The dock stays up, pinned or not: the other presentations close on an action, it does not.
+    actions_.directActions().perform(action);
+}
+
+bool SidePanelModel::isMissingOnDisk(const ClipboardItem& item) const {
+    return actions_.files().isMissingOnDisk(item);
 }
 
 } // namespace tandle

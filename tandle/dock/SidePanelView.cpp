@@ -4,6 +4,7 @@
 #include "tandle/dock/SidePanelChrome.h"
 #include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/dock/SidePanelRowAccessories.h"
 #include "tandle/dock/SidePanelRowMenu.h"
 #include "tandle/dock/SidePanelSearchField.h"
 #include "tandle/look/ThemePalette.h"
@@ -59,6 +60,10 @@ SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices servic
     : QWidget(parent), model_(model), services_(std::move(services)) {
     setObjectName(QStringLiteral("sidePanel"));
     setFocusPolicy(Qt::StrongFocus);
+    if (!services_.addBelowContent)
+        services_.addBelowContent = [this](QBoxLayout& column, const ClipboardItem& item) {
+            addSidePanelRowAccessories(column, item, model_);
+        };
     build();
     chrome_ = std::make_unique<SidePanelChrome>(
         model_, SidePanelChromeAreas{header_, searchBox_, searchField_, chips_, tagBar_, stackBar_,

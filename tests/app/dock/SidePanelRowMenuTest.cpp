@@ -99,7 +99,9 @@ private slots:
                 action = &entry;
         QVERIFY(action);
         action->action();
-        QVERIFY(f.logText().startsWith("perform "));
+        // Only the action: the dock stays on screen.
+        QVERIFY2(f.logText().startsWith("perform ") && !f.logText().contains("hide"),
+                 qPrintable(f.logText()));
     }
 
     void tagSubmenu() {
