@@ -201,8 +201,8 @@ SidePanelChrome::SidePanelChrome(SidePanelModel& model, SidePanelChromeAreas are
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
     auto* glass = new QLabel(areas_.searchBox);
     glass->setObjectName(QStringLiteral("searchSymbol"));
-    glass->setPixmap(SymbolIcons::pixmap(QStringLiteral("magnifyingglass"), 13, palette.accent()));
     row->insertWidget(0, glass);
+    searchSymbol_ = glass;
     auto* clearButton =
         symbolButton(areas_.searchBox, QStringLiteral("clearSearch"),
                      QStringLiteral("xmark.circle.fill"), palette.secondary(), 12, QString());
@@ -212,8 +212,18 @@ SidePanelChrome::SidePanelChrome(SidePanelModel& model, SidePanelChromeAreas are
     clearButton_ = clearButton;
 }
 
+void SidePanelChrome::tintSearchBox() {
+    // The theme may have changed since the last redraw.
+    const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
+    searchSymbol_->setPixmap(
+        SymbolIcons::pixmap(QStringLiteral("magnifyingglass"), 13, palette.accent()));
+    clearButton_->setIcon(
+        SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), palette.secondary(), 12));
+}
+
 void SidePanelChrome::sync(std::size_t listed) {
     clearButton_->setVisible(!model_.state().searchQuery.empty());
+    tintSearchBox();
     syncHeader();
     syncChips();
     if (model_.state().selectedCategory == ItemCategory::tags)

@@ -9,7 +9,9 @@
 #include <string>
 
 class QWidget;
+class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace tandle {
 
@@ -53,6 +55,7 @@ public:
     void sync(std::size_t listed);
 
 private:
+    void tintSearchBox();
     void syncHeader();
     void syncChips();
     void syncTagBar();
@@ -62,7 +65,8 @@ private:
 
     SidePanelModel& model_;
     SidePanelChromeAreas areas_;
-    QWidget* clearButton_ = nullptr;
+    QLabel* searchSymbol_ = nullptr;
+    QToolButton* clearButton_ = nullptr;
 };
 
 } // namespace tandle

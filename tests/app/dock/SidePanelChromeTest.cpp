@@ -195,6 +195,18 @@ private slots:
         QCOMPARE(f.find<QToolButton>("settings")->toolTip(), QString("Settings (Ctrl+,)"));
     }
 
+    void themeChangeRecoloursTheSearchSymbolAndIcon() {
+        ChromeFixture f("a");
+        f.defaults->set("appTheme", "tandleCream");
+        f.view->sync();
+        const QImage cream = f.find<QLabel>("searchSymbol")->pixmap().toImage();
+        const QImage creamIcon = f.find<QLabel>("headerIcon")->pixmap().toImage();
+        f.defaults->set("appTheme", "systemClassic");
+        f.view->sync();
+        QVERIFY(f.find<QLabel>("searchSymbol")->pixmap().toImage() != cream);
+        QVERIFY(f.find<QLabel>("headerIcon")->pixmap().toImage() != creamIcon);
+    }
+
     void onlyTheChosenChipCountsAndIgnoresTheSearch() {
         ChromeFixture f("edcba");
         QCOMPARE(f.chipTexts(), QString("all*=All 5 favorites= images= files= tags="));
