@@ -16,7 +16,9 @@ SidePanelModel::SidePanelModel(HistoryStore& store, UserDefaults& defaults, Exec
                                SidePanelServices services)
     : store_(store), defaults_(defaults), executor_(executor), actions_(actions),
       onSelect_(std::move(onSelect)), onDismiss_(std::move(onDismiss)),
-      services_(std::move(services)) {}
+      services_(std::move(services)) {
+    foldersChanged_ = store_.folders.changed.connect([this](const auto&) { dropVanishedTag(); });
+}
 
 void SidePanelModel::update(const std::function<void(SidePanelState&)>& change) {
     const SidePanelState before = state_;

@@ -2,10 +2,13 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/support/Signal.h"
+#include "core/text/DirectAction.h"
 #include "tandle/dock/SidePanelKeyMap.h"
 #include "tandle/dock/SidePanelState.h"
 
 #include <QString>
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,8 @@ class UserDefaults;
 // What the dock asks of the shell beyond choosing and closing; may be left empty.
 struct SidePanelServices {
     std::function<void()> openSettings;
+    // Told after the header stored a new edge, so that the shell moves the panel.
+    std::function<void()> edgeDidChange;
 };
 
 // The side dock's state and every operation its key map, list and rows call: the shown list
@@ -51,6 +56,7 @@ public:
     QString edge() const;
     bool isBottomEdge() const { return edge() == QLatin1String("bottom"); }
     bool isPinned() const;
+    QString menuBarIconStyle() const;
 
     // The one list every region shows, filtered afresh on every read.
     std::vector<ClipboardItem> displayedItems() const;
@@ -76,12 +82,35 @@ public:
     void copy(const ClipboardItem& item) const;
     void preview(const ClipboardItem& item) const;
     void dismiss() const;
+    void openSettings() const;
     void toggleFavorite(const ClipboardItem& item);
     void deleteItem(const ClipboardItem& item);
 
     // Returns whether the key was handled.
     bool handleKey(const KeyChord& chord, SidePanelKeyTarget target);
     void perform(const SidePanelKeyResult& command);
+
+    // Filters (SidePanelModelFilters.cpp). Counts ignore the search text.
+    std::int64_t categoryCount(ItemCategory category) const;
+    std::int64_t allTagsCount() const;
+    std::int64_t tagCount(const Uuid& tagID) const;
+    void selectCategory(ItemCategory category);
+    void selectAllTags();
+    void toggleTagFilter(const Uuid& tagID);
+    void clearSearch();
+
+    // Header, footer and stack bar.
+    void changeEdge(const QString& edge);
+    void togglePinned();
+    void toggleSelectionMode();
+    void finishSelection();
+    void setPasteStackLoops(bool loops);
+
+    // Row menu and action line.
+    void setTag(const ClipboardItem& item, const std::optional<Uuid>& tagID);
+    void annotate(const ClipboardItem& item);
+    void performAction(const DirectAction& action);
+    bool isMissingOnDisk(const ClipboardItem& item) const;
 
     // The dock came on screen or is about to: the search field takes the keyboard on the next
     // main turn. Nothing else is reset.
@@ -90,6 +119,8 @@ public:
 
 private:
     std::optional<ClipboardItem> selectedItem() const;
+    // A chosen tag deleted elsewhere no longer filters.
+    void dropVanishedTag();
 
     HistoryStore& store_;
     UserDefaults& defaults_;
@@ -99,6 +130,7 @@ private:
     Dismiss onDismiss_;
     SidePanelServices services_;
     SidePanelState state_;
+    Connection foldersChanged_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,13 +1,17 @@
 #include "tandle/dock/SidePanelView.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/dock/SidePanelChrome.h"
 #include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/dock/SidePanelRowAccessories.h"
+#include "tandle/dock/SidePanelRowMenu.h"
 #include "tandle/dock/SidePanelSearchField.h"
 #include "tandle/look/ThemePalette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -56,7 +60,20 @@ SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices servic
     : QWidget(parent), model_(model), services_(std::move(services)) {
     setObjectName(QStringLiteral("sidePanel"));
     setFocusPolicy(Qt::StrongFocus);
+    if (!services_.addBelowContent)
+        services_.addBelowContent = [this](QBoxLayout& column, const ClipboardItem& item) {
+            addSidePanelRowAccessories(column, item, model_);
+        };
     build();
+    chrome_ = std::make_unique<SidePanelChrome>(
+        model_, SidePanelChromeAreas{header_, searchBox_, searchField_, chips_, tagBar_, stackBar_,
+                                     emptyState_, footer_});
+    // Built afresh from the row's item each time; it acts on that item, not on the selection.
+    list_->contextMenu = [this](const ClipboardItem& item, QPoint global) {
+        QMenu* menu = buildMenu(sidePanelRowMenu(item, model_), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(global);
+    };
     searchField_->onKey = [this](const KeyChord& chord) {
         return model_.handleKey(chord, SidePanelKeyTarget::searchField);
     };
@@ -187,6 +204,7 @@ void SidePanelView::sync() {
     list_->setVisible(!items.empty());
     emptyState_->setVisible(items.empty());
     list_->sync(bottom_ ? SidePanelCellForm::card : SidePanelCellForm::row, items);
+    chrome_->sync(items.size());
     update();
 }
 

@@ -5,10 +5,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QBoxLayout;
 
 namespace tandle {
 
+class SidePanelChrome;
 class SidePanelList;
 class SidePanelModel;
 class SidePanelSearchField;
@@ -19,7 +22,8 @@ class SidePanelSearchField;
 // row at the bottom), a divider, the stack bar (selection mode only), the list area (the list,
 // the strip or the empty state), a divider and the footer, on the theme's background with
 // rounded corners. The search field and the root carry the key map. The header, chips, tag bar,
-// stack bar, empty state and footer are named places their widgets go into.
+// stack bar, empty state and footer are filled by SidePanelChrome; rows and cards open the row
+// menu on a secondary click.
 class SidePanelView : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +73,7 @@ private:
     QWidget* stackBar_ = nullptr;
     QWidget* stackBarDivider_ = nullptr;
     SidePanelList* list_ = nullptr;
+    std::unique_ptr<SidePanelChrome> chrome_;
     QWidget* emptyState_ = nullptr;
     QWidget* footer_ = nullptr;
     bool bottom_ = false;

@@ -225,9 +225,12 @@ QWidget* PanelRuntime::makeSidePanelView(UserDefaults& defaults, Executor& execu
                                          std::function<void(const ClipboardItem&)> select,
                                          std::function<void()> dismiss) {
     HistoryStore& store = environment.store;
-    sidePanelModel_ = std::make_unique<SidePanelModel>(store, defaults, executor, *actions_,
-                                                       std::move(select), std::move(dismiss),
-                                                       SidePanelServices{hooks_.openSettings});
+    SidePanelServices sideServices{hooks_.openSettings, {}};
+    // The header's edge menu moves the panel as the grip's drag does.
+    sideServices.edgeDidChange = [] { emit AppEvents::shared().sidePanelEdgeDidChange(); };
+    sidePanelModel_ =
+        std::make_unique<SidePanelModel>(store, defaults, executor, *actions_, std::move(select),
+                                         std::move(dismiss), std::move(sideServices));
     SidePanelCellServices services{
         executor,
         ThumbnailCache::shared(),

@@ -30,7 +30,8 @@ int saveDockShots(const QString& stem, const QString& theme) {
     Scene scene(theme, true);
     SidePanelModel model(scene.store, *scene.defaults, scene.executor, scene.actions, {}, {});
     int failures = 0;
-    for (const QString& edge : {QStringLiteral("left"), QStringLiteral("bottom")}) {
+    for (const QString& edge :
+         {QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("bottom")}) {
         scene.defaults->set(QStringLiteral("sidePanelEdge"), edge);
         const bool bottom = edge == QStringLiteral("bottom");
         SidePanelView view(
@@ -50,7 +51,7 @@ int saveDockShots(const QString& stem, const QString& theme) {
         });
         scene.executor.drain();
         failures += !save(view, stem + "-dock-" + edge + ".png");
-        if (!bottom) {
+        if (edge == QStringLiteral("left")) {
             model.moveSelection(+1, true);
             model.moveSelection(+1, true);
             failures += !save(view, stem + "-dock-left-selecting.png");

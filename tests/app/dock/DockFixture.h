@@ -19,7 +19,8 @@ struct DockFixture : PresentationFixture {
         actions,
         [this](const ClipboardItem& item) { services.log.push_back("select " + labelOf(item)); },
         [this] { services.log.push_back("dismiss"); },
-        SidePanelServices{[this] { services.log.push_back("settings"); }}};
+        SidePanelServices{[this] { services.log.push_back("settings"); },
+                          [this] { services.log.push_back("edge did change"); }}};
 
     explicit DockFixture(const std::string& letters = "edcba") {
         std::vector<std::string> texts;

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/model/ItemCategory.h"
+#include "tandle/presentation/MenuEntry.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QWidget;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace tandle {
+
+class SidePanelModel;
+struct SidePanelState;
+
+// The texts and symbols of the dock's bars, from the stored edge and the view state.
+QString sidePanelEdgeSymbol(const QString& edge);
+QString sidePanelTitle(const QString& edge);
+QString sidePanelPinHelp(bool pinned);
+// The selected category chip's number: "99+" from 100 on.
+QString sidePanelChipCount(std::int64_t count);
+QString sidePanelStackCountText(std::size_t staged);
+QString sidePanelFooterCountText(std::size_t listed);
+// The empty list's symbol and text: they look at the search text only.
+QString sidePanelEmptySymbol(const std::string& query);
+QString sidePanelEmptyText(const std::string& query);
+
+// "Left Edge", "Bottom Dock", "Right Edge": each stores its edge and tells the shell.
+MenuEntries sidePanelEdgeMenu(SidePanelModel& model);
+
+// The places of the root view the bars are drawn into.
+struct SidePanelChromeAreas {
+    QWidget* header;
+    QWidget* searchBox;
+    QLineEdit* searchField;
+    QWidget* categoryChips;
+    QWidget* tagBar;
+    QWidget* stackBar;
+    QWidget* emptyState;
+    QWidget* footer;
+};
+
+// Fills the header, the search box's symbol and clear button, the category chips, the tag bar,
+// the stack bar, the empty state and the footer, and redraws them from the model on `sync`.
+// Widgets are made anew on each sync and the old ones deleted later, so a button may cause a
+// sync from its own click.
+class SidePanelChrome {
+public:
+    SidePanelChrome(SidePanelModel& model, SidePanelChromeAreas areas);
+    void sync(std::size_t listed);
+
+private:
+    void tintSearchBox();
+    void syncHeader();
+    void syncChips();
+    void syncTagBar();
+    void syncStackBar();
+    void syncEmptyState();
+    void syncFooter(std::size_t listed);
+
+    SidePanelModel& model_;
+    SidePanelChromeAreas areas_;
+    QLabel* searchSymbol_ = nullptr;
+    QToolButton* clearButton_ = nullptr;
+};
+
+} // namespace tandle
