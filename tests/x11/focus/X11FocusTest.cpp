@@ -85,8 +85,9 @@ private slots:
         QVERIFY(app.waitUntilViewable());
         QVERIFY(focus.activate(app.window));
         QTRY_VERIFY(focus.isFocused(app.window));
-        app.focus(app.child);
-        QTRY_VERIFY(focus.isFocused(app.child));
+        // A window manager may still be carrying out the activation and give the top-level
+        // window the focus after the child took it: ask again until the child holds it.
+        QTRY_VERIFY_WITH_TIMEOUT((app.focus(app.child), focus.isFocused(app.child)), 30000);
         QVERIFY(focus.isFocused(app.window));
     }
 
