@@ -16,7 +16,9 @@ namespace tandle {
 class SpotlightCategoryChips;
 class SpotlightHUDController;
 class SpotlightHUDModel;
+class SpotlightFooter;
 class SpotlightMultiSelectionPane;
+class SpotlightPreviewPane;
 class SpotlightTagRow;
 class SpotlightSearchField;
 class WindowDragHandle;
@@ -51,6 +53,11 @@ public:
     QWidget& rightPane() const { return *rightPane_; }
     QWidget& emptyState() const { return *emptyState_; }
     QWidget& footer() const { return *footer_; }
+    SpotlightFooter& footerBar() const { return *footerBar_; }
+    SpotlightPreviewPane& previewPane() const { return *previewPane_; }
+    QLabel& emptySymbol() const { return *emptySymbol_; }
+    QLabel& emptyTitle() const { return *emptyTitle_; }
+    QLabel& emptySubtitle() const { return *emptySubtitle_; }
     spotlight_layout::RightPane shownRightPane() const;
     QColor backgroundColor() const;
 
@@ -66,6 +73,7 @@ private:
     void placeDragStrips();
     void buildHeader(QWidget* header);
     void syncHeaderIcon();
+    void syncEmptyState();
 
     SpotlightHUDModel& model_;
     SpotlightHUDController& controller_;
@@ -82,6 +90,11 @@ private:
     QStackedWidget* rightPanes_ = nullptr;
     QWidget* emptyState_ = nullptr;
     QWidget* footer_ = nullptr;
+    SpotlightFooter* footerBar_ = nullptr;
+    SpotlightPreviewPane* previewPane_ = nullptr;
+    QLabel* emptySymbol_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptySubtitle_ = nullptr;
     QBoxLayout* chipsLayout_ = nullptr;
     SpotlightResultList::Sources sources_;
     SpotlightResultList* resultList_ = nullptr;
