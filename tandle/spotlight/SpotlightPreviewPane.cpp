@@ -509,9 +509,12 @@ bool SpotlightPreviewPane::eventFilter(QObject* watched, QEvent* event) {
             model_.cancelInlineEdit();
             return true;
         }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            !(key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
-            model_.commitInlineEdit();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Shift or Alt with Return is a newline: a plain line feed, the same for both.
+            if (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))
+                editor_->insertPlainText(QStringLiteral("\n"));
+            else
+                model_.commitInlineEdit();
             return true;
         }
     }
