@@ -5,12 +5,14 @@
 #include "core/support/Executor.h"
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/ItemDetection.h"
+#include "core/text/SmartDetector.h"
 #include "core/text/TextStatistics.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightPreviewStyle.h"
 #include "tandle/system/RelativeTimeText.h"
 
 #include <QApplication>
@@ -31,30 +33,11 @@ namespace tandle {
 namespace {
 
 namespace preview = spotlight_preview;
+using namespace spotlight_preview_style;
 
 constexpr double copiedCheckSeconds = 1.2;
-constexpr std::int64_t previewLimit = 100000;
 // Longer full texts are counted off the main thread.
 constexpr std::size_t backgroundStatisticsLength = 20000;
-
-QFont sized(const QFont& base, double points, QFont::Weight weight, bool mono = false) {
-    QFont font = base;
-    if (mono) {
-        font.setFamily(QStringLiteral("monospace"));
-        font.setStyleHint(QFont::Monospace);
-    }
-    font.setPointSizeF(points);
-    font.setWeight(weight);
-    return font;
-}
-
-QString rgba(QColor color, double alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
-}
 
 QToolButton* headerButton(QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -62,15 +45,6 @@ QToolButton* headerButton(QWidget* parent) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(24, 24);
     return button;
-}
-
-QLabel* badge(const QString& text, const QColor& accent, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(sized(label->font(), 10, QFont::Bold, true));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 6px;")
-            .arg(accent.name(), rgba(accent, 0.15)));
-    return label;
 }
 
 QString statsLine(std::string_view text) {
@@ -227,10 +201,10 @@ void SpotlightPreviewPane::sync() {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     missing_->setVisible(model_.isMissingOnDisk(*item));
     // The item's own fields and the edit decide the content; the editor keeps its text.
-    const QString key = QString::fromStdString(item->id.toString()) +
-                        QString::number(int(editing)) +
-                        QString::fromStdString(item->text.value_or("")) + theme.accent().name() +
-                        QString::number(int(item->kind));
+    const QString key =
+        QString::fromStdString(item->id.toString()) + QString::number(int(editing)) +
+        QString::fromStdString(item->text.value_or("")) + theme.accent().name() +
+        QString::number(int(item->kind)) + QString::fromStdString(s.copiedColorFormat.value_or(""));
     if (key != contentKey_) {
         contentKey_ = key;
         rebuildContent(*item);
@@ -299,11 +273,15 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
         case preview::Section::inlineEditor:
             stack->addWidget(inlineEditor());
             break;
+        case preview::Section::color:
+            if (const auto color = SmartDetector::detectColor(*item.text))
+                stack->addWidget(colorSection(*color));
+            break;
         case preview::Section::directActions:
             stack->addWidget(actionChips(item));
             break;
         default:
-            break; // the file box, image inspector, colour and link sections are not drawn yet
+            break; // the file box, image inspector and link sections are not drawn yet
         }
     }
     stack->addStretch(1);
@@ -312,156 +290,6 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
         editor_->setFocus(Qt::OtherFocusReason);
         editor_->moveCursor(QTextCursor::End);
     }
-}
-
-QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
-    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    const std::string_view head = std::string_view(text).substr(0, 65536);
-    const DetectedSyntax syntax = CodeSyntaxDetector::detectSyntax(head);
-    auto* syntaxRow = new QHBoxLayout;
-    syntaxRow->setSpacing(6);
-    auto* syntaxBadge = badge(QString::fromUtf8(rawValue(syntax)), theme.accent(), block);
-    syntaxBadge->setObjectName(QStringLiteral("syntaxBadge"));
-    syntaxRow->addWidget(syntaxBadge);
-    if (syntax == DetectedSyntax::json) {
-        struct JsonButton {
-            const char* title;
-            const char* symbol;
-            const char* tooltip;
-            bool pretty;
-        };
-        for (const JsonButton& spec :
-             {JsonButton{"Prettify", "text.alignleft", "Format JSON and copy to clipboard", true},
-              JsonButton{"Minify", "arrow.right.arrow.left", "Minify JSON and copy to clipboard",
-                         false}}) {
-            auto* button = new QPushButton(QString::fromUtf8(spec.title), block);
-            button->setObjectName(QString::fromUtf8(spec.title));
-            button->setFlat(true);
-            button->setFocusPolicy(Qt::NoFocus);
-            button->setToolTip(QString::fromUtf8(spec.tooltip));
-            button->setIcon(
-                SymbolIcons::icon(QString::fromUtf8(spec.symbol), theme.secondary(), 11));
-            button->setFont(sized(font(), 10.5, QFont::Medium));
-            const bool pretty = spec.pretty;
-            // The listed text, written straight to the clipboard: the monitor records it as
-            // an outside copy.
-            connect(button, &QPushButton::clicked, this, [text, pretty] {
-                if (const auto copy = preview::jsonCopy(text, pretty))
-                    QApplication::clipboard()->setText(QString::fromStdString(*copy));
-            });
-            syntaxRow->addWidget(button);
-        }
-    }
-    syntaxRow->addStretch(1);
-    column->addLayout(syntaxRow);
-
-    const QString shown =
-        QString::fromStdString(TextStatistics::previewSnippet(text, previewLimit).first);
-    auto* panel = new QWidget(block);
-    panel->setObjectName(QStringLiteral("textPanel"));
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(8);
-    row->setAlignment(Qt::AlignTop);
-    const bool mono = syntax != DetectedSyntax::plainText;
-    if (const int numbers = preview::lineNumberCount(shown); numbers > 0) {
-        QStringList lines;
-        for (int n = 1; n <= numbers; ++n)
-            lines << QString::number(n);
-        auto* gutter = new QLabel(lines.join(u'\n'), panel);
-        gutter->setObjectName(QStringLiteral("lineGutter"));
-        gutter->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        gutter->setFont(sized(font(), 12.5, QFont::Normal, true));
-        gutter->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(theme.secondary(), 0.45)));
-        row->addWidget(gutter, 0, Qt::AlignTop);
-    }
-    auto* body = new QLabel(shown, panel);
-    body->setObjectName(QStringLiteral("textBody"));
-    body->setTextFormat(Qt::PlainText);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setFont(sized(font(), 12.5, QFont::Normal, mono));
-    row->addWidget(body, 1, Qt::AlignTop);
-    column->addWidget(panel);
-    return block;
-}
-
-QWidget* SpotlightPreviewPane::inlineEditor() {
-    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(badge(QStringLiteral("EDITING"), theme.accent(), box));
-    editorCounts_ = new QLabel(box);
-    editorCounts_->setObjectName(QStringLiteral("editorCounts"));
-    editorCounts_->setFont(sized(font(), 11, QFont::Normal));
-    header->addWidget(editorCounts_);
-    header->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel  Esc"), box);
-    cancel->setObjectName(QStringLiteral("editorCancel"));
-    cancel->setFocusPolicy(Qt::NoFocus);
-    cancel->setToolTip(QStringLiteral("Cancel editing (Esc)"));
-    connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelInlineEdit(); });
-    auto* done = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Done  ↵")), box);
-    done->setObjectName(QStringLiteral("editorDone"));
-    done->setFocusPolicy(Qt::NoFocus);
-    done->setToolTip(QStringLiteral("Save changes (Return, Shift+Return for newline)"));
-    done->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 5px; "
-                       "padding: 3px 8px; }")
-            .arg(theme.accent().name()));
-    connect(done, &QPushButton::clicked, this, [this] { model_.commitInlineEdit(); });
-    header->addWidget(cancel);
-    header->addWidget(done);
-    column->addLayout(header);
-    editor_ = new QPlainTextEdit(box);
-    editor_->setObjectName(QStringLiteral("inlineEditor"));
-    editor_->setFont(sized(font(), 12.5, QFont::Normal, true));
-    editor_->setMinimumHeight(220);
-    editor_->setPlainText(QString::fromStdString(model_.state().editingText));
-    editor_->installEventFilter(this);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
-        if (editor_)
-            model_.setEditingText(editor_->toPlainText().toStdString());
-    });
-    column->addWidget(editor_, 1);
-    return box;
-}
-
-QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
-    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    for (const DirectAction& action : directActions(item)) {
-        const bool terminal = std::holds_alternative<RunTerminalAction>(action);
-        if (!terminal && !std::holds_alternative<RevealInFinderAction>(action))
-            continue;
-        auto* chip =
-            new QPushButton(KeyGlyphs::linuxText(terminal ? QStringLiteral("Open Terminal")
-                                                          : QStringLiteral("Reveal in Finder")),
-                            row);
-        chip->setObjectName(QStringLiteral("directActionChip"));
-        chip->setFocusPolicy(Qt::NoFocus);
-        chip->setIcon(SymbolIcons::icon(
-            terminal ? QStringLiteral("terminal") : QStringLiteral("folder"), theme.accent(), 11));
-        chip->setFont(sized(font(), 11, QFont::Medium));
-        chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                           "border-radius: 10px; padding: 4px 8px; }")
-                                .arg(theme.accent().name(), rgba(theme.accent(), 0.12)));
-        connect(chip, &QPushButton::clicked, this,
-                [this, action] { model_.performDirectAction(action); });
-        layout->addWidget(chip);
-    }
-    layout->addStretch(1);
-    return row;
 }
 
 void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
+#include "core/text/DetectedColor.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightResultList.h"
 
@@ -62,6 +63,7 @@ private:
     QWidget* textBlock(const std::string& text);
     QWidget* inlineEditor();
     QWidget* actionChips(const ClipboardItem& item);
+    QWidget* colorSection(const DetectedColor& color);
     void copyShown();
 
     SpotlightHUDModel& model_;

@@ -2,6 +2,7 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/spotlight/SpotlightColorFormats.h"
 #include "tandle/spotlight/SpotlightFooter.h"
 #include "tandle/spotlight/SpotlightFooterContent.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
@@ -169,6 +170,78 @@ private slots:
                  QStringLiteral("12,345 words · 1,234,567 chars"));
         QCOMPARE(preview::textStatsLine(1200, 3, 1, 40),
                  QStringLiteral("1,200 chars • 3 words • 1 lines • ~40 tokens"));
+    }
+
+    void colorFormats_data() {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<double>("red");
+        QTest::addColumn<double>("green");
+        QTest::addColumn<double>("blue");
+        QTest::addColumn<double>("alpha");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opaque blue")
+            << "#3366CC" << 0x33 / 255.0 << 0x66 / 255.0 << 0xCC / 255.0 << 1.0
+            << "#3366CC | rgb(51, 102, 204) | hsl(220, 60%, 50%) | "
+               "Color(red: 0.20, green: 0.40, blue: 0.80)";
+        QTest::newRow("half red") << "#FF0000" << 1.0 << 0.0 << 0.0 << 0.5
+                                  << "#FF0000 | rgba(255, 0, 0, 0.50) | hsla(0, 100%, 50%, 0.50) | "
+                                     "Color(red: 1.00, green: 0.00, blue: 0.00, opacity: 0.50)";
+        QTest::newRow("alpha 0.9995 is opaque") << "#FF0000" << 1.0 << 0.0 << 0.0 << 0.9995
+                                                << "#FF0000 | rgb(255, 0, 0) | hsl(0, 100%, 50%) | "
+                                                   "Color(red: 1.00, green: 0.00, blue: 0.00)";
+        QTest::newRow("grey") << "#808080" << 128 / 255.0 << 128 / 255.0 << 128 / 255.0 << 1.0
+                              << "#808080 | rgb(128, 128, 128) | hsl(0, 0%, 50%) | "
+                                 "Color(red: 0.50, green: 0.50, blue: 0.50)";
+        QTest::newRow("hue not wrapped") << "#FF0001" << 1.0 << 0.0 << 1 / 255.0 << 1.0
+                                         << "#FF0001 | rgb(255, 0, 1) | hsl(360, 100%, 50%) | "
+                                            "Color(red: 1.00, green: 0.00, blue: 0.00)";
+    }
+    void colorFormats() {
+        QFETCH(QString, hex);
+        QFETCH(double, red);
+        QFETCH(double, green);
+        QFETCH(double, blue);
+        QFETCH(double, alpha);
+        QFETCH(QString, expected);
+        // The process's locale must not turn the full stops into commas.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto formats =
+            spotlightColorFormats(DetectedColor{hex.toStdString(), red, green, blue, alpha});
+        QStringList labels, values;
+        for (const auto& format : formats) {
+            labels << format.label;
+            values << format.value;
+        }
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(labels.join(u' '), QStringLiteral("HEX RGB HSL SwiftUI"));
+        QCOMPARE(values.join(QStringLiteral(" | ")), expected);
+    }
+
+    void colorChipCopiesWithItsCheckmark() {
+        SpotlightFixture f("");
+        f.addTexts({"border: #3366CC;"});
+        f.controller.viewAppeared();
+        PreviewView v(f);
+        QCOMPARE(sectionsText(v.pane().shownSections()), QStringLiteral("text colour"));
+        auto chip = [&v](const char* label) {
+            return v.pane().findChild<QPushButton*>(QStringLiteral("colorChip") + label);
+        };
+        QVERIFY(chip("RGB"));
+        QCOMPARE(chip("RGB")->toolTip(), QStringLiteral("Copy RGB format: rgb(51, 102, 204)"));
+        QTest::mouseClick(chip("RGB"), Qt::LeftButton);
+        v.settle();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("rgb(51, 102, 204)"));
+        QVERIFY(chip("RGB")->property("showsCheckmark").toBool());
+        f.executor.advance(1.0);
+        QTest::mouseClick(chip("HSL"), Qt::LeftButton);
+        f.executor.advance(0.6); // the RGB click's time is up; HSL keeps its mark
+        v.settle();
+        QVERIFY(!chip("RGB")->property("showsCheckmark").toBool());
+        QVERIFY(chip("HSL")->property("showsCheckmark").toBool());
+        f.executor.advance(1.0);
+        v.settle();
+        QVERIFY(!chip("HSL")->property("showsCheckmark").toBool());
+        QVERIFY(f.services.log.empty()); // no toast, nothing pasted
     }
 
     void footerHintsAndCounts_data() {
