@@ -313,6 +313,10 @@ void SpotlightHUDView::syncEmptyState() {
         QStringLiteral("font-size: 12pt; color: %1;").arg(secondary.name(QColor::HexArgb)));
 }
 
+void SpotlightHUDView::setLinkServices(WebMetadataCache& cache, Workspace& workspace) {
+    previewPane_->setLinkServices(cache, workspace);
+}
+
 QColor SpotlightHUDView::backgroundColor() const {
     return layout::background(model_.appTheme(), ThemePalette::colorScheme(palette()));
 }

@@ -21,7 +21,9 @@ class SpotlightMultiSelectionPane;
 class SpotlightPreviewPane;
 class SpotlightTagRow;
 class SpotlightSearchField;
+class WebMetadataCache;
 class WindowDragHandle;
+class Workspace;
 
 // The spotlight panel's root view, 840 × 540: the grip, the search header, the category chips,
 // the tag row (Tags only), the list beside the right pane (or the empty state) and the footer,
@@ -59,6 +61,8 @@ public:
     QLabel& emptyTitle() const { return *emptyTitle_; }
     QLabel& emptySubtitle() const { return *emptySubtitle_; }
     spotlight_layout::RightPane shownRightPane() const;
+    // The preview pane's link section: the link-preview cache and the desktop that opens links.
+    void setLinkServices(WebMetadataCache& cache, Workspace& workspace);
     QColor backgroundColor() const;
 
 protected:

@@ -7,11 +7,14 @@
 #include "core/text/ItemDetection.h"
 #include "core/text/SmartDetector.h"
 #include "core/text/TextStatistics.h"
+#include "tandle/links/WebMetadataCache.h"
+#include "tandle/links/WebMetadataCardLook.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightLinkWorkspace.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 #include "tandle/system/RelativeTimeText.h"
 
@@ -26,6 +29,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
 #include <variant>
 
 namespace tandle {
@@ -75,6 +79,28 @@ SpotlightPreviewPane::SpotlightPreviewPane(SpotlightHUDModel& model, Executor& e
 
 SpotlightPreviewPane::~SpotlightPreviewPane() {
     *alive_ = false;
+}
+
+void SpotlightPreviewPane::setLinkServices(WebMetadataCache& cache, Workspace& workspace) {
+    linkCache_ = &cache;
+    linkWorkspace_ = std::make_unique<SpotlightLinkWorkspace>(workspace, [this](const QUrl& url) {
+        const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+        model_.performDirectAction(OpenURLAction{address, url.host().toStdString()});
+    });
+    // A fetch that ends may turn a link into "no website": the sections follow.
+    linkTick_ = cache.updateTick.changed.connect([this](const int&) { sync(); });
+    contentKey_.clear(); // a link shown before gets its card
+    sync();
+}
+
+bool SpotlightPreviewPane::linkIsNotWebsite(const std::string& text) const {
+    if (!linkCache_)
+        return false;
+    const std::optional<DetectedURL> link = SmartDetector::detectURL(text);
+    if (!link || !webMetadataCardURL(link->urlString))
+        return false;
+    const auto cached = linkCache_->cachedMetadata(QString::fromStdString(link->urlString));
+    return cached && !cached->isValidWebsite;
 }
 
 void SpotlightPreviewPane::buildHeader(QVBoxLayout* column) {
@@ -201,10 +227,12 @@ void SpotlightPreviewPane::sync() {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     missing_->setVisible(model_.isMissingOnDisk(*item));
     // The item's own fields and the edit decide the content; the editor keeps its text.
-    const QString key =
-        QString::fromStdString(item->id.toString()) + QString::number(int(editing)) +
-        QString::fromStdString(item->text.value_or("")) + theme.accent().name() +
-        QString::number(int(item->kind)) + QString::fromStdString(s.copiedColorFormat.value_or(""));
+    const QString key = QString::fromStdString(item->id.toString()) +
+                        QString::number(int(editing)) +
+                        QString::fromStdString(item->text.value_or("")) + theme.accent().name() +
+                        QString::number(int(item->kind)) +
+                        QString::fromStdString(s.copiedColorFormat.value_or("")) +
+                        QString::number(int(item->text && linkIsNotWebsite(*item->text)));
     if (key != contentKey_) {
         contentKey_ = key;
         rebuildContent(*item);
@@ -264,6 +292,7 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
     preview::Context context;
     context.hasImageFile = model_.store().imageURL(item).has_value();
     context.isEditing = model_.state().editingItemID == item.id;
+    context.linkIsNotWebsite = item.text && linkIsNotWebsite(*item.text);
     sections_ = preview::sections(item, context);
     for (const preview::Section section : sections_) {
         switch (section) {
@@ -277,11 +306,18 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
             if (const auto color = SmartDetector::detectColor(*item.text))
                 stack->addWidget(colorSection(*color));
             break;
+        case preview::Section::link:
+            if (linkCache_)
+                stack->addWidget(
+                    linkSection(*SmartDetector::detectURL(*item.text),
+                                std::find(sections_.begin(), sections_.end(),
+                                          preview::Section::textBlock) == sections_.end()));
+            break;
         case preview::Section::directActions:
             stack->addWidget(actionChips(item));
             break;
         default:
-            break; // the file box, image inspector and link sections are not drawn yet
+            break; // the file box and image inspector are not drawn yet
         }
     }
     stack->addStretch(1);

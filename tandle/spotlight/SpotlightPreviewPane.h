@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
+#include "core/support/Signal.h"
 #include "core/text/DetectedColor.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightResultList.h"
@@ -20,6 +21,10 @@ class QVBoxLayout;
 namespace tandle {
 
 class Executor;
+class SpotlightLinkWorkspace;
+class WebMetadataCache;
+class WebMetadataCardView;
+class Workspace;
 class SpotlightHUDModel;
 
 // The right-hand pane for the highlighted item: the header (source, time, copy with its
@@ -32,6 +37,10 @@ public:
     SpotlightPreviewPane(SpotlightHUDModel& model, Executor& executor,
                          SpotlightResultList::Sources sources, QWidget* parent = nullptr);
     ~SpotlightPreviewPane() override;
+
+    // The link section's card reads the link-preview cache and opens links on `workspace`'s
+    // desktop; without them no link section is drawn.
+    void setLinkServices(WebMetadataCache& cache, Workspace& workspace);
 
     // Follows the highlighted item; the content is rebuilt only when the item, the edit or the
     // theme changed.
@@ -64,6 +73,8 @@ private:
     QWidget* inlineEditor();
     QWidget* actionChips(const ClipboardItem& item);
     QWidget* colorSection(const DetectedColor& color);
+    QWidget* linkSection(const DetectedURL& link, bool isLinkOnly);
+    bool linkIsNotWebsite(const std::string& text) const;
     void copyShown();
 
     SpotlightHUDModel& model_;
@@ -87,6 +98,9 @@ private:
     QString contentKey_;
     std::optional<Uuid> summaryFor_;
     std::vector<spotlight_preview::Section> sections_;
+    WebMetadataCache* linkCache_ = nullptr;
+    std::unique_ptr<SpotlightLinkWorkspace> linkWorkspace_;
+    Connection linkTick_;
 };
 
 } // namespace tandle

@@ -4,11 +4,13 @@
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/ItemDetection.h"
 #include "core/text/TextStatistics.h"
+#include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightLinkWorkspace.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 
 #include <QApplication>
@@ -256,6 +258,21 @@ QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setFixedHeight(chips->sizeHint().height());
     column->addWidget(scroller);
+    return box;
+}
+
+QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link, bool isLinkOnly) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("linkSection"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    // The card fetches its link when it comes on screen and redraws on every cache change.
+    auto* card = new WebMetadataCardView(*linkCache_, *linkWorkspace_, box);
+    card->setObjectName(QStringLiteral("linkCard"));
+    card->setAppTheme(model_.appTheme());
+    card->setLink(link, isLinkOnly);
+    column->addWidget(card);
     return box;
 }
 

@@ -1,5 +1,9 @@
 #include "SpotlightFixture.h"
+#include "support/FakeLinkFetcher.h"
+#include "support/FakeWorkspace.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/links/WebMetadataCache.h"
+#include "tandle/links/WebMetadataCardView.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
@@ -20,6 +24,8 @@
 #include <fstream>
 
 using namespace tandle;
+using tandle::test::FakeLinkFetcher;
+using tandle::test::FakeWorkspace;
 using tandle::test::SpotlightFixture;
 namespace layout = tandle::spotlight_layout;
 namespace preview = tandle::spotlight_preview;
@@ -242,6 +248,44 @@ private slots:
         v.settle();
         QVERIFY(!chip("HSL")->property("showsCheckmark").toBool());
         QVERIFY(f.services.log.empty()); // no toast, nothing pasted
+    }
+
+    void linkSectionShowsTheCardAndOpensThroughThePanel() {
+        SpotlightFixture f("");
+        f.addTexts({"https://example.org"});
+        f.controller.viewAppeared();
+        FakeLinkFetcher fetcher;
+        WebMetadataCache cache{{f.executor, f.clock, fetcher, QString()}};
+        FakeWorkspace workspace;
+        PreviewView v(f);
+        v.view->setLinkServices(cache, workspace);
+        v.settle();
+        QCOMPARE(sectionsText(v.pane().shownSections()), QStringLiteral("link"));
+        auto* card = v.pane().findChild<WebMetadataCardView*>(QStringLiteral("linkCard"));
+        QVERIFY(card);
+        v.settle();
+        QVERIFY(fetcher.requested.contains(QStringLiteral("https://example.org")));
+        card->openInBrowser();
+        // The panel's own rule opens it: no direct desktop call, panels hidden, no refocus.
+        QVERIFY(workspace.openedURLs.isEmpty());
+        QCOMPARE(f.logText(), QStringLiteral("open https://example.org; hide"));
+    }
+
+    void aBareDomainThatIsNoWebsiteShowsOnlyItsText() {
+        SpotlightFixture f("");
+        f.addTexts({"example.org"});
+        f.controller.viewAppeared();
+        FakeLinkFetcher fetcher;
+        WebMetadataCache cache{{f.executor, f.clock, fetcher, QString()}};
+        FakeWorkspace workspace;
+        PreviewView v(f);
+        v.view->setLinkServices(cache, workspace);
+        v.settle();
+        QCOMPARE(sectionsText(v.pane().shownSections()), QStringLiteral("link"));
+        QVERIFY(fetcher.answer(QStringLiteral("https://example.org"),
+                               LinkFetchFailure{LinkFetchFailure::Kind::definite, "no host"}));
+        v.settle();
+        QCOMPARE(sectionsText(v.pane().shownSections()), QStringLiteral("text"));
     }
 
     void footerHintsAndCounts_data() {
