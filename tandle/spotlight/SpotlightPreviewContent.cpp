@@ -4,9 +4,13 @@
 #include "core/text/SmartDetector.h"
 #include "core/text/TextTransform.h"
 
+#include "tandle/preview/QuickLookContent.h"
+
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
+#include <filesystem>
 #include <variant>
 
 namespace tandle::spotlight_preview {
@@ -94,6 +98,27 @@ QString textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t 
     return QStringLiteral("%1 chars • %2 words • %3 lines • ~%4 tokens")
         .arg(locale.toString(qlonglong(characters)), locale.toString(qlonglong(words)),
              locale.toString(qlonglong(lines)), locale.toString(qlonglong(tokens)));
+}
+
+QString fileDetailsLine(const ClipboardItem& item) {
+    QStringList parts;
+    if (item.fileSize)
+        parts << fileSizeText(*item.fileSize);
+    if (item.filePath) {
+        const std::string extension = std::filesystem::path(*item.filePath).extension().string();
+        if (extension.size() > 1)
+            parts << QString::fromStdString(extension.substr(1)).toUpper();
+    }
+    return parts.join(QStringLiteral(" • "));
+}
+
+QString imageDetailsLine(const ClipboardItem& item, const std::optional<std::int64_t>& fileBytes) {
+    QStringList parts;
+    if (item.imagePixelSize && !item.imagePixelSize->empty())
+        parts << QString::fromStdString(*item.imagePixelSize) + QStringLiteral(" px");
+    if (fileBytes)
+        parts << fileSizeText(*fileBytes);
+    return parts.join(QStringLiteral(" • "));
 }
 
 } // namespace tandle::spotlight_preview

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,12 @@ QString editorCountsText(std::int64_t words, std::int64_t characters);
 // "1,234 chars • 56 words • 3 lines • ~300 tokens", counts in the locale's number format.
 QString textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
                       std::int64_t tokens);
+
+// A file's details: its size ("12 KB") and its extension in upper case, "•" between; either
+// may be missing.
+QString fileDetailsLine(const ClipboardItem& item);
+// An image's details: "W×H px" when the record holds a size, and the stored file's size.
+QString imageDetailsLine(const ClipboardItem& item, const std::optional<std::int64_t>& fileBytes);
 
 } // namespace spotlight_preview
 

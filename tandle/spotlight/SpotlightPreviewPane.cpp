@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <variant>
 
 namespace tandle {
@@ -334,12 +335,37 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
     paste_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; "
                                          "border-radius: 6px; padding: 7px; }")
                               .arg(theme.accent().name()));
-    if (summaryFor_ == item.id && !item.text == summary_->text().isEmpty())
+    // The stored item decides the line: asked again only when it changed.
+    const QString key = QString::fromStdString(item.id.toString() + item.text.value_or("")) +
+                        QString::number(item.fileSize.value_or(-1));
+    if (summaryFor_ == item.id && key == summaryKey_)
         return;
     summaryFor_ = item.id;
+    summaryKey_ = key;
     summary_->clear();
-    if (item.kind != ItemKind::text || !item.text)
-        return; // the file and image details lines are not drawn yet
+    if (item.kind == ItemKind::file) {
+        summary_->setText(preview::fileDetailsLine(item));
+        return;
+    }
+    if (item.kind == ItemKind::image) {
+        // The original screenshot when it is still there, else the stored copy.
+        std::optional<std::int64_t> bytes;
+        std::optional<std::filesystem::path> file;
+        if (item.originalPath)
+            file = std::filesystem::path(*item.originalPath);
+        else
+            file = model_.store().imageURL(item);
+        std::error_code error;
+        if (file) {
+            const auto size = std::filesystem::file_size(*file, error);
+            if (!error)
+                bytes = std::int64_t(size);
+        }
+        summary_->setText(preview::imageDetailsLine(item, bytes));
+        return;
+    }
+    if (!item.text)
+        return;
     if (!item.isTextTruncated) {
         summary_->setText(statsLine(*item.text));
         return;

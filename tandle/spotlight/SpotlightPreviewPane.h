@@ -97,6 +97,7 @@ private:
     std::optional<ClipboardItem> item_;
     QString contentKey_;
     std::optional<Uuid> summaryFor_;
+    QString summaryKey_;
     std::vector<spotlight_preview::Section> sections_;
     WebMetadataCache* linkCache_ = nullptr;
     std::unique_ptr<SpotlightLinkWorkspace> linkWorkspace_;

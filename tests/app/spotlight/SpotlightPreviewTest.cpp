@@ -288,6 +288,37 @@ private slots:
         QCOMPARE(sectionsText(v.pane().shownSections()), QStringLiteral("text"));
     }
 
+    void detailsLines() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ClipboardItem file = makeItem(ItemKind::file, std::nullopt);
+        file.filePath = "/tmp/Отчёт.final.pdf";
+        file.fileSize = 12000;
+        QCOMPARE(preview::fileDetailsLine(file), QStringLiteral("12 kB • PDF"));
+        file.fileSize.reset();
+        QCOMPARE(preview::fileDetailsLine(file), QStringLiteral("PDF"));
+        file.filePath = "/tmp/Makefile";
+        QCOMPARE(preview::fileDetailsLine(file), QString());
+        ClipboardItem shot = makeItem(ItemKind::image, std::nullopt);
+        shot.imagePixelSize = "4×3";
+        QCOMPARE(preview::imageDetailsLine(shot, 2500), QStringLiteral("4×3 px • 3 kB"));
+        shot.imagePixelSize = "";
+        QCOMPARE(preview::imageDetailsLine(shot, std::nullopt), QString());
+    }
+
+    void theSummaryFollowsACommittedEdit() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SpotlightFixture f;
+        PreviewView v(f);
+        QVERIFY(v.pane().summary().text().startsWith(QStringLiteral("6 chars")));
+        f.model.beginInlineEdit(f.row('a'));
+        v.settle();
+        QTest::keyClicks(v.pane().editor(), " and more");
+        QTest::keyClick(v.pane().editor(), Qt::Key_Return);
+        v.settle();
+        QVERIFY2(v.pane().summary().text().startsWith(QStringLiteral("15 chars")),
+                 qPrintable(v.pane().summary().text()));
+    }
+
     void footerHintsAndCounts_data() {
         QTest::addColumn<int>("staged");
         QTest::addColumn<QString>("labels");
