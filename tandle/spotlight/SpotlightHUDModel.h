@@ -139,6 +139,9 @@ public:
     void pasteFromPreview(const ClipboardItem& item);
     void toggleFavorite(const ClipboardItem& item);
     void setEditingText(std::string text);
+    // "Reveal in Finder" of the file box: shows an existing file in the file manager (the panel
+    // stays open); a vanished file's entry is removed from the history instead.
+    void revealOrRemoveFile(const ClipboardItem& item);
     // The header's "More actions" menu, built afresh for the item.
     MenuEntries moreActionsMenu(const ClipboardItem& item);
 

@@ -7,6 +7,7 @@
 #include "tandle/popover/RowPresentation.h"
 #include "tandle/presentation/ItemActions.h"
 
+#include <filesystem>
 #include <variant>
 
 namespace tandle {
@@ -31,6 +32,16 @@ void SpotlightHUDModel::pasteFromPreview(const ClipboardItem& item) {
 
 void SpotlightHUDModel::toggleFavorite(const ClipboardItem& item) {
     store_.toggleFavorite(item);
+}
+
+void SpotlightHUDModel::revealOrRemoveFile(const ClipboardItem& item) {
+    if (!item.filePath)
+        return;
+    std::error_code error;
+    if (std::filesystem::exists(*item.filePath, error))
+        actions_.directActions().perform(RevealInFinderAction{*item.filePath});
+    else
+        store_.deleteItem(item);
 }
 
 void SpotlightHUDModel::setEditingText(std::string text) {

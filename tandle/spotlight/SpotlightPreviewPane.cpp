@@ -303,6 +303,9 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
         case preview::Section::inlineEditor:
             stack->addWidget(inlineEditor());
             break;
+        case preview::Section::fileBox:
+            stack->addWidget(fileBox(item));
+            break;
         case preview::Section::color:
             if (const auto color = SmartDetector::detectColor(*item.text))
                 stack->addWidget(colorSection(*color));
@@ -318,7 +321,7 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
             stack->addWidget(actionChips(item));
             break;
         default:
-            break; // the file box and image inspector are not drawn yet
+            break; // the image inspector is not drawn yet
         }
     }
     stack->addStretch(1);

@@ -73,6 +73,7 @@ private:
     QWidget* inlineEditor();
     QWidget* actionChips(const ClipboardItem& item);
     QWidget* colorSection(const DetectedColor& color);
+    QWidget* fileBox(const ClipboardItem& item);
     QWidget* linkSection(const DetectedURL& link, bool isLinkOnly);
     bool linkIsNotWebsite(const std::string& text) const;
     void copyShown();

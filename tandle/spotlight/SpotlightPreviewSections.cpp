@@ -261,6 +261,56 @@ QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
     return box;
 }
 
+QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("fileBox"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 24, 12, 12);
+    column->setSpacing(12);
+    column->setAlignment(Qt::AlignHCenter);
+    const bool video = item.isVideoFile();
+    auto* icon = new QLabel(box);
+    icon->setPixmap(
+        SymbolIcons::pixmap(video ? QStringLiteral("video.fill") : QStringLiteral("doc.fill"), 40,
+                            theme.accent(), devicePixelRatioF()));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    const QString title = item.fileName   ? QString::fromStdString(*item.fileName)
+                          : item.filePath ? QString::fromStdString(*item.filePath)
+                          : video         ? QStringLiteral("Video")
+                                          : QStringLiteral("File");
+    auto* name = new QLabel(title, box);
+    name->setObjectName(QStringLiteral("fileTitle"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setAlignment(Qt::AlignCenter);
+    name->setFont(sized(font(), 14, QFont::DemiBold));
+    column->addWidget(name);
+    if (item.filePath) {
+        auto* path = new QLabel(QString::fromStdString(*item.filePath), box);
+        path->setTextFormat(Qt::PlainText);
+        path->setWordWrap(true);
+        path->setAlignment(Qt::AlignCenter);
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        path->setFont(sized(font(), 11, QFont::Normal, true));
+        path->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
+        column->addWidget(path);
+        auto* reveal =
+            new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Reveal in Finder")), box);
+        reveal->setObjectName(QStringLiteral("revealButton"));
+        reveal->setFocusPolicy(Qt::NoFocus);
+        reveal->setIcon(SymbolIcons::icon(QStringLiteral("folder"), theme.secondary(), 11));
+        reveal->setFont(sized(font(), 11, QFont::Medium));
+        reveal->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border-radius: 6px; padding: 5px 10px; }")
+                .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
+        connect(reveal, &QPushButton::clicked, this,
+                [this, item] { model_.revealOrRemoveFile(item); });
+        column->addWidget(reveal, 0, Qt::AlignHCenter);
+    }
+    return box;
+}
+
 QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link, bool isLinkOnly) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("linkSection"));

@@ -319,6 +319,28 @@ private slots:
                  qPrintable(v.pane().summary().text()));
     }
 
+    void fileBoxRevealsOrRemoves() {
+        SpotlightFixture f("");
+        f.addTexts({"keep"});
+        const std::filesystem::path file = f.dir / "report.pdf";
+        { std::ofstream(file) << "x"; }
+        f.store.addFile(file, std::nullopt, std::nullopt);
+        f.controller.viewAppeared();
+        PreviewView v(f);
+        auto* title = v.pane().findChild<QLabel*>(QStringLiteral("fileTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("report.pdf"));
+        auto* reveal = v.pane().findChild<QPushButton*>(QStringLiteral("revealButton"));
+        QVERIFY(reveal);
+        QTest::mouseClick(reveal, Qt::LeftButton);
+        // Shown in the file manager; the panel stays open.
+        QCOMPARE(f.logText(), QStringLiteral("perform Reveal in Finder"));
+        std::filesystem::remove(file);
+        QTest::mouseClick(reveal, Qt::LeftButton);
+        v.settle();
+        QCOMPARE(f.store.items.get().size(), std::size_t(1));
+    }
+
     void footerHintsAndCounts_data() {
         QTest::addColumn<int>("staged");
         QTest::addColumn<QString>("labels");
