@@ -54,7 +54,8 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
                            AppEnvironment& environment, WebMetadataCache& linkPreviews,
                            PanelRuntimeHooks hooks)
     : hooks_(std::move(hooks)), trust_(trust), focus_(std::make_unique<X11Focus>()),
-      windows_(std::make_unique<WindowSystemX11>()), keys_(std::make_unique<X11KeySynthesizer>()) {
+      windows_(std::make_unique<WindowSystemX11>()), keys_(std::make_unique<X11KeySynthesizer>()),
+      linkPreviews_(&linkPreviews) {
     buildItemServices(defaults, executor, environment, linkPreviews);
     actions_ =
         std::make_unique<ItemActions>(environment.store, defaults, executor,
@@ -214,6 +215,7 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
                                 : std::nullopt);
     };
     auto* view = new SpotlightHUDView(*spotlightModel_, *spotlightController_, rowSources);
+    view->setLinkServices(*linkPreviews_, *previewWorkspace_);
     // The first showing is told before the panel exists; the view sees it as coming on screen.
     QObject::connect(&AppEvents::shared(), &AppEvents::spotlightPanelWillShow, view,
                      [controller = spotlightController_.get()] { controller->panelWillShow(); });

@@ -123,6 +123,7 @@ private:
     std::unique_ptr<PresenterPanelHost> host_;
     std::unique_ptr<StoreItemFiles> files_;
     std::unique_ptr<Workspace> previewWorkspace_;
+    WebMetadataCache* linkPreviews_ = nullptr; // the spotlight's link section
     std::unique_ptr<QuickLookWindowController> preview_;
     std::unique_ptr<TextEditorWindowController> textEditor_;
     std::unique_ptr<SaveFileDialog> saveChooser_;

@@ -129,13 +129,19 @@ void SpotlightHUDModel::cancelInlineEdit() {
 }
 
 void SpotlightHUDModel::annotateImage(const ClipboardItem& item) {
-    // The panel goes first; an unreadable picture then ends the action silently.
-    if (onDismiss_)
-        onDismiss_();
+    // The panel goes first, without handing the focus back to the previous application, so
+    // the editor that opens next stays in front; an unreadable picture ends the action silently.
+    actions_.panels().hidePanels(false);
     actions_.annotateImage(item, false);
 }
 
 void SpotlightHUDModel::performDirectAction(const DirectAction& action) {
+    // A link opens in the browser (http and https only) and the panels hide without bringing
+    // back the previous application, so the browser stays in front.
+    if (const auto* open = std::get_if<OpenURLAction>(&action)) {
+        actions_.openURL(open->urlString);
+        return;
+    }
     actions_.directActions().perform(action);
     if (onDismiss_)
         onDismiss_();

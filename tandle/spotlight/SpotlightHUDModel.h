@@ -130,6 +130,21 @@ public:
     // The row's context menu, built afresh for the item.
     MenuEntries rowContextMenu(const ClipboardItem& item);
 
+    // The preview pane (SpotlightPreviewActions.cpp).
+    // Copies with the toast and shows the checkmark; `clearCopied` later takes it down unless
+    // another item's copy replaced it.
+    void copyFromPreview(const ClipboardItem& item);
+    void clearCopied(const Uuid& id);
+    // An open edit is saved first; then the highlighted row (or this item) is pasted.
+    void pasteFromPreview(const ClipboardItem& item);
+    void toggleFavorite(const ClipboardItem& item);
+    void setEditingText(std::string text);
+    // "Reveal in Finder" of the file box: shows an existing file in the file manager (the panel
+    // stays open); a vanished file's entry is removed from the history instead.
+    void revealOrRemoveFile(const ClipboardItem& item);
+    // The header's "More actions" menu, built afresh for the item.
+    MenuEntries moreActionsMenu(const ClipboardItem& item);
+
 private:
     void clampSelectedIndex(SpotlightHUDState& s) const;
     void notify(const QString& message) const;

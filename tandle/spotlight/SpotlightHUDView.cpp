@@ -1,12 +1,16 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightFilterBar.h"
+#include "tandle/spotlight/SpotlightFooter.h"
+#include "tandle/spotlight/SpotlightFooterContent.h"
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightMultiSelectionPane.h"
+#include "tandle/spotlight/SpotlightPreviewPane.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
 
 #include <QHBoxLayout>
@@ -176,6 +180,16 @@ void SpotlightHUDView::build() {
     auto* emptyColumn = new QVBoxLayout(emptyState_);
     emptyColumn->setSpacing(8);
     emptyColumn->setAlignment(Qt::AlignCenter);
+    emptySymbol_ = new QLabel(emptyState_);
+    emptySymbol_->setObjectName(QStringLiteral("emptySymbol"));
+    emptyTitle_ = new QLabel(emptyState_);
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptySubtitle_ = new QLabel(emptyState_);
+    emptySubtitle_->setObjectName(QStringLiteral("emptySubtitle"));
+    for (QLabel* label : {emptySymbol_, emptyTitle_, emptySubtitle_}) {
+        label->setAlignment(Qt::AlignCenter);
+        emptyColumn->addWidget(label, 0, Qt::AlignHCenter);
+    }
     column->addWidget(emptyState_, 1);
 
     footer_ = new TintedArea(0.03, 0, this);
@@ -183,6 +197,8 @@ void SpotlightHUDView::build() {
     auto* footerRow = new QHBoxLayout(footer_);
     footerRow->setContentsMargins(14, 8, 14, 8);
     footerRow->setSpacing(12);
+    footerBar_ = new SpotlightFooter(model_, footer_);
+    footerRow->addWidget(footerBar_);
     column->addWidget(footer_);
 
     // Over the content on both sides: the panel is not movable by its background.
@@ -230,6 +246,11 @@ QWidget* SpotlightHUDView::buildSplit() {
         stack->setSpacing(layout::paneSpacing);
         stack->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         rightPanes_->addWidget(pane);
+        if (QLatin1String(name) == QLatin1String("previewPane")) {
+            previewPane_ = new SpotlightPreviewPane(model_, controller_.executor(), sources_, pane);
+            stack->setAlignment(Qt::Alignment());
+            stack->addWidget(previewPane_);
+        }
         if (QLatin1String(name) == QLatin1String("multiSelectionPane")) {
             multiPane_ = new SpotlightMultiSelectionPane(model_, sources_.icon, pane);
             stack->setAlignment(Qt::Alignment());
@@ -260,6 +281,11 @@ void SpotlightHUDView::sync() {
     rightPanes_->setCurrentIndex(int(layout::rightPane(s)));
     if (layout::rightPane(s) == layout::RightPane::multiSelection)
         multiPane_->sync();
+    if (layout::rightPane(s) == layout::RightPane::preview)
+        previewPane_->sync();
+    footerBar_->sync();
+    if (empty)
+        syncEmptyState();
     if (s.isSearchFocused && isVisible() && !searchField_->hasFocus())
         searchField_->setFocus(Qt::OtherFocusReason);
     update();
@@ -267,6 +293,28 @@ void SpotlightHUDView::sync() {
 
 spotlight_layout::RightPane SpotlightHUDView::shownRightPane() const {
     return spotlight_layout::RightPane(rightPanes_->currentIndex());
+}
+
+void SpotlightHUDView::syncEmptyState() {
+    const spotlight_footer::EmptyState texts =
+        spotlight_footer::emptyState(model_.state().searchQuery);
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    QColor secondary = theme.secondary();
+    emptySymbol_->setProperty("symbol", texts.symbol);
+    secondary.setAlphaF(0.6f);
+    emptySymbol_->setPixmap(SymbolIcons::pixmap(texts.symbol, 28, secondary, devicePixelRatioF()));
+    emptyTitle_->setText(texts.title);
+    emptyTitle_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 500; color: %1;")
+                                   .arg(theme.secondary().name()));
+    emptySubtitle_->setText(texts.subtitle);
+    emptySubtitle_->setVisible(!texts.subtitle.isEmpty());
+    secondary.setAlphaF(0.8f);
+    emptySubtitle_->setStyleSheet(
+        QStringLiteral("font-size: 12pt; color: %1;").arg(secondary.name(QColor::HexArgb)));
+}
+
+void SpotlightHUDView::setLinkServices(WebMetadataCache& cache, Workspace& workspace) {
+    previewPane_->setLinkServices(cache, workspace);
 }
 
 QColor SpotlightHUDView::backgroundColor() const {

@@ -16,10 +16,14 @@ namespace tandle {
 class SpotlightCategoryChips;
 class SpotlightHUDController;
 class SpotlightHUDModel;
+class SpotlightFooter;
 class SpotlightMultiSelectionPane;
+class SpotlightPreviewPane;
 class SpotlightTagRow;
 class SpotlightSearchField;
+class WebMetadataCache;
 class WindowDragHandle;
+class Workspace;
 
 // The spotlight panel's root view, 840 × 540: the grip, the search header, the category chips,
 // the tag row (Tags only), the list beside the right pane (or the empty state) and the footer,
@@ -51,7 +55,14 @@ public:
     QWidget& rightPane() const { return *rightPane_; }
     QWidget& emptyState() const { return *emptyState_; }
     QWidget& footer() const { return *footer_; }
+    SpotlightFooter& footerBar() const { return *footerBar_; }
+    SpotlightPreviewPane& previewPane() const { return *previewPane_; }
+    QLabel& emptySymbol() const { return *emptySymbol_; }
+    QLabel& emptyTitle() const { return *emptyTitle_; }
+    QLabel& emptySubtitle() const { return *emptySubtitle_; }
     spotlight_layout::RightPane shownRightPane() const;
+    // The preview pane's link section: the link-preview cache and the desktop that opens links.
+    void setLinkServices(WebMetadataCache& cache, Workspace& workspace);
     QColor backgroundColor() const;
 
 protected:
@@ -66,6 +77,7 @@ private:
     void placeDragStrips();
     void buildHeader(QWidget* header);
     void syncHeaderIcon();
+    void syncEmptyState();
 
     SpotlightHUDModel& model_;
     SpotlightHUDController& controller_;
@@ -82,6 +94,11 @@ private:
     QStackedWidget* rightPanes_ = nullptr;
     QWidget* emptyState_ = nullptr;
     QWidget* footer_ = nullptr;
+    SpotlightFooter* footerBar_ = nullptr;
+    SpotlightPreviewPane* previewPane_ = nullptr;
+    QLabel* emptySymbol_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptySubtitle_ = nullptr;
     QBoxLayout* chipsLayout_ = nullptr;
     SpotlightResultList::Sources sources_;
     SpotlightResultList* resultList_ = nullptr;

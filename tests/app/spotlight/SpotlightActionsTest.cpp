@@ -333,7 +333,11 @@ private slots:
         SpotlightFixture f;
         f.model.performDirectAction(
             DirectAction{OpenURLAction{"https://example.org", "example.org"}});
-        QCOMPARE(f.logText(), QStringLiteral("perform example.org; dismiss"));
+        // A link hides the panels without bringing back the previous application.
+        QCOMPARE(f.logText(), QStringLiteral("open https://example.org; hide"));
+        f.services.log.clear();
+        f.model.performDirectAction(DirectAction{RunTerminalAction{"ls -la"}});
+        QCOMPARE(f.logText(), QStringLiteral("perform Open Terminal; dismiss"));
     }
 };
 

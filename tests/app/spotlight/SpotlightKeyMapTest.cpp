@@ -303,8 +303,8 @@ private slots:
         images.services.picture = QImage(3, 3, QImage::Format_RGB32);
         images.services.log.clear();
         QVERIFY(images.press(Qt::Key_E, cmd));
-        // The panel goes first, the editor opens after.
-        QCOMPARE(images.logText(), QStringLiteral("dismiss; annotate ?"));
+        // The panel goes first (the previous application not brought back), the editor after.
+        QCOMPARE(images.logText(), QStringLiteral("hide; annotate ?"));
 
         SpotlightFixture files("");
         const auto file = files.dir / "report.pdf";

@@ -1,0 +1,124 @@
+#include "tandle/spotlight/SpotlightPreviewContent.h"
+
+#include "core/text/ItemDetection.h"
+#include "core/text/SmartDetector.h"
+#include "core/text/TextTransform.h"
+
+#include "tandle/preview/QuickLookContent.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <filesystem>
+#include <variant>
+
+namespace tandle::spotlight_preview {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view space = " \t\n\r\v\f";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(space);
+    return text.substr(first, last - first + 1);
+}
+
+bool hasChipAction(const ClipboardItem& item) {
+    const std::vector<DirectAction> actions = directActions(item);
+    return std::any_of(actions.begin(), actions.end(), [](const DirectAction& action) {
+        return std::holds_alternative<RunTerminalAction>(action) ||
+               std::holds_alternative<RevealInFinderAction>(action);
+    });
+}
+
+} // namespace
+
+std::vector<Section> sections(const ClipboardItem& item, const Context& context) {
+    if (item.kind == ItemKind::file)
+        return {Section::fileBox};
+    if (item.kind == ItemKind::image && context.hasImageFile)
+        return {Section::imageInspector};
+    if (!item.text)
+        return {};
+    if (context.isEditing)
+        return {Section::inlineEditor};
+    const std::string& text = *item.text;
+    const std::optional<DetectedURL> link = SmartDetector::detectURL(text);
+    std::vector<Section> shown;
+    if (!isLinkOnlyText(link, context.linkIsNotWebsite, text))
+        shown.push_back(Section::textBlock);
+    if (SmartDetector::detectColor(text))
+        shown.push_back(Section::color);
+    if (link && !context.linkIsNotWebsite)
+        shown.push_back(Section::link);
+    if (hasChipAction(item))
+        shown.push_back(Section::directActions);
+    return shown;
+}
+
+bool isLinkOnlyText(const std::optional<DetectedURL>& link, bool linkIsNotWebsite,
+                    std::string_view text) {
+    if (!link || linkIsNotWebsite || text.size() > 2048)
+        return false;
+    const std::string_view bare = trimmed(text);
+    const std::string& url = link->urlString;
+    return url == bare || url == "https://" + std::string(bare) ||
+           url == "http://" + std::string(bare);
+}
+
+int lineNumberCount(const QString& shown) {
+    int lines = 1;
+    for (qsizetype i = 0; i < shown.size() && lines <= 500; ++i) {
+        const QChar c = shown.at(i);
+        if (c == u'\r' && i + 1 < shown.size() && shown.at(i + 1) == u'\n')
+            continue; // one break, not two
+        if (c == u'\n' || c == u'\r' || c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x85) ||
+            c == QChar(0x2028) || c == QChar(0x2029))
+            ++lines;
+    }
+    return lines < 2 ? 0 : std::min(lines, 500);
+}
+
+std::optional<std::string> jsonCopy(std::string_view text, bool pretty) {
+    return pretty ? TextTransform::formatJSON(text) : TextTransform::minifyJSON(text);
+}
+
+QString editorCountsText(std::int64_t words, std::int64_t characters) {
+    const QLocale locale;
+    return QStringLiteral("%1 words · %2 chars")
+        .arg(locale.toString(qlonglong(words)), locale.toString(qlonglong(characters)));
+}
+
+QString textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
+                      std::int64_t tokens) {
+    const QLocale locale;
+    return QStringLiteral("%1 chars • %2 words • %3 lines • ~%4 tokens")
+        .arg(locale.toString(qlonglong(characters)), locale.toString(qlonglong(words)),
+             locale.toString(qlonglong(lines)), locale.toString(qlonglong(tokens)));
+}
+
+QString fileDetailsLine(const ClipboardItem& item) {
+    QStringList parts;
+    if (item.fileSize)
+        parts << fileSizeText(*item.fileSize);
+    if (item.filePath) {
+        const std::string extension = std::filesystem::path(*item.filePath).extension().string();
+        if (extension.size() > 1)
+            parts << QString::fromStdString(extension.substr(1)).toUpper();
+    }
+    return parts.join(QStringLiteral(" • "));
+}
+
+QString imageDetailsLine(const ClipboardItem& item, const std::optional<std::int64_t>& fileBytes) {
+    QStringList parts;
+    if (item.imagePixelSize && !item.imagePixelSize->empty())
+        parts << QString::fromStdString(*item.imagePixelSize) + QStringLiteral(" px");
+    if (fileBytes)
+        parts << fileSizeText(*fileBytes);
+    return parts.join(QStringLiteral(" • "));
+}
+
+} // namespace tandle::spotlight_preview

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/text/DetectedURL.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tandle {
+
+// The rules behind the spotlight's preview pane, apart from its widgets: which sections an item
+// shows, the link-only test, the numbered lines and the JSON copies.
+namespace spotlight_preview {
+
+enum class Section { fileBox, imageInspector, inlineEditor, textBlock, color, link, directActions };
+
+// What the pane knows besides the item.
+struct Context {
+    bool hasImageFile = false; // the store holds the image's file
+    bool isEditing = false;    // the inline edit is open on this item
+    // The link-preview cache says the detected link is no website (false when unknown).
+    bool linkIsNotWebsite = false;
+};
+
+// The sections of the scrolling area, top to bottom. A file item shows only its file box, an
+// image with a stored file only the inspector, an image without one goes on as text.
+std::vector<Section> sections(const ClipboardItem& item, const Context& context);
+
+// Whether the text is nothing but the detected link, so the plain text block is left out.
+bool isLinkOnlyText(const std::optional<DetectedURL>& link, bool linkIsNotWebsite,
+                    std::string_view text);
+
+// The numbers of the line gutter: none for fewer than two lines, at most 500. Lines end at every
+// newline character (line feed, carriage return, the Unicode line and paragraph separators).
+int lineNumberCount(const QString& shown);
+
+// "Prettify" / "Minify": the JSON text formatted or minified, none when it does not parse.
+std::optional<std::string> jsonCopy(std::string_view text, bool pretty);
+
+// "12,345 words · 67,890 chars" in the locale's number format.
+QString editorCountsText(std::int64_t words, std::int64_t characters);
+
+// "1,234 chars • 56 words • 3 lines • ~300 tokens", counts in the locale's number format.
+QString textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
+                      std::int64_t tokens);
+
+// A file's details: its size ("12 KB") and its extension in upper case, "•" between; either
+// may be missing.
+QString fileDetailsLine(const ClipboardItem& item);
+// An image's details: "W×H px" when the record holds a size, and the stored file's size.
+QString imageDetailsLine(const ClipboardItem& item, const std::optional<std::int64_t>& fileBytes);
+
+} // namespace spotlight_preview
+
+} // namespace tandle

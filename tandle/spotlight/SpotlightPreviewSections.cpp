@@ -1,0 +1,329 @@
+#include "tandle/spotlight/SpotlightPreviewPane.h"
+
+#include "core/support/Executor.h"
+#include "core/text/CodeSyntaxDetector.h"
+#include "core/text/ItemDetection.h"
+#include "core/text/TextStatistics.h"
+#include "tandle/links/WebMetadataCardView.h"
+#include "tandle/look/SymbolIcons.h"
+#include "tandle/look/ThemePalette.h"
+#include "tandle/platform/KeyGlyphs.h"
+#include "tandle/spotlight/SpotlightColorFormats.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightLinkWorkspace.h"
+#include "tandle/spotlight/SpotlightPreviewStyle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <variant>
+
+// The preview pane's content sections: the text block, the inline editor, the colour section
+// and the direct-action chips.
+namespace tandle {
+
+namespace {
+
+namespace preview = spotlight_preview;
+using namespace spotlight_preview_style;
+
+constexpr double copiedColorSeconds = 1.5;
+
+} // namespace
+
+QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const std::string_view head = std::string_view(text).substr(0, 65536);
+    const DetectedSyntax syntax = CodeSyntaxDetector::detectSyntax(head);
+    auto* syntaxRow = new QHBoxLayout;
+    syntaxRow->setSpacing(6);
+    auto* syntaxBadge = badge(QString::fromUtf8(rawValue(syntax)), theme.accent(), block);
+    syntaxBadge->setObjectName(QStringLiteral("syntaxBadge"));
+    syntaxRow->addWidget(syntaxBadge);
+    if (syntax == DetectedSyntax::json) {
+        struct JsonButton {
+            const char* title;
+            const char* symbol;
+            const char* tooltip;
+            bool pretty;
+        };
+        for (const JsonButton& spec :
+             {JsonButton{"Prettify", "text.alignleft", "Format JSON and copy to clipboard", true},
+              JsonButton{"Minify", "arrow.right.arrow.left", "Minify JSON and copy to clipboard",
+                         false}}) {
+            auto* button = new QPushButton(QString::fromUtf8(spec.title), block);
+            button->setObjectName(QString::fromUtf8(spec.title));
+            button->setFlat(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setToolTip(QString::fromUtf8(spec.tooltip));
+            button->setIcon(
+                SymbolIcons::icon(QString::fromUtf8(spec.symbol), theme.secondary(), 11));
+            button->setFont(sized(font(), 10.5, QFont::Medium));
+            const bool pretty = spec.pretty;
+            // The listed text, written straight to the clipboard: the monitor records it as
+            // an outside copy.
+            connect(button, &QPushButton::clicked, this, [text, pretty] {
+                if (const auto copy = preview::jsonCopy(text, pretty))
+                    QApplication::clipboard()->setText(QString::fromStdString(*copy));
+            });
+            syntaxRow->addWidget(button);
+        }
+    }
+    syntaxRow->addStretch(1);
+    column->addLayout(syntaxRow);
+
+    const QString shown =
+        QString::fromStdString(TextStatistics::previewSnippet(text, previewLimit).first);
+    auto* panel = new QWidget(block);
+    panel->setObjectName(QStringLiteral("textPanel"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+    row->setAlignment(Qt::AlignTop);
+    const bool mono = syntax != DetectedSyntax::plainText;
+    if (const int numbers = preview::lineNumberCount(shown); numbers > 0) {
+        QStringList lines;
+        for (int n = 1; n <= numbers; ++n)
+            lines << QString::number(n);
+        auto* gutter = new QLabel(lines.join(u'\n'), panel);
+        gutter->setObjectName(QStringLiteral("lineGutter"));
+        gutter->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        gutter->setFont(sized(font(), 12.5, QFont::Normal, true));
+        gutter->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(theme.secondary(), 0.45)));
+        row->addWidget(gutter, 0, Qt::AlignTop);
+    }
+    auto* body = new QLabel(shown, panel);
+    body->setObjectName(QStringLiteral("textBody"));
+    body->setTextFormat(Qt::PlainText);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setFont(sized(font(), 12.5, QFont::Normal, mono));
+    row->addWidget(body, 1, Qt::AlignTop);
+    column->addWidget(panel);
+    return block;
+}
+
+QWidget* SpotlightPreviewPane::inlineEditor() {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(badge(QStringLiteral("EDITING"), theme.accent(), box));
+    editorCounts_ = new QLabel(box);
+    editorCounts_->setObjectName(QStringLiteral("editorCounts"));
+    editorCounts_->setFont(sized(font(), 11, QFont::Normal));
+    header->addWidget(editorCounts_);
+    header->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel  Esc"), box);
+    cancel->setObjectName(QStringLiteral("editorCancel"));
+    cancel->setFocusPolicy(Qt::NoFocus);
+    cancel->setToolTip(QStringLiteral("Cancel editing (Esc)"));
+    connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelInlineEdit(); });
+    auto* done = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Done  ↵")), box);
+    done->setObjectName(QStringLiteral("editorDone"));
+    done->setFocusPolicy(Qt::NoFocus);
+    done->setToolTip(QStringLiteral("Save changes (Return, Shift+Return for newline)"));
+    done->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 5px; "
+                       "padding: 3px 8px; }")
+            .arg(theme.accent().name()));
+    connect(done, &QPushButton::clicked, this, [this] { model_.commitInlineEdit(); });
+    header->addWidget(cancel);
+    header->addWidget(done);
+    column->addLayout(header);
+    editor_ = new QPlainTextEdit(box);
+    editor_->setObjectName(QStringLiteral("inlineEditor"));
+    editor_->setFont(sized(font(), 12.5, QFont::Normal, true));
+    editor_->setMinimumHeight(220);
+    editor_->setPlainText(QString::fromStdString(model_.state().editingText));
+    editor_->installEventFilter(this);
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+        if (editor_)
+            model_.setEditingText(editor_->toPlainText().toStdString());
+    });
+    column->addWidget(editor_, 1);
+    return box;
+}
+
+QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    for (const DirectAction& action : directActions(item)) {
+        const bool terminal = std::holds_alternative<RunTerminalAction>(action);
+        if (!terminal && !std::holds_alternative<RevealInFinderAction>(action))
+            continue;
+        auto* chip =
+            new QPushButton(KeyGlyphs::linuxText(terminal ? QStringLiteral("Open Terminal")
+                                                          : QStringLiteral("Reveal in Finder")),
+                            row);
+        chip->setObjectName(QStringLiteral("directActionChip"));
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setIcon(SymbolIcons::icon(
+            terminal ? QStringLiteral("terminal") : QStringLiteral("folder"), theme.accent(), 11));
+        chip->setFont(sized(font(), 11, QFont::Medium));
+        chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
+                                           "border-radius: 10px; padding: 4px 8px; }")
+                                .arg(theme.accent().name(), rgba(theme.accent(), 0.12)));
+        connect(chip, &QPushButton::clicked, this,
+                [this, action] { model_.performDirectAction(action); });
+        layout->addWidget(chip);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    const QColor primary = palette().color(QPalette::WindowText);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("colorSection"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* swatch = new QLabel(box);
+    swatch->setFixedSize(48, 48);
+    swatch->setStyleSheet(
+        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px;")
+            .arg(rgba(QColor::fromRgbF(float(color.red), float(color.green), float(color.blue)),
+                      color.alpha),
+                 rgba(primary, 0.18)));
+    header->addWidget(swatch);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* hex = new QLabel(QString::fromStdString(color.hexString), box);
+    hex->setFont(sized(font(), 14, QFont::Bold, true));
+    auto* hint = new QLabel(QStringLiteral("Detected Color • Tap format chip to copy"), box);
+    hint->setFont(sized(font(), 10.5, QFont::Normal));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
+    texts->addWidget(hex);
+    texts->addWidget(hint);
+    header->addLayout(texts);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    auto* chips = new QWidget;
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const std::optional<std::string>& copied = model_.state().copiedColorFormat;
+    for (const SpotlightColorFormat& format : spotlightColorFormats(color)) {
+        const bool isCopied = copied && QString::fromStdString(*copied) == format.label;
+        auto* chip = new QPushButton(QStringLiteral("%1  %2").arg(format.label, format.value));
+        chip->setObjectName(QStringLiteral("colorChip") + format.label);
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setToolTip(QStringLiteral("Copy %1 format: %2").arg(format.label, format.value));
+        chip->setFont(sized(font(), 10.5, QFont::Normal, true));
+        chip->setIcon(isCopied
+                          ? SymbolIcons::icon(QStringLiteral("checkmark"), QColor(52, 199, 89), 10)
+                          : SymbolIcons::icon(QStringLiteral("doc.on.doc"), theme.secondary(), 9));
+        chip->setLayoutDirection(Qt::RightToLeft); // the glyph after the texts
+        chip->setProperty("showsCheckmark", isCopied);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 5px; "
+                                           "padding: 4px 7px; }")
+                                .arg(rgba(primary, 0.05)));
+        // Straight to the clipboard: the monitor records the notation as an outside copy.
+        connect(chip, &QPushButton::clicked, this, [this, format] {
+            QApplication::clipboard()->setText(format.value);
+            const std::string label = format.label.toStdString();
+            model_.update([&label](SpotlightHUDState& s) { s.copiedColorFormat = label; });
+            executor_.postMainAfter(copiedColorSeconds, [this, alive = alive_, label] {
+                if (*alive && model_.state().copiedColorFormat == label)
+                    model_.update([](SpotlightHUDState& s) { s.copiedColorFormat.reset(); });
+            });
+        });
+        row->addWidget(chip);
+    }
+    row->addStretch(1);
+    auto* scroller = new QScrollArea(box);
+    scroller->setWidget(chips);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setFixedHeight(chips->sizeHint().height());
+    column->addWidget(scroller);
+    return box;
+}
+
+QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("fileBox"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 24, 12, 12);
+    column->setSpacing(12);
+    column->setAlignment(Qt::AlignHCenter);
+    const bool video = item.isVideoFile();
+    auto* icon = new QLabel(box);
+    icon->setPixmap(
+        SymbolIcons::pixmap(video ? QStringLiteral("video.fill") : QStringLiteral("doc.fill"), 40,
+                            theme.accent(), devicePixelRatioF()));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    const QString title = item.fileName   ? QString::fromStdString(*item.fileName)
+                          : item.filePath ? QString::fromStdString(*item.filePath)
+                          : video         ? QStringLiteral("Video")
+                                          : QStringLiteral("File");
+    auto* name = new QLabel(title, box);
+    name->setObjectName(QStringLiteral("fileTitle"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setAlignment(Qt::AlignCenter);
+    name->setFont(sized(font(), 14, QFont::DemiBold));
+    column->addWidget(name);
+    if (item.filePath) {
+        auto* path = new QLabel(QString::fromStdString(*item.filePath), box);
+        path->setTextFormat(Qt::PlainText);
+        path->setWordWrap(true);
+        path->setAlignment(Qt::AlignCenter);
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        path->setFont(sized(font(), 11, QFont::Normal, true));
+        path->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
+        column->addWidget(path);
+        auto* reveal =
+            new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Reveal in Finder")), box);
+        reveal->setObjectName(QStringLiteral("revealButton"));
+        reveal->setFocusPolicy(Qt::NoFocus);
+        reveal->setIcon(SymbolIcons::icon(QStringLiteral("folder"), theme.secondary(), 11));
+        reveal->setFont(sized(font(), 11, QFont::Medium));
+        reveal->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border-radius: 6px; padding: 5px 10px; }")
+                .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
+        connect(reveal, &QPushButton::clicked, this,
+                [this, item] { model_.revealOrRemoveFile(item); });
+        column->addWidget(reveal, 0, Qt::AlignHCenter);
+    }
+    return box;
+}
+
+QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link, bool isLinkOnly) {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("linkSection"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    // The card fetches its link when it comes on screen and redraws on every cache change.
+    auto* card = new WebMetadataCardView(*linkCache_, *linkWorkspace_, box);
+    card->setObjectName(QStringLiteral("linkCard"));
+    card->setAppTheme(model_.appTheme());
+    card->setLink(link, isLinkOnly);
+    column->addWidget(card);
+    return box;
+}
+
+} // namespace tandle

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+#include <cstdint>
+
+namespace tandle {
+
+// The small look helpers shared by the preview pane's sources.
+namespace spotlight_preview_style {
+
+// The text block and the statistics read at most this many characters.
+inline constexpr std::int64_t previewLimit = 100000;
+
+inline QFont sized(const QFont& base, double points, QFont::Weight weight, bool mono = false) {
+    QFont font = base;
+    if (mono) {
+        font.setFamily(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+    }
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    return font;
+}
+
+// A style-sheet colour at the given opacity.
+inline QString rgba(const QColor& color, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
+// A capsule badge in the accent ("EDITING", the syntax).
+inline QLabel* badge(const QString& text, const QColor& accent, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(sized(label->font(), 10, QFont::Bold, true));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 6px;")
+            .arg(accent.name(), rgba(accent, 0.15)));
+    return label;
+}
+
+} // namespace spotlight_preview_style
+
+} // namespace tandle
