@@ -80,14 +80,15 @@ private slots:
     }
 
     void focusInsideAWindowCountsForThatWindow() {
+        if (test::X11TestDesktop::wantsWindowManager())
+            QSKIP("A window manager decides itself when a client may move the focus to its child");
         X11Focus focus;
         OtherApp app(10);
         QVERIFY(app.waitUntilViewable());
         QVERIFY(focus.activate(app.window));
         QTRY_VERIFY(focus.isFocused(app.window));
-        // A window manager may still be carrying out the activation and give the top-level
-        // window the focus after the child took it: ask again until the child holds it.
-        QTRY_VERIFY_WITH_TIMEOUT((app.focus(app.child), focus.isFocused(app.child)), 30000);
+        app.focus(app.child);
+        QTRY_VERIFY(focus.isFocused(app.child));
         QVERIFY(focus.isFocused(app.window));
     }
 
