@@ -33,7 +33,7 @@ std::unique_ptr<XdgAutostart> XdgAutostart::standard() {
 
 QString XdgAutostart::standardFolder() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path.
+    // The freedesktop base directory rules ignore a relative path.
     if (config.isEmpty() || QDir::isRelativePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/autostart");

@@ -133,7 +133,7 @@ private slots:
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", "/tmp/cfg-home");
         QCOMPARE(XdgAutostart::standardFolder(), QStringLiteral("/tmp/cfg-home/autostart"));
-        // A relative setting is ignored, as the base directory specification says.
+        // A relative setting is ignored, as the freedesktop base directory rules say.
         qputenv("XDG_CONFIG_HOME", "relative/cfg");
         QCOMPARE(XdgAutostart::standardFolder(), QDir::homePath() + "/.config/autostart");
         qunsetenv("XDG_CONFIG_HOME");

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 // How the whole-program tests drive the program from outside, as a person would: xdotool for
@@ -45,6 +49,40 @@ inline std::optional<QString> windowInFrontOf(qint64 pid) {
     if (xdotoolOutput({"getactivewindow", "getwindowpid"}).toLongLong() != pid)
         return std::nullopt;
     return xdotoolOutput({"getactivewindow"});
+}
+
+// Shows the test's own window as the application in front before the program is summoned, and
+// asks the window manager to activate it until it has: a manager still starting up ignores the
+// request.
+inline bool showInFront(QWidget& window, const QPoint& at, int patience) {
+    window.setWindowTitle(QStringLiteral("Previous App"));
+    window.resize(400, 200);
+    window.move(at);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    return QTest::qWaitFor(
+        [&window] {
+            if (QApplication::activeWindow() != &window)
+                xdotool({"windowactivate", QString::number(window.winId())});
+            return QApplication::activeWindow() == &window;
+        },
+        patience);
+}
+
+// Presses the summon shortcut while `window` has the keyboard and waits for a window of the
+// process `pid` to come in front. The program takes its shortcut during start-up with no
+// outward sign: a first press that comes before it is repeated once.
+inline std::optional<QString> summonFrom(QWidget& window, qint64 pid, int patience) {
+    std::optional<QString> front;
+    for (int press = 0; press < 2 && !front; ++press) {
+        if (QApplication::activeWindow() != &window || !xdotool({"key", "ctrl+b"}))
+            return std::nullopt;
+        if (!QTest::qWaitFor([&] { return (front = windowInFrontOf(pid)).has_value(); },
+                             patience / 2))
+            front.reset();
+    }
+    return front;
 }
 
 // Reads one integer from the program's history with the text bound to ?1; nullopt while the

@@ -36,26 +36,13 @@ class TandleCompactX11Test : public QObject {
 
     bool editorInFront() { return QApplication::activeWindow() == &editor_; }
 
-    bool activateEditor() {
-        if (!editorInFront())
-            xdotool({"windowactivate", QString::number(editor_.winId())});
-        return editorInFront();
-    }
-
-    std::optional<QString> programWindowInFront() { return windowInFrontOf(tandle_.processId()); }
-
 public:
     explicit TandleCompactX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
 
 private slots:
     void initTestCase() {
         QVERIFY(desktop_.startWindowManager());
-        editor_.setWindowTitle("Previous App");
-        editor_.resize(400, 200);
-        editor_.move(60, 500);
-        editor_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
-        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
+        QVERIFY(showInFront(editor_, QPoint(60, 500), patience));
         tandle_.settings = "displayStyle=compact\n";
         QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
     }
@@ -71,17 +58,7 @@ private slots:
         }
         const QPoint pointer(300, 200);
         QVERIFY(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
-        // The program takes its shortcut during start-up with no outward sign: the first press
-        // may come before it and is repeated once.
-        std::optional<QString> panel;
-        for (int press = 0; press < 2 && !panel; ++press) {
-            QVERIFY(editorInFront());
-            QVERIFY(xdotool({"key", "ctrl+b"}));
-            const bool shown = QTest::qWaitFor(
-                [&] { return (panel = programWindowInFront()).has_value(); }, patience / 2);
-            if (!shown)
-                panel.reset();
-        }
+        const std::optional<QString> panel = summonFrom(editor_, tandle_.processId(), patience);
         QVERIFY(panel);
         const QRect frame = windowFrame(*panel);
         QCOMPARE(frame.size(), QSize(340, 210));
@@ -100,7 +77,7 @@ private slots:
         // Every showing starts afresh: the query typed last time is gone, so "newer" alone
         // filters the list and its row is pasted after the first.
         QVERIFY(xdotool({"key", "ctrl+b"}));
-        QTRY_VERIFY_WITH_TIMEOUT(programWindowInFront().has_value(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(windowInFrontOf(tandle_.processId()).has_value(), patience);
         QVERIFY(xdotool({"type", "--delay", "30", "newer"}));
         QVERIFY(xdotool({"key", "Return"}));
         QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older + newer, patience);

@@ -36,26 +36,13 @@ class TandleSideDockX11Test : public QObject {
 
     bool editorInFront() { return QApplication::activeWindow() == &editor_; }
 
-    bool activateEditor() {
-        if (!editorInFront())
-            xdotool({"windowactivate", QString::number(editor_.winId())});
-        return editorInFront();
-    }
-
-    std::optional<QString> programWindowInFront() { return windowInFrontOf(tandle_.processId()); }
-
 public:
     explicit TandleSideDockX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
 
 private slots:
     void initTestCase() {
         QVERIFY(desktop_.startWindowManager());
-        editor_.setWindowTitle("Previous App");
-        editor_.resize(400, 200);
-        editor_.move(420, 400);
-        editor_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
-        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
+        QVERIFY(showInFront(editor_, QPoint(420, 400), patience));
         tandle_.settings = "displayStyle=sidePanel\nsidePanelPinned=true\nsidePanelEdge=left\n";
         QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
         // Keep the pointer off the dock.
@@ -73,16 +60,7 @@ private slots:
             QApplication::clipboard()->setText(text);
             QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
         }
-        // The first press may come before the program has taken its shortcut.
-        std::optional<QString> dock;
-        for (int press = 0; press < 2 && !dock; ++press) {
-            QVERIFY(editorInFront());
-            QVERIFY(xdotool({"key", "ctrl+b"}));
-            const bool shown = QTest::qWaitFor(
-                [&] { return (dock = programWindowInFront()).has_value(); }, patience / 2);
-            if (!shown)
-                dock.reset();
-        }
+        const std::optional<QString> dock = summonFrom(editor_, tandle_.processId(), patience);
         QVERIFY(dock);
         QCOMPARE(windowFrame(*dock).width(), 340);
 

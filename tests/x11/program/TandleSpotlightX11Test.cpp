@@ -36,16 +36,7 @@ class TandleSpotlightX11Test : public QObject {
 
     bool editorInFront() { return QApplication::activeWindow() == &editor_; }
 
-    // Asks the window manager to activate the editor until it has; a manager still starting up
-    // ignores the request.
-    bool activateEditor() {
-        if (!editorInFront())
-            xdotool({"windowactivate", QString::number(editor_.winId())});
-        return editorInFront();
-    }
-
     // The window in front when it is one of the program's.
-    std::optional<QString> programWindowInFront() { return windowInFrontOf(tandle_.processId()); }
 
 public:
     explicit TandleSpotlightX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
@@ -53,12 +44,7 @@ public:
 private slots:
     void initTestCase() {
         QVERIFY(desktop_.startWindowManager());
-        editor_.setWindowTitle("Previous App");
-        editor_.resize(400, 200);
-        editor_.move(60, 400);
-        editor_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
-        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
+        QVERIFY(showInFront(editor_, QPoint(60, 400), patience));
         tandle_.settings = "displayStyle=spotlight\n";
         QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
         // Keep the pointer off the panel.
@@ -74,17 +60,7 @@ private slots:
             QApplication::clipboard()->setText(text);
             QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
         }
-        // The program takes its shortcut during start-up with no outward sign: the first press
-        // may come before it and is repeated once.
-        std::optional<QString> panel;
-        for (int press = 0; press < 2 && !panel; ++press) {
-            QVERIFY(editorInFront());
-            QVERIFY(xdotool({"key", "ctrl+b"}));
-            const bool shown = QTest::qWaitFor(
-                [&] { return (panel = programWindowInFront()).has_value(); }, patience / 2);
-            if (!shown)
-                panel.reset();
-        }
+        const std::optional<QString> panel = summonFrom(editor_, tandle_.processId(), patience);
         QVERIFY(panel);
         QCOMPARE(windowFrame(*panel).size(), QSize(840, 540));
 
