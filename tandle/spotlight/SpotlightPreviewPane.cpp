@@ -14,6 +14,7 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightImageInspectorView.h"
 #include "tandle/spotlight/SpotlightLinkWorkspace.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 #include "tandle/system/RelativeTimeText.h"
@@ -61,8 +62,10 @@ QString statsLine(std::string_view text) {
 } // namespace
 
 SpotlightPreviewPane::SpotlightPreviewPane(SpotlightHUDModel& model, Executor& executor,
+                                           ThumbnailCache& thumbnails,
                                            SpotlightResultList::Sources sources, QWidget* parent)
-    : QWidget(parent), model_(model), executor_(executor), sources_(std::move(sources)) {
+    : QWidget(parent), model_(model), executor_(executor), thumbnails_(thumbnails),
+      sources_(std::move(sources)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -237,6 +240,8 @@ void SpotlightPreviewPane::sync() {
     if (key != contentKey_) {
         contentKey_ = key;
         rebuildContent(*item);
+    } else if (inspector_) {
+        inspector_->refreshChips(); // the file may have grown or gone meanwhile
     }
     if (editing && editorCounts_) {
         const TextStatistics stats = TextStatistics::compute(s.editingText, previewLimit);
@@ -284,17 +289,26 @@ void SpotlightPreviewPane::copyShown() {
 }
 
 void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
+    const std::optional<std::filesystem::path> imageFile = model_.store().imageURL(item);
+    preview::Context context;
+    context.hasImageFile = imageFile.has_value();
+    context.isEditing = model_.state().editingItemID == item.id;
+    context.linkIsNotWebsite = item.text && linkIsNotWebsite(*item.text);
+    std::vector<preview::Section> sections = preview::sections(item, context);
+    const std::vector<preview::Section> inspectorOnly{preview::Section::imageInspector};
+    // From one image to the next the inspector stays, its picture kept until the new one loads.
+    if (inspector_ && sections == inspectorOnly && sections_ == inspectorOnly) {
+        inspector_->setItem(item, *imageFile);
+        return;
+    }
+    sections_ = std::move(sections);
     editor_ = nullptr;
     editorCounts_ = nullptr;
+    inspector_ = nullptr;
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    preview::Context context;
-    context.hasImageFile = model_.store().imageURL(item).has_value();
-    context.isEditing = model_.state().editingItemID == item.id;
-    context.linkIsNotWebsite = item.text && linkIsNotWebsite(*item.text);
-    sections_ = preview::sections(item, context);
     for (const preview::Section section : sections_) {
         switch (section) {
         case preview::Section::textBlock:
@@ -320,8 +334,11 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
         case preview::Section::directActions:
             stack->addWidget(actionChips(item));
             break;
-        default:
-            break; // the image inspector is not drawn yet
+        case preview::Section::imageInspector:
+            inspector_ = new SpotlightImageInspectorView(item, *imageFile, model_, executor_,
+                                                         thumbnails_, content);
+            stack->addWidget(inspector_);
+            break;
         }
     }
     stack->addStretch(1);

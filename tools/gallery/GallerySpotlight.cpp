@@ -10,6 +10,7 @@
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -37,6 +38,7 @@ struct SpotlightScene {
     SpotlightHUDModel model{store, pasteStack, *defaults, actions, {}, {}};
     SpotlightHUDController controller{model, store, executor};
     GalleryItems ids;
+    ThumbnailCache thumbnails;
     std::unique_ptr<SpotlightHUDView> view;
 
     explicit SpotlightScene(const QString& theme) {
@@ -46,7 +48,7 @@ struct SpotlightScene {
         executor.drain();
         SpotlightResultList::Sources sources;
         sources.now = [this] { return clock.now().addingSeconds(30); };
-        view = std::make_unique<SpotlightHUDView>(model, controller, sources);
+        view = std::make_unique<SpotlightHUDView>(model, controller, thumbnails, sources);
         view->move(40, 40);
         view->show();
         settle();
