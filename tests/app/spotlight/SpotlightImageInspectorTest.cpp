@@ -154,7 +154,7 @@ private slots:
         const std::filesystem::path shots = s.f.dir / "Screenshots";
         std::filesystem::create_directories(shots);
         if (original == "present") {
-            originalPath = (shots / "Screenshot 1.png").string();
+            originalPath = (shots / "Снимок экрана 1.png").string();
             writeFile(*originalPath, QByteArray(2500, 'x'));
         } else if (original == "missing") {
             originalPath = (shots / "Screenshot gone.png").string();
