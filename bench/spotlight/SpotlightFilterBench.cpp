@@ -12,6 +12,7 @@
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/system/ThumbnailCache.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -78,13 +79,14 @@ struct Scene {
         store, *defaults, executor, {services, services, services, services, services, dialogs}};
     SpotlightHUDModel model{store, pasteStack, *defaults, actions, {}, {}};
     SpotlightHUDController controller{model, store, executor};
+    ThumbnailCache thumbnails;
     std::unique_ptr<SpotlightHUDView> view;
 
     explicit Scene(int n) : store(history(n).path(), HistoryStore::noLimit, executor, clock) {
         store.load();
         SpotlightResultList::Sources sources;
         sources.now = [this] { return clock.now(); };
-        view = std::make_unique<SpotlightHUDView>(model, controller, sources);
+        view = std::make_unique<SpotlightHUDView>(model, controller, thumbnails, sources);
         view->show();
         settle();
     }

@@ -214,7 +214,8 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
             item.sourceBundleID ? std::optional(QString::fromStdString(*item.sourceBundleID))
                                 : std::nullopt);
     };
-    auto* view = new SpotlightHUDView(*spotlightModel_, *spotlightController_, rowSources);
+    auto* view = new SpotlightHUDView(*spotlightModel_, *spotlightController_,
+                                      ThumbnailCache::shared(), rowSources);
     view->setLinkServices(*linkPreviews_, *previewWorkspace_);
     // The first showing is told before the panel exists; the view sees it as coming on screen.
     QObject::connect(&AppEvents::shared(), &AppEvents::spotlightPanelWillShow, view,

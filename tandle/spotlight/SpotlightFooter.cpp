@@ -16,7 +16,7 @@ namespace {
 
 QFont sized(const QFont& base, double points, QFont::Weight weight) {
     QFont font = base;
-    font.setPointSizeF(points);
+    font.setPixelSize(qRound(points)); // logical pixels, as in the rest of the panel
     font.setWeight(weight);
     return font;
 }

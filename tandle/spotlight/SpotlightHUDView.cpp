@@ -109,8 +109,10 @@ QWidget* area(const char* name, QWidget* parent) {
 } // namespace
 
 SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
-                                   SpotlightResultList::Sources sources, QWidget* parent)
-    : QWidget(parent), model_(model), controller_(controller), sources_(std::move(sources)) {
+                                   ThumbnailCache& thumbnails, SpotlightResultList::Sources sources,
+                                   QWidget* parent)
+    : QWidget(parent), model_(model), controller_(controller), thumbnails_(thumbnails),
+      sources_(std::move(sources)) {
     setObjectName(QStringLiteral("spotlightHUD"));
     setFixedSize(layout::panelSize);
     build();
@@ -247,7 +249,8 @@ QWidget* SpotlightHUDView::buildSplit() {
         stack->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         rightPanes_->addWidget(pane);
         if (QLatin1String(name) == QLatin1String("previewPane")) {
-            previewPane_ = new SpotlightPreviewPane(model_, controller_.executor(), sources_, pane);
+            previewPane_ = new SpotlightPreviewPane(model_, controller_.executor(), thumbnails_,
+                                                    sources_, pane);
             stack->setAlignment(Qt::Alignment());
             stack->addWidget(previewPane_);
         }

@@ -21,6 +21,7 @@ class SpotlightMultiSelectionPane;
 class SpotlightPreviewPane;
 class SpotlightTagRow;
 class SpotlightSearchField;
+class ThumbnailCache;
 class WebMetadataCache;
 class WindowDragHandle;
 class Workspace;
@@ -33,9 +34,11 @@ class Workspace;
 class SpotlightHUDView : public QWidget {
     Q_OBJECT
 public:
-    // `sources` gives the rows their source icons (none without) and their clock.
+    // `thumbnails` gives the preview's image inspector its pictures; `sources` gives the rows
+    // their source icons (none without) and their clock.
     SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDController& controller,
-                     SpotlightResultList::Sources sources = {}, QWidget* parent = nullptr);
+                     ThumbnailCache& thumbnails, SpotlightResultList::Sources sources = {},
+                     QWidget* parent = nullptr);
     ~SpotlightHUDView() override;
 
     SpotlightSearchField& searchField() const { return *searchField_; }
@@ -81,6 +84,7 @@ private:
 
     SpotlightHUDModel& model_;
     SpotlightHUDController& controller_;
+    ThumbnailCache& thumbnails_;
     WindowDragHandle* grip_ = nullptr;
     WindowDragHandle* leadingStrip_ = nullptr;
     WindowDragHandle* trailingStrip_ = nullptr;

@@ -3,9 +3,11 @@
 #include "core/model/ClipboardItem.h"
 #include "core/support/Signal.h"
 #include "core/text/DetectedColor.h"
+#include "tandle/spotlight/SpotlightImageInspectorView.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightResultList.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -26,6 +28,7 @@ class WebMetadataCache;
 class WebMetadataCardView;
 class Workspace;
 class SpotlightHUDModel;
+class ThumbnailCache;
 
 // The right-hand pane for the highlighted item: the header (source, time, copy with its
 // checkmark, favourite, "More actions"), the missing-file strip, the scrolling sections (text
@@ -34,7 +37,8 @@ class SpotlightHUDModel;
 class SpotlightPreviewPane : public QWidget {
     Q_OBJECT
 public:
-    SpotlightPreviewPane(SpotlightHUDModel& model, Executor& executor,
+    // `thumbnails` gives the image inspector its pictures.
+    SpotlightPreviewPane(SpotlightHUDModel& model, Executor& executor, ThumbnailCache& thumbnails,
                          SpotlightResultList::Sources sources, QWidget* parent = nullptr);
     ~SpotlightPreviewPane() override;
 
@@ -59,6 +63,8 @@ public:
     QPlainTextEdit* editor() const { return editor_; }
     QLabel* editorCounts() const { return editorCounts_; }
     const std::vector<spotlight_preview::Section>& shownSections() const { return sections_; }
+    // The image inspector while an image with a stored file is shown, else none.
+    SpotlightImageInspectorView* imageInspector() const { return inspector_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +86,7 @@ private:
 
     SpotlightHUDModel& model_;
     Executor& executor_;
+    ThumbnailCache& thumbnails_;
     SpotlightResultList::Sources sources_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QLabel* icon_ = nullptr;
@@ -95,6 +102,7 @@ private:
     QPushButton* paste_ = nullptr;
     QPlainTextEdit* editor_ = nullptr;
     QLabel* editorCounts_ = nullptr;
+    QPointer<SpotlightImageInspectorView> inspector_;
     std::optional<ClipboardItem> item_;
     QString contentKey_;
     std::optional<Uuid> summaryFor_;

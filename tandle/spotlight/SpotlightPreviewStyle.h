@@ -21,7 +21,8 @@ inline QFont sized(const QFont& base, double points, QFont::Weight weight, bool 
         font.setFamily(QStringLiteral("monospace"));
         font.setStyleHint(QFont::Monospace);
     }
-    font.setPointSizeF(points);
+    // Sizes are logical pixels, as in the rest of the panel.
+    font.setPixelSize(qRound(points));
     font.setWeight(weight);
     return font;
 }

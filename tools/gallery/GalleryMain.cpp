@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
             }
             failures += shots.failures + saveSettingsShots(shots.stem, theme) +
                         saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
+                        saveSpotlightPaneShots(shots.stem, theme) +
                         saveCompactShots(shots.stem, theme, shots.classic) +
                         savePreviewShots(shots.stem, theme);
         }

@@ -1,19 +1,26 @@
 #include "GallerySpotlight.h"
 
 #include "GalleryHistory.h"
+#include "GalleryLinks.h"
 #include "GalleryServices.h"
 
 #include "core/paste/PasteStack.h"
 #include "core/support/ManualExecutor.h"
+#include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/ItemActions.h"
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightPreviewPane.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace tandle::gallery {
@@ -37,16 +44,22 @@ struct SpotlightScene {
     SpotlightHUDModel model{store, pasteStack, *defaults, actions, {}, {}};
     SpotlightHUDController controller{model, store, executor};
     GalleryItems ids;
+    ThumbnailCache thumbnails;
+    PreparedLinkFetcher fetcher{executor};
+    WebMetadataCache links{{executor, clock, fetcher, QString()}};
+    QuietWorkspace workspace;
     std::unique_ptr<SpotlightHUDView> view;
 
-    explicit SpotlightScene(const QString& theme) {
+    explicit SpotlightScene(const QString& theme, bool filled = true) {
         defaults->set("appTheme", theme);
-        ids = fillHistory(store, clock, std::filesystem::path(dir.path().toStdString()));
+        if (filled)
+            ids = fillHistory(store, clock, std::filesystem::path(dir.path().toStdString()));
         quiet.missing.insert(ids.missingFile);
         executor.drain();
         SpotlightResultList::Sources sources;
         sources.now = [this] { return clock.now().addingSeconds(30); };
-        view = std::make_unique<SpotlightHUDView>(model, controller, sources);
+        view = std::make_unique<SpotlightHUDView>(model, controller, thumbnails, sources);
+        view->setLinkServices(links, workspace);
         view->move(40, 40);
         view->show();
         settle();
@@ -56,6 +69,17 @@ struct SpotlightScene {
             executor.drain();
             QCoreApplication::processEvents();
         }
+    }
+    // The newest row whose text or file name is `label`.
+    Uuid find(const std::string& label) {
+        for (const ClipboardItem& item : store.items.get())
+            if (item.text == label || item.fileName == label)
+                return item.id;
+        return {};
+    }
+    void highlight(const Uuid& id) {
+        const int row = rowOf(id);
+        model.update([row](SpotlightHUDState& s) { s.selectedIndex = row; });
     }
     int rowOf(const Uuid& id) {
         const auto& rows = model.state().displayedItems;
@@ -123,6 +147,82 @@ int saveSpotlightShots(const QString& stem, const QString& theme) {
     scene.model.update([](SpotlightHUDState& s) { s.searchQuery = "http"; });
     scene.clock.advance(1);
     failures += !scene.save(stem + "-spotlight-search.png", classic);
+    return failures;
+}
+
+namespace {
+
+ImageData widePicture() {
+    QImage image(2400, 1350, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient dusk(0, 0, 2400, 1350);
+    dusk.setColorAt(0, QColor(0xF3, 0xB5, 0x62));
+    dusk.setColorAt(1, QColor(0x43, 0x68, 0x50));
+    painter.fillRect(image.rect(), dusk);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return ImageData(png.begin(), png.end());
+}
+
+} // namespace
+
+int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
+    const bool classic = theme == QStringLiteral("systemClassic");
+    int failures = 0;
+    const auto save = [&](SpotlightScene& scene, const char* name) {
+        failures += !scene.save(stem + "-spotlight-pane-" + QLatin1String(name) + ".png", classic);
+    };
+    SpotlightScene scene(theme);
+    scene.clock.advance(60);
+    scene.store.addText("{\"name\": \"Tandle\", \"tags\": [\"clip\", \"board\"],\n"
+                        " \"version\": 3, \"greeting\": \"مرحبا\"}",
+                        std::string("org.gnome.TextEditor"), std::string("Text Editor"));
+    scene.clock.advance(60);
+    scene.store.addText("https://www.example.org/tandle", std::string("firefox"),
+                        std::string("Firefox"));
+    scene.clock.advance(60);
+    // No stored size: the chip reads the file's own.
+    scene.store.addImage(widePicture(), std::string("com.apple.screencapture"),
+                         std::string("Screenshot"), std::nullopt, std::nullopt);
+    scene.settle();
+    const Uuid picture = scene.store.items.get().front().id;
+
+    scene.highlight(scene.ids.expanded);
+    save(scene, "text");
+    scene.highlight(scene.store.items.get().at(2).id);
+    save(scene, "json");
+    scene.highlight(scene.find("rgba(231, 76, 60, 0.9)"));
+    save(scene, "colour");
+    scene.highlight(scene.find("https://www.example.org/tandle"));
+    scene.settle();
+    save(scene, "link");
+    scene.highlight(scene.find("Quarterly report.pdf"));
+    save(scene, "file");
+    scene.highlight(scene.ids.missingFile);
+    save(scene, "missing");
+    scene.highlight(picture);
+    save(scene, "image");
+    // The inspector's chips and buttons sit below the fold of the pane.
+    if (auto* content = scene.view->previewPane().findChild<QScrollArea*>("previewContent")) {
+        content->verticalScrollBar()->setValue(content->verticalScrollBar()->maximum());
+        save(scene, "image-scrolled");
+        content->verticalScrollBar()->setValue(0);
+    }
+    scene.highlight(scene.find("Meeting notes ✅ — ship on Friday 🚀"));
+    if (const auto item = scene.model.selectedItem())
+        scene.model.beginInlineEdit(*item);
+    save(scene, "editor");
+    scene.model.cancelInlineEdit();
+
+    scene.model.update([](SpotlightHUDState& s) { s.searchQuery = "no such clip"; });
+    scene.clock.advance(1);
+    scene.executor.advance(1);
+    save(scene, "no-match");
+    SpotlightScene empty(theme, false);
+    save(empty, "empty");
     return failures;
 }
 

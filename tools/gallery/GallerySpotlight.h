@@ -8,5 +8,9 @@ namespace tandle::gallery {
 // three picks with the multi-selection pane, the Tags category with its tag row, and a search.
 // Returns the number of files that could not be written.
 int saveSpotlightShots(const QString& stem, const QString& theme);
+// The spotlight's preview pane on each kind of item: numbered text, JSON, colour, link card,
+// file box, missing file, image inspector, inline editor, and the two empty states, into
+// `stem`-spotlight-pane-*.png.
+int saveSpotlightPaneShots(const QString& stem, const QString& theme);
 
 } // namespace tandle::gallery

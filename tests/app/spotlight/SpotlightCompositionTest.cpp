@@ -6,16 +6,23 @@
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
+#include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightImageInspectorView.h"
+#include "tandle/spotlight/SpotlightPreviewPane.h"
 #include "tandle/spotlight/SpotlightResultModel.h"
 #include "tandle/toast/ToastPresenter.h"
 
+#include <QBuffer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,6 +69,35 @@ struct SpotlightComposition : SettingsFixture {
             QCoreApplication::processEvents();
         }
     }
+    // A 64 × 48 picture recorded without a stored size, newest.
+    ClipboardItem addPicture() {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        clock.advance(1);
+        environment.store.addImage(ImageData(png.begin(), png.end()),
+                                   std::string("org.example.shot"), std::string("Shot"),
+                                   std::nullopt, std::nullopt);
+        executor.drain();
+        return environment.store.items.get().front();
+    }
+    bool panelShown() {
+        PopoverPanel* panel = runtime->presenter().spotlightPanel();
+        return panel && panel->isVisible();
+    }
+    // The inspector of the newest row, its picture loaded.
+    SpotlightImageInspectorView* inspector() {
+        SpotlightHUDView* view = show();
+        if (!view)
+            return nullptr;
+        runtime->spotlightModel()->update([](SpotlightHUDState& s) { s.selectedIndex = 0; });
+        executor.drain();
+        settle();
+        return view->previewPane().imageInspector();
+    }
 };
 
 } // namespace
@@ -82,6 +118,46 @@ private slots:
                  QVariant(QStringLiteral("newest note")));
         QTest::mouseClick(&view->settingsButton(), Qt::LeftButton);
         QCOMPARE(f.settingsOpened, 1);
+    }
+
+    // The image inspector on the shipped services: the picture from the shared thumbnails with
+    // its real size, Quick Look toggling the one preview window beside the open panel, and
+    // annotate reading the file afresh.
+    void theShippedImageInspector() {
+        SpotlightComposition f;
+        const ClipboardItem shot = f.addPicture();
+        SpotlightImageInspectorView* inspector = f.inspector();
+        QVERIFY(inspector);
+        QCOMPARE(inspector->loadedImage().size(), QSize(64, 48));
+        QCOMPARE(inspector->pixelSizeLabel().text(), QStringLiteral("64 × 48 px"));
+
+        QTest::mouseClick(&inspector->quickLookButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.runtime->preview().isVisible());
+        QCOMPARE(f.runtime->preview().currentItemID(), std::optional(shot.id));
+        QVERIFY(f.panelShown());
+        QTest::mouseClick(&inspector->quickLookButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!f.runtime->preview().isVisible());
+        QVERIFY(f.panelShown());
+
+        QTest::mouseClick(&inspector->annotateButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!f.panelShown());
+        QVERIFY(f.runtime->annotator().window());
+        QVERIFY(f.runtime->annotator().window()->isVisible());
+    }
+
+    void annotatingAVanishedPictureClosesThePanelAndOpensNothing() {
+        SpotlightComposition f;
+        const ClipboardItem shot = f.addPicture();
+        SpotlightImageInspectorView* inspector = f.inspector();
+        QVERIFY(inspector);
+        std::filesystem::remove(*f.environment.store.imageURL(shot));
+        QTest::mouseClick(&inspector->annotateButton(), Qt::LeftButton);
+        f.settle();
+        QVERIFY(!f.panelShown());
+        QVERIFY(!f.runtime->annotator().window() || !f.runtime->annotator().window()->isVisible());
     }
 };
 

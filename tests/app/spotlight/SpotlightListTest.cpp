@@ -4,6 +4,7 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightResultList.h"
 #include "tandle/spotlight/SpotlightResultModel.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
@@ -18,13 +19,14 @@ namespace {
 // The real view in its real panel, shown.
 struct ShownList {
     SpotlightFixture& f;
+    ThumbnailCache thumbnails;
     PopoverPanel panel;
     SpotlightHUDView* view;
     bool exposed = false;
 
     explicit ShownList(SpotlightFixture& fixture)
         : f(fixture), panel(layout::panelSize, layout::cornerRadius, *fixture.defaults),
-          view(new SpotlightHUDView(fixture.model, fixture.controller)) {
+          view(new SpotlightHUDView(fixture.model, fixture.controller, thumbnails)) {
         panel.setContentView(view);
         panel.makeKeyAndOrderFront();
         exposed = QTest::qWaitForWindowExposed(&panel);

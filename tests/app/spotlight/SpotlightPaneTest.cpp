@@ -6,6 +6,7 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightMergedText.h"
 #include "tandle/spotlight/SpotlightMultiSelectionPane.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,13 +22,14 @@ namespace {
 
 struct ShownView {
     SpotlightFixture& f;
+    ThumbnailCache thumbnails;
     PopoverPanel panel;
     SpotlightHUDView* view;
     bool exposed = false;
 
     explicit ShownView(SpotlightFixture& fixture)
         : f(fixture), panel(layout::panelSize, layout::cornerRadius, *fixture.defaults),
-          view(new SpotlightHUDView(fixture.model, fixture.controller)) {
+          view(new SpotlightHUDView(fixture.model, fixture.controller, thumbnails)) {
         panel.setContentView(view);
         panel.makeKeyAndOrderFront();
         exposed = QTest::qWaitForWindowExposed(&panel);

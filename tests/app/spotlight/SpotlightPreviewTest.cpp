@@ -12,6 +12,7 @@
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightPreviewPane.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,13 +35,14 @@ namespace {
 
 struct PreviewView {
     SpotlightFixture& f;
+    ThumbnailCache thumbnails;
     PopoverPanel panel;
     SpotlightHUDView* view;
     bool exposed = false;
 
     explicit PreviewView(SpotlightFixture& fixture)
         : f(fixture), panel(layout::panelSize, layout::cornerRadius, *fixture.defaults),
-          view(new SpotlightHUDView(fixture.model, fixture.controller)) {
+          view(new SpotlightHUDView(fixture.model, fixture.controller, thumbnails)) {
         panel.setContentView(view);
         panel.makeKeyAndOrderFront();
         exposed = QTest::qWaitForWindowExposed(&panel);

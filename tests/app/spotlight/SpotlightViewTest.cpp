@@ -4,6 +4,7 @@
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ namespace {
 struct ShownPanel {
     SpotlightFixture f;
     PopoverPanel panel{layout::panelSize, layout::cornerRadius, *f.defaults};
-    SpotlightHUDView* view = new SpotlightHUDView(f.model, f.controller);
+    SpotlightHUDView* view = new SpotlightHUDView(f.model, f.controller, ThumbnailCache::shared());
     bool shownAndKey = false;
 
     ShownPanel() {

@@ -1,0 +1,121 @@
+#include "tandle/spotlight/SpotlightPreviewPane.h"
+
+#include "core/store/HistoryStore.h"
+#include "core/support/Executor.h"
+#include "core/text/CodeSyntaxDetector.h"
+#include "core/text/TextStatistics.h"
+#include "tandle/look/ThemePalette.h"
+#include "tandle/platform/KeyGlyphs.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightPreviewStyle.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+// The preview pane's footer: the item's details line and "Paste to Active App".
+namespace tandle {
+
+namespace {
+
+namespace preview = spotlight_preview;
+using namespace spotlight_preview_style;
+
+// Longer full texts are counted off the main thread.
+constexpr std::size_t backgroundStatisticsLength = 20000;
+
+QString statsLine(std::string_view text) {
+    const TextStatistics stats = TextStatistics::compute(text, previewLimit);
+    return preview::textStatsLine(stats.characters, stats.words, stats.lines,
+                                  CodeSyntaxDetector::estimatedTokenCount(text));
+}
+
+} // namespace
+
+void SpotlightPreviewPane::buildFooter(QVBoxLayout* column) {
+    auto* line = new QWidget(this);
+    line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(rgba(palette().color(QPalette::WindowText), 0.1)));
+    column->addWidget(line);
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("previewSummary"));
+    summary_->setFont(sized(font(), 10.5, QFont::Normal));
+    column->addWidget(summary_);
+    paste_ = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Paste to Active App (↵)")), this);
+    paste_->setObjectName(QStringLiteral("previewPasteButton"));
+    paste_->setFocusPolicy(Qt::NoFocus);
+    paste_->setFont(sized(font(), 13, QFont::Medium));
+    connect(paste_, &QPushButton::clicked, this, [this] {
+        if (item_)
+            model_.pasteFromPreview(*item_);
+    });
+    column->addWidget(paste_);
+}
+
+void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
+    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
+    summary_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
+    paste_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; "
+                                         "border-radius: 6px; padding: 7px; }")
+                              .arg(theme.accent().name()));
+    // The stored item decides the line: asked again only when it changed.
+    const QString key = QString::fromStdString(item.id.toString() + item.text.value_or("")) +
+                        QString::number(item.fileSize.value_or(-1));
+    if (summaryFor_ == item.id && key == summaryKey_)
+        return;
+    summaryFor_ = item.id;
+    summaryKey_ = key;
+    summary_->clear();
+    if (item.kind == ItemKind::file) {
+        summary_->setText(preview::fileDetailsLine(item));
+        return;
+    }
+    if (item.kind == ItemKind::image) {
+        // The original screenshot when it is still there, else the stored copy.
+        std::optional<std::int64_t> bytes;
+        std::optional<std::filesystem::path> file;
+        if (item.originalPath)
+            file = std::filesystem::path(*item.originalPath);
+        else
+            file = model_.store().imageURL(item);
+        std::error_code error;
+        if (file) {
+            const auto size = std::filesystem::file_size(*file, error);
+            if (!error)
+                bytes = std::int64_t(size);
+        }
+        summary_->setText(preview::imageDetailsLine(item, bytes));
+        return;
+    }
+    if (!item.text)
+        return;
+    if (!item.isTextTruncated) {
+        summary_->setText(statsLine(*item.text));
+        return;
+    }
+    // The listed text is only a prefix: the counts come from the whole stored text, asked once
+    // per highlighted item and counted off the main thread when long.
+    std::optional<std::string> full = model_.store().fullText(item);
+    if (!full) {
+        summary_->setText(statsLine(*item.text));
+        return;
+    }
+    if (full->size() < backgroundStatisticsLength) {
+        summary_->setText(statsLine(*full));
+        return;
+    }
+    const Uuid id = item.id;
+    executor_.runInBackground(TaskPriority::userInitiated,
+                              [this, alive = alive_, id, text = std::move(*full)] {
+                                  QString line = statsLine(text);
+                                  executor_.postMain([this, alive, id, line = std::move(line)] {
+                                      if (*alive && summaryFor_ == id)
+                                          summary_->setText(line);
+                                  });
+                              });
+}
+
+} // namespace tandle
