@@ -14,8 +14,11 @@ using namespace tandle;
 
 namespace {
 
-// Queries of every kind: many matches, few, none, short, beyond ASCII.
-const char* const queries[] = {"lorem", "quartz", "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D", "#§"};
+// Queries of every kind: many matches, few, none, short, beyond ASCII. The short ones (one or
+// two code points) come common, rare ("д" and "ДО" in 1/1000 rows, "№" in 1/10,000) and absent.
+const char* const queries[] = {"lorem", "quartz",  "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D",
+                               "#§",    "ж",       "д",     "№",  "😀", "ДО",  "or",
+                               "7",     "👍🏽"};
 
 std::vector<std::string> vocabulary() {
     std::mt19937 random(7);
@@ -31,7 +34,7 @@ std::vector<std::string> vocabulary() {
 }
 
 // About 200 characters of words; one in three holds "lorem ipsum dolor", one in a thousand
-// "Дом", one in ten thousand "quartz".
+// "Дом", one in ten thousand "quartz" and another "№5".
 std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {
     std::string text = "item " + std::to_string(i);
     if (i % 3 == 0)
@@ -40,6 +43,8 @@ std::string itemText(int i, const std::vector<std::string>& words, std::mt19937&
         text += " Дом";
     if (i % 10'000 == 4321)
         text += " quartz";
+    if (i % 10'000 == 777)
+        text += " №5";
     while (text.size() < 200)
         text += " " + words[random() % words.size()];
     return text;
