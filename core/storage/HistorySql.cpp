@@ -58,10 +58,12 @@ namespace {
 const char* const searchExpression =
     "tandle_match(?, i.text, i.ocr_text, i.file_name, i.file_path, i.source_app_name, f.name)";
 
+const char* const tagCandidates = "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM "
+                                  "folders WHERE tandle_match(?, name))";
 const char* const indexCandidates =
-    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?\nUNION\n"
-    "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM folders WHERE "
-    "tandle_match(?, name))";
+    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?\nUNION\n";
+const char* const termCandidates =
+    "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?\nUNION\n";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -137,10 +139,16 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
             std::string("ORDER BY w.created_at ") + direction + ", w.id " + direction + " LIMIT ?";
         query.bindings.emplace_back(searchIndex::recentRowBudget);
         from = "(" + recent + ") s CROSS JOIN items i ON i.rowid = s.r";
-    } else if (rows == SearchRows::index) {
-        query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
+    } else if (rows == SearchRows::index || rows == SearchRows::terms) {
+        if (rows == SearchRows::index) {
+            query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
+        } else {
+            query.bindings.emplace_back(foldedQuery);
+            query.bindings.emplace_back(searchIndex::termsEnd(foldedQuery).value_or(""));
+        }
         query.bindings.emplace_back(foldedQuery);
-        from = std::string("(") + indexCandidates + ") s CROSS JOIN items i ON i.rowid = s.r";
+        from = std::string("(") + (rows == SearchRows::index ? indexCandidates : termCandidates) +
+               tagCandidates + ") s CROSS JOIN items i ON i.rowid = s.r";
     }
 
     std::vector<std::string> conditions;

@@ -47,6 +47,8 @@ enum class SearchRows {
     all,    // every row (also for no query)
     recent, // only the searchIndex::recentRowBudget newest rows past the cursor
     index,  // only the rows the search index offers, and the items of tags whose name matches
+    terms,  // the same for a query of one or two code points: the rows of the index's trigrams
+            // that begin with it
 };
 
 // `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search).

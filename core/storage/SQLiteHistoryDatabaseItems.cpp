@@ -65,14 +65,15 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
             std::reverse(items.begin(), items.end());
         return items;
     };
-    if (!searchIndexReady_ || !searchIndex::canNarrow(folded))
+    const bool narrows = searchIndex::canNarrow(folded);
+    if (!searchIndexReady_ || folded.empty() || (!narrows && !searchIndex::termsEnd(folded)))
         return page(historySql::SearchRows::all);
     // A full page among the newest rows is the page: every row before its last one was seen.
     // Otherwise the matches are rare, and the index offers few rows to compare.
     auto items = page(historySql::SearchRows::recent);
     if (static_cast<std::int64_t>(items.size()) == limit)
         return items;
-    return page(historySql::SearchRows::index);
+    return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
 }
 
 bool SQLiteHistoryDatabase::hasSearchIndex() const {
