@@ -109,7 +109,8 @@ void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
-                const std::optional<ClipboardItem>& newerThan, SearchRows rows) {
+                const std::optional<ClipboardItem>& newerThan, SearchRows rows,
+                const RowKey& recentEnd) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -127,19 +128,9 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     if (foldedQuery.empty())
         rows = SearchRows::all;
 
-    // The rows compared come first, walked as the subquery gives them, then sorted.
+    // The index's rows come first, walked as the subquery gives them, then sorted.
     std::string from = "items i";
-    if (rows == SearchRows::recent) {
-        std::string recent = "SELECT rowid AS r FROM items w ";
-        if (cursor) {
-            recent += "WHERE " + cursorCondition("w.") + " ";
-            bindCursor();
-        }
-        recent +=
-            std::string("ORDER BY w.created_at ") + direction + ", w.id " + direction + " LIMIT ?";
-        query.bindings.emplace_back(searchIndex::recentRowBudget);
-        from = "(" + recent + ") s CROSS JOIN items i ON i.rowid = s.r";
-    } else if (rows == SearchRows::index || rows == SearchRows::terms) {
+    if (rows == SearchRows::index || rows == SearchRows::terms) {
         if (rows == SearchRows::index) {
             query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
         } else {
@@ -167,11 +158,38 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         conditions.emplace_back(cursorCondition("i."));
         bindCursor();
     }
+    // The far end of a range of the date index, which the walk stops at when it has not found a
+    // page before.
+    if (rows == SearchRows::recent) {
+        conditions.emplace_back(std::string("(i.created_at, i.id) ") +
+                                (query.ascending ? "<=" : ">=") + " (?, ?)");
+        query.bindings.emplace_back(recentEnd.createdAt);
+        query.bindings.emplace_back(recentEnd.id);
+    }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
     query.sql = std::string("SELECT ") + pageColumns + "\nFROM " + from +
                 "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
                 "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
     query.bindings.emplace_back(limit);
+    return query;
+}
+
+Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
+                     const std::optional<ClipboardItem>& newerThan) {
+    Query query;
+    query.ascending = !olderThan && newerThan;
+    const char* direction = query.ascending ? "ASC" : "DESC";
+    query.sql = "SELECT created_at, id, typeof(created_at) IN ('real', 'integer') AND typeof(id) = "
+                "'text' FROM items ";
+    if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
+        query.sql +=
+            std::string("WHERE (created_at, id) ") + (query.ascending ? ">" : "<") + " (?, ?) ";
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    }
+    query.sql += std::string("ORDER BY created_at ") + direction + ", id " + direction +
+                 " LIMIT 1 OFFSET ?;";
+    query.bindings.emplace_back(searchIndex::recentRowBudget - 1);
     return query;
 }
 

@@ -41,7 +41,32 @@ std::vector<Uuid> expectedIds(std::vector<ClipboardItem> items,
     return ids;
 }
 
+// Rows older than those of a test, as many as a search walks through among the newest before it
+// asks the index: the test's rows are then looked up through the index (a smaller history is
+// simply compared whole). No query here finds their text.
+constexpr int olderRowCount = 1500;
+const char* const olderRowText = "ŋ";
+
+std::vector<ClipboardItem> olderRows() {
+    std::vector<ClipboardItem> rows;
+    for (int i = 0; i < olderRowCount; ++i)
+        rows.push_back(textItem(olderRowText, -1 - i));
+    return rows;
+}
+
+// What the fixture's search returns of the expected rows: its first page of 100.
+std::vector<Uuid> firstPage(std::vector<ClipboardItem> items,
+                            const std::vector<ClipboardItem>& older,
+                            const std::map<Uuid, std::string>& tagNames, const std::string& query) {
+    items.insert(items.end(), older.begin(), older.end());
+    auto ids = expectedIds(std::move(items), tagNames, query);
+    ids.resize(std::min<std::size_t>(ids.size(), 100));
+    return ids;
+}
+
 TEST_F(SearchIndexTest, FindsWhatTheExactComparisonFindsForEveryQuery) {
+    const auto older = olderRows();
+    ASSERT_TRUE(db->insertBatch(older));
     const CustomTag tag{Uuid::generate(), "Проект ΣΟΦΟΣ", Date{1}};
     db->insertFolder(tag);
     std::vector<ClipboardItem> items;
@@ -71,7 +96,7 @@ TEST_F(SearchIndexTest, FindsWhatTheExactComparisonFindsForEveryQuery) {
                              "σοφος λ", "d\nl",   "zzz",       "ΣΟΦΟΣ"};
     const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
     for (const char* query : queries)
-        EXPECT_EQ(idsOf(search(query)), expectedIds(items, tagNames, query)) << query;
+        EXPECT_EQ(idsOf(search(query)), firstPage(items, older, tagNames, query)) << query;
     // The table above must hold matches, or it shows nothing about the index.
     EXPECT_THAT(idsOf(search("ΣΟΦΌΣ")), ElementsAre(items[1].id));
     EXPECT_THAT(idsOf(search("σοφοσ")), ElementsAre(tagged.id)); // by its tag's name
@@ -82,6 +107,8 @@ TEST_F(SearchIndexTest, FindsWhatTheExactComparisonFindsForEveryQuery) {
 // in the last two code points of a value, or in a value too short for any trigram, must be found
 // all the same, in every searched value.
 TEST_F(SearchIndexTest, ShortQueriesFindWhatTheExactComparisonFinds) {
+    const auto older = olderRows();
+    ASSERT_TRUE(db->insertBatch(older));
     const CustomTag tag{Uuid::generate(), "Ω", Date{1}};
     db->insertFolder(tag);
     std::vector<ClipboardItem> items;
@@ -123,7 +150,7 @@ TEST_F(SearchIndexTest, ShortQueriesFindWhatTheExactComparisonFinds) {
         "/", "/q", "я ",     "zq",     "\x01", "\x01\x01"};
     const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
     for (const char* query : queries)
-        EXPECT_EQ(idsOf(search(query)), expectedIds(items, tagNames, query)) << query;
+        EXPECT_EQ(idsOf(search(query)), firstPage(items, older, tagNames, query)) << query;
     // Matches that only the padding or a short value offers: the table must hold them.
     EXPECT_THAT(idsOf(search("ж")), ElementsAre(items[1].id, items[5].id));
     EXPECT_THAT(idsOf(search("ю")), ElementsAre(ocr.id));
@@ -150,6 +177,10 @@ TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
             raw.exec("INSERT INTO items (id, kind, text, created_at) VALUES ('" +
                      Uuid::generate().toString() + "', 'text', 'Запись номер " +
                      std::to_string(1000 + i) + " end', " + std::to_string(i) + ");");
+        for (int i = 0; i < olderRowCount; ++i)
+            raw.exec("INSERT INTO items (id, kind, text, created_at) VALUES ('" +
+                     Uuid::generate().toString() + "', 'text', '" + olderRowText + "', " +
+                     std::to_string(-1 - i) + ");");
         raw.exec("COMMIT;");
     }
     db = std::make_unique<SQLiteHistoryDatabase>(file);
@@ -163,7 +194,7 @@ TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
     EXPECT_EQ(search("номер 1").size(), 100u);
     db->close();
     RawSqlite raw(file);
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "400");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "1900");
 }
 
 // The index as an earlier version made it: folded values without the padding, so a short query
@@ -173,6 +204,7 @@ TEST_F(SearchIndexTest, IndexOfAnEarlierVersionIsMadeAgainAtOpening) {
     for (int i = 0; i < 300; ++i)
         items.push_back(textItem("запись " + std::to_string(i) + " Ж", i));
     ASSERT_TRUE(db->insertBatch(items));
+    ASSERT_TRUE(db->insertBatch(olderRows()));
     db->close();
     {
         RawSqlite raw(file);
@@ -206,8 +238,8 @@ TEST_F(SearchIndexTest, IndexOfAnEarlierVersionIsMadeAgainAtOpening) {
     EXPECT_EQ(idsOf(search("4 ж")), expectedIds(items, {}, "4 ж"));
     db->close();
     RawSqlite raw(file);
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "301");
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "301");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "1801");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "1801");
 }
 
 // A file where the index cannot be made (a table stands where one of its own must go) keeps every
@@ -245,6 +277,7 @@ TEST_F(SearchIndexTest, IndexThatCannotBeMadeLeavesSearchesComparingEveryRow) {
 TEST_F(SearchIndexTest, EveryChangeOfARowReachesTheIndex) {
     auto text = textItem("first words", 5);
     auto image = imageItem("i.png", 1, 4);
+    ASSERT_TRUE(db->insertBatch(olderRows()));
     ASSERT_TRUE(db->insertBatch({text, image}));
 
     ASSERT_TRUE(db->updateText(text.id, "second words"));
