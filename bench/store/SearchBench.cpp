@@ -2,6 +2,7 @@
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -132,6 +133,27 @@ void fileSize(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// Opening a history whose index an earlier version made (told by a trigger that differs): the
+// index is made again from every row. Against plain opening of the same file.
+void openHistory(benchmark::State& state) {
+    const auto& file = history(static_cast<int>(state.range(0)));
+    const bool remake = state.range(1) == 1;
+    for (auto _ : state) {
+        if (remake) {
+            state.PauseTiming();
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.c_str(), &raw);
+            sqlite3_exec(raw, "DROP TRIGGER items_search_delete;", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+            state.ResumeTiming();
+        }
+        SQLiteHistoryDatabase db(file);
+        (void)db.open();
+        benchmark::DoNotOptimize(db.hasSearchIndex());
+    }
+    state.SetLabel(remake ? "index made again" : "index current");
+}
+
 void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
     for (int n : sizes)
         for (int q = 0; q < static_cast<int>(std::size(queries)); ++q)
@@ -144,6 +166,12 @@ void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<in
 BENCHMARK(searchFirstPage)->Apply([](auto* b) { sizesAndQueries(b, {10'000, 100'000}); });
 BENCHMARK(insertOneText)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);
+BENCHMARK(openHistory)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->ArgNames({"items", "remake"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 // A million items of ~200 characters: written once (about a minute), then searched.
 BENCHMARK(searchFirstPage)->Name("searchFirstPageMillion")->Apply([](auto* b) {
     sizesAndQueries(b, {1'000'000});

@@ -280,24 +280,29 @@ TEST_F(SearchIndexTest, EveryChangeOfARowReachesTheIndex) {
     ASSERT_TRUE(db->insertBatch(olderRows()));
     ASSERT_TRUE(db->insertBatch({text, image}));
 
-    ASSERT_TRUE(db->updateText(text.id, "second words"));
+    ASSERT_TRUE(db->updateText(text.id, "second words й"));
     EXPECT_THAT(search("first"), IsEmpty());
     EXPECT_THAT(idsOf(search("SECOND")), ElementsAre(text.id));
+    EXPECT_THAT(idsOf(search("Й")), ElementsAre(text.id));
 
-    ASSERT_TRUE(db->updateOCRText(image.id, "Scanned Receipt"));
+    ASSERT_TRUE(db->updateOCRText(image.id, "Scanned Receipt ю"));
     EXPECT_THAT(idsOf(search("receipt")), ElementsAre(image.id));
+    EXPECT_THAT(idsOf(search("Ю")), ElementsAre(image.id));
 
     ASSERT_TRUE(db->promote(text.id, Date{9}, "com.example.mail", std::string("Почта")));
     EXPECT_THAT(idsOf(search("почта")), ElementsAre(text.id));
+    EXPECT_THAT(idsOf(search("ТА")), ElementsAre(text.id));
 
     // Written again under its id (INSERT OR REPLACE): one row, found once, by its new text.
     text.text = "third words";
     ASSERT_TRUE(db->insert(text));
     EXPECT_THAT(search("second"), IsEmpty());
     EXPECT_THAT(idsOf(search("third")), ElementsAre(text.id));
+    EXPECT_THAT(idsOf(search("rd")), ElementsAre(text.id));
 
     ASSERT_TRUE(db->deleteItem(image.id));
     EXPECT_THAT(search("receipt"), IsEmpty());
+    EXPECT_THAT(search("ю"), IsEmpty());
     ASSERT_TRUE(db->clearAll());
     EXPECT_THAT(search("words"), IsEmpty());
     db->close();
