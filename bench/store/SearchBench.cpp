@@ -17,9 +17,9 @@ namespace {
 
 // Queries of every kind: many matches, few, none, short, beyond ASCII. The short ones (one or
 // two code points) come common, rare ("д" and "ДО" in 1/1000 rows, "№" in 1/10,000) and absent.
-const char* const queries[] = {"lorem", "quartz",  "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D",
-                               "#§",    "ж",       "д",     "№",  "😀", "ДО",  "or",
-                               "7",     "👍🏽"};
+const char* const queries[] = {"lorem", "quartz",   "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D",
+                               "#§",    "ж",        "д",     "№",  "😀", "ДО",  "or",
+                               "7",     "👍🏽", "Ü"};
 
 std::vector<std::string> vocabulary() {
     std::mt19937 random(7);
@@ -35,7 +35,7 @@ std::vector<std::string> vocabulary() {
 }
 
 // About 200 characters of words; one in three holds "lorem ipsum dolor", one in a thousand
-// "Дом", one in ten thousand "quartz" and another "№5".
+// "Дом", one in ten thousand "quartz" and another "№5", every other one of the oldest 50,000 "ü".
 std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {
     std::string text = "item " + std::to_string(i);
     if (i % 3 == 0)
@@ -48,6 +48,10 @@ std::string itemText(int i, const std::vector<std::string>& words, std::mt19937&
         text += " №5";
     while (text.size() < 200)
         text += " " + words[random() % words.size()];
+    // Common among the oldest 50,000 rows only: at 100k and beyond, absent from the newest rows
+    // (added last, so the other rows stay as they were).
+    if (i < 50'000 && i % 2 == 0)
+        text += " ü";
     return text;
 }
 
