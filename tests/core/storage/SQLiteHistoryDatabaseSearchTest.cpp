@@ -242,6 +242,22 @@ TEST_F(SearchIndexTest, IndexOfAnEarlierVersionIsMadeAgainAtOpening) {
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "1801");
 }
 
+// A file whose index is this version's is opened as it is: nothing in its schema is made again.
+TEST_F(SearchIndexTest, CurrentIndexIsLeftAsItIsAtOpening) {
+    ASSERT_TRUE(db->insert(textItem("kept", 1)));
+    db->close();
+    const auto schemaVersion = [&] {
+        RawSqlite raw(file);
+        return raw.scalar("PRAGMA schema_version;");
+    };
+    const auto before = schemaVersion();
+    ASSERT_FALSE(db->open().has_value());
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_THAT(idsOf(search("p")), ::testing::SizeIs(1));
+    db->close();
+    EXPECT_EQ(schemaVersion(), before);
+}
+
 // A file where the index cannot be made (a table stands where one of its own must go) keeps every
 // row, and every search compares every row as before.
 TEST_F(SearchIndexTest, IndexThatCannotBeMadeLeavesSearchesComparingEveryRow) {
