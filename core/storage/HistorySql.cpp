@@ -167,9 +167,20 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(recentEnd.id);
     }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
-    query.sql = std::string("SELECT ") + pageColumns + "\nFROM " + from +
-                "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
-                "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
+    if (rows == SearchRows::index || rows == SearchRows::terms) {
+        // Many rows can match: only their keys are sorted, and the page's columns are read for
+        // the page's rows alone.
+        query.sql = std::string("SELECT ") + pageColumns +
+                    "\nFROM (SELECT i.rowid AS r, i.created_at AS created_at, i.id AS id FROM " +
+                    from + "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
+                    "\nORDER BY i.created_at " + direction + ", i.id " + direction +
+                    "\nLIMIT ?) t CROSS JOIN items i ON i.rowid = t.r\nORDER BY t.created_at " +
+                    direction + ", t.id " + direction + ";";
+    } else {
+        query.sql = std::string("SELECT ") + pageColumns + "\nFROM " + from +
+                    "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
+                    "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
+    }
     query.bindings.emplace_back(limit);
     return query;
 }
