@@ -2,6 +2,7 @@
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -14,8 +15,11 @@ using namespace tandle;
 
 namespace {
 
-// Queries of every kind: many matches, few, none, short, beyond ASCII.
-const char* const queries[] = {"lorem", "quartz", "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D", "#§"};
+// Queries of every kind: many matches, few, none, short, beyond ASCII. The short ones (one or
+// two code points) come common, rare ("д" and "ДО" in 1/1000 rows, "№" in 1/10,000) and absent.
+const char* const queries[] = {"lorem", "quartz",   "xqzjv", "qz", "e", "ДОМ", "Lorem Ipsum D",
+                               "#§",    "ж",        "д",     "№",  "😀", "ДО",  "or",
+                               "7",     "👍🏽", "Ü"};
 
 std::vector<std::string> vocabulary() {
     std::mt19937 random(7);
@@ -31,7 +35,7 @@ std::vector<std::string> vocabulary() {
 }
 
 // About 200 characters of words; one in three holds "lorem ipsum dolor", one in a thousand
-// "Дом", one in ten thousand "quartz".
+// "Дом", one in ten thousand "quartz" and another "№5", every other one of the oldest 50,000 "ü".
 std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {
     std::string text = "item " + std::to_string(i);
     if (i % 3 == 0)
@@ -40,8 +44,14 @@ std::string itemText(int i, const std::vector<std::string>& words, std::mt19937&
         text += " Дом";
     if (i % 10'000 == 4321)
         text += " quartz";
+    if (i % 10'000 == 777)
+        text += " №5";
     while (text.size() < 200)
         text += " " + words[random() % words.size()];
+    // Common among the oldest 50,000 rows only: at 100k and beyond, absent from the newest rows
+    // (added last, so the other rows stay as they were).
+    if (i < 50'000 && i % 2 == 0)
+        text += " ü";
     return text;
 }
 
@@ -127,6 +137,27 @@ void fileSize(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// Opening a history whose index an earlier version made (told by a trigger that differs): the
+// index is made again from every row. Against plain opening of the same file.
+void openHistory(benchmark::State& state) {
+    const auto& file = history(static_cast<int>(state.range(0)));
+    const bool remake = state.range(1) == 1;
+    for (auto _ : state) {
+        if (remake) {
+            state.PauseTiming();
+            sqlite3* raw = nullptr;
+            sqlite3_open(file.c_str(), &raw);
+            sqlite3_exec(raw, "DROP TRIGGER items_search_delete;", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+            state.ResumeTiming();
+        }
+        SQLiteHistoryDatabase db(file);
+        (void)db.open();
+        benchmark::DoNotOptimize(db.hasSearchIndex());
+    }
+    state.SetLabel(remake ? "index made again" : "index current");
+}
+
 void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
     for (int n : sizes)
         for (int q = 0; q < static_cast<int>(std::size(queries)); ++q)
@@ -139,6 +170,12 @@ void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<in
 BENCHMARK(searchFirstPage)->Apply([](auto* b) { sizesAndQueries(b, {10'000, 100'000}); });
 BENCHMARK(insertOneText)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);
+BENCHMARK(openHistory)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->ArgNames({"items", "remake"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 // A million items of ~200 characters: written once (about a minute), then searched.
 BENCHMARK(searchFirstPage)->Name("searchFirstPageMillion")->Apply([](auto* b) {
     sizesAndQueries(b, {1'000'000});

@@ -58,10 +58,12 @@ namespace {
 const char* const searchExpression =
     "tandle_match(?, i.text, i.ocr_text, i.file_name, i.file_path, i.source_app_name, f.name)";
 
+const char* const tagCandidates = "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM "
+                                  "folders WHERE tandle_match(?, name))";
 const char* const indexCandidates =
-    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?\nUNION\n"
-    "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM folders WHERE "
-    "tandle_match(?, name))";
+    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?\nUNION\n";
+const char* const termCandidates =
+    "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?\nUNION\n";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -107,7 +109,8 @@ void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
-                const std::optional<ClipboardItem>& newerThan, SearchRows rows) {
+                const std::optional<ClipboardItem>& newerThan, SearchRows rows,
+                const RowKey& recentEnd) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -125,22 +128,18 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     if (foldedQuery.empty())
         rows = SearchRows::all;
 
-    // The rows compared come first, walked as the subquery gives them, then sorted.
+    // The index's rows come first, walked as the subquery gives them, then sorted.
     std::string from = "items i";
-    if (rows == SearchRows::recent) {
-        std::string recent = "SELECT rowid AS r FROM items w ";
-        if (cursor) {
-            recent += "WHERE " + cursorCondition("w.") + " ";
-            bindCursor();
+    if (rows == SearchRows::index || rows == SearchRows::terms) {
+        if (rows == SearchRows::index) {
+            query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
+        } else {
+            query.bindings.emplace_back(foldedQuery);
+            query.bindings.emplace_back(searchIndex::termsEnd(foldedQuery).value_or(""));
         }
-        recent +=
-            std::string("ORDER BY w.created_at ") + direction + ", w.id " + direction + " LIMIT ?";
-        query.bindings.emplace_back(searchIndex::recentRowBudget);
-        from = "(" + recent + ") s CROSS JOIN items i ON i.rowid = s.r";
-    } else if (rows == SearchRows::index) {
-        query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
         query.bindings.emplace_back(foldedQuery);
-        from = std::string("(") + indexCandidates + ") s CROSS JOIN items i ON i.rowid = s.r";
+        from = std::string("(") + (rows == SearchRows::index ? indexCandidates : termCandidates) +
+               tagCandidates + ") s CROSS JOIN items i ON i.rowid = s.r";
     }
 
     std::vector<std::string> conditions;
@@ -159,11 +158,49 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         conditions.emplace_back(cursorCondition("i."));
         bindCursor();
     }
+    // The far end of a range of the date index, which the walk stops at when it has not found a
+    // page before.
+    if (rows == SearchRows::recent) {
+        conditions.emplace_back(std::string("(i.created_at, i.id) ") +
+                                (query.ascending ? "<=" : ">=") + " (?, ?)");
+        query.bindings.emplace_back(recentEnd.createdAt);
+        query.bindings.emplace_back(recentEnd.id);
+    }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
-    query.sql = std::string("SELECT ") + pageColumns + "\nFROM " + from +
-                "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
-                "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
+    if (rows == SearchRows::index || rows == SearchRows::terms) {
+        // Many rows can match: only their keys are sorted, and the page's columns are read for
+        // the page's rows alone.
+        query.sql = std::string("SELECT ") + pageColumns +
+                    "\nFROM (SELECT i.rowid AS r, i.created_at AS created_at, i.id AS id FROM " +
+                    from + "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
+                    "\nORDER BY i.created_at " + direction + ", i.id " + direction +
+                    "\nLIMIT ?) t CROSS JOIN items i ON i.rowid = t.r\nORDER BY t.created_at " +
+                    direction + ", t.id " + direction + ";";
+    } else {
+        query.sql = std::string("SELECT ") + pageColumns + "\nFROM " + from +
+                    "\nLEFT JOIN folders f ON f.id = i.folder_id\n" + where +
+                    "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
+    }
     query.bindings.emplace_back(limit);
+    return query;
+}
+
+Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
+                     const std::optional<ClipboardItem>& newerThan) {
+    Query query;
+    query.ascending = !olderThan && newerThan;
+    const char* direction = query.ascending ? "ASC" : "DESC";
+    query.sql = "SELECT created_at, id, typeof(created_at) IN ('real', 'integer') AND typeof(id) = "
+                "'text' FROM items ";
+    if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
+        query.sql +=
+            std::string("WHERE (created_at, id) ") + (query.ascending ? ">" : "<") + " (?, ?) ";
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    }
+    query.sql += std::string("ORDER BY created_at ") + direction + ", id " + direction +
+                 " LIMIT 1 OFFSET ?;";
+    query.bindings.emplace_back(searchIndex::recentRowBudget - 1);
     return query;
 }
 

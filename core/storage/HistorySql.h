@@ -45,15 +45,29 @@ struct Query {
 // Which rows a search page compares with its query (all give the same page when it is full):
 enum class SearchRows {
     all,    // every row (also for no query)
-    recent, // only the searchIndex::recentRowBudget newest rows past the cursor
+    recent, // only the rows from the cursor up to `RowKey` (the recentRowBudget-th row past it)
     index,  // only the rows the search index offers, and the items of tags whose name matches
+    terms,  // the same for a query of one or two code points: the rows of the index's trigrams
+            // that begin with it
+};
+
+// A row's place in the order of pages.
+struct RowKey {
+    double createdAt = 0;
+    std::string id;
 };
 
 // `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search).
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
-                const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all);
+                const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
+                const RowKey& recentEnd = {});
+
+// The searchIndex::recentRowBudget-th row past the cursor in the page's direction: its date, its
+// id, and 1 when both are stored as a number and a text (so that they can be bound again).
+Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
+                     const std::optional<ClipboardItem>& newerThan);
 
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                  const std::optional<Uuid>& tag, ItemCategory category);

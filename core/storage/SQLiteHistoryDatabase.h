@@ -64,7 +64,7 @@ public:
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // What the last opening did with an unusable file; nothing when the file was fine.
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
-    // Whether searches of three characters or more are narrowed by the search index.
+    // Whether searches are narrowed by the search index (else they compare every row).
     bool hasSearchIndex() const;
     // Applies now and at later openings.
     void setBusyTimeout(int milliseconds);

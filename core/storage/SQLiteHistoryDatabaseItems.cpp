@@ -57,22 +57,39 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
         return {};
     const std::string folded = searchIndex::foldedQuery(searchQuery);
     std::lock_guard lock(queue_);
-    const auto page = [&](historySql::SearchRows rows) {
-        const auto query =
-            historySql::pageQuery(limit, app, tag, category, folded, olderThan, newerThan, rows);
+    const auto page = [&](historySql::SearchRows rows, const historySql::RowKey& recentEnd = {}) {
+        const auto query = historySql::pageQuery(limit, app, tag, category, folded, olderThan,
+                                                 newerThan, rows, recentEnd);
         auto items = queryItems(query.sql, query.bindings, true);
         if (query.ascending)
             std::reverse(items.begin(), items.end());
         return items;
     };
-    if (!searchIndexReady_ || !searchIndex::canNarrow(folded))
+    const bool narrows = searchIndex::canNarrow(folded);
+    if (!searchIndexReady_ || folded.empty() || (!narrows && !searchIndex::termsEnd(folded)))
         return page(historySql::SearchRows::all);
-    // A full page among the newest rows is the page: every row before its last one was seen.
-    // Otherwise the matches are rare, and the index offers few rows to compare.
-    auto items = page(historySql::SearchRows::recent);
-    if (static_cast<std::int64_t>(items.size()) == limit)
-        return items;
-    return page(historySql::SearchRows::index);
+    // The newest rows past the cursor come first, walked in page order until a page is found: a
+    // full page there is the page (every row before its last one was seen). Otherwise the matches
+    // are rare, and the index offers few rows to compare.
+    std::optional<historySql::RowKey> recentEnd;
+    {
+        const auto endQuery = historySql::recentEndQuery(olderThan, newerThan);
+        auto end = prepare(endQuery.sql);
+        if (!end)
+            return page(historySql::SearchRows::all);
+        end.bindAll(endQuery.bindings);
+        const int stepped = end.step();
+        if (stepped == SQLITE_DONE) // no more rows past the cursor than the walk would compare
+            return page(historySql::SearchRows::all);
+        if (stepped == SQLITE_ROW && end.intValue(2) == 1)
+            recentEnd = historySql::RowKey{end.doubleValue(0), end.text(1).value_or("")};
+    }
+    if (recentEnd) {
+        auto items = page(historySql::SearchRows::recent, *recentEnd);
+        if (static_cast<std::int64_t>(items.size()) == limit)
+            return items;
+    }
+    return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
 }
 
 bool SQLiteHistoryDatabase::hasSearchIndex() const {

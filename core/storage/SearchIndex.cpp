@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tandle::searchIndex {
@@ -17,32 +19,58 @@ const char* const createTable =
     "CREATE VIRTUAL TABLE items_search USING fts5(text, ocr_text, file_name, file_path, "
     "source_app_name, tokenize = 'trigram case_sensitive 1', detail = none, columnsize = 0);";
 
-// The insert trigger first drops whatever the index holds under the new row's rowid: a
-// connection without recursive triggers replaces a row without running the delete trigger.
-const char* const createTriggers =
-    "CREATE TRIGGER IF NOT EXISTS items_search_insert AFTER INSERT ON items BEGIN\n"
-    "  DELETE FROM items_search WHERE rowid = new.rowid;\n"
-    "  INSERT INTO items_search (rowid, text, ocr_text, file_name, file_path, source_app_name)\n"
-    "  VALUES (new.rowid, tandle_fold(new.text), tandle_fold(new.ocr_text),\n"
-    "          tandle_fold(new.file_name), tandle_fold(new.file_path),\n"
-    "          tandle_fold(new.source_app_name));\n"
-    "END;\n"
-    "CREATE TRIGGER IF NOT EXISTS items_search_delete AFTER DELETE ON items BEGIN\n"
-    "  DELETE FROM items_search WHERE rowid = old.rowid;\n"
-    "END;\n"
-    "CREATE TRIGGER IF NOT EXISTS items_search_update\n"
-    "AFTER UPDATE OF text, ocr_text, file_name, file_path, source_app_name ON items BEGIN\n"
-    "  DELETE FROM items_search WHERE rowid = old.rowid;\n"
-    "  INSERT INTO items_search (rowid, text, ocr_text, file_name, file_path, source_app_name)\n"
-    "  VALUES (new.rowid, tandle_fold(new.text), tandle_fold(new.ocr_text),\n"
-    "          tandle_fold(new.file_name), tandle_fold(new.file_path),\n"
-    "          tandle_fold(new.source_app_name));\n"
-    "END;";
+// Each value as the index holds it: folded, then two U+0001 added, so that every code point of a
+// value begins a trigram (a value of one or two code points gets one too). A query of one or two
+// code points is then found among the trigrams that begin with it. The padding only adds
+// trigrams, and only a query holding U+0001 asks for one of them.
+std::string indexed(const std::string& column) {
+    return "tandle_fold(" + column + ") || char(1, 1)";
+}
 
-const char* const fill =
-    "INSERT INTO items_search (rowid, text, ocr_text, file_name, file_path, source_app_name)\n"
-    "SELECT rowid, tandle_fold(text), tandle_fold(ocr_text), tandle_fold(file_name),\n"
-    "       tandle_fold(file_path), tandle_fold(source_app_name) FROM items;";
+std::string indexedValues(const std::string& row) {
+    std::string out;
+    for (const char* column : {"text", "ocr_text", "file_name", "file_path", "source_app_name"}) {
+        out += out.empty() ? "" : ", ";
+        out += indexed(row + column);
+    }
+    return out;
+}
+
+const char* const columns = "(rowid, text, ocr_text, file_name, file_path, source_app_name)";
+
+// The triggers as SQLite records them in the schema (without IF NOT EXISTS and the final
+// semicolon), so a file whose triggers differ in any way is made again at opening. The insert
+// trigger first drops whatever the index holds under the new row's rowid: a connection without
+// recursive triggers replaces a row without running the delete trigger.
+const std::vector<std::pair<std::string, std::string>>& triggers() {
+    static const std::vector<std::pair<std::string, std::string>> all = {
+        {"items_search_insert",
+         std::string("CREATE TRIGGER items_search_insert AFTER INSERT ON items BEGIN\n"
+                     "  DELETE FROM items_search WHERE rowid = new.rowid;\n"
+                     "  INSERT INTO items_search ") +
+             columns + "\n  VALUES (new.rowid, " + indexedValues("new.") + ");\nEND"},
+        {"items_search_delete", "CREATE TRIGGER items_search_delete AFTER DELETE ON items BEGIN\n"
+                                "  DELETE FROM items_search WHERE rowid = old.rowid;\nEND"},
+        {"items_search_update",
+         std::string("CREATE TRIGGER items_search_update\n"
+                     "AFTER UPDATE OF text, ocr_text, file_name, file_path, source_app_name ON "
+                     "items BEGIN\n"
+                     "  DELETE FROM items_search WHERE rowid = old.rowid;\n"
+                     "  INSERT INTO items_search ") +
+             columns + "\n  VALUES (new.rowid, " + indexedValues("new.") + ");\nEND"},
+    };
+    return all;
+}
+
+std::string fill() {
+    return std::string("INSERT INTO items_search ") + columns + "\nSELECT rowid, " +
+           indexedValues("") + " FROM items;";
+}
+
+// Lists every trigram with the rows that hold it, for the queries of one or two code points.
+// A table of this connection only: nothing of it is written to the file.
+const char* const createTerms = "CREATE VIRTUAL TABLE IF NOT EXISTS temp.items_search_terms "
+                                "USING fts5vocab(main, items_search, instance);";
 
 std::string_view textOf(sqlite3_value* value) {
     const auto* text = sqlite3_value_text(value);
@@ -77,16 +105,29 @@ void match(sqlite3_context* context, int count, sqlite3_value** values) {
     sqlite3_result_int(context, 0);
 }
 
-bool exists(sqlite3* db) {
+std::optional<std::string> firstText(sqlite3* db, const char* sql, const std::string& binding) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                           "name = 'items_search';",
-                           -1, &statement, nullptr) != SQLITE_OK)
-        return false;
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    sqlite3_bind_text(statement, 1, binding.data(), static_cast<int>(binding.size()),
+                      SQLITE_TRANSIENT);
+    std::optional<std::string> text;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        text = std::string(textOf(sqlite3_column_value(statement, 0)));
     sqlite3_finalize(statement);
-    return found;
+    return text;
+}
+
+// Whether the file holds the index as this version makes it: the table, and each trigger word
+// for word (an earlier version made the index without the padding).
+bool isCurrent(sqlite3* db) {
+    const char* const schemaOf = "SELECT sql FROM sqlite_master WHERE name = ?;";
+    if (!firstText(db, schemaOf, "items_search"))
+        return false;
+    for (const auto& [name, sql] : triggers())
+        if (firstText(db, schemaOf, name) != sql)
+            return false;
+    return true;
 }
 
 bool run(sqlite3* db, const char* sql) {
@@ -104,14 +145,22 @@ bool registerFunctions(sqlite3* db) {
 }
 
 bool ensure(sqlite3* db) {
-    if (exists(db))
-        return run(db, createTriggers);
-    if (!run(db, "BEGIN IMMEDIATE;"))
-        return false;
-    if (run(db, createTable) && run(db, createTriggers) && run(db, fill) && run(db, "COMMIT;"))
-        return true;
-    run(db, "ROLLBACK;");
-    return false;
+    if (!isCurrent(db)) {
+        // Made afresh in one transaction: a failure leaves the file as it was.
+        if (!run(db, "BEGIN IMMEDIATE;"))
+            return false;
+        bool made = true;
+        for (const auto& [name, sql] : triggers())
+            made = made && run(db, ("DROP TRIGGER IF EXISTS " + name + ";").c_str());
+        made = made && run(db, "DROP TABLE IF EXISTS items_search;") && run(db, createTable);
+        for (const auto& [name, sql] : triggers())
+            made = made && run(db, sql.c_str());
+        if (!(made && run(db, fill().c_str()) && run(db, "COMMIT;"))) {
+            run(db, "ROLLBACK;");
+            return false;
+        }
+    }
+    return run(db, createTerms);
 }
 
 std::string foldedQuery(std::string_view query) {
@@ -120,6 +169,16 @@ std::string foldedQuery(std::string_view query) {
 
 bool canNarrow(std::string_view foldedQuery) {
     return unicode::codePointCount(foldedQuery) >= 3;
+}
+
+std::optional<std::string> termsEnd(std::string_view prefix) {
+    std::string end(prefix);
+    while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xFF)
+        end.pop_back();
+    if (end.empty())
+        return std::nullopt;
+    end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+    return end;
 }
 
 std::string matchExpression(std::string_view foldedQuery) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,20 @@ namespace tandle::searchIndex {
 //   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped).
 bool registerFunctions(sqlite3* db);
 
-// Creates the index and its triggers when missing, filling it from every row in the same
-// transaction. False when it cannot be made (searches then compare every row).
+// Creates the index and its triggers when missing or made by an older version, filling it from
+// every row in the same transaction, and the connection's list of the index's trigrams. False
+// when they cannot be made (searches then compare every row).
 bool ensure(sqlite3* db);
 
 // The search text as it is compared: trimmed, then case-folded.
 std::string foldedQuery(std::string_view query);
-// Whether the index can narrow a search for this folded query (three code points or more).
+// Whether the query's trigrams can narrow a search (three code points or more); a shorter
+// query is narrowed by the trigrams that begin with it.
 bool canNarrow(std::string_view foldedQuery);
+// The least text above every text that begins with `prefix` (bytewise); none when there is no
+// such text. The rows of a query of one or two code points are those of the index's trigrams
+// from the query up to this.
+std::optional<std::string> termsEnd(std::string_view prefix);
 // The MATCH expression for a folded query: every trigram of it must be in the row.
 std::string matchExpression(std::string_view foldedQuery);
 

@@ -68,3 +68,23 @@ TEST_F(HistoryDatabaseTest, CategoryPagesComeNewestFirstAndPageOnPastTheCursor) 
     EXPECT_THAT(pageOf(std::nullopt, images[5]),
                 ElementsAre(images[2].id, images[3].id, images[4].id));
 }
+
+// A search first walks the newest rows past the cursor in page order, between the cursor and the
+// row that ends them, so a common query stops at its page and a rare one at that row.
+TEST_F(HistoryDatabaseTest, SearchWalksTheNewestRowsInDateOrderBetweenItsEnds) {
+    RawSqlite raw(file);
+    const auto cursor = textItem("cursor", 5);
+    for (const auto& [older, newer] :
+         {std::pair<std::optional<ClipboardItem>, std::optional<ClipboardItem>>{},
+          {cursor, std::nullopt},
+          {std::nullopt, cursor}}) {
+        const auto end = historySql::recentEndQuery(older, newer);
+        EXPECT_THAT(raw.plan(end.sql), Not(HasSubstr("TEMP B-TREE"))) << end.sql;
+        const auto query =
+            historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all, "ab", older,
+                                  newer, historySql::SearchRows::recent, {5, "id"});
+        const auto plan = raw.plan(query.sql);
+        EXPECT_THAT(plan, HasSubstr("SEARCH i USING INDEX idx_items_created_")) << query.sql;
+        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << query.sql;
+    }
+}

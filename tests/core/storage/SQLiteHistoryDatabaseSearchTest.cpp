@@ -41,7 +41,32 @@ std::vector<Uuid> expectedIds(std::vector<ClipboardItem> items,
     return ids;
 }
 
+// Rows older than those of a test, as many as a search walks through among the newest before it
+// asks the index: the test's rows are then looked up through the index (a smaller history is
+// simply compared whole). No query here finds their text.
+constexpr int olderRowCount = 1500;
+const char* const olderRowText = "ŋ";
+
+std::vector<ClipboardItem> olderRows() {
+    std::vector<ClipboardItem> rows;
+    for (int i = 0; i < olderRowCount; ++i)
+        rows.push_back(textItem(olderRowText, -1 - i));
+    return rows;
+}
+
+// What the fixture's search returns of the expected rows: its first page of 100.
+std::vector<Uuid> firstPage(std::vector<ClipboardItem> items,
+                            const std::vector<ClipboardItem>& older,
+                            const std::map<Uuid, std::string>& tagNames, const std::string& query) {
+    items.insert(items.end(), older.begin(), older.end());
+    auto ids = expectedIds(std::move(items), tagNames, query);
+    ids.resize(std::min<std::size_t>(ids.size(), 100));
+    return ids;
+}
+
 TEST_F(SearchIndexTest, FindsWhatTheExactComparisonFindsForEveryQuery) {
+    const auto older = olderRows();
+    ASSERT_TRUE(db->insertBatch(older));
     const CustomTag tag{Uuid::generate(), "Проект ΣΟΦΟΣ", Date{1}};
     db->insertFolder(tag);
     std::vector<ClipboardItem> items;
@@ -71,11 +96,68 @@ TEST_F(SearchIndexTest, FindsWhatTheExactComparisonFindsForEveryQuery) {
                              "σοφος λ", "d\nl",   "zzz",       "ΣΟΦΟΣ"};
     const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
     for (const char* query : queries)
-        EXPECT_EQ(idsOf(search(query)), expectedIds(items, tagNames, query)) << query;
+        EXPECT_EQ(idsOf(search(query)), firstPage(items, older, tagNames, query)) << query;
     // The table above must hold matches, or it shows nothing about the index.
     EXPECT_THAT(idsOf(search("ΣΟΦΌΣ")), ElementsAre(items[1].id));
     EXPECT_THAT(idsOf(search("σοφοσ")), ElementsAre(tagged.id)); // by its tag's name
-    EXPECT_THAT(idsOf(search("STRASSE")), IsEmpty()); // simple folding keeps ß
+    EXPECT_THAT(idsOf(search("STRASSE")), IsEmpty());            // simple folding keeps ß
+}
+
+// Queries of one or two code points are narrowed by the trigrams that begin with them; a match
+// in the last two code points of a value, or in a value too short for any trigram, must be found
+// all the same, in every searched value.
+TEST_F(SearchIndexTest, ShortQueriesFindWhatTheExactComparisonFinds) {
+    const auto older = olderRows();
+    ASSERT_TRUE(db->insertBatch(older));
+    const CustomTag tag{Uuid::generate(), "Ω", Date{1}};
+    db->insertFolder(tag);
+    std::vector<ClipboardItem> items;
+    const char* texts[] = {"x",        "Ж",        "ab",         "дом",      "ΣΟΦΟΣ",
+                           "end in Ж", "ends .",   "東京タワー", "京",       "hi 🎉",
+                           "👍🏽", "ok 👍",     "🇩🇪 flag",    "❤️",   "a1",
+                           "99",       "tab\tkey", "§",          "  spaced", "MiXeD Case",
+                           "שלום",     "مرحبا",    "K kelvin",   "",         "ς"};
+    double at = 100;
+    for (const char* text : texts)
+        items.push_back(textItem(text, at--));
+    auto ocr = imageItem("scan.png", 10, at--);
+    ocr.ocrText = "Ю";
+    items.push_back(ocr);
+    auto shortName = fileItem("/data/long folder/Я", at--);
+    shortName.fileName = "Я";
+    items.push_back(shortName);
+    auto longName = fileItem("/q/ЭЭ", at--);
+    longName.fileName = "report.txt";
+    items.push_back(longName);
+    auto app = textItem("nothing here", at--);
+    app.sourceAppName = "Ъ";
+    items.push_back(app);
+    auto app2 = textItem("nothing here", at--);
+    app2.sourceAppName = "Mail Ы";
+    items.push_back(app2);
+    auto tagged = textItem("plain", at--);
+    tagged.folderID = tag.id;
+    items.push_back(tagged);
+    ASSERT_TRUE(db->insertBatch(items));
+    ASSERT_TRUE(db->hasSearchIndex());
+
+    const char* queries[] = {
+        "x", "X",  "ж",      "Ж",      "ab",   "b",       "a",  "ОМ", "м",        "σ",    "ΣΟ",
+        "ς", "Σ",  "東京",   "京",     "タ",   "ー",      "🎉",  "👍",  "👍🏽", "🏽", "🇩🇪",
+        "🇪", "❤",  "❤️", "\uFE0F", "1",    "a1",      "9",  "99", ".",        "s .",  " . ",
+        "§", "ed", "d ",     "\tk",    "t\t",  "ם",       "ום", "ا",  "مر",       "k",    "K",
+        "ю", "Я",  "я",      "эээ",    "ээ",   "э",       "ъ",  "ы",  "l ы",      "ω",    "Ω",
+        "/", "/q", "я ",     "zq",     "\x01", "\x01\x01"};
+    const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
+    for (const char* query : queries)
+        EXPECT_EQ(idsOf(search(query)), firstPage(items, older, tagNames, query)) << query;
+    // Matches that only the padding or a short value offers: the table must hold them.
+    EXPECT_THAT(idsOf(search("ж")), ElementsAre(items[1].id, items[5].id));
+    EXPECT_THAT(idsOf(search("ю")), ElementsAre(ocr.id));
+    EXPECT_THAT(idsOf(search("ээ")), ElementsAre(longName.id));
+    EXPECT_THAT(idsOf(search("Ы")), ElementsAre(app2.id));
+    EXPECT_THAT(idsOf(search("ω")), ElementsAre(tagged.id));
+    EXPECT_THAT(idsOf(search("🏽")), ElementsAre(items[10].id));
 }
 
 TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
@@ -95,6 +177,10 @@ TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
             raw.exec("INSERT INTO items (id, kind, text, created_at) VALUES ('" +
                      Uuid::generate().toString() + "', 'text', 'Запись номер " +
                      std::to_string(1000 + i) + " end', " + std::to_string(i) + ");");
+        for (int i = 0; i < olderRowCount; ++i)
+            raw.exec("INSERT INTO items (id, kind, text, created_at) VALUES ('" +
+                     Uuid::generate().toString() + "', 'text', '" + olderRowText + "', " +
+                     std::to_string(-1 - i) + ");");
         raw.exec("COMMIT;");
     }
     db = std::make_unique<SQLiteHistoryDatabase>(file);
@@ -108,32 +194,131 @@ TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
     EXPECT_EQ(search("номер 1").size(), 100u);
     db->close();
     RawSqlite raw(file);
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "400");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "1900");
+}
+
+// The index as an earlier version made it: folded values without the padding, so a short query
+// would miss a match in the last two code points of a value. Opening makes it again.
+TEST_F(SearchIndexTest, IndexOfAnEarlierVersionIsMadeAgainAtOpening) {
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(textItem("запись " + std::to_string(i) + " Ж", i));
+    ASSERT_TRUE(db->insertBatch(items));
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    db->close();
+    {
+        RawSqlite raw(file);
+        raw.exec("DROP TRIGGER items_search_insert;");
+        raw.exec("DROP TRIGGER items_search_update;");
+        const std::string values = "tandle_fold(new.text), tandle_fold(new.ocr_text), "
+                                   "tandle_fold(new.file_name), tandle_fold(new.file_path), "
+                                   "tandle_fold(new.source_app_name)";
+        const std::string columns =
+            "items_search (rowid, text, ocr_text, file_name, file_path, source_app_name)";
+        raw.exec("CREATE TRIGGER items_search_insert AFTER INSERT ON items BEGIN DELETE FROM "
+                 "items_search WHERE rowid = new.rowid; INSERT INTO " +
+                 columns + " VALUES (new.rowid, " + values + "); END;");
+        raw.exec("CREATE TRIGGER items_search_update AFTER UPDATE OF text, ocr_text, file_name, "
+                 "file_path, source_app_name ON items BEGIN DELETE FROM items_search WHERE rowid "
+                 "= old.rowid; INSERT INTO " +
+                 columns + " VALUES (new.rowid, " + values + "); END;");
+        raw.exec("DELETE FROM items_search;");
+        raw.exec("INSERT INTO " + columns +
+                 " SELECT rowid, tandle_fold(text), tandle_fold(ocr_text), tandle_fold(file_name), "
+                 "tandle_fold(file_path), tandle_fold(source_app_name) FROM items;");
+    }
+    db = std::make_unique<SQLiteHistoryDatabase>(file);
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->hasSearchIndex());
+
+    EXPECT_EQ(search("ж").size(), 100u); // the first page of a search asked for 100
+    auto added = textItem("new 😀", 1000);
+    ASSERT_TRUE(db->insert(added));
+    EXPECT_THAT(idsOf(search("😀")), ElementsAre(added.id));
+    EXPECT_EQ(idsOf(search("4 ж")), expectedIds(items, {}, "4 ж"));
+    db->close();
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "1801");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "1801");
+}
+
+// A file whose index is this version's is opened as it is: nothing in its schema is made again.
+TEST_F(SearchIndexTest, CurrentIndexIsLeftAsItIsAtOpening) {
+    ASSERT_TRUE(db->insert(textItem("kept", 1)));
+    db->close();
+    const auto schemaVersion = [&] {
+        RawSqlite raw(file);
+        return raw.scalar("PRAGMA schema_version;");
+    };
+    const auto before = schemaVersion();
+    ASSERT_FALSE(db->open().has_value());
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_THAT(idsOf(search("p")), ::testing::SizeIs(1));
+    db->close();
+    EXPECT_EQ(schemaVersion(), before);
+}
+
+// A file where the index cannot be made (a table stands where one of its own must go) keeps every
+// row, and every search compares every row as before.
+TEST_F(SearchIndexTest, IndexThatCannotBeMadeLeavesSearchesComparingEveryRow) {
+    db.reset();
+    std::filesystem::remove(file);
+    {
+        RawSqlite raw(file);
+        raw.exec("CREATE TABLE items (id TEXT PRIMARY KEY, kind TEXT NOT NULL, text TEXT, "
+                 "ocr_text TEXT, image_filename TEXT, file_path TEXT, file_name TEXT, "
+                 "file_size INTEGER, created_at REAL NOT NULL, source_bundle_id TEXT, "
+                 "source_app_name TEXT, original_path TEXT, is_favorite INTEGER NOT NULL "
+                 "DEFAULT 0);");
+        raw.exec("CREATE TABLE folders (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                 "created_at REAL NOT NULL);");
+        raw.exec("CREATE TABLE items_search_idx (x);");
+        for (int i = 0; i < 40; ++i)
+            raw.exec("INSERT INTO items (id, kind, text, created_at) VALUES ('" +
+                     Uuid::generate().toString() + "', 'text', 'Ж " + std::to_string(i) + "', " +
+                     std::to_string(i) + ");");
+    }
+    db = std::make_unique<SQLiteHistoryDatabase>(file);
+    ASSERT_FALSE(db->open().has_value());
+    EXPECT_FALSE(db->hasSearchIndex());
+
+    EXPECT_EQ(search("ж").size(), 40u);
+    EXPECT_EQ(search("Ж 3").size(), 11u); // 3 and 30 to 39
+    EXPECT_EQ(search("39").size(), 1u);
+    db->close();
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "40");
 }
 
 TEST_F(SearchIndexTest, EveryChangeOfARowReachesTheIndex) {
     auto text = textItem("first words", 5);
     auto image = imageItem("i.png", 1, 4);
+    ASSERT_TRUE(db->insertBatch(olderRows()));
     ASSERT_TRUE(db->insertBatch({text, image}));
 
-    ASSERT_TRUE(db->updateText(text.id, "second words"));
+    ASSERT_TRUE(db->updateText(text.id, "second words й"));
     EXPECT_THAT(search("first"), IsEmpty());
     EXPECT_THAT(idsOf(search("SECOND")), ElementsAre(text.id));
+    EXPECT_THAT(idsOf(search("Й")), ElementsAre(text.id));
 
-    ASSERT_TRUE(db->updateOCRText(image.id, "Scanned Receipt"));
+    ASSERT_TRUE(db->updateOCRText(image.id, "Scanned Receipt ю"));
     EXPECT_THAT(idsOf(search("receipt")), ElementsAre(image.id));
+    EXPECT_THAT(idsOf(search("Ю")), ElementsAre(image.id));
 
     ASSERT_TRUE(db->promote(text.id, Date{9}, "com.example.mail", std::string("Почта")));
     EXPECT_THAT(idsOf(search("почта")), ElementsAre(text.id));
+    EXPECT_THAT(idsOf(search("ТА")), ElementsAre(text.id));
 
     // Written again under its id (INSERT OR REPLACE): one row, found once, by its new text.
     text.text = "third words";
     ASSERT_TRUE(db->insert(text));
     EXPECT_THAT(search("second"), IsEmpty());
     EXPECT_THAT(idsOf(search("third")), ElementsAre(text.id));
+    EXPECT_THAT(idsOf(search("rd")), ElementsAre(text.id));
 
     ASSERT_TRUE(db->deleteItem(image.id));
     EXPECT_THAT(search("receipt"), IsEmpty());
+    EXPECT_THAT(search("ю"), IsEmpty());
     ASSERT_TRUE(db->clearAll());
     EXPECT_THAT(search("words"), IsEmpty());
     db->close();
@@ -147,15 +332,16 @@ TEST_F(SearchIndexTest, PagesOfCommonAndRareMatchesAcrossManyRows) {
     for (int i = 0; i < 2000; ++i) {
         std::string text = "row " + std::to_string(i) + " common";
         if (i % 90 == 0)
-            text += " Sparse"; // 23 rows, most of them older than the newest 1500
+            text += " Sparse Ж"; // 23 rows, most of them older than the newest 1500
         if (i < 3)
-            text += " oldest"; // only in the three oldest rows
+            text += " oldest №"; // only in the three oldest rows
         items.push_back(textItem(text, i));
     }
     ASSERT_TRUE(db->insertBatch(items));
     const std::map<Uuid, std::string> none;
 
-    for (const char* query : {"sparse", "OLDEST", "common", "row 1999", "nothing"}) {
+    for (const char* query : {"sparse", "OLDEST", "common", "row 1999", "nothing", "ж", "№", "m",
+                              "7", "99", "q", "§"}) {
         auto expected = expectedIds(items, none, query);
         auto first = db->fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all, query,
                                    std::nullopt, std::nullopt);
