@@ -1,6 +1,6 @@
 // The real program on a private X server over a history of 0, 10k and 100k items: time from
 // launch to ready (hot key grabbed), first show and re-show from the hot key press to the
-// panel's MapNotify and its first paint, wake-ups while idle and PSS. Times come from the
+// panel's MapNotify and its first paint, wake-ups while idle and memory. Times come from the
 // program's summon trace (TANDLE_SUMMON_TRACE, see tandle/shell/SummonTrace.h) on the same
 // monotonic clock. TANDLE_SUMMON_IDLE_SECONDS shortens the 30 s idle count. Run by hand on a
 // Release build; never part of ctest. TANDLE_SUMMON_PROGRAM runs another build of the program.
