@@ -1,3 +1,4 @@
+#include "tandle/platform/LazyIcon.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/AppDelegateRuntime.h"
 #include "tandle/shell/AppEnvironment.h"
@@ -8,7 +9,6 @@
 #include "tandle/shell/SummonTrace.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("tandle"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tandle"));
     QApplication::setDesktopFileName(QStringLiteral("tandle"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/AppIcon.svg")));
+    // Drawn when the first window needs it, not at start-up.
+    QApplication::setWindowIcon(tandle::lazyIcon(QStringLiteral(":/AppIcon.svg")));
     // The application lives in the tray: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

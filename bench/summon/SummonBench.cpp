@@ -1,6 +1,6 @@
 // The real program on a private X server over a history of 0, 10k and 100k items: time from
 // launch to ready (hot key grabbed), first show and re-show from the hot key press to the
-// panel's MapNotify and its first paint, wake-ups while idle and PSS. Times come from the
+// panel's MapNotify and its first paint, wake-ups while idle and memory. Times come from the
 // program's summon trace (TANDLE_SUMMON_TRACE, see tandle/shell/SummonTrace.h) on the same
 // monotonic clock. TANDLE_SUMMON_IDLE_SECONDS shortens the 30 s idle count. Run by hand on a
 // Release build; never part of ctest. TANDLE_SUMMON_PROGRAM runs another build of the program.
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string>
 
 using namespace tandle;
 using bench::SummonSession;
@@ -112,7 +113,22 @@ void reshow(benchmark::State& state) {
     state.counters["map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
 }
 
-// Context switches per second while idle (nothing copied, no panel), and PSS idle and shown.
+double mib(std::int64_t kib) {
+    return static_cast<double>(kib) / 1024;
+}
+
+void reportMemory(benchmark::State& state, const std::string& when,
+                  const bench::ProcessMemory& memory) {
+    state.counters["pss_" + when + "_MiB"] = mib(memory.pss);
+    state.counters["alone_" + when + "_MiB"] = mib(memory.alone);
+    state.counters["rss_" + when + "_MiB"] = mib(memory.rss);
+    state.counters["uss_" + when + "_MiB"] = mib(memory.uss);
+}
+
+// Context switches per second while idle (nothing copied, no panel), and memory idle and
+// shown: pss as the kernel gives it, "alone" (pss as if no other Qt 6 program shared the Qt and
+// ICU pages, see ProcessMemory.h), rss and uss. other_qt_processes counts the processes that
+// mapped libQt6Core at the idle reading: with none, pss is the figure alone.
 void idle(benchmark::State& state) {
     server();
     const char* configured = std::getenv("TANDLE_SUMMON_IDLE_SECONDS");
@@ -124,8 +140,8 @@ void idle(benchmark::State& state) {
     }
     session.idle(3000);
     for (auto _ : state) {
-        const std::int64_t pssIdle = session.pssKiB();
-        const std::int64_t privateIdle = session.privateKiB();
+        const auto idleMemory = session.memory();
+        const int others = bench::processesMapping("libQt6Core", session.pid());
         const auto before = session.contextSwitches();
         session.idle(seconds * 1000);
         const std::int64_t wakeups =
@@ -133,10 +149,9 @@ void idle(benchmark::State& state) {
         session.pressUntilShown();
         session.idle(500);
         state.counters["wakeups_per_s"] = static_cast<double>(wakeups) / seconds;
-        state.counters["pss_idle_MiB"] = static_cast<double>(pssIdle) / 1024;
-        state.counters["pss_shown_MiB"] = static_cast<double>(session.pssKiB()) / 1024;
-        state.counters["private_idle_MiB"] = static_cast<double>(privateIdle) / 1024;
-        state.counters["private_shown_MiB"] = static_cast<double>(session.privateKiB()) / 1024;
+        state.counters["other_qt_processes"] = others;
+        reportMemory(state, "idle", idleMemory);
+        reportMemory(state, "shown", session.memory());
     }
 }
 

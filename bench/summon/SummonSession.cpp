@@ -134,13 +134,8 @@ std::int64_t SummonSession::switchesBetween(const std::map<int, std::int64_t>& b
     return total;
 }
 
-std::int64_t SummonSession::pssKiB() const {
-    return fieldOf(std::filesystem::path("/proc") / std::to_string(pid_) / "smaps_rollup", "Pss:");
-}
-
-std::int64_t SummonSession::privateKiB() const {
-    const auto rollup = std::filesystem::path("/proc") / std::to_string(pid_) / "smaps_rollup";
-    return fieldOf(rollup, "Private_Clean:") + fieldOf(rollup, "Private_Dirty:");
+ProcessMemory SummonSession::memory() const {
+    return ProcessMemory::of(pid_);
 }
 
 void SummonSession::idle(int milliseconds) {

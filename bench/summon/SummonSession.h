@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessMemory.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -42,10 +44,9 @@ public:
     // Switches between two readings: a thread that ended meanwhile counts what it did before.
     static std::int64_t switchesBetween(const std::map<int, std::int64_t>& before,
                                         const std::map<int, std::int64_t>& after);
-    // Proportional set size in KiB, and the private part alone (unaffected by other programs
-    // sharing the same libraries).
-    std::int64_t pssKiB() const;
-    std::int64_t privateKiB() const;
+    // The program's memory now (see ProcessMemory.h).
+    ProcessMemory memory() const;
+    pid_t pid() const { return pid_; }
     // Lets the program finish what it posted (reads and discards its output meanwhile).
     void idle(int milliseconds);
     void stop();

@@ -188,6 +188,21 @@ void SQLiteHistoryDatabase::setPageLimit(std::int64_t pages) {
     exec("PRAGMA max_page_count = " + std::to_string(pages) + ";");
 }
 
+void SQLiteHistoryDatabase::releaseMemory() {
+    std::lock_guard lock(queue_);
+    if (db_)
+        sqlite3_db_release_memory(db_);
+}
+
+std::int64_t SQLiteHistoryDatabase::cacheBytes() const {
+    std::lock_guard lock(queue_);
+    int current = 0, highest = 0;
+    if (!db_ ||
+        sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0) != SQLITE_OK)
+        return 0;
+    return current;
+}
+
 std::optional<StorageFault> SQLiteHistoryDatabase::lastFault() const {
     std::lock_guard lock(queue_);
     return lastFault_;

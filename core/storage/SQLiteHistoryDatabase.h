@@ -71,6 +71,11 @@ public:
     // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
     // needs more fails as on a full disk. Tests reach "disk full" with it.
     void setPageLimit(std::int64_t pages);
+    // Frees the page cache's pages that no statement holds; they are read again from the file
+    // when needed. Called once start-up is done and when memory is trimmed.
+    void releaseMemory();
+    // Bytes the connection's page cache holds now.
+    std::int64_t cacheBytes() const;
     // Why the most recent failed write failed (kept until the next failure).
     std::optional<StorageFault> lastFault() const;
     // Every image file name the rows name; nothing when the table cannot be read.

@@ -79,6 +79,9 @@ public:
     // main thread for the whole timeout every retryIntervalSeconds.
     static constexpr int retryBusyTimeoutMilliseconds = 200;
     void setPageLimit(std::int64_t pages) { database_.setPageLimit(pages); }
+    // Hands back the database's page cache that no read holds (see SQLiteHistoryDatabase).
+    void releaseMemory() { database_.releaseMemory(); }
+    std::int64_t databaseCacheBytes() const { return database_.cacheBytes(); }
     // Writes what waits and closes the file, at the end of the process.
     void close();
     // Clean-up: removes the files in "images" that no row names (a write cut short by a kill).

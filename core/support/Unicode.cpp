@@ -22,11 +22,28 @@ icu::BreakIterator* characterIterator() {
     return iterator.get();
 }
 
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // Walks cluster boundaries over the UTF-8 bytes without converting the text. Calls `onBoundary`
 // with each boundary's byte offset until it returns false.
 template <typename F> void forEachBoundary(std::string_view text, F onBoundary) {
     if (text.empty())
         return;
+    // No ASCII character extends another, and CR LF is the one pair that stays together: an
+    // ASCII text needs no break iterator, so ICU's rules are loaded only for other texts.
+    if (isAscii(text)) {
+        for (std::size_t i = 0; i < text.size();) {
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            if (!onBoundary(i))
+                return;
+        }
+        return;
+    }
     auto* it = characterIterator();
     UErrorCode status = U_ZERO_ERROR;
     UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);

@@ -22,11 +22,16 @@ public:
 } // namespace
 
 NetworkLinkFetcher::NetworkLinkFetcher(Executor& executor, Options options)
-    : executor_(executor), options_(options), policy_(options.allowLoopback),
-      network_(std::make_unique<QNetworkAccessManager>()) {
-    network_->setCookieJar(new RefusingCookieJar(network_.get()));
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    // No answer to a server's or proxy's request for credentials: the request then fails.
+    : executor_(executor), options_(options), policy_(options.allowLoopback) {}
+
+QNetworkAccessManager& NetworkLinkFetcher::network() {
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+        network_->setCookieJar(new RefusingCookieJar(network_.get()));
+        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        // No answer to a server's or proxy's request for credentials: the request then fails.
+    }
+    return *network_;
 }
 
 NetworkLinkFetcher::~NetworkLinkFetcher() {
@@ -36,7 +41,7 @@ NetworkLinkFetcher::~NetworkLinkFetcher() {
 std::uint64_t NetworkLinkFetcher::fetch(const QString& url, Completion done) {
     const std::uint64_t ticket = nextTicket_++;
     auto job = std::make_unique<LinkFetchJob>(
-        *network_, policy_, executor_, options_.deadlines, url,
+        network(), policy_, executor_, options_.deadlines, url,
         [this, ticket, done = std::move(done)](LinkFetchResult result) {
             // The job is still on the stack: it goes once control is back in the event loop.
             QTimer::singleShot(0, network_.get(), [this, ticket] { jobs_.erase(ticket); });

@@ -34,6 +34,9 @@ public:
     std::size_t runningJobs() const { return jobs_.size(); }
 
 private:
+    // Made for the first fetch: showing a panel must not wait for the network stack.
+    QNetworkAccessManager& network();
+
     Executor& executor_;
     Options options_;
     LinkAddressPolicy policy_;

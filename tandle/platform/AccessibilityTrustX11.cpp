@@ -12,12 +12,9 @@ AccessibilityTrustX11::AccessibilityTrustX11() = default;
 
 AccessibilityTrustX11::~AccessibilityTrustX11() = default;
 
-bool AccessibilityTrustX11::isTrusted() {
-    if (!display_)
-        display_ = X11KeyDisplay::open();
-    if (!display_)
-        return false;
-    Display* d = display_->display();
+namespace {
+
+bool offersXTestAndXInput2(Display* d) {
     int opcode = 0;
     int event = 0;
     int error = 0;
@@ -30,6 +27,18 @@ bool AccessibilityTrustX11::isTrusted() {
     major = 2;
     minor = 2;
     return XIQueryVersion(d, &major, &minor) == Success && major >= 2 && (major > 2 || minor >= 1);
+}
+
+} // namespace
+
+bool AccessibilityTrustX11::isTrusted() {
+    if (answer_)
+        return *answer_;
+    const auto display = X11KeyDisplay::open();
+    if (!display)
+        return false;
+    answer_ = offersXTestAndXInput2(display->display());
+    return *answer_;
 }
 
 } // namespace tandle

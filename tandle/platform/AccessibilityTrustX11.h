@@ -2,14 +2,14 @@
 
 #include "tandle/platform/AccessibilityTrust.h"
 
-#include <memory>
+#include <optional>
 
 namespace tandle {
 
-class X11KeyDisplay;
-
 // X has no permission for watching or typing keys: any client may, when the server offers the
-// XTEST extension (typing) and X Input 2 (watching). Those two decide trust.
+// XTEST extension (typing) and X Input 2 (watching). Those two decide trust. A server's
+// extensions do not change while it runs: the first answer is kept and its connection closed
+// (a server that could not be reached is asked again next time).
 class AccessibilityTrustX11 final : public AccessibilityTrust {
 public:
     AccessibilityTrustX11();
@@ -18,7 +18,7 @@ public:
     bool isTrusted() override;
 
 private:
-    std::unique_ptr<X11KeyDisplay> display_;
+    std::optional<bool> answer_;
 };
 
 } // namespace tandle

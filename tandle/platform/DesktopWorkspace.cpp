@@ -24,11 +24,18 @@ void openFolder(const QString& folder) {
 
 } // namespace
 
-DesktopWorkspace::DesktopWorkspace()
-    : DesktopWorkspace(DesktopEntries::standard(), IconTheme::fromEnvironment()) {}
+DesktopWorkspace::DesktopWorkspace() : applications_(DesktopEntries::standard()) {}
 
 DesktopWorkspace::DesktopWorkspace(DesktopEntries applications, IconTheme icons)
     : applications_(std::move(applications)), icons_(std::move(icons)) {}
+
+IconTheme& DesktopWorkspace::icons() {
+    std::call_once(iconsRead_, [this] {
+        if (!icons_)
+            icons_ = IconTheme::fromEnvironment();
+    });
+    return *icons_;
+}
 
 void DesktopWorkspace::openURL(const QUrl& url) {
     QDesktopServices::openUrl(url);
@@ -92,7 +99,7 @@ QImage DesktopWorkspace::installedApplicationIcon(const QString& bundleID) {
     const auto app = applications_.find(bundleID);
     if (!app || app->icon.isEmpty())
         return {};
-    return icons_.load(app->icon, iconPixelSize);
+    return icons().load(app->icon, iconPixelSize);
 }
 
 } // namespace tandle

@@ -4,6 +4,9 @@
 #include "tandle/platform/IconTheme.h"
 #include "tandle/platform/Workspace.h"
 
+#include <mutex>
+#include <optional>
+
 namespace tandle {
 
 // The workspace of a freedesktop session on X11: links through the default handlers, the
@@ -25,8 +28,13 @@ public:
     static constexpr int iconPixelSize = 64;
 
 private:
+    IconTheme& icons();
+
     DesktopEntries applications_;
-    IconTheme icons_;
+    // The session's theme is read on the first icon asked for, not when the program starts;
+    // icons are asked for from several threads.
+    std::optional<IconTheme> icons_;
+    std::once_flag iconsRead_;
 };
 
 } // namespace tandle

@@ -13,11 +13,22 @@ namespace tandle {
 
 QuickLookWindowController::QuickLookWindowController(Services services, QuickLookViewServices view)
     : services_(services), viewModel_(services.store, services.executor),
-      self_(std::make_shared<QuickLookWindowController*>(this)) {
-    makePanel(std::move(view));
-}
+      pendingView_(std::move(view)), self_(std::make_shared<QuickLookWindowController*>(this)) {}
 
 QuickLookWindowController::~QuickLookWindowController() = default;
+
+QuickLookPanel* QuickLookWindowController::window() {
+    ensurePanel();
+    return window_.get();
+}
+
+void QuickLookWindowController::ensurePanel() {
+    if (window_ || !pendingView_)
+        return;
+    QuickLookViewServices view = std::move(*pendingView_);
+    pendingView_.reset();
+    makePanel(std::move(view));
+}
 
 void QuickLookWindowController::togglePreview(const ClipboardItem& item,
                                               const std::optional<std::filesystem::path>& imageURL,
@@ -36,6 +47,8 @@ void QuickLookWindowController::showPreview(const ClipboardItem& item,
                                             QWidget* anchor, CopyAction copyAction) {
     if (removeWhenMissing(item))
         return;
+    // The view follows the model from its building on: it must exist before the item loads.
+    ensurePanel();
     viewModel_.loadItem(item, imageURL, std::move(copyAction));
     orderFrontIfHidden(anchor);
 }
@@ -44,6 +57,7 @@ void QuickLookWindowController::showForEditing(const ClipboardItem& item,
                                                std::function<void(const std::string&)> onSave) {
     if (removeWhenMissing(item))
         return;
+    ensurePanel();
     ClipboardWriter& writer = services_.writer;
     viewModel_.loadItem(item, std::nullopt, [&writer](const ClipboardItem& shown) {
         writer.copyItem(shown, std::nullopt, false);

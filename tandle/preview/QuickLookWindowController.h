@@ -43,7 +43,11 @@ public:
     QuickLookWindowController(const QuickLookWindowController&) = delete;
     QuickLookWindowController& operator=(const QuickLookWindowController&) = delete;
 
-    QuickLookPanel* window() const { return window_.get(); }
+    // The preview's window, built on first use: most sessions never preview anything.
+    QuickLookPanel* window();
+    // The window when it has been built, else null (a window never built is neither shown nor
+    // key): for focus checks that must not build it.
+    QuickLookPanel* windowIfBuilt() const { return window_.get(); }
     QuickLookViewModel& viewModel() { return viewModel_; }
     // Set by showing, cleared by closing; not the window's own visibility.
     bool isVisible() const { return isVisible_; }
@@ -71,9 +75,12 @@ private:
     bool removeWhenMissing(const ClipboardItem& item);
     void orderFrontIfHidden(QWidget* anchor);
     void makePanel(QuickLookViewServices view);
+    void ensurePanel();
 
     Services services_;
     QuickLookViewModel viewModel_;
+    // What the window's view is built with, until it is built.
+    std::optional<QuickLookViewServices> pendingView_;
     // The window's view watches the model: it goes first.
     std::unique_ptr<QuickLookPanel> window_;
     bool isVisible_ = false;

@@ -62,10 +62,16 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
       memoryPressure_(std::make_unique<MemoryPressurePSI>()),
       memory_(std::make_unique<MemoryCoordinator>(
           executor_, *memoryPressure_,
-          MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(), [this] {
+          MemoryCoordinator::Caches{ThumbnailCache::shared(), AppIconCache::shared(),
+                                    [this] {
                                         // Nothing to empty before the first preview.
                                         if (linkPreviews_)
                                             linkPreviews_->clearMemoryCache();
+                                    },
+                                    MemoryCoordinator::defaultReleaseFreeMemory,
+                                    [this] {
+                                        if (environment_)
+                                            environment_->store.releaseMemory();
                                     }})) {
     AppEnvironment::setSharedFactory([this] {
         return std::make_unique<AppEnvironment>(AppEnvironment::Options{
@@ -83,6 +89,7 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     AppDelegateServices s;
     s.takeEnvironment = [this]() -> PasteStack& {
         AppEnvironment& environment = AppEnvironment::shared();
+        environment_ = &environment;
         if (!stackHUD_)
             buildStackHUD();
         return environment.pasteStack;
@@ -385,6 +392,9 @@ void AppDelegateRuntime::forwardApplicationEvents() {
 
 void AppDelegateRuntime::launch() {
     delegate_->applicationDidFinishLaunching();
+    // Opening the history reads through the database's page cache and start-up frees many
+    // small blocks: once the work it posted is done, hand both back.
+    executor_.postMain([this] { memory_->releaseFreeMemory(); });
 }
 
 } // namespace tandle

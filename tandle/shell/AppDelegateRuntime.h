@@ -11,6 +11,7 @@ namespace tandle {
 class AccessibilityAccess;
 class AccessibilityTrustX11;
 class AppDelegate;
+class AppEnvironment;
 struct AppDelegateServices;
 class GlobalHotkeys;
 class HotkeyCenter;
@@ -96,6 +97,8 @@ private:
     std::unique_ptr<NetworkLinkFetcher> linkFetcher_;
     std::unique_ptr<WebMetadataCache> linkPreviews_;
     std::unique_ptr<MemoryCoordinator> memory_;
+    // Set once start-up took the environment: a trim before that must not create it.
+    AppEnvironment* environment_ = nullptr;
     // Made on first use: the onboarding window when it first shows, the updater on the first
     // "Check for Updates…" or settings window, so its automatic checks start only then.
     std::unique_ptr<OnboardingFolderAccess> onboardingFolder_;

@@ -335,7 +335,7 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
     itemWindows_ =
         std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_, [this] {
             QWidget* key = QApplication::activeWindow();
-            if (key && key != preview_->window() && key != textEditor_->window())
+            if (key && key != preview_->windowIfBuilt() && key != textEditor_->window())
                 return key;
             return static_cast<QWidget*>(presenter_ ? presenter_->panel() : nullptr);
         });
@@ -351,7 +351,7 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
 }
 
 QWidget* PanelRuntime::previewWindow() const {
-    return preview_->window();
+    return preview_->windowIfBuilt();
 }
 
 QWidget* PanelRuntime::textEditorWindow() const {

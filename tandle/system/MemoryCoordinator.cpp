@@ -66,6 +66,13 @@ void MemoryCoordinator::trimCaches(bool aggressive, const std::string& reason) {
     caches_.appIcons.removeAllIcons();
     if (caches_.trimLinkPreviews)
         caches_.trimLinkPreviews();
+    releaseFreeMemory();
+}
+
+void MemoryCoordinator::releaseFreeMemory() {
+    // The database first: the pages it frees go back to the system in the same call.
+    if (caches_.releaseDatabaseMemory)
+        caches_.releaseDatabaseMemory();
     if (caches_.releaseFreeMemory)
         caches_.releaseFreeMemory();
 }

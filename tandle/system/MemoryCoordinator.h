@@ -24,6 +24,8 @@ public:
         std::function<void()> trimLinkPreviews;
         // Hands free heap memory back to the system.
         std::function<void()> releaseFreeMemory = defaultReleaseFreeMemory;
+        // Frees the history database's page cache that no read holds; nothing when empty.
+        std::function<void()> releaseDatabaseMemory;
     };
 
     static constexpr double defaultIdleDelay = 180.0;
@@ -46,6 +48,9 @@ public:
     bool hasPendingIdleTrim() const;
 
     void trimCaches(bool aggressive, const std::string& reason);
+    // Gives back what nothing uses (the database's idle page cache, then free heap pages)
+    // without emptying a cache: after start-up, whose reads leave both behind, and in a trim.
+    void releaseFreeMemory();
 
     double idleDelay = defaultIdleDelay;
 

@@ -27,6 +27,9 @@ struct Fixture {
     AppIconCache icons{workspace};
     int linkPreviewTrims = 0;
     int releases = 0;
+    int databaseReleases = 0;
+    // The order of the release steps, "database" and "heap".
+    QStringList releaseSteps;
     QStringList logged;
     Log::Sink previousSink;
     std::unique_ptr<MemoryCoordinator> coordinator;
@@ -40,7 +43,14 @@ struct Fixture {
         coordinator = std::make_unique<MemoryCoordinator>(
             executor, pressure,
             MemoryCoordinator::Caches{thumbnails, icons, [this] { ++linkPreviewTrims; },
-                                      [this] { ++releases; }});
+                                      [this] {
+                                          ++releases;
+                                          releaseSteps << "heap";
+                                      },
+                                      [this] {
+                                          ++databaseReleases;
+                                          releaseSteps << "database";
+                                      }});
         fill();
     }
     ~Fixture() { Log::setSink(previousSink); }
@@ -92,7 +102,18 @@ private slots:
         QCOMPARE(f.icons.iconCount(), std::size_t(0));
         QCOMPARE(f.linkPreviewTrims, 1);
         QCOMPARE(f.releases, 1);
+        QCOMPARE(f.releaseSteps, (QStringList{"database", "heap"}));
         QCOMPARE(f.logged, QStringList{logged});
+    }
+
+    void releasingFreeMemoryKeepsEveryCache() {
+        Fixture f;
+        f.coordinator->releaseFreeMemory();
+        QCOMPARE(f.releaseSteps, (QStringList{"database", "heap"}));
+        QCOMPARE(f.thumbnails.cache().count(), std::size_t(100));
+        QCOMPARE(f.icons.iconCount(), std::size_t(1));
+        QCOMPARE(f.linkPreviewTrims, 0);
+        QVERIFY(f.logged.isEmpty());
     }
 
     void monitoringStartsOnce() {
@@ -115,6 +136,7 @@ private slots:
         QVERIFY(f.coordinator->hasPendingIdleTrim());
         f.executor.advance(0.1);
         QCOMPARE(f.releases, 1);
+        QCOMPARE(f.databaseReleases, 1);
         QCOMPARE(f.thumbnails.cache().count(), std::size_t(0));
         QCOMPARE(f.logged, QStringList{"Trimming memory caches: 3-minute UI idle timeout"});
         QVERIFY(!f.coordinator->hasPendingIdleTrim());

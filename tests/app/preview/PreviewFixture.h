@@ -83,7 +83,7 @@ struct PreviewFixture : PresentationFixture {
     }
 
     // The preview's top-left corner as placed, in window-system pixels.
-    QPoint previewPosition() const { return preview.window()->pos(); }
+    QPoint previewPosition() const { return preview.windowIfBuilt()->pos(); }
 
     void settle() {
         for (int i = 0; i < 3; ++i) {

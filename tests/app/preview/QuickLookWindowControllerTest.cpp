@@ -1,6 +1,7 @@
 #include "tandle/preview/QuickLookWindowController.h"
 #include "app/preview/PreviewFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/preview/QuickLookPanel.h"
 
 #include <QApplication>
 #include <QTest>
@@ -34,6 +35,26 @@ class QuickLookWindowControllerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theWindowIsBuiltByTheFirstPreviewAndKeptAfterIt() {
+        PreviewFixture f;
+        QVERIFY(!f.preview.windowIfBuilt());
+        f.preview.closePreview(); // nothing shown: builds nothing
+        QVERIFY(!f.preview.windowIfBuilt());
+
+        const ClipboardItem item = f.text("\u05E9\u05DC\u05D5\u05DD \U0001F44B");
+        f.preview.showPreview(item, std::nullopt, nullptr, {});
+        QuickLookPanel* built = f.preview.windowIfBuilt();
+        QVERIFY(built);
+        QVERIFY(built->isVisible());
+        QCOMPARE(f.preview.currentItemID(), std::optional(item.id));
+
+        f.preview.closePreview();
+        QVERIFY(!built->isVisible());
+        f.preview.showPreview(f.text("again"), std::nullopt, nullptr, {});
+        QCOMPARE(f.preview.windowIfBuilt(), built);
+        QCOMPARE(f.preview.window(), built);
+    }
+
     void theFirstShowingGoesBesideTheAnchorWithoutTakingTheKeyboard() {
         PreviewFixture f;
         AnchorWindow anchor;

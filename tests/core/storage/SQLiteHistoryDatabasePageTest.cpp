@@ -194,3 +194,23 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"crlf_cut_by_sql", repeat("a\r\n", 300), repeat("a\r\n", 166) + "a", true},
         CutCase{"nul_byte", "ab\0cd"s, "a", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryDatabaseTest, ReleasingMemoryEmptiesThePageCacheAndKeepsEveryRowReadable) {
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(
+            textItem("entry " + std::to_string(i) + " " + repeat("\u0434\u043E\u043C ", 200), i));
+    ASSERT_TRUE(db->insertBatch(items));
+    ASSERT_EQ(db->fetchAll().size(), items.size());
+    const std::int64_t filled = db->cacheBytes();
+    ASSERT_GT(filled, 64 * 1024);
+
+    db->releaseMemory();
+    EXPECT_LT(db->cacheBytes(), filled / 4);
+
+    const auto again = db->fetchAll();
+    ASSERT_EQ(again.size(), items.size());
+    EXPECT_EQ(again.front().text, items.back().text);
+    db->releaseMemory(); // twice in a row is harmless
+    EXPECT_EQ(db->fetch(items.front().id)->text, items.front().text);
+}

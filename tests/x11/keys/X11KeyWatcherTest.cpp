@@ -81,6 +81,7 @@ private slots:
     void trustedWhenTheServerOffersXTestAndXInput2() {
         AccessibilityTrustX11 trust;
         QVERIFY(trust.isTrusted());
+        QVERIFY(trust.isTrusted()); // the kept answer
         const QByteArray display = qgetenv("DISPLAY");
         unsetenv("DISPLAY");
         AccessibilityTrustX11 noDisplay;
@@ -90,6 +91,8 @@ private slots:
         setenv("DISPLAY", display.constData(), 1);
         QVERIFY(!trustedWithoutDisplay);
         QVERIFY(!listensWithoutDisplay);
+        // A server that could not be reached is not remembered as untrusted.
+        QVERIFY(noDisplay.isTrusted());
     }
 };
 
