@@ -163,7 +163,7 @@ private slots:
         int releases = 0;
         thumbnails.cache().setObject("a", QImage(4, 4, QImage::Format_ARGB32), 64);
         MemoryCoordinator coordinator(executor, pressure,
-                                      {thumbnails, icons, {}, [&] { ++releases; }});
+                                      {thumbnails, icons, {}, [&] { ++releases; }, {}});
         coordinator.trimCaches(true, "test");
         QCOMPARE(thumbnails.cache().count(), std::size_t(0));
         QCOMPARE(releases, 1);
