@@ -27,7 +27,7 @@ std::optional<Point> requiredPoint(const nlohmann::json& object, std::string_vie
                                    std::string& error) {
     auto point = readPoint(fields::member(object, key));
     if (!point)
-        fail(error, "\"" + std::string(key) + "\" is not an [x, y] pair");
+        fail(error, std::string("\"").append(key).append("\" is not an [x, y] pair"));
     return point;
 }
 
@@ -53,7 +53,7 @@ std::optional<double> requiredNumber(const nlohmann::json& object, std::string_v
                                      std::string& error) {
     const auto& value = fields::member(object, key);
     if (!value.is_number()) {
-        fail(error, "\"" + std::string(key) + "\" is not a number");
+        fail(error, std::string("\"").append(key).append("\" is not a number"));
         return std::nullopt;
     }
     return value.get<double>();
@@ -63,7 +63,7 @@ template <typename T>
 std::optional<T> required(std::optional<T> value, const nlohmann::json& object,
                           std::string_view key, std::string& error) {
     if (!value && fields::member(object, key).is_null())
-        fail(error, "\"" + std::string(key) + "\" is missing");
+        fail(error, std::string("\"").append(key).append("\" is missing"));
     return value;
 }
 

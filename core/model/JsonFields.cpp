@@ -7,11 +7,11 @@ namespace tandle::json_fields {
 namespace {
 
 std::string wrongType(std::string_view key, std::string_view expected) {
-    return "\"" + std::string(key) + "\" is not " + std::string(expected);
+    return std::string("\"").append(key).append("\" is not ").append(expected);
 }
 
 std::string missing(std::string_view key) {
-    return "\"" + std::string(key) + "\" is missing";
+    return std::string("\"").append(key).append("\" is missing");
 }
 
 // Keeps the first problem found, the one a reader of the file should fix first.

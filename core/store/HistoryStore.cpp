@@ -21,8 +21,12 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
     // A database that cannot be opened leaves a working store that keeps its writes in memory.
     if (auto error = database_.open())
         Log::error("Store", "History cannot be opened: " + error->description);
-    if (const auto& recovery = database_.recovery())
-        notify({StorageNotice::Kind::movedAside, {}, *recovery});
+    if (const auto& recovery = database_.recovery()) {
+        StorageNotice notice;
+        notice.kind = StorageNotice::Kind::movedAside;
+        notice.recovery = *recovery;
+        notify(notice);
+    }
     folders.set(database_.fetchAllFolders());
 }
 

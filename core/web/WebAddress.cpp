@@ -107,9 +107,12 @@ std::string originOf(std::string_view address) {
     const std::string host = lowered(uri->server);
     // An IPv6 literal needs its brackets, which the parser may or may not have kept.
     const bool bare6 = host.find(':') != std::string::npos && host.front() != '[';
-    origin += bare6 ? "[" + host + "]" : host;
+    if (bare6)
+        origin.append("[").append(host).append("]");
+    else
+        origin += host;
     if (uri->port > 0)
-        origin += ":" + std::to_string(uri->port);
+        origin.append(":").append(std::to_string(uri->port));
     return origin;
 }
 
