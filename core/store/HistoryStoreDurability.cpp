@@ -146,6 +146,43 @@ void HistoryStore::close() {
     database_.close();
 }
 
+void HistoryStore::scheduleStartUpUpkeep() {
+    executor_.postMain([this, alive = std::weak_ptr<char>(lifetime_)] {
+        if (alive.expired())
+            return;
+        removeUnnamedImageFiles();
+        checkIntegrityInBackground();
+    });
+}
+
+void HistoryStore::checkIntegrityInBackground() {
+    if (!database_.integrityCheckOwed())
+        return;
+    auto check = database_.startIntegrityCheck();
+    executor_.runInBackground(TaskPriority::background, [this, &executor = executor_, check,
+                                                         alive = std::weak_ptr<char>(lifetime_)] {
+        const auto result = check->run();
+        executor.postMain([this, alive, result] {
+            if (!alive.expired())
+                integrityChecked(result);
+        });
+    });
+}
+
+void HistoryStore::integrityChecked(IntegrityResult result) {
+    database_.recordIntegrity(result);
+    if (result != IntegrityResult::damaged)
+        return;
+    // Writing on into a damaged file could spread the damage: the opening, now told of it,
+    // checks the file, sets it aside and starts a new history with what it could read. What
+    // waits to be written stays waiting and goes into the new file.
+    if (auto error = database_.open())
+        Log::error("Store", "History cannot be opened again: " + error->description);
+    if (const auto& recovery = database_.recovery())
+        notify({StorageNotice::Kind::movedAside, {}, *recovery});
+    load();
+}
+
 std::size_t HistoryStore::removeUnnamedImageFiles() {
     // An import on its way has written its file before its row exists.
     if (imageImportTask_ && !imageImportTask_->isFinished())
