@@ -130,6 +130,9 @@ public:
     // Counts and source applications (a bundle id of nothing means items without a source).
     std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                        const std::optional<Uuid>& tag, ItemCategory category);
+    // The same count, but no higher than `atMost`: reads at most that many rows.
+    std::int64_t countUpTo(std::int64_t atMost, const std::optional<std::string>& app,
+                           const std::optional<Uuid>& tag, ItemCategory category);
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID);
     std::vector<SourceCount> sourceCounts();
     std::vector<std::string> imageFilenames(const std::optional<std::string>& sourceBundleID);

@@ -186,6 +186,9 @@ public:
     std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
                        const std::optional<Uuid>& tagID = std::nullopt,
                        const std::optional<std::string>& appBundleID = std::nullopt);
+    // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
+    std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
+                           const std::optional<Uuid>& tagID = std::nullopt);
     std::int64_t countSource(const std::optional<std::string>& bundleID);
     bool canCopy(const ClipboardItem& item) const;
     std::optional<std::string> fullText(const ClipboardItem& item);
