@@ -348,6 +348,16 @@ std::optional<std::vector<std::string>> SQLiteHistoryDatabase::allImageFilenames
     return names;
 }
 
+bool SQLiteHistoryDatabase::rowNamesImageFile(std::string_view id, std::string_view filename) {
+    std::lock_guard lock(queue_);
+    auto statement = prepare("SELECT 1 FROM items WHERE id = ? AND image_filename = ?;");
+    if (!statement)
+        return false;
+    statement.bindText(1, id);
+    statement.bindText(2, filename);
+    return statement.step() == SQLITE_ROW;
+}
+
 void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     exec(historySql::schemaScript);
 

@@ -91,6 +91,9 @@ public:
     std::optional<StorageFault> lastFault() const;
     // Every image file name the rows name; nothing when the table cannot be read.
     std::optional<std::vector<std::string>> allImageFilenames();
+    // Whether the row with the id `id` (as stored) names the image file `filename`: a lookup by
+    // key, where allImageFilenames reads the whole table.
+    bool rowNamesImageFile(std::string_view id, std::string_view filename);
 
     // Reading items. Pages come newest first, without OCR text; a page text holds at most 500
     // characters and isTextTruncated is set whenever the stored text is longer than it.
