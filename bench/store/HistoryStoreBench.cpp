@@ -153,6 +153,14 @@ void countCategory(benchmark::State& state) {
         benchmark::DoNotOptimize(opened.store.count(std::nullopt, category));
 }
 
+// The selected tab's count as the popover takes it: stopped at what its text can show.
+void countCategoryUpTo(benchmark::State& state) {
+    Opened opened(static_cast<int>(state.range(0)));
+    const auto category = static_cast<ItemCategory>(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(opened.store.countUpTo(100, category));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 }
@@ -179,3 +187,4 @@ BENCHMARK(searchFirstPage)->Apply(sizes);
 BENCHMARK(searchWithoutMatch)->Apply(sizes);
 BENCHMARK(categoryFirstPage)->Apply([](auto* b) { sizesAndCategories(b, false); });
 BENCHMARK(countCategory)->Apply([](auto* b) { sizesAndCategories(b, true); });
+BENCHMARK(countCategoryUpTo)->Apply([](auto* b) { sizesAndCategories(b, true); });

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -48,6 +50,11 @@ const std::filesystem::path& homeWith(std::int64_t size) {
         items.push_back(std::move(item));
     }
     db.insertBatch(items);
+    items = {};
+    db.close();
+    // The launch is timed from fork(), whose cost grows with this process's memory: give the
+    // heap the history was built in back, so a larger history does not slow the fork itself.
+    malloc_trim(0);
     return home;
 }
 

@@ -5,6 +5,8 @@
 #include "core/storage/SearchIndex.h"
 #include "core/support/Unicode.h"
 
+#include <algorithm>
+
 namespace tandle::historySql {
 
 const char* const schemaScript =
@@ -205,7 +207,8 @@ Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
 }
 
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
-                 const std::optional<Uuid>& tag, ItemCategory category) {
+                 const std::optional<Uuid>& tag, ItemCategory category,
+                 std::optional<std::int64_t> atMost) {
     Query query;
     std::vector<std::string> conditions;
     if (kind) {
@@ -217,10 +220,13 @@ Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::s
         query.bindings.emplace_back(*app);
     }
     addTagOrCategory(conditions, query.bindings, tag, category, "", "");
-    query.sql = "SELECT COUNT(*) FROM items ";
-    if (!conditions.empty())
-        query.sql += "WHERE " + joined(conditions, " AND ");
-    query.sql += ";";
+    const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
+    if (atMost) {
+        query.sql = "SELECT COUNT(*) FROM (SELECT 1 FROM items " + where + " LIMIT ?);";
+        query.bindings.emplace_back(std::max<std::int64_t>(*atMost, 0));
+        return query;
+    }
+    query.sql = "SELECT COUNT(*) FROM items " + where + ";";
     return query;
 }
 

@@ -69,8 +69,10 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
 Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
                      const std::optional<ClipboardItem>& newerThan);
 
+// With `atMost`, counting stops there: the rows past it are never read.
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
-                 const std::optional<Uuid>& tag, ItemCategory category);
+                 const std::optional<Uuid>& tag, ItemCategory category,
+                 std::optional<std::int64_t> atMost = std::nullopt);
 
 // "source_bundle_id = ?" for a bundle id, "source_bundle_id IS NULL" for none.
 std::string sourceCondition(const std::optional<std::string>& sourceBundleID);

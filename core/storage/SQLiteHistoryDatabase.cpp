@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <system_error>
 
@@ -44,6 +45,12 @@ HistoryFileProblem problemOf(historyFile::Verdict verdict) {
     }
 }
 
+std::int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 SQLiteHistoryDatabase::SQLiteHistoryDatabase(std::filesystem::path fileURL)
@@ -54,15 +61,23 @@ SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
 }
 
 std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
+    cancelIntegrityCheck();
     std::lock_guard lock(queue_);
     closeLocked();
     recovery_.reset();
+    checkedAt_ = 0;
+    checkOwed_ = false;
+    damageSeen_ = false;
+    statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
     if (error)
         return DatabaseError::fileSystem(error);
 
     const auto verdict = historyFile::examine(fileURL_, applicationID);
+    // Judged before our connection creates the log beside the file.
+    const bool checkIsDue = checkIsDueAtOpening(
+        historyFile::readSessionRecord(historyFile::sessionRecordPath(fileURL_)));
     if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
         // Nothing of ours can be read from it: keep it whole for the user, start afresh.
         recovery_ = HistoryRecovery{problemOf(verdict), historyFile::setAside(fileURL_), 0};
@@ -83,15 +98,93 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
         closeLocked();
         return failure;
     }
-    if (verdict == historyFile::Verdict::damaged)
+    const bool existing =
+        verdict == historyFile::Verdict::ours || verdict == historyFile::Verdict::adoptable;
+    if (verdict == historyFile::Verdict::damaged) {
         replaceDamagedFile("its schema cannot be read");
-    else if ((verdict == historyFile::Verdict::ours ||
-              verdict == historyFile::Verdict::adoptable) &&
-             !passesIntegrityCheck())
-        replaceDamagedFile("it fails its integrity check");
+    } else if (existing && checkIsDue) {
+        const auto result = quickCheck(db_);
+        if (result == IntegrityResult::damaged)
+            replaceDamagedFile("it fails its integrity check");
+        else if (result == IntegrityResult::passed)
+            checkedAt_ = secondsNow();
+        else
+            checkOwed_ = true;
+    } else if (existing || verdict == historyFile::Verdict::undecided) {
+        checkOwed_ = true;
+    }
+    // A new history, or one just filled from a damaged file, has nothing left to check.
+    if ((recovery_ && recovery_->setAsidePath) || verdict == historyFile::Verdict::fresh)
+        checkedAt_ = secondsNow();
     createSchemaAndMigrate();
     markAsOurs();
+    // Until the clean close says otherwise, the next opening takes this session as cut short.
+    writeSessionRecord(true);
     return std::nullopt;
+}
+
+bool SQLiteHistoryDatabase::checkIsDueAtOpening(
+    const std::optional<historyFile::SessionRecord>& previous) {
+    if (!previous || previous->open || previous->damageSeen)
+        return true;
+    checkedAt_ = previous->checkedAt;
+    // Changed by someone else since our clean close: a copy, a restore, another program.
+    if (previous->identity != historyFile::identityOf(fileURL_))
+        return true;
+    const std::int64_t age = secondsNow() - previous->checkedAt;
+    // A check "in the future" comes from a clock set back: not to be trusted either.
+    return previous->checkedAt <= 0 || age < -24 * 3600 || age > checkIntervalSeconds;
+}
+
+void SQLiteHistoryDatabase::writeSessionRecord(bool open) {
+    historyFile::SessionRecord record;
+    record.open = open;
+    record.checkedAt = checkedAt_;
+    record.damageSeen = damageSeen_ || statements_->damageSeen();
+    if (!open)
+        record.identity = historyFile::identityOf(fileURL_);
+    if (!historyFile::writeSessionRecord(historyFile::sessionRecordPath(fileURL_), record))
+        Log::error(logCategory, "Cannot write the history's session record; the next opening "
+                                "checks the file whole if it has changed");
+}
+
+bool SQLiteHistoryDatabase::integrityCheckOwed() const {
+    std::lock_guard lock(queue_);
+    return checkOwed_ && db_;
+}
+
+std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
+    std::lock_guard lock(queue_);
+    if (check_)
+        return check_;
+    check_ = std::make_shared<IntegrityCheck>(fileURL_);
+    return check_;
+}
+
+void SQLiteHistoryDatabase::cancelIntegrityCheck() {
+    std::shared_ptr<IntegrityCheck> check;
+    {
+        std::lock_guard lock(queue_);
+        check = std::move(check_);
+        check_.reset();
+    }
+    if (check)
+        check->cancel();
+}
+
+void SQLiteHistoryDatabase::recordIntegrity(IntegrityResult result) {
+    std::lock_guard lock(queue_);
+    check_.reset();
+    if (!db_ || result == IntegrityResult::undecided)
+        return;
+    if (result == IntegrityResult::passed) {
+        checkedAt_ = secondsNow();
+        checkOwed_ = false;
+    } else {
+        Log::error(logCategory, "The history file fails its integrity check");
+        damageSeen_ = true;
+    }
+    writeSessionRecord(true);
 }
 
 int SQLiteHistoryDatabase::openConnection() {
@@ -111,26 +204,8 @@ int SQLiteHistoryDatabase::openConnection() {
     return SQLITE_OK;
 }
 
-bool SQLiteHistoryDatabase::passesIntegrityCheck() {
-    sqlite3_stmt* statement = nullptr;
-    int result = sqlite3_prepare_v2(db_, "PRAGMA quick_check;", -1, &statement, nullptr);
-    bool fine = true;
-    if (result == SQLITE_OK) {
-        result = sqlite3_step(statement);
-        if (result == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(statement, 0);
-            fine = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
-        }
-    }
-    sqlite3_finalize(statement);
-    // A lock or a missing permission says nothing of the file's health.
-    const int primary = result & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        fine = false;
-    return fine;
-}
-
 void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
+    statements_->forgetDamage();
     Log::error(logCategory, "History file is damaged (" + reason + "); saving what can be read");
     closeLocked();
     // Read through a read-only connection, so the file is set aside as it was found.
@@ -141,8 +216,10 @@ void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
     sqlite3_close_v2(reader);
     recovery_ = HistoryRecovery{HistoryFileProblem::damaged, historyFile::setAside(fileURL_), 0};
     if (!recovery_->setAsidePath) {
-        // Left where it is: the damaged file is used as well as it can be.
+        // Left where it is: the damaged file is used as well as it can be, and checked again
+        // at the next opening.
         Log::error(logCategory, "Cannot move the damaged history file aside");
+        damageSeen_ = true;
         openConnection();
         return;
     }
@@ -164,8 +241,15 @@ void SQLiteHistoryDatabase::markAsOurs() {
 }
 
 void SQLiteHistoryDatabase::close() {
+    cancelIntegrityCheck();
     std::lock_guard lock(queue_);
+    if (!db_)
+        return;
+    const bool damage = damageSeen_ || statements_->damageSeen();
     closeLocked();
+    damageSeen_ = damage;
+    // Written after the connection has folded its log into the file, so the identity is final.
+    writeSessionRecord(false);
 }
 
 void SQLiteHistoryDatabase::closeLocked() {
@@ -252,6 +336,9 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         fault.code = fallbackCode;
         fault.kind = StorageFault::kindOf(fallbackCode);
     }
+    const int primary = fault.code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        damageSeen_ = true;
     Log::error(logCategory, "History write failed: " + fault.message);
     lastFault_ = std::move(fault);
     return false;
@@ -274,6 +361,16 @@ std::optional<std::vector<std::string>> SQLiteHistoryDatabase::allImageFilenames
     if (result != SQLITE_DONE)
         return std::nullopt;
     return names;
+}
+
+bool SQLiteHistoryDatabase::rowNamesImageFile(std::string_view id, std::string_view filename) {
+    std::lock_guard lock(queue_);
+    auto statement = prepare("SELECT 1 FROM items WHERE id = ? AND image_filename = ?;");
+    if (!statement)
+        return false;
+    statement.bindText(1, id);
+    statement.bindText(2, filename);
+    return statement.step() == SQLITE_ROW;
 }
 
 void SQLiteHistoryDatabase::createSchemaAndMigrate() {

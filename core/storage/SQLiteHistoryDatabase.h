@@ -6,6 +6,8 @@
 #include "core/model/ItemKind.h"
 #include "core/storage/DatabaseError.h"
 #include "core/storage/HistoryRecovery.h"
+#include "core/storage/IntegrityCheck.h"
+#include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
 #include "core/storage/StorageFault.h"
 #include "core/support/Date.h"
@@ -55,12 +57,26 @@ public:
     SQLiteHistoryDatabase(const SQLiteHistoryDatabase&) = delete;
     SQLiteHistoryDatabase& operator=(const SQLiteHistoryDatabase&) = delete;
 
+    // How long a file that a clean close left unchanged is trusted without a full check.
+    static constexpr std::int64_t checkIntervalSeconds = 7 * 24 * 3600;
+
     // Creates the folder, opens the file, sets the pragmas, creates and migrates the schema.
     // Nothing on success; the folder's error or "SQLiteHistoryDatabase" code 1 on failure.
     // A file that is not a history of ours (or fails its integrity check) is first moved aside
     // unchanged and a new one started, filled with what could still be read of a damaged one.
+    // The full integrity check runs here unless the last session closed cleanly, nothing has
+    // changed the file since, no damage was met in it, and it passed a check within
+    // checkIntervalSeconds; otherwise the check is owed (integrityCheckOwed).
     std::optional<DatabaseError> open();
+    // Closes; a clean close records the file as it leaves it (see SessionRecord).
     void close();
+    // The opening trusted the file without its full check: one on a connection apart is owed.
+    bool integrityCheckOwed() const;
+    // A check to run on another thread; close() and open() cancel it and wait for it to end.
+    std::shared_ptr<IntegrityCheck> startIntegrityCheck();
+    // The outcome of such a check: a pass is recorded; damage is recorded so that the next
+    // opening checks the file again on its own connection and saves what it can.
+    void recordIntegrity(IntegrityResult result);
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // What the last opening did with an unusable file; nothing when the file was fine.
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
@@ -80,6 +96,9 @@ public:
     std::optional<StorageFault> lastFault() const;
     // Every image file name the rows name; nothing when the table cannot be read.
     std::optional<std::vector<std::string>> allImageFilenames();
+    // Whether the row with the id `id` (as stored) names the image file `filename`: a lookup by
+    // key, where allImageFilenames reads the whole table.
+    bool rowNamesImageFile(std::string_view id, std::string_view filename);
 
     // Reading items. Pages come newest first, without OCR text; a page text holds at most 500
     // characters and isTextTruncated is set whenever the stored text is longer than it.
@@ -119,6 +138,9 @@ public:
     // Counts and source applications (a bundle id of nothing means items without a source).
     std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                        const std::optional<Uuid>& tag, ItemCategory category);
+    // The same count, but no higher than `atMost`: reads at most that many rows.
+    std::int64_t countUpTo(std::int64_t atMost, const std::optional<std::string>& app,
+                           const std::optional<Uuid>& tag, ItemCategory category);
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID);
     std::vector<SourceCount> sourceCounts();
     std::vector<std::string> imageFilenames(const std::optional<std::string>& sourceBundleID);
@@ -136,7 +158,10 @@ private:
     int openConnection();
     void createSchemaAndMigrate();
     void markAsOurs();
-    bool passesIntegrityCheck();
+    // Whether the opening must run the full check (see open()); takes the date of the last one.
+    bool checkIsDueAtOpening(const std::optional<historyFile::SessionRecord>& previous);
+    void writeSessionRecord(bool open);
+    void cancelIntegrityCheck();
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
     void closeLocked();
@@ -164,6 +189,12 @@ private:
     std::optional<StorageFault> lastFault_;
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
     bool searchIndexReady_ = false;
+    // Seconds since 1970 of the last passed full check; 0: never.
+    std::int64_t checkedAt_ = 0;
+    bool checkOwed_ = false;
+    // SQLite reported a damaged file while it was in use (the next opening checks it).
+    bool damageSeen_ = false;
+    std::shared_ptr<IntegrityCheck> check_;
     mutable std::mutex queue_;
 };
 

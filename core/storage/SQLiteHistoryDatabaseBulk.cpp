@@ -104,6 +104,15 @@ std::int64_t SQLiteHistoryDatabase::count(const std::optional<ItemKind>& kind,
     return queryCount(query.sql, query.bindings);
 }
 
+std::int64_t SQLiteHistoryDatabase::countUpTo(std::int64_t atMost,
+                                              const std::optional<std::string>& app,
+                                              const std::optional<Uuid>& tag,
+                                              ItemCategory category) {
+    const auto query = historySql::countQuery(std::nullopt, app, tag, category, atMost);
+    std::lock_guard lock(queue_);
+    return queryCount(query.sql, query.bindings);
+}
+
 std::int64_t SQLiteHistoryDatabase::countSource(const std::optional<std::string>& sourceBundleID) {
     std::lock_guard lock(queue_);
     return queryCount("SELECT COUNT(*) FROM items WHERE " +

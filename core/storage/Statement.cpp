@@ -9,7 +9,8 @@ Statement::~Statement() {
         rewind();
 }
 
-Statement::Statement(Statement&& other) noexcept : stmt_(other.stmt_) {
+Statement::Statement(Statement&& other) noexcept
+    : stmt_(other.stmt_), damageSeen_(other.damageSeen_) {
     other.stmt_ = nullptr;
 }
 
@@ -61,8 +62,19 @@ void Statement::bindNull(int position) {
     sqlite3_bind_null(stmt_, position);
 }
 
+namespace {
+
+bool isDamage(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+} // namespace
+
 int Statement::step() {
-    return sqlite3_step(stmt_);
+    const int result = sqlite3_step(stmt_);
+    if (damageSeen_ && isDamage(result))
+        *damageSeen_ = true;
+    return result;
 }
 
 void Statement::rewind() {
@@ -104,14 +116,18 @@ Statement StatementCache::prepare(sqlite3* db, const std::string& sql) {
     if (!db)
         return {};
     if (auto found = statements_.find(sql); found != statements_.end())
-        return Statement(found->second);
+        return Statement(found->second, &damageSeen_);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+    const int result = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    if (result != SQLITE_OK || !stmt) {
+        // A schema that cannot be read is damage too.
+        if (isDamage(result))
+            damageSeen_ = true;
         sqlite3_finalize(stmt);
         return {};
     }
     statements_.emplace(sql, stmt);
-    return Statement(stmt);
+    return Statement(stmt, &damageSeen_);
 }
 
 void StatementCache::finalizeAll() {

@@ -26,7 +26,9 @@ inline Binding textOrNull(const std::optional<std::string>& text) {
 class Statement {
 public:
     Statement() = default;
-    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    // `damageSeen`, when given, is set by a step that finds the file damaged.
+    explicit Statement(sqlite3_stmt* stmt, bool* damageSeen = nullptr)
+        : stmt_(stmt), damageSeen_(damageSeen) {}
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
@@ -58,6 +60,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    bool* damageSeen_ = nullptr;
 };
 
 // Prepared statements kept by their SQL text and reused, for the life of one connection.
@@ -71,9 +74,14 @@ public:
     // An empty statement when there is no connection or SQLite refuses the text.
     Statement prepare(sqlite3* db, const std::string& sql);
     void finalizeAll();
+    // Whether SQLite reported a damaged file (SQLITE_CORRUPT, SQLITE_NOTADB) to any statement
+    // lent since the last forgetDamage().
+    bool damageSeen() const { return damageSeen_; }
+    void forgetDamage() { damageSeen_ = false; }
 
 private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    bool damageSeen_ = false;
 };
 
 } // namespace tandle

@@ -86,6 +86,14 @@ public:
     void close();
     // Clean-up: removes the files in "images" that no row names (a write cut short by a kill).
     std::size_t removeUnnamedImageFiles();
+    // What start-up leaves for after the first turn of the main queue: removeUnnamedImageFiles,
+    // then the integrity check the opening owes (checkIntegrityInBackground).
+    void scheduleStartUpUpkeep();
+    // When the opening trusted the file without its full check, runs that check in the
+    // background on a connection of its own. A file found damaged is opened again at once: that
+    // opening checks it on the store's own connection, moves it aside unchanged, saves every
+    // readable row into a new history, tells the user and reloads the window.
+    void checkIntegrityInBackground();
 
     // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a
     // cap, the whole history) and the tags (LegacyHistoryImport.cpp holds the import).
@@ -181,6 +189,9 @@ public:
     std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
                        const std::optional<Uuid>& tagID = std::nullopt,
                        const std::optional<std::string>& appBundleID = std::nullopt);
+    // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
+    std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
+                           const std::optional<Uuid>& tagID = std::nullopt);
     std::int64_t countSource(const std::optional<std::string>& bundleID);
     bool canCopy(const ClipboardItem& item) const;
     std::optional<std::string> fullText(const ClipboardItem& item);
@@ -234,6 +245,7 @@ private:
     void notify(StorageNotice notice);
     void noteWriteFailure();
     void scheduleRetry();
+    void integrityChecked(IntegrityResult result);
     // Writes a whole record (insert or replace), or keeps it for later.
     void storeRecord(const ClipboardItem& record);
     // Runs a write of one row; when the file does not take it, `change` is applied to the

@@ -146,26 +146,74 @@ void HistoryStore::close() {
     database_.close();
 }
 
+void HistoryStore::scheduleStartUpUpkeep() {
+    executor_.postMain([this, alive = std::weak_ptr<char>(lifetime_)] {
+        if (alive.expired())
+            return;
+        removeUnnamedImageFiles();
+        checkIntegrityInBackground();
+    });
+}
+
+void HistoryStore::checkIntegrityInBackground() {
+    if (!database_.integrityCheckOwed())
+        return;
+    auto check = database_.startIntegrityCheck();
+    executor_.runInBackground(TaskPriority::background, [this, &executor = executor_, check,
+                                                         alive = std::weak_ptr<char>(lifetime_)] {
+        const auto result = check->run();
+        executor.postMain([this, alive, result] {
+            if (!alive.expired())
+                integrityChecked(result);
+        });
+    });
+}
+
+void HistoryStore::integrityChecked(IntegrityResult result) {
+    database_.recordIntegrity(result);
+    if (result != IntegrityResult::damaged)
+        return;
+    // Writing on into a damaged file could spread the damage: the opening, now told of it,
+    // checks the file, sets it aside and starts a new history with what it could read. What
+    // waits to be written stays waiting and goes into the new file.
+    if (auto error = database_.open())
+        Log::error("Store", "History cannot be opened again: " + error->description);
+    if (const auto& recovery = database_.recovery())
+        notify({StorageNotice::Kind::movedAside, {}, *recovery});
+    load();
+}
+
 std::size_t HistoryStore::removeUnnamedImageFiles() {
     // An import on its way has written its file before its row exists.
     if (imageImportTask_ && !imageImportTask_->isFinished())
+        return 0;
+    std::unordered_set<std::string> pending;
+    for (const auto& record : pending_.records())
+        if (record.imageFilename)
+            pending.insert(*record.imageFilename);
+    // A file is normally named after its row's id: that row is found by its key. Only files
+    // not accounted for so (rare: a write cut short) make it read every row.
+    std::vector<std::filesystem::path> unaccounted;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(imagesDirectory(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || pending.contains(name))
+            continue;
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".png" && database_.rowNamesImageFile(stem, name))
+            continue;
+        unaccounted.push_back(entry.path());
+    }
+    if (unaccounted.empty())
         return 0;
     auto named = database_.allImageFilenames();
     if (!named)
         return 0; // without the rows, no file can be judged
     std::unordered_set<std::string> keep(named->begin(), named->end());
-    for (const auto& record : pending_.records())
-        if (record.imageFilename)
-            keep.insert(*record.imageFilename);
     std::size_t removed = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(imagesDirectory(), error)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file(error) || keep.contains(name))
-            continue;
-        if (std::filesystem::remove(entry.path(), error))
+    for (const auto& path : unaccounted)
+        if (!keep.contains(path.filename().string()) && std::filesystem::remove(path, error))
             ++removed;
-    }
     if (removed > 0)
         Log::info("Store", "Removed " + std::to_string(removed) + " image files no item names");
     return removed;

@@ -59,6 +59,11 @@ std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory cate
     return database_.count(kind, appBundleID, tagID, category);
 }
 
+std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,
+                                     const std::optional<Uuid>& tagID) {
+    return database_.countUpTo(atMost, std::nullopt, tagID, category);
+}
+
 std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {
     return database_.countSource(bundleID);
 }

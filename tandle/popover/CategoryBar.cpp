@@ -175,13 +175,14 @@ private:
 } // namespace
 
 QString tabCountText(std::int64_t count) {
-    return count < 100 ? QString::number(count) : QStringLiteral("99+");
+    return count < tabCountCap ? QString::number(count) : QStringLiteral("99+");
 }
 
 std::int64_t tabCount(HistoryStore& store, ItemCategory category,
                       const std::optional<Uuid>& tagID) {
-    return store.count(std::nullopt, category,
-                       category == ItemCategory::tags ? tagID : std::nullopt, std::nullopt);
+    // Runs at every refresh of the popover: a count of the whole history grows with it.
+    return store.countUpTo(tabCountCap, category,
+                           category == ItemCategory::tags ? tagID : std::nullopt);
 }
 
 std::vector<AppFilterItem> appFilterItems(HistoryStore& store) {

@@ -44,7 +44,10 @@ struct CategoryBarServices {
 
 // The selected tab's count: the number below 100, else "99+".
 QString tabCountText(std::int64_t count);
-// The tab's count over the whole history; the Tags tab counts only the chosen tag, if any.
+// Where tabCount stops counting: every figure from it up reads "99+".
+inline constexpr std::int64_t tabCountCap = 100;
+// The tab's count over the whole history up to tabCountCap; the Tags tab counts only the chosen
+// tag, if any.
 std::int64_t tabCount(HistoryStore& store, ItemCategory category, const std::optional<Uuid>& tagID);
 // The applications with items, by name in the user's order; equal names keep the store's order.
 std::vector<AppFilterItem> appFilterItems(HistoryStore& store);

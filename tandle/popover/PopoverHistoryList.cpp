@@ -61,8 +61,11 @@ void PopoverHistoryList::place(int index) {
     HistoryRow*& row = built_[item.id];
     if (!row)
         row = new HistoryRow(env_, content_);
-    column_->removeWidget(row);
-    column_->insertWidget(index, row);
+    // A row already in its place stays: moving it would lay the whole column out again.
+    if (column_->indexOf(row) != index) {
+        column_->removeWidget(row);
+        column_->insertWidget(index, row);
+    }
     row->setRow(item, index + 1, presenter_(item, index + 1), palette_);
     row->show();
 }

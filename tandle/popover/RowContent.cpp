@@ -122,11 +122,23 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        return static_cast<int>(std::ceil(drawLines(nullptr, textBox(width), text_, font(), 2)));
+        // Laying the text out is the dearest part of placing a row, and the list asks at
+        // every refresh: the text is fixed, so the answer holds until the font changes.
+        if (width != measuredWidth_) {
+            measuredHeight_ =
+                static_cast<int>(std::ceil(drawLines(nullptr, textBox(width), text_, font(), 2)));
+            measuredWidth_ = width;
+        }
+        return measuredHeight_;
     }
     QSize sizeHint() const override { return {300, heightForWidth(300)}; }
 
 protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange)
+            measuredWidth_ = -1;
+        PreviewHost::changeEvent(event);
+    }
     void resizeEvent(QResizeEvent* event) override {
         PreviewHost::resizeEvent(event);
         setFixedHeight(heightForWidth(width()));
@@ -148,6 +160,8 @@ private:
     }
     QString text_;
     std::optional<DetectedColor> color_;
+    mutable int measuredWidth_ = -1;
+    mutable int measuredHeight_ = 0;
 };
 
 class FileLinePreview final : public PreviewHost {

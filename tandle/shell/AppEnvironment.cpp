@@ -39,8 +39,10 @@ AppEnvironment::AppEnvironment(Options options)
     store.setStorageNoticeHandler([&toasts = options.toasts](const StorageNotice& notice) {
         toasts.show(QString::fromStdString(notice.text()), storageNoticeSeconds);
     });
-    // Image files a killed run left behind without a row.
-    store.removeUnnamedImageFiles();
+    // Image files a killed run left behind without a row, and the integrity check the opening
+    // may owe, once start-up is over. Nothing records an image before then: the monitor's
+    // first look and every import come from later turns of the main queue.
+    store.scheduleStartUpUpkeep();
 }
 
 AppEnvironment::~AppEnvironment() = default;

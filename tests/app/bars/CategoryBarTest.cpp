@@ -80,6 +80,22 @@ private slots:
         QCOMPARE(tabCountText(count), text);
     }
 
+    // The count stops at the cap, so a large history reads the same "99+".
+    void theSelectedTabReadsNinetyNinePlusFromAHundredItems() {
+        BarFixture f;
+        for (int i = 0; i < 94; ++i)
+            f.store.addText("заметка " + std::to_string(i), std::nullopt, std::nullopt);
+        f.settle();
+        QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 99"));
+        f.store.addText("😀 100", std::nullopt, std::nullopt);
+        f.settle();
+        QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 99+"));
+        for (int i = 0; i < 150; ++i)
+            f.store.addText("עוד " + std::to_string(i), std::nullopt, std::nullopt);
+        f.settle();
+        QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 99+"));
+    }
+
     void onlyTheSelectedTabShowsItsCount() {
         BarFixture f;
         QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 5"));

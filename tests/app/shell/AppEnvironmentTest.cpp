@@ -156,12 +156,15 @@ private slots:
         QCOMPARE(environment->store.pendingWriteCount(), std::size_t(0));
     }
 
-    void imageFilesNoRowNamesAreRemovedAtStartUp() {
+    void imageFilesNoRowNamesAreRemovedAfterStartUp() {
         EnvironmentFixture f;
         const auto folder = f.dir / "tandle";
         std::filesystem::create_directories(folder / "images");
         std::ofstream(folder / "images" / "KILLED-MID-WRITE.png.partial") << "cut";
         auto environment = f.make(folder);
+        // Left for the first turn of the main queue, after start-up.
+        QVERIFY(std::filesystem::exists(folder / "images" / "KILLED-MID-WRITE.png.partial"));
+        f.executor.drain();
         QVERIFY(!std::filesystem::exists(folder / "images" / "KILLED-MID-WRITE.png.partial"));
     }
 

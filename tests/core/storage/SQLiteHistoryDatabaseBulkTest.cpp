@@ -83,6 +83,15 @@ TEST_F(HistoryDatabaseTest, CountsFollowKindApplicationTagAndCategory) {
     EXPECT_EQ(count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::files), 1);
     EXPECT_EQ(count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::tags), 1);
     EXPECT_EQ(db->unprotectedCount(), 2);
+    // Counted up to a cap: the same figures below it, the cap at or above it.
+    EXPECT_EQ(db->countUpTo(100, std::nullopt, std::nullopt, ItemCategory::all), 4);
+    EXPECT_EQ(db->countUpTo(4, std::nullopt, std::nullopt, ItemCategory::all), 4);
+    EXPECT_EQ(db->countUpTo(3, std::nullopt, std::nullopt, ItemCategory::all), 3);
+    EXPECT_EQ(db->countUpTo(0, std::nullopt, std::nullopt, ItemCategory::all), 0);
+    EXPECT_EQ(db->countUpTo(100, "mail", std::nullopt, ItemCategory::favorites), 1);
+    EXPECT_EQ(db->countUpTo(100, std::nullopt, tag, ItemCategory::files), 1);
+    EXPECT_EQ(db->countUpTo(100, std::nullopt, std::nullopt, ItemCategory::images), 1);
+    EXPECT_EQ(db->countUpTo(1, std::nullopt, std::nullopt, ItemCategory::tags), 1);
 }
 
 TEST_F(HistoryDatabaseTest, SourceApplicationsAreCountedListedAndCleared) {

@@ -256,6 +256,27 @@ TEST_F(Durability, CleanUpRemovesImageFilesNoRowNamesAndKeepsTheRest) {
                 ::testing::UnorderedElementsAre(*kept.imageFilename, *added.imageFilename));
 }
 
+TEST_F(Durability, CleanUpGoesByWhatTheRowsNameNotByTheFilesNames) {
+    // A row whose file has another name (an older layout), and a file named after a row that
+    // names another file.
+    ClipboardItem renamed;
+    renamed.id = Uuid::generate();
+    renamed.kind = ItemKind::image;
+    renamed.imageFilename = "снимок экрана 😀.png";
+    renamed.createdAt = Date{start};
+    seed({renamed});
+    std::filesystem::create_directories(dir / "images");
+    std::ofstream(dir / "images" / *renamed.imageFilename) << "named";
+    const std::string stray = renamed.id.toString() + ".png";
+    std::ofstream(dir / "images" / stray) << "no row names it";
+    const auto own = seedImage(pngBytes(64, 3), start + 1);
+    openStore();
+
+    EXPECT_EQ(store->removeUnnamedImageFiles(), 1u);
+    EXPECT_THAT(imageFiles(),
+                ::testing::UnorderedElementsAre(*renamed.imageFilename, *own.imageFilename));
+}
+
 TEST_F(Durability, CleanUpLeavesImageFilesAloneWhenTheRowsCannotBeRead) {
     openStore();
     std::ofstream(dir / "images" / "UNKNOWN.png") << "maybe named";

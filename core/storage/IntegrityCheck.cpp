@@ -1,0 +1,62 @@
+#include "core/storage/IntegrityCheck.h"
+
+#include <sqlite3.h>
+
+#include <string_view>
+
+namespace tandle {
+
+IntegrityResult quickCheck(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &statement, nullptr);
+    IntegrityResult verdict = IntegrityResult::undecided;
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            verdict = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok"
+                          ? IntegrityResult::passed
+                          : IntegrityResult::damaged;
+        }
+    }
+    sqlite3_finalize(statement);
+    const int primary = result & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        verdict = IntegrityResult::damaged;
+    return verdict;
+}
+
+IntegrityResult IntegrityCheck::run() {
+    sqlite3* db = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || connection_)
+            return IntegrityResult::undecided;
+        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return IntegrityResult::undecided;
+        }
+        connection_ = db;
+    }
+    // A passing write lock of the program's own connection only delays the check.
+    sqlite3_busy_timeout(db, 1000);
+    IntegrityResult result = quickCheck(db);
+    std::lock_guard lock(mutex_);
+    // An interrupted check ends with an error that says nothing of the file.
+    if (cancelled_)
+        result = IntegrityResult::undecided;
+    sqlite3_close_v2(db);
+    connection_ = nullptr;
+    finished_.notify_all();
+    return result;
+}
+
+void IntegrityCheck::cancel() {
+    std::unique_lock lock(mutex_);
+    cancelled_ = true;
+    if (connection_)
+        sqlite3_interrupt(connection_);
+    finished_.wait(lock, [this] { return connection_ == nullptr; });
+}
+
+} // namespace tandle

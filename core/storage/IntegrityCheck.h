@@ -1,0 +1,43 @@
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+struct sqlite3;
+
+namespace tandle {
+
+enum class IntegrityResult {
+    passed,
+    damaged,
+    undecided, // could not be read to the end (locked, no permission, cancelled)
+};
+
+// SQLite's quick_check on a connection: damaged when it reports a fault or the file cannot be
+// read as a database; a lock or a missing permission says nothing of the file's health.
+IntegrityResult quickCheck(sqlite3* db);
+
+// One integrity check of the history file on a read-only connection of its own, for a
+// background thread while the program's own connection keeps working (the log lets a reader see
+// one consistent state). cancel() stops it and waits until its connection is closed, so the
+// file is left alone once the program has closed its own.
+class IntegrityCheck {
+public:
+    explicit IntegrityCheck(std::filesystem::path file) : file_(std::move(file)) {}
+    IntegrityCheck(const IntegrityCheck&) = delete;
+    IntegrityCheck& operator=(const IntegrityCheck&) = delete;
+
+    // Runs the check once; undecided when it was cancelled before or during it.
+    IntegrityResult run();
+    void cancel();
+
+private:
+    std::filesystem::path file_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    sqlite3* connection_ = nullptr;
+    bool cancelled_ = false;
+};
+
+} // namespace tandle

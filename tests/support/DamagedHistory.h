@@ -1,0 +1,64 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tandle::test {
+
+// Scribbles over `count` leaf pages in the middle of the `items` table of a closed history file,
+// as failing storage would, and keeps the file's size and modification time: nothing outside
+// the file's bytes tells that it changed. The leaves are found on a copy, so the file itself is
+// opened by nobody. Returns the damaged bytes.
+inline std::string damageLeavesUnnoticed(const std::filesystem::path& file, std::size_t count) {
+    namespace fs = std::filesystem;
+    const fs::path copy = file.string() + ".leaves";
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    std::vector<std::size_t> leaves;
+    std::size_t pageSize = 4096;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT pageno FROM dbstat WHERE name = 'items' AND pagetype = "
+                           "'leaf' ORDER BY pageno;",
+                           -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            leaves.push_back(static_cast<std::size_t>(sqlite3_column_int64(statement, 0)));
+        sqlite3_finalize(statement);
+        sqlite3_prepare_v2(db, "PRAGMA page_size;", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            pageSize = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    fs::remove(copy);
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::remove(copy.string() + suffix);
+
+    const auto modified = fs::last_write_time(file);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (std::size_t n = leaves.size() / 2; n < leaves.size() / 2 + count && n < leaves.size();
+         ++n) {
+        const std::size_t from = (leaves[n] - 1) * pageSize;
+        for (std::size_t i = from; i < from + pageSize && i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(0xA5);
+    }
+    {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::last_write_time(file, modified);
+    return bytes;
+}
+
+} // namespace tandle::test
