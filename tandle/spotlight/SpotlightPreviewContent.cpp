@@ -92,33 +92,45 @@ QString editorCountsText(std::int64_t words, std::int64_t characters) {
         .arg(locale.toString(qlonglong(words)), locale.toString(qlonglong(characters)));
 }
 
-QString textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
-                      std::int64_t tokens) {
-    const QLocale locale;
-    return QStringLiteral("%1 chars • %2 words • %3 lines • ~%4 tokens")
-        .arg(locale.toString(qlonglong(characters)), locale.toString(qlonglong(words)),
-             locale.toString(qlonglong(lines)), locale.toString(qlonglong(tokens)));
+QString detailsText(const DetailsLine& line) {
+    QStringList texts;
+    for (const auto& label : line)
+        texts << label.text;
+    return texts.join(QStringLiteral(" • "));
 }
 
-QString fileDetailsLine(const ClipboardItem& item) {
-    QStringList parts;
+DetailsLine textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
+                          std::int64_t tokens) {
+    const QLocale locale;
+    const auto count = [&](std::int64_t n) { return locale.toString(qlonglong(n)); };
+    return {
+        {QStringLiteral("character"), count(characters) + QStringLiteral(" chars")},
+        {QStringLiteral("doc.plaintext"), count(words) + QStringLiteral(" words")},
+        {QStringLiteral("text.alignleft"), count(lines) + QStringLiteral(" lines")},
+        {QStringLiteral("cpu"), QStringLiteral("~") + count(tokens) + QStringLiteral(" tokens")}};
+}
+
+DetailsLine fileDetailsLine(const ClipboardItem& item) {
+    DetailsLine line;
     if (item.fileSize)
-        parts << fileSizeText(*item.fileSize);
+        line.push_back({QStringLiteral("internaldrive"), fileSizeText(*item.fileSize)});
     if (item.filePath) {
         const std::string extension = std::filesystem::path(*item.filePath).extension().string();
         if (extension.size() > 1)
-            parts << QString::fromStdString(extension.substr(1)).toUpper();
+            line.push_back({QString(), QString::fromStdString(extension.substr(1)).toUpper()});
     }
-    return parts.join(QStringLiteral(" • "));
+    return line;
 }
 
-QString imageDetailsLine(const ClipboardItem& item, const std::optional<std::int64_t>& fileBytes) {
-    QStringList parts;
+DetailsLine imageDetailsLine(const ClipboardItem& item,
+                             const std::optional<std::int64_t>& fileBytes) {
+    DetailsLine line;
     if (item.imagePixelSize && !item.imagePixelSize->empty())
-        parts << QString::fromStdString(*item.imagePixelSize) + QStringLiteral(" px");
+        line.push_back({QStringLiteral("aspectratio"),
+                        QString::fromStdString(*item.imagePixelSize) + QStringLiteral(" px")});
     if (fileBytes)
-        parts << fileSizeText(*fileBytes);
-    return parts.join(QStringLiteral(" • "));
+        line.push_back({QStringLiteral("internaldrive"), fileSizeText(*fileBytes)});
+    return line;
 }
 
 } // namespace tandle::spotlight_preview

@@ -44,15 +44,26 @@ std::optional<std::string> jsonCopy(std::string_view text, bool pretty);
 // "12,345 words · 67,890 chars" in the locale's number format.
 QString editorCountsText(std::int64_t words, std::int64_t characters);
 
-// "1,234 chars • 56 words • 3 lines • ~300 tokens", counts in the locale's number format.
-QString textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
-                      std::int64_t tokens);
+// One label of a details line: a symbol name (none for a bare text) and its text.
+struct DetailsLabel {
+    QString symbol;
+    QString text;
+    bool operator==(const DetailsLabel&) const = default;
+};
+using DetailsLine = std::vector<DetailsLabel>;
 
-// A file's details: its size ("12 KB") and its extension in upper case, "•" between; either
-// may be missing.
-QString fileDetailsLine(const ClipboardItem& item);
-// An image's details: "W×H px" when the record holds a size, and the stored file's size.
-QString imageDetailsLine(const ClipboardItem& item, const std::optional<std::int64_t>& fileBytes);
+// The line as text, " • " between labels, as it reads on screen.
+QString detailsText(const DetailsLine& line);
+
+// "1,234 chars", "56 words", "3 lines", "~300 tokens", counts in the locale's number format.
+DetailsLine textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
+                          std::int64_t tokens);
+
+// A file's details: its size ("12 kB") and its extension in upper case; either may be missing.
+DetailsLine fileDetailsLine(const ClipboardItem& item);
+// An image's details: "W×H px" when the record holds a size, and the file's size.
+DetailsLine imageDetailsLine(const ClipboardItem& item,
+                             const std::optional<std::int64_t>& fileBytes);
 
 } // namespace spotlight_preview
 

@@ -6,6 +6,7 @@
 #include "core/text/TextStatistics.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/spotlight/SpotlightDetailsLine.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 
@@ -26,7 +27,7 @@ using namespace spotlight_preview_style;
 // Longer full texts are counted off the main thread.
 constexpr std::size_t backgroundStatisticsLength = 20000;
 
-QString statsLine(std::string_view text) {
+preview::DetailsLine statsLine(std::string_view text) {
     const TextStatistics stats = TextStatistics::compute(text, previewLimit);
     return preview::textStatsLine(stats.characters, stats.words, stats.lines,
                                   CodeSyntaxDetector::estimatedTokenCount(text));
@@ -40,9 +41,8 @@ void SpotlightPreviewPane::buildFooter(QVBoxLayout* column) {
     line->setStyleSheet(
         QStringLiteral("background: %1;").arg(rgba(palette().color(QPalette::WindowText), 0.1)));
     column->addWidget(line);
-    summary_ = new QLabel(this);
+    summary_ = new SpotlightDetailsLine(this);
     summary_->setObjectName(QStringLiteral("previewSummary"));
-    summary_->setFont(sized(font(), 10.5, QFont::Normal));
     column->addWidget(summary_);
     paste_ = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Paste to Active App (↵)")), this);
     paste_->setObjectName(QStringLiteral("previewPasteButton"));
@@ -57,7 +57,7 @@ void SpotlightPreviewPane::buildFooter(QVBoxLayout* column) {
 
 void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    summary_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
+    summary_->setColor(theme.secondary());
     paste_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; "
                                          "border-radius: 6px; padding: 7px; }")
                               .arg(theme.accent().name()));
@@ -70,7 +70,7 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
     summaryKey_ = key;
     summary_->clear();
     if (item.kind == ItemKind::file) {
-        summary_->setText(preview::fileDetailsLine(item));
+        summary_->setLine(preview::fileDetailsLine(item));
         return;
     }
     if (item.kind == ItemKind::image) {
@@ -87,33 +87,33 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
             if (!error)
                 bytes = std::int64_t(size);
         }
-        summary_->setText(preview::imageDetailsLine(item, bytes));
+        summary_->setLine(preview::imageDetailsLine(item, bytes));
         return;
     }
     if (!item.text)
         return;
     if (!item.isTextTruncated) {
-        summary_->setText(statsLine(*item.text));
+        summary_->setLine(statsLine(*item.text));
         return;
     }
     // The listed text is only a prefix: the counts come from the whole stored text, asked once
     // per highlighted item and counted off the main thread when long.
     std::optional<std::string> full = model_.store().fullText(item);
     if (!full) {
-        summary_->setText(statsLine(*item.text));
+        summary_->setLine(statsLine(*item.text));
         return;
     }
     if (full->size() < backgroundStatisticsLength) {
-        summary_->setText(statsLine(*full));
+        summary_->setLine(statsLine(*full));
         return;
     }
     const Uuid id = item.id;
     executor_.runInBackground(TaskPriority::userInitiated,
                               [this, alive = alive_, id, text = std::move(*full)] {
-                                  QString line = statsLine(text);
+                                  preview::DetailsLine line = statsLine(text);
                                   executor_.postMain([this, alive, id, line = std::move(line)] {
                                       if (*alive && summaryFor_ == id)
-                                          summary_->setText(line);
+                                          summary_->setLine(line);
                                   });
                               });
 }

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace tandle {
 
 class Executor;
+class SpotlightDetailsLine;
 class SpotlightLinkWorkspace;
 class WebMetadataCache;
 class WebMetadataCardView;
@@ -57,7 +58,7 @@ public:
     QToolButton& moreButton() const { return *more_; }
     QWidget& missingStrip() const { return *missing_; }
     QPushButton& dismissMissingButton() const { return *dismissMissing_; }
-    QLabel& summary() const { return *summary_; }
+    SpotlightDetailsLine& summary() const { return *summary_; }
     QPushButton& pasteButton() const { return *paste_; }
     // The inline editor while an edit is open here, else none.
     QPlainTextEdit* editor() const { return editor_; }
@@ -98,7 +99,7 @@ private:
     QWidget* missing_ = nullptr;
     QPushButton* dismissMissing_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QLabel* summary_ = nullptr;
+    SpotlightDetailsLine* summary_ = nullptr;
     QPushButton* paste_ = nullptr;
     QPlainTextEdit* editor_ = nullptr;
     QLabel* editorCounts_ = nullptr;

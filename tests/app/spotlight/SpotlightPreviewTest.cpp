@@ -7,6 +7,7 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
+#include "tandle/spotlight/SpotlightDetailsLine.h"
 #include "tandle/spotlight/SpotlightFooter.h"
 #include "tandle/spotlight/SpotlightFooterContent.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
@@ -176,7 +177,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(preview::editorCountsText(12345, 1234567),
                  QStringLiteral("12,345 words · 1,234,567 chars"));
-        QCOMPARE(preview::textStatsLine(1200, 3, 1, 40),
+        QCOMPARE(preview::detailsText(preview::textStatsLine(1200, 3, 1, 40)),
                  QStringLiteral("1,200 chars • 3 words • 1 lines • ~40 tokens"));
     }
 
@@ -292,19 +293,53 @@ private slots:
 
     void detailsLines() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Each label as "symbol:text"; a bare text has no symbol.
+        const auto labels = [](const preview::DetailsLine& line) {
+            QStringList out;
+            for (const auto& label : line)
+                out << label.symbol + u':' + label.text;
+            return out.join(u'|');
+        };
+        QCOMPARE(labels(preview::textStatsLine(7, 2, 1, 3)),
+                 QStringLiteral("character:7 chars|doc.plaintext:2 words|text.alignleft:1 lines|"
+                                "cpu:~3 tokens"));
         ClipboardItem file = makeItem(ItemKind::file, std::nullopt);
         file.filePath = "/tmp/Отчёт.final.pdf";
         file.fileSize = 12000;
-        QCOMPARE(preview::fileDetailsLine(file), QStringLiteral("12 kB • PDF"));
+        QCOMPARE(labels(preview::fileDetailsLine(file)),
+                 QStringLiteral("internaldrive:12 kB|:PDF"));
+        QCOMPARE(preview::detailsText(preview::fileDetailsLine(file)),
+                 QStringLiteral("12 kB • PDF"));
         file.fileSize.reset();
-        QCOMPARE(preview::fileDetailsLine(file), QStringLiteral("PDF"));
+        QCOMPARE(labels(preview::fileDetailsLine(file)), QStringLiteral(":PDF"));
         file.filePath = "/tmp/Makefile";
-        QCOMPARE(preview::fileDetailsLine(file), QString());
+        QVERIFY(preview::fileDetailsLine(file).empty());
         ClipboardItem shot = makeItem(ItemKind::image, std::nullopt);
         shot.imagePixelSize = "4×3";
-        QCOMPARE(preview::imageDetailsLine(shot, 2500), QStringLiteral("4×3 px • 3 kB"));
+        QCOMPARE(labels(preview::imageDetailsLine(shot, 2500)),
+                 QStringLiteral("aspectratio:4×3 px|internaldrive:3 kB"));
+        QCOMPARE(labels(preview::imageDetailsLine(shot, std::nullopt)),
+                 QStringLiteral("aspectratio:4×3 px"));
         shot.imagePixelSize = "";
-        QCOMPARE(preview::imageDetailsLine(shot, std::nullopt), QString());
+        QCOMPARE(labels(preview::imageDetailsLine(shot, 2500)),
+                 QStringLiteral("internaldrive:3 kB"));
+        QVERIFY(preview::imageDetailsLine(shot, std::nullopt).empty());
+    }
+
+    void theDetailsLineShowsASymbolBesideEachLabel() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SpotlightFixture f;
+        PreviewView v(f);
+        QStringList symbols;
+        for (const auto* symbol :
+             v.pane().summary().findChildren<QLabel*>(QStringLiteral("detailsSymbol")))
+            symbols << symbol->property("symbol").toString();
+        QCOMPARE(symbols, QStringList({"character", "doc.plaintext", "text.alignleft", "cpu"}));
+        QStringList texts;
+        for (const auto* label : v.pane().summary().findChildren<QLabel*>())
+            if (label->objectName().isEmpty())
+                texts << label->text();
+        QCOMPARE(texts.filter(QStringLiteral("•")).size(), 3);
     }
 
     void theSummaryFollowsACommittedEdit() {
