@@ -19,14 +19,7 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
     std::error_code ignored;
     std::filesystem::create_directories(imagesDirectory(), ignored);
     // A database that cannot be opened leaves a working store that keeps its writes in memory.
-    if (auto error = database_.open())
-        Log::error("Store", "History cannot be opened: " + error->description);
-    if (const auto& recovery = database_.recovery()) {
-        StorageNotice notice;
-        notice.kind = StorageNotice::Kind::movedAside;
-        notice.recovery = *recovery;
-        notify(notice);
-    }
+    openHistoryFile("History cannot be opened: ");
     folders.set(database_.fetchAllFolders());
 }
 

@@ -243,6 +243,8 @@ private:
                            bool written);
     void migrateLegacyJSON();
     void notify(StorageNotice notice);
+    // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
+    void openHistoryFile(const std::string& failure);
     void noteWriteFailure();
     void scheduleRetry();
     void integrityChecked(IntegrityResult result);

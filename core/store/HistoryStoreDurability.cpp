@@ -176,11 +176,20 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
     // Writing on into a damaged file could spread the damage: the opening, now told of it,
     // checks the file, sets it aside and starts a new history with what it could read. What
     // waits to be written stays waiting and goes into the new file.
-    if (auto error = database_.open())
-        Log::error("Store", "History cannot be opened again: " + error->description);
-    if (const auto& recovery = database_.recovery())
-        notify({StorageNotice::Kind::movedAside, {}, *recovery});
+    openHistoryFile("History cannot be opened again: ");
     load();
+}
+
+void HistoryStore::openHistoryFile(const std::string& failure) {
+    if (auto error = database_.open())
+        Log::error("Store", failure + error->description);
+    if (const auto& recovery = database_.recovery()) {
+        // Built field by field: GCC 12 takes a braced notice's unused fault for uninitialised.
+        StorageNotice notice;
+        notice.kind = StorageNotice::Kind::movedAside;
+        notice.recovery = *recovery;
+        notify(std::move(notice));
+    }
 }
 
 std::size_t HistoryStore::removeUnnamedImageFiles() {
