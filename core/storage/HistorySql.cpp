@@ -158,6 +158,11 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     if (rows == SearchRows::index || rows == SearchRows::terms)
         from = "(" + candidates(foldedQuery, rows, "UNION", query.bindings) +
                ") s CROSS JOIN items i ON i.rowid = s.r";
+    if (rows == SearchRows::offered) {
+        from = "(SELECT value AS r FROM tandle_rows(?)) s CROSS JOIN items i ON i.rowid = s.r";
+        query.bindings.emplace_back(nullptr);
+        query.rowSetPosition = static_cast<int>(query.bindings.size());
+    }
 
     std::vector<std::string> conditions;
     // First, so that SQLite tests it on the date index's entry, before it reads the row.
@@ -190,7 +195,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(recentEnd.id);
     }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
-    if (rows == SearchRows::index || rows == SearchRows::terms) {
+    if (rows == SearchRows::index || rows == SearchRows::terms || rows == SearchRows::offered) {
         // Many rows can match: only their keys are sorted, and the page's columns are read for
         // the page's rows alone.
         query.sql = std::string("SELECT ") + pageColumns +

@@ -111,55 +111,55 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
         if (static_cast<std::int64_t>(items.size()) == limit)
             return items;
     }
-    // Many offered rows with filters of no kind: walking the date index past the cursor, testing
-    // only offered rows, can stop at the page long before every offered row is read and sorted.
-    if ((!app || app->empty()) && !tag && category == ItemCategory::all) {
-        searchIndex::RowSet rows;
-        bool complete = false; // a set cut short by an error would leave matches out
-        {
-            const auto candidates = historySql::candidateQuery(folded);
-            auto statement = prepare(candidates.sql);
-            if (statement) {
-                statement.bindAll(candidates.bindings);
-                int stepped = SQLITE_ROW;
-                while ((stepped = statement.step()) == SQLITE_ROW)
-                    rows.rowids.push_back(statement.int64Value(0));
-                complete = stepped == SQLITE_DONE;
-            }
-        }
-        rows.seal();
-        std::optional<std::int64_t> cursorRowid;
-        if (complete && rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
-            const ClipboardItem* cursor = olderThan   ? &*olderThan
-                                          : newerThan ? &*newerThan
-                                                      : nullptr;
-            auto statement = prepare(cursor ? "SELECT rowid FROM items WHERE id = ?;"
-                                            : "SELECT max(rowid) + 1 FROM items;");
-            if (statement) {
-                if (cursor)
-                    statement.bindText(1, cursor->id.toString());
-                if (statement.step() == SQLITE_ROW && !statement.isNull(0))
-                    cursorRowid = statement.int64Value(0);
-            }
-        }
-        if (cursorRowid && walkIsShort(rows.rowids, limit, *cursorRowid, !olderThan && newerThan)) {
-            const auto query = historySql::pageQuery(limit, app, tag, category, folded, olderThan,
-                                                     newerThan, historySql::SearchRows::walk);
-            std::vector<ClipboardItem> items;
-            auto statement = prepare(query.sql);
-            if (statement) {
-                statement.bindAll(query.bindings);
-                statement.bindPointer(query.rowSetPosition, &rows, searchIndex::rowSetType);
-                while (statement.step() == SQLITE_ROW)
-                    if (auto item = itemRow::decode(statement, true))
-                        items.push_back(std::move(*item));
-                if (query.ascending)
-                    std::reverse(items.begin(), items.end());
-                return items;
-            }
+    // The index's rows are read once into a set. Many of them with filters of no kind: walking
+    // the date index past the cursor, testing only those rows, can stop at the page long before
+    // every one of them is read and sorted.
+    searchIndex::RowSet rows;
+    bool complete = false; // a set cut short by an error would leave matches out
+    {
+        const auto candidates = historySql::candidateQuery(folded);
+        auto statement = prepare(candidates.sql);
+        if (statement) {
+            statement.bindAll(candidates.bindings);
+            int stepped = SQLITE_ROW;
+            while ((stepped = statement.step()) == SQLITE_ROW)
+                rows.rowids.push_back(statement.int64Value(0));
+            complete = stepped == SQLITE_DONE;
         }
     }
-    return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
+    if (!complete)
+        return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
+    rows.seal();
+    std::optional<std::int64_t> cursorRowid;
+    if ((!app || app->empty()) && !tag && category == ItemCategory::all &&
+        rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
+        const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr;
+        auto statement = prepare(cursor ? "SELECT rowid FROM items WHERE id = ?;"
+                                        : "SELECT max(rowid) + 1 FROM items;");
+        if (statement) {
+            if (cursor)
+                statement.bindText(1, cursor->id.toString());
+            if (statement.step() == SQLITE_ROW && !statement.isNull(0))
+                cursorRowid = statement.int64Value(0);
+        }
+    }
+    const bool walks =
+        cursorRowid && walkIsShort(rows.rowids, limit, *cursorRowid, !olderThan && newerThan);
+    const auto query = historySql::pageQuery(
+        limit, app, tag, category, folded, olderThan, newerThan,
+        walks ? historySql::SearchRows::walk : historySql::SearchRows::offered);
+    std::vector<ClipboardItem> items;
+    auto statement = prepare(query.sql);
+    if (!statement)
+        return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
+    statement.bindAll(query.bindings);
+    statement.bindPointer(query.rowSetPosition, &rows, searchIndex::rowSetType);
+    while (statement.step() == SQLITE_ROW)
+        if (auto item = itemRow::decode(statement, true))
+            items.push_back(std::move(*item));
+    if (query.ascending)
+        std::reverse(items.begin(), items.end());
+    return items;
 }
 
 bool SQLiteHistoryDatabase::hasSearchIndex() const {

@@ -1,5 +1,7 @@
 #include "core/storage/SearchIndex.h"
 
+#include "core/storage/RowSetTable.h"
+
 #include "core/support/Unicode.h"
 
 #include <sqlite3.h>
@@ -174,7 +176,8 @@ bool registerFunctions(sqlite3* db) {
                                    nullptr) == SQLITE_OK &&
            // Not deterministic: its answer follows the set bound, not its arguments' values.
            sqlite3_create_function(db, "tandle_in_rows", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
-                                   inRows, nullptr, nullptr) == SQLITE_OK;
+                                   inRows, nullptr, nullptr) == SQLITE_OK &&
+           registerRowSetTable(db);
 }
 
 bool ensure(sqlite3* db) {

@@ -21,7 +21,8 @@ namespace tandle::searchIndex {
 //   tandle_fold(x): Unicode simple case folding of a text (NULL stays NULL);
 //   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped);
 //   tandle_in_rows(rows, r): 1 when rowid r is in `rows`, a RowSet bound as a pointer of type
-//   rowSetType (0 when none is bound).
+//   rowSetType (0 when none is bound);
+//   tandle_rows(rows): the table of a bound RowSet's rowids (see RowSetTable.h).
 bool registerFunctions(sqlite3* db);
 
 // Creates the index and its triggers when missing or made by an older version, filling it from

@@ -94,5 +94,13 @@ TEST_F(HistoryDatabaseTest, SearchWalksTheNewestRowsInDateOrderBetweenItsEnds) {
                                                        : "SCAN i USING INDEX idx_items_created_"))
             << walk.sql;
         EXPECT_THAT(walkPlan, Not(HasSubstr("TEMP B-TREE"))) << walk.sql;
+        // The index's rows read before: listed from the bound set, each row sought by rowid.
+        const auto offered =
+            historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all, "ab", older,
+                                  newer, historySql::SearchRows::offered);
+        const auto offeredPlan = raw.plan(offered.sql);
+        EXPECT_THAT(offeredPlan, HasSubstr("VIRTUAL TABLE")) << offered.sql;
+        EXPECT_THAT(offeredPlan, HasSubstr("SEARCH i USING INTEGER PRIMARY KEY (rowid=?)"))
+            << offeredPlan;
     }
 }
