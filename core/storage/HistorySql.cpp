@@ -63,9 +63,9 @@ const char* const searchExpression =
 const char* const tagCandidates = "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM "
                                   "folders WHERE tandle_match(?, name))";
 const char* const indexCandidates =
-    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?\nUNION\n";
+    "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?";
 const char* const termCandidates =
-    "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?\nUNION\n";
+    "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -106,7 +106,30 @@ void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>
     }
 }
 
+// The rows a search index offers for a folded query, with the items of tags whose name
+// matches; adds its bindings. `join` is UNION or UNION ALL.
+std::string candidates(const std::string& foldedQuery, SearchRows rows, const char* join,
+                       std::vector<Binding>& bindings) {
+    if (rows == SearchRows::index) {
+        bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
+    } else {
+        bindings.emplace_back(foldedQuery);
+        bindings.emplace_back(searchIndex::termsEnd(foldedQuery).value_or(""));
+    }
+    bindings.emplace_back(foldedQuery);
+    return std::string(rows == SearchRows::index ? indexCandidates : termCandidates) + "\n" + join +
+           "\n" + tagCandidates;
+}
+
 } // namespace
+
+Query candidateQuery(const std::string& foldedQuery) {
+    Query query;
+    const auto rows = searchIndex::canNarrow(foldedQuery) ? SearchRows::index : SearchRows::terms;
+    // Repeats are dropped by the reader, so SQLite need not sort them out.
+    query.sql = candidates(foldedQuery, rows, "UNION ALL", query.bindings) + ";";
+    return query;
+}
 
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
@@ -132,19 +155,22 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
 
     // The index's rows come first, walked as the subquery gives them, then sorted.
     std::string from = "items i";
-    if (rows == SearchRows::index || rows == SearchRows::terms) {
-        if (rows == SearchRows::index) {
-            query.bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
-        } else {
-            query.bindings.emplace_back(foldedQuery);
-            query.bindings.emplace_back(searchIndex::termsEnd(foldedQuery).value_or(""));
-        }
-        query.bindings.emplace_back(foldedQuery);
-        from = std::string("(") + (rows == SearchRows::index ? indexCandidates : termCandidates) +
-               tagCandidates + ") s CROSS JOIN items i ON i.rowid = s.r";
+    if (rows == SearchRows::index || rows == SearchRows::terms)
+        from = "(" + candidates(foldedQuery, rows, "UNION", query.bindings) +
+               ") s CROSS JOIN items i ON i.rowid = s.r";
+    if (rows == SearchRows::offered) {
+        from = "(SELECT value AS r FROM tandle_rows(?)) s CROSS JOIN items i ON i.rowid = s.r";
+        query.bindings.emplace_back(nullptr);
+        query.rowSetPosition = static_cast<int>(query.bindings.size());
     }
 
     std::vector<std::string> conditions;
+    // First, so that SQLite tests it on the date index's entry, before it reads the row.
+    if (rows == SearchRows::walk) {
+        conditions.emplace_back("tandle_in_rows(?, i.rowid)");
+        query.bindings.emplace_back(nullptr);
+        query.rowSetPosition = static_cast<int>(query.bindings.size());
+    }
     if (app && !app->empty()) {
         conditions.emplace_back("i.source_bundle_id = ?");
         query.bindings.emplace_back(*app);
@@ -169,7 +195,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(recentEnd.id);
     }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
-    if (rows == SearchRows::index || rows == SearchRows::terms) {
+    if (rows == SearchRows::index || rows == SearchRows::terms || rows == SearchRows::offered) {
         // Many rows can match: only their keys are sorted, and the page's columns are read for
         // the page's rows alone.
         query.sql = std::string("SELECT ") + pageColumns +

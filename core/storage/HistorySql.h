@@ -40,15 +40,19 @@ struct Query {
     std::string sql;
     std::vector<Binding> bindings;
     bool ascending = false; // the rows come oldest first and must be reversed
+    int rowSetPosition = 0; // walk, offered: the RowSet pointer's position (NULL in bindings)
 };
 
 // Which rows a search page compares with its query (all give the same page when it is full):
 enum class SearchRows {
-    all,    // every row (also for no query)
-    recent, // only the rows from the cursor up to `RowKey` (the recentRowBudget-th row past it)
-    index,  // only the rows the search index offers, and the items of tags whose name matches
-    terms,  // the same for a query of one or two code points: the rows of the index's trigrams
-            // that begin with it
+    all,     // every row (also for no query)
+    recent,  // only the rows from the cursor up to `RowKey` (the recentRowBudget-th row past it)
+    index,   // only the rows the search index offers, and the items of tags whose name matches
+    terms,   // the same for a query of one or two code points: the rows of the index's trigrams
+             // that begin with it
+    walk,    // every row in page order, but only those of a bound RowSet compared (the rows
+             // candidateQuery gives), stopping at the page
+    offered, // only the rows of a bound RowSet (as index/terms, the index's answer read before)
 };
 
 // A row's place in the order of pages.
@@ -63,6 +67,10 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
                 const RowKey& recentEnd = {});
+
+// The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
+// items of tags whose name matches among them; in no set order, possibly repeated.
+Query candidateQuery(const std::string& foldedQuery);
 
 // The searchIndex::recentRowBudget-th row past the cursor in the page's direction: its date, its
 // id, and 1 when both are stored as a number and a text (so that they can be bound again).

@@ -1,9 +1,12 @@
 #include "core/storage/SearchIndex.h"
 
+#include "core/storage/RowSetTable.h"
+
 #include "core/support/Unicode.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
@@ -105,6 +108,11 @@ void match(sqlite3_context* context, int count, sqlite3_value** values) {
     sqlite3_result_int(context, 0);
 }
 
+void inRows(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto* rows = static_cast<const RowSet*>(sqlite3_value_pointer(values[0], rowSetType));
+    sqlite3_result_int(context, rows && rows->contains(sqlite3_value_int64(values[1])) ? 1 : 0);
+}
+
 std::optional<std::string> firstText(sqlite3* db, const char* sql, const std::string& binding) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -136,12 +144,40 @@ bool run(sqlite3* db, const char* sql) {
 
 } // namespace
 
+void RowSet::seal() {
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    bits_.clear();
+    if (rowids.empty())
+        return;
+    // A bit per rowid answers without a search; rowids far apart fall back to one.
+    const auto first = rowids.front();
+    const auto span = static_cast<std::uint64_t>(rowids.back()) - static_cast<std::uint64_t>(first);
+    if (span >= 64 * (rowids.size() + 1024))
+        return;
+    bits_.assign(static_cast<std::size_t>(span) + 1, false);
+    for (const auto rowid : rowids)
+        bits_[static_cast<std::size_t>(rowid - first)] = true;
+}
+
+bool RowSet::contains(std::int64_t rowid) const {
+    if (bits_.empty())
+        return std::binary_search(rowids.begin(), rowids.end(), rowid);
+    if (rowid < rowids.front() || rowid > rowids.back())
+        return false;
+    return bits_[static_cast<std::size_t>(rowid - rowids.front())];
+}
+
 bool registerFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function(db, "tandle_fold", 1, flags, nullptr, fold, nullptr, nullptr) ==
                SQLITE_OK &&
            sqlite3_create_function(db, "tandle_match", -1, flags, nullptr, match, nullptr,
-                                   nullptr) == SQLITE_OK;
+                                   nullptr) == SQLITE_OK &&
+           // Not deterministic: its answer follows the set bound, not its arguments' values.
+           sqlite3_create_function(db, "tandle_in_rows", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
+                                   inRows, nullptr, nullptr) == SQLITE_OK &&
+           registerRowSetTable(db);
 }
 
 bool ensure(sqlite3* db) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -18,7 +19,10 @@ namespace tandle::searchIndex {
 // The SQL functions the index and the search use; needed on every connection that writes items
 // (the triggers call them) or searches:
 //   tandle_fold(x): Unicode simple case folding of a text (NULL stays NULL);
-//   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped).
+//   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped);
+//   tandle_in_rows(rows, r): 1 when rowid r is in `rows`, a RowSet bound as a pointer of type
+//   rowSetType (0 when none is bound);
+//   tandle_rows(rows): the table of a bound RowSet's rowids (see RowSetTable.h).
 bool registerFunctions(sqlite3* db);
 
 // Creates the index and its triggers when missing or made by an older version, filling it from
@@ -41,5 +45,26 @@ std::string matchExpression(std::string_view foldedQuery);
 // How many of the newest rows a search compares before it asks the index: a query that many
 // rows match fills its page there, cheaper than reading all of its matches from the index.
 inline constexpr std::int64_t recentRowBudget = 1500;
+
+// Rowids offered by the index, bound to tandle_in_rows, which tests one per row of a walk.
+struct RowSet {
+    std::vector<std::int64_t> rowids; // ascending, without repeats once sealed
+
+    // Sorts, drops repeats and makes the lookup table.
+    void seal();
+    bool contains(std::int64_t rowid) const;
+
+private:
+    std::vector<bool> bits_; // one per rowid from the first; empty when the range is too wide
+};
+inline constexpr const char* rowSetType = "tandle_rows";
+
+// When the index offers this many rows or more, a search may walk the date index instead,
+// comparing only the offered rows it passes and stopping at its page: reading and sorting every
+// offered row costs about as much as walking seven rows of the date index each.
+inline constexpr std::size_t walkMinimumCandidates = 1000;
+// The walk is taken when the rows it is expected to pass (told by the rowids, which mostly follow
+// the dates) are at most this many per offered row.
+inline constexpr std::int64_t walkRowsPerCandidate = 4;
 
 } // namespace tandle::searchIndex

@@ -62,6 +62,10 @@ void Statement::bindNull(int position) {
     sqlite3_bind_null(stmt_, position);
 }
 
+void Statement::bindPointer(int position, void* pointer, const char* type) {
+    sqlite3_bind_pointer(stmt_, position, pointer, type, nullptr);
+}
+
 namespace {
 
 bool isDamage(int code) {

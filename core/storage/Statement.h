@@ -46,6 +46,9 @@ public:
     void bindInt64(int position, std::int64_t value);
     void bindDouble(int position, double value);
     void bindNull(int position);
+    // Binds a pointer that only SQL functions asking for `type` can read; it must outlive the
+    // run (it is not copied).
+    void bindPointer(int position, void* pointer, const char* type);
 
     int step();
     // Ready for the next run: reset, bindings cleared.

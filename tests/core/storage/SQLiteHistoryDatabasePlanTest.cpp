@@ -86,5 +86,21 @@ TEST_F(HistoryDatabaseTest, SearchWalksTheNewestRowsInDateOrderBetweenItsEnds) {
         const auto plan = raw.plan(query.sql);
         EXPECT_THAT(plan, HasSubstr("SEARCH i USING INDEX idx_items_created_")) << query.sql;
         EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << query.sql;
+        // The walk among the index's rows: from the cursor in date order, stopping at its page.
+        const auto walk = historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all,
+                                                "ab", older, newer, historySql::SearchRows::walk);
+        const auto walkPlan = raw.plan(walk.sql);
+        EXPECT_THAT(walkPlan, HasSubstr(older || newer ? "SEARCH i USING INDEX idx_items_created_"
+                                                       : "SCAN i USING INDEX idx_items_created_"))
+            << walk.sql;
+        EXPECT_THAT(walkPlan, Not(HasSubstr("TEMP B-TREE"))) << walk.sql;
+        // The index's rows read before: listed from the bound set, each row sought by rowid.
+        const auto offered =
+            historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all, "ab", older,
+                                  newer, historySql::SearchRows::offered);
+        const auto offeredPlan = raw.plan(offered.sql);
+        EXPECT_THAT(offeredPlan, HasSubstr("VIRTUAL TABLE")) << offered.sql;
+        EXPECT_THAT(offeredPlan, HasSubstr("SEARCH i USING INTEGER PRIMARY KEY (rowid=?)"))
+            << offeredPlan;
     }
 }

@@ -363,5 +363,62 @@ TEST_F(SearchIndexTest, PagesOfCommonAndRareMatchesAcrossManyRows) {
     }
 }
 
+// Every page of a query, read older and older from the first, each read back towards the newest
+// from the page after it.
+std::vector<Uuid> allPages(SQLiteHistoryDatabase& db, const std::string& query, int limit) {
+    std::vector<Uuid> all;
+    std::vector<ClipboardItem> previous;
+    auto page = db.fetchPage(limit, std::nullopt, std::nullopt, ItemCategory::all, query,
+                             std::nullopt, std::nullopt);
+    while (!page.empty()) {
+        if (!previous.empty()) {
+            auto newer = db.fetchPage(limit, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                      std::nullopt, page.front());
+            EXPECT_EQ(idsOf(newer), idsOf(previous)) << query;
+        }
+        for (const auto& id : idsOf(page))
+            all.push_back(id);
+        previous = page;
+        page = db.fetchPage(limit, std::nullopt, std::nullopt, ItemCategory::all, query,
+                            page.back(), std::nullopt);
+    }
+    return all;
+}
+
+// Matches only among older rows, but more offered rows than a search reads one by one: it walks
+// the dates past the newest rows, comparing only the offered rows, and must page as before.
+TEST_F(SearchIndexTest, ManyMatchesOnlyAmongTheOlderRowsPageAsTheComparisonDoes) {
+    const CustomTag tag{Uuid::generate(), "Übungen", Date{1}};
+    db->insertFolder(tag);
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 2400; ++i) {
+        std::string text = "alt " + std::to_string(i);
+        if (i % 3 == 0)
+            text += " ÜBUNG Sonne"; // the ≥3 query below
+        else if (i % 3 == 1)
+            text += " übung X, ung sonne"; // every trigram of it, but not in a row
+        else if (i % 5 == 0)
+            text += " שָׁלוֹם 🎉";
+        auto item = textItem(text, i);
+        if (i % 97 == 0) {
+            item.text = "plain"; // found by its tag's name only
+            item.folderID = tag.id;
+        }
+        items.push_back(item);
+    }
+    // Twice the same date: the id orders them.
+    items.push_back(textItem("übung sonne again", 650));
+    for (int i = 0; i < 1700; ++i)
+        items.push_back(textItem("neu " + std::to_string(i), 2000 + i));
+    ASSERT_TRUE(db->insertBatch(items));
+    const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
+
+    for (const char* query : {"übung sonne", "Ü", "üb", "ung", "übung", "🎉", "שָׁ"}) {
+        const auto expected = expectedIds(items, tagNames, query);
+        ASSERT_GT(expected.size(), 30u) << query; // more than a page, none among the newest
+        EXPECT_EQ(allPages(*db, query, 50), expected) << query;
+    }
+}
+
 } // namespace
 } // namespace tandle::test
