@@ -7,6 +7,7 @@
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FolderChooserDialog.h"
+#include "tandle/platform/ImagePluginWarmUp.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/platform/PlatformFactory.h"
 #include "tandle/platform/TrashFreedesktop.h"
@@ -35,6 +36,7 @@
 #include "tandle/system/MemoryPressurePSI.h"
 #include "tandle/system/PasteQueueMonitor.h"
 #include "tandle/system/PasteStackHUDController.h"
+#include "tandle/system/RelativeTimeText.h"
 #include "tandle/system/StackHotkeyManager.h"
 #include "tandle/system/ThumbnailCache.h"
 #include "tandle/system/ThumbnailViewSource.h"
@@ -201,6 +203,13 @@ WebMetadataCache& AppDelegateRuntime::linkPreviews() {
 PanelRuntime& AppDelegateRuntime::panels() {
     if (panels_)
         return *panels_;
+    // The first show is the first use of ICU's relative-date formatter (the rows' times) and of
+    // Qt's image plugins (the search field's clear button), each milliseconds to load: pool
+    // threads load them while this thread builds the panel. Not before the first show, so an
+    // idle program holds neither.
+    executor_.runInBackground(TaskPriority::userInitiated, [] { warmUpImagePlugins(); });
+    executor_.runInBackground(TaskPriority::userInitiated,
+                              [] { RelativeTimeFormatter::shared().warmUp(); });
     PanelRuntimeHooks hooks;
     hooks.statusItemGeometry = [this]() -> std::optional<QRect> {
         StatusItem* item = delegate_->statusItem();
