@@ -200,6 +200,24 @@ WebMetadataCache& AppDelegateRuntime::linkPreviews() {
     return *linkPreviews_;
 }
 
+namespace {
+
+// The distinct source applications of the rows a first show draws.
+QStringList newestSourceApps(const std::vector<ClipboardItem>& items) {
+    constexpr std::size_t rowsShownFirst = 30;
+    QStringList apps;
+    for (std::size_t i = 0; i < items.size() && i < rowsShownFirst; ++i) {
+        if (!items[i].sourceBundleID || items[i].sourceBundleID->empty())
+            continue;
+        const QString app = QString::fromStdString(*items[i].sourceBundleID);
+        if (!apps.contains(app))
+            apps << app;
+    }
+    return apps;
+}
+
+} // namespace
+
 PanelRuntime& AppDelegateRuntime::panels() {
     if (panels_)
         return *panels_;
@@ -210,6 +228,15 @@ PanelRuntime& AppDelegateRuntime::panels() {
     executor_.runInBackground(TaskPriority::userInitiated, [] { warmUpImagePlugins(); });
     executor_.runInBackground(TaskPriority::userInitiated,
                               [] { RelativeTimeFormatter::shared().warmUp(); });
+    // Likewise the source applications' icons of the newest rows: finding one reads the
+    // installed desktop entries. The cache is shared between threads; the rows then find them.
+    if (const QStringList apps = newestSourceApps(AppEnvironment::shared().store.items.get());
+        !apps.isEmpty()) {
+        executor_.runInBackground(TaskPriority::userInitiated, [apps] {
+            for (const QString& app : apps)
+                AppIconCache::shared().icon(app);
+        });
+    }
     PanelRuntimeHooks hooks;
     hooks.statusItemGeometry = [this]() -> std::optional<QRect> {
         StatusItem* item = delegate_->statusItem();

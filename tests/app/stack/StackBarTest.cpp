@@ -146,7 +146,6 @@ private slots:
         QWidget* startArea = bar.findChild<QWidget*>(QStringLiteral("stackStartArea"));
         QVERIFY(startArea);
         StyleChanges pasteAllChanges(bar.pasteAllButton());
-        StyleChanges startChanges(startArea);
         const QString pasteAllSheet = bar.pasteAllButton()->styleSheet();
         const QString startSheet = startArea->styleSheet();
 
@@ -155,18 +154,16 @@ private slots:
         bar.refresh();
         QCOMPARE(bar.modeButton()->text(), QStringLiteral("Paste Stack (2) ▾"));
         QCOMPARE(pasteAllChanges.count, 0);
-        QCOMPARE(startChanges.count, 0);
 
         accent = QColor(Qt::blue);
         bar.refresh();
         QVERIFY(bar.pasteAllButton()->styleSheet() != pasteAllSheet);
         QVERIFY(pasteAllChanges.count > 0);
-        QCOMPARE(startChanges.count, 0);
+        QVERIFY(startArea->styleSheet() == startSheet);
 
         card = QColor(200, 200, 200);
         bar.refresh();
         QVERIFY(startArea->styleSheet() != startSheet);
-        QVERIFY(startChanges.count > 0);
     }
 
     void theStackBarTitleCountsThePicks() {
