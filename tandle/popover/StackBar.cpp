@@ -29,6 +29,13 @@ QPushButton* rowButton(QWidget* parent, QHBoxLayout*& row) {
     return button;
 }
 
+// Setting a style sheet re-polishes the widget and its children even when the sheet is the
+// same, and the bar refreshes at every change of the popover, also at each showing.
+void setStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace
 
 MenuEntries stackModeMenu(PopoverModel& model, UserDefaults& defaults) {
@@ -135,10 +142,12 @@ void StackBar::refresh() {
         ->setPixmap(SymbolIcons::icon(QStringLiteral("doc.on.clipboard"),
                                       palette().color(QPalette::WindowText), 11)
                         .pixmap(11, 11));
-    pasteAll_->setStyleSheet(
+    setStyleSheetIfChanged(
+        pasteAll_,
         QStringLiteral("QPushButton { border: none; background: %1; }").arg(cssRgba(accent, 0.18)));
-    startArea_->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }")
-                                  .arg(startArea_->objectName(), cssRgba(card, card.alphaF())));
+    setStyleSheetIfChanged(startArea_,
+                           QStringLiteral("QWidget#%1 { background: %2; }")
+                               .arg(startArea_->objectName(), cssRgba(card, card.alphaF())));
     mode_->setText(stackBarTitle(picks, loops) + QStringLiteral(" ▾"));
     mode_->setIcon(
         SymbolIcons::icon(loops ? QStringLiteral("repeat") : QStringLiteral("square.stack"),

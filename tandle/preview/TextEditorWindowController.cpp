@@ -13,14 +13,24 @@ namespace tandle {
 TextEditorWindowController::TextEditorWindowController(Services services)
     : services_(std::move(services)), viewModel_(services_.executor),
       self_(std::make_shared<TextEditorWindowController*>(this)) {
-    setupPanel();
+    std::weak_ptr<TextEditorWindowController*> weak = self_;
+    viewModel_.onCancel = [weak] {
+        if (const auto self = weak.lock())
+            (*self)->close();
+    };
+}
+
+TextEditorPanel* TextEditorWindowController::window() {
+    if (!window_)
+        setupPanel();
+    return window_.get();
 }
 
 TextEditorWindowController::~TextEditorWindowController() = default;
 
 bool TextEditorWindowController::show(const ClipboardItem& item) {
     const std::optional<ClipboardItem> editable = editableText(services_.store, item);
-    if (!editable || !window_)
+    if (!editable || !window())
         return false;
     viewModel_.item.set(editable);
     viewModel_.text.set(*editable->text);
@@ -66,7 +76,6 @@ void TextEditorWindowController::setupPanel() {
         };
     };
     window_->onWillClose = withController(&TextEditorWindowController::windowWillClose);
-    viewModel_.onCancel = withController(&TextEditorWindowController::close);
     window_->setContentView(new TextEditorModalView(
         viewModel_, withController(&TextEditorWindowController::close), services_.appIcon));
 }

@@ -36,7 +36,11 @@ public:
     TextEditorWindowController(const TextEditorWindowController&) = delete;
     TextEditorWindowController& operator=(const TextEditorWindowController&) = delete;
 
-    TextEditorPanel* window() const { return window_.get(); }
+    // The window is built on first use, not with the controller (which the first show makes):
+    // most sessions never edit a text.
+    TextEditorPanel* window();
+    // The window when it was built; focus checks ask this so as not to build it.
+    TextEditorPanel* windowIfBuilt() const { return window_.get(); }
     TextEditorViewModel& viewModel() { return viewModel_; }
     bool isVisible() const { return isVisible_; }
 

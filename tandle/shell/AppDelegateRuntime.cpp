@@ -7,6 +7,7 @@
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FolderChooserDialog.h"
+#include "tandle/platform/ImagePluginWarmUp.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/platform/PlatformFactory.h"
 #include "tandle/platform/TrashFreedesktop.h"
@@ -35,6 +36,7 @@
 #include "tandle/system/MemoryPressurePSI.h"
 #include "tandle/system/PasteQueueMonitor.h"
 #include "tandle/system/PasteStackHUDController.h"
+#include "tandle/system/RelativeTimeText.h"
 #include "tandle/system/StackHotkeyManager.h"
 #include "tandle/system/ThumbnailCache.h"
 #include "tandle/system/ThumbnailViewSource.h"
@@ -198,9 +200,43 @@ WebMetadataCache& AppDelegateRuntime::linkPreviews() {
     return *linkPreviews_;
 }
 
+namespace {
+
+// The distinct source applications of the rows a first show draws.
+QStringList newestSourceApps(const std::vector<ClipboardItem>& items) {
+    constexpr std::size_t rowsShownFirst = 30;
+    QStringList apps;
+    for (std::size_t i = 0; i < items.size() && i < rowsShownFirst; ++i) {
+        if (!items[i].sourceBundleID || items[i].sourceBundleID->empty())
+            continue;
+        const QString app = QString::fromStdString(*items[i].sourceBundleID);
+        if (!apps.contains(app))
+            apps << app;
+    }
+    return apps;
+}
+
+} // namespace
+
 PanelRuntime& AppDelegateRuntime::panels() {
     if (panels_)
         return *panels_;
+    // The first show is the first use of ICU's relative-date formatter (the rows' times) and of
+    // Qt's image plugins (the search field's clear button), each milliseconds to load: pool
+    // threads load them while this thread builds the panel. Not before the first show, so an
+    // idle program holds neither.
+    executor_.runInBackground(TaskPriority::userInitiated, [] { warmUpImagePlugins(); });
+    executor_.runInBackground(TaskPriority::userInitiated,
+                              [] { RelativeTimeFormatter::shared().warmUp(); });
+    // Likewise the source applications' icons of the newest rows: finding one reads the
+    // installed desktop entries. The cache is shared between threads; the rows then find them.
+    if (const QStringList apps = newestSourceApps(AppEnvironment::shared().store.items.get());
+        !apps.isEmpty()) {
+        executor_.runInBackground(TaskPriority::userInitiated, [apps] {
+            for (const QString& app : apps)
+                AppIconCache::shared().icon(app);
+        });
+    }
     PanelRuntimeHooks hooks;
     hooks.statusItemGeometry = [this]() -> std::optional<QRect> {
         StatusItem* item = delegate_->statusItem();

@@ -335,7 +335,7 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
     itemWindows_ =
         std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_, [this] {
             QWidget* key = QApplication::activeWindow();
-            if (key && key != preview_->windowIfBuilt() && key != textEditor_->window())
+            if (key && key != preview_->windowIfBuilt() && key != textEditor_->windowIfBuilt())
                 return key;
             return static_cast<QWidget*>(presenter_ ? presenter_->panel() : nullptr);
         });
@@ -355,7 +355,7 @@ QWidget* PanelRuntime::previewWindow() const {
 }
 
 QWidget* PanelRuntime::textEditorWindow() const {
-    return textEditor_->window();
+    return textEditor_->windowIfBuilt();
 }
 
 bool PanelRuntime::isSidePanelVisible() const {

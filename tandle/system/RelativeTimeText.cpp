@@ -37,6 +37,11 @@ RelativeTimeFormatter& RelativeTimeFormatter::shared() {
     return *formatter;
 }
 
+void RelativeTimeFormatter::warmUp() {
+    const Date reference = Date::fromSecondsSince1970(1'700'000'000.0);
+    localizedString(reference.addingSeconds(-3 * 86400.0), reference);
+}
+
 std::string RelativeTimeFormatter::localizedString(Date date, Date reference) {
     std::lock_guard guard(lock_);
     if (!icu_->formatter || !icu_->calendar)

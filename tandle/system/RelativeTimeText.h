@@ -22,6 +22,11 @@ public:
 
     static RelativeTimeFormatter& shared();
 
+    // Formats once, so ICU has loaded its calendar, zone and wording data before the first
+    // real text is asked for. The shared formatter is built on the first show's path, on a
+    // background thread, rather than at start-up, so an idle program holds none of that data.
+    void warmUp();
+
     // How far `date` lies from `reference`, in the largest calendar unit that is not zero
     // (years, months, weeks, days, hours, minutes, seconds). Takes the lock.
     std::string localizedString(Date date, Date reference);

@@ -5,6 +5,9 @@
 
 #include <unicode/timezone.h>
 
+#include <thread>
+#include <vector>
+
 using namespace tandle;
 
 namespace {
@@ -53,6 +56,34 @@ private slots:
         QCOMPARE(
             QString::fromStdString(relativeTimeText(copiedSecondsAgo(secondsAgo), now, formatter)),
             text);
+    }
+
+    // The first show warms the shared formatter on a pool thread while the rows already ask it.
+    void warmingUpOnAnotherThreadChangesNoText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("Japanese") << "ja_JP";
+        QTest::newRow("Arabic, right to left") << "ar";
+    }
+    void warmingUpOnAnotherThreadChangesNoText() {
+        QFETCH(QString, locale);
+        const std::vector<double> ages{0, 59.9, 60, 5400, 86400, 10 * 86400, 400 * 86400};
+        std::vector<std::string> cold;
+        {
+            RelativeTimeFormatter formatter(locale.toStdString());
+            for (double age : ages)
+                cold.push_back(relativeTimeText(copiedSecondsAgo(age), now, formatter));
+        }
+        RelativeTimeFormatter formatter(locale.toStdString());
+        std::thread warming([&formatter] { formatter.warmUp(); });
+        std::vector<std::string> warm;
+        for (double age : ages)
+            warm.push_back(relativeTimeText(copiedSecondsAgo(age), now, formatter));
+        warming.join();
+        QCOMPARE(warm, cold);
+        QCOMPARE(QString::fromStdString(relativeTimeText(copiedSecondsAgo(60), now, formatter)),
+                 QString::fromStdString(cold[2]));
+        QVERIFY(!cold[4].empty());
     }
 };
 

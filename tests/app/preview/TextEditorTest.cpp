@@ -81,6 +81,27 @@ private slots:
         QVERIFY(!f.editor.isVisible());
     }
 
+    void theWindowIsBuiltByTheFirstShowingAndKept() {
+        EditorFixture f;
+        QVERIFY(!f.editor.windowIfBuilt());
+        QVERIFY(f.editorModel.onCancel);
+        f.editor.close();
+        QVERIFY(!f.editor.windowIfBuilt());
+
+        const QString text = QStringLiteral("שלום мир 👋");
+        QVERIFY(f.editor.show(f.text(text.toStdString())));
+        TextEditorPanel* window = f.editor.windowIfBuilt();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(f.view().editor()->toPlainText(), text);
+        f.editor.close();
+        QVERIFY(!window->isVisible());
+
+        QVERIFY(f.editor.show(f.text("again")));
+        QCOMPARE(f.editor.windowIfBuilt(), window);
+        QCOMPARE(f.view().editor()->toPlainText(), QStringLiteral("again"));
+    }
+
     void escapeClosesWithoutSaving() {
         EditorFixture f;
         const ClipboardItem item = f.text("draft");

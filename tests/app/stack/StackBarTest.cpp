@@ -17,6 +17,20 @@ struct StackFixture : RowFixture {
     StackCancelBanner banner{model};
 };
 
+// Counts the style changes a widget receives: each set style sheet re-polishes it.
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class StackBarTest : public QObject {
@@ -121,6 +135,35 @@ private slots:
         f.executor.runMain();
         QVERIFY(!f.pasteStack.isActive());
         QCOMPARE(f.hud, std::vector<std::string>{"hide"});
+    }
+
+    void theBarIsRestyledOnlyWhenItsColoursChange() {
+        RowFixture f;
+        QColor accent(Qt::red);
+        QColor card(40, 40, 40);
+        StackBar bar(
+            f.model, *f.defaults, [&] { return accent; }, [&] { return card; });
+        QWidget* startArea = bar.findChild<QWidget*>(QStringLiteral("stackStartArea"));
+        QVERIFY(startArea);
+        StyleChanges pasteAllChanges(bar.pasteAllButton());
+        const QString pasteAllSheet = bar.pasteAllButton()->styleSheet();
+        const QString startSheet = startArea->styleSheet();
+
+        // Picks and a new count refresh the bar; its colours stay, so its style does.
+        f.pick("ab");
+        bar.refresh();
+        QCOMPARE(bar.modeButton()->text(), QStringLiteral("Paste Stack (2) ▾"));
+        QCOMPARE(pasteAllChanges.count, 0);
+
+        accent = QColor(Qt::blue);
+        bar.refresh();
+        QVERIFY(bar.pasteAllButton()->styleSheet() != pasteAllSheet);
+        QVERIFY(pasteAllChanges.count > 0);
+        QVERIFY(startArea->styleSheet() == startSheet);
+
+        card = QColor(200, 200, 200);
+        bar.refresh();
+        QVERIFY(startArea->styleSheet() != startSheet);
     }
 
     void theStackBarTitleCountsThePicks() {
