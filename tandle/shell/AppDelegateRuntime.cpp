@@ -224,14 +224,15 @@ PanelRuntime& AppDelegateRuntime::panels() {
     // The first show is the first use of ICU's relative-date formatter (the rows' times) and of
     // Qt's image plugins (the search field's clear button), each milliseconds to load: pool
     // threads load them while this thread builds the panel. Not before the first show, so an
-    // idle program holds neither.
+    // idle program holds neither. An empty history draws no times: no formatter for it.
     executor_.runInBackground(TaskPriority::userInitiated, [] { warmUpImagePlugins(); });
-    executor_.runInBackground(TaskPriority::userInitiated,
-                              [] { RelativeTimeFormatter::shared().warmUp(); });
+    const auto& newest = AppEnvironment::shared().store.items.get();
+    if (!newest.empty())
+        executor_.runInBackground(TaskPriority::userInitiated,
+                                  [] { RelativeTimeFormatter::shared().warmUp(); });
     // Likewise the source applications' icons of the newest rows: finding one reads the
     // installed desktop entries. The cache is shared between threads; the rows then find them.
-    if (const QStringList apps = newestSourceApps(AppEnvironment::shared().store.items.get());
-        !apps.isEmpty()) {
+    if (const QStringList apps = newestSourceApps(newest); !apps.isEmpty()) {
         executor_.runInBackground(TaskPriority::userInitiated, [apps] {
             for (const QString& app : apps)
                 AppIconCache::shared().icon(app);
