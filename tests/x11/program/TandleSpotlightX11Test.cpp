@@ -36,8 +36,6 @@ class TandleSpotlightX11Test : public QObject {
 
     bool editorInFront() { return QApplication::activeWindow() == &editor_; }
 
-    // The window in front when it is one of the program's.
-
 public:
     explicit TandleSpotlightX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
 
