@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tandle {
@@ -101,7 +102,15 @@ void AnnotationToolbarButton::setLit(bool lit) {
     if (lit_ == lit)
         return;
     lit_ = lit;
+    if (litMotion_ && isVisible())
+        glow_.animateTo(lit ? 1 : 0, *litMotion_);
+    else
+        glow_.jumpTo(lit ? 1 : 0);
     update();
+}
+
+void AnnotationToolbarButton::animateLit(const MotionCurve& curve) {
+    litMotion_ = curve;
 }
 
 void AnnotationToolbarButton::paintEvent(QPaintEvent*) {
@@ -267,23 +276,28 @@ void AnnotationToolbarView::buildHistory() {
     const auto flashFace = [this](QString symbol) {
         return [this, symbol](QPainter& painter, const AnnotationToolbarButton& b) {
             const QRectF bounds = b.rect();
-            QColor color = b.isEnabled() ? primaryOf(*this) : withAlpha(secondaryOf(*this), 0.4);
-            if (b.isLit()) {
+            const QColor rest =
+                b.isEnabled() ? primaryOf(*this) : withAlpha(secondaryOf(*this), 0.4);
+            // The flash springs in and out: colour and fill follow it, the symbol's size may
+            // overshoot a little with the spring.
+            const double glow = b.glow();
+            if (glow > 0) {
                 QPainterPath p;
                 p.addRoundedRect(bounds, cornerRadius, cornerRadius);
-                painter.fillPath(p, withAlpha(accent(), 0.28));
-                color = accent();
+                painter.fillPath(p, withAlpha(accent(), 0.28 * std::clamp(glow, 0.0, 1.0)));
             }
-            paintSymbol(painter, bounds, symbol, historySymbolSize, color,
-                        b.isLit() ? flashScale : 1.0);
+            paintSymbol(painter, bounds, symbol, historySymbolSize, mixColors(rest, accent(), glow),
+                        1.0 + (flashScale - 1.0) * glow);
         };
     };
     undo_ = new AnnotationToolbarButton({28, 28}, flashFace(QStringLiteral("arrow.uturn.backward")),
                                         this);
+    undo_->animateLit(motions::undoFlash());
     undo_->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Undo (⌘Z)")));
     connect(undo_, &QAbstractButton::clicked, this, [this] { document_.undo(); });
     redo_ = new AnnotationToolbarButton({28, 28}, flashFace(QStringLiteral("arrow.uturn.forward")),
                                         this);
+    redo_->animateLit(motions::undoFlash());
     redo_->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Redo (⇧⌘Z)")));
     connect(redo_, &QAbstractButton::clicked, this, [this] { document_.redo(); });
     reset_ = new AnnotationToolbarButton(

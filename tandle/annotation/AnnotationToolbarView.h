@@ -3,11 +3,13 @@
 // Before any Qt header: Qt's `emit` macro would break the core's signal headers after it.
 #include "core/annotation/AnnotationDocument.h"
 #include "core/support/Signal.h"
+#include "tandle/look/Motion.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ public:
 
     void setLit(bool lit);
     bool isLit() const { return lit_; }
+    // Makes changes of `lit` move along `curve`; `glow` then follows it.
+    void animateLit(const MotionCurve& curve);
+    // How lit the face is drawn now: 0 or 1 when still, in between (or past 1 for a spring)
+    // while it moves.
+    double glow() const { return glow_.value(); }
     QSize sizeHint() const override { return size_; }
 
 protected:
@@ -31,6 +38,8 @@ private:
     QSize size_;
     Face face_;
     bool lit_ = false;
+    MotionValue glow_{this, [this](double) { update(); }};
+    std::optional<MotionCurve> litMotion_;
 };
 
 // The floating palette at the top of the annotation editor: tools, colour swatches, stroke

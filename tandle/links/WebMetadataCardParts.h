@@ -85,22 +85,6 @@ private:
     QColor accent_;
 };
 
-// A small, still progress ring: the card has no clock of its own to turn it.
-class BusyRing : public QWidget {
-public:
-    explicit BusyRing(int size) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor ink = palette().color(QPalette::WindowText);
-        ink.setAlphaF(0.45f);
-        painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 90 * 16, -270 * 16);
-    }
-};
-
 // The page's main picture: as wide as the card, its aspect kept, at most 280 high.
 class HeroImage : public QWidget {
 public:

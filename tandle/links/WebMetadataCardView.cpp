@@ -2,6 +2,7 @@
 
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/links/WebMetadataCardParts.h"
+#include "tandle/look/BusySpinner.h"
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
@@ -21,7 +22,6 @@ namespace tandle {
 
 namespace {
 
-using card_parts::BusyRing;
 using card_parts::CardIcon;
 using card_parts::ElidedLabel;
 using card_parts::HeroImage;
@@ -110,7 +110,7 @@ QWidget* WebMetadataCardView::makeLarge() {
     auto* loading = new QHBoxLayout(p.loading);
     loading->setContentsMargins(0, 2, 0, 2);
     loading->setSpacing(6);
-    loading->addWidget(new BusyRing(11));
+    loading->addWidget(new BusySpinner(11));
     auto* loadingText = plainLabel();
     loadingText->setText(QStringLiteral("Loading preview…"));
     loadingText->setFont(pixelFont(font(), 11.5));
@@ -143,7 +143,7 @@ QWidget* WebMetadataCardView::makeRow() {
     auto* loading = new QHBoxLayout(p.loading);
     loading->setContentsMargins(0, 0, 0, 0);
     loading->setSpacing(4);
-    loading->addWidget(new BusyRing(10));
+    loading->addWidget(new BusySpinner(10));
     auto* loadingText = plainLabel();
     loadingText->setText(QStringLiteral("Loading preview…"));
     loadingText->setFont(pixelFont(font(), 10));

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tandle {
@@ -68,9 +69,24 @@ QSize CapsulePill::sizeHint() const {
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+void CapsulePill::setReveal(double amount) {
+    if (amount == reveal_)
+        return;
+    reveal_ = amount;
+    update();
+}
+
 void CapsulePill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (reveal_ < 1.0) {
+        const double amount = std::clamp(reveal_, 0.0, 1.0);
+        const double scale = 0.8 + 0.2 * amount;
+        painter.setOpacity(amount);
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(scale, scale);
+        painter.translate(-width() / 2.0, -height() / 2.0);
+    }
     const bool hover = hovered_ && onClick;
     const QColor fill = hover && look_.hoverFill.isValid() ? look_.hoverFill : look_.fill;
     const QColor border = hover && look_.hoverBorder.isValid() ? look_.hoverBorder : look_.border;

@@ -38,6 +38,10 @@ public:
     void setContent(const QString& symbol, const QString& text,
                     const QString& trailingSymbol = QString());
     void setLook(const Look& look);
+    // How far the pill has appeared: 1 drawn whole; below it fainter and smaller about its
+    // centre, for fading a pill in and out.
+    void setReveal(double amount);
+    double reveal() const { return reveal_; }
     QString text() const { return text_; }
     QString symbol() const { return symbol_; }
     bool isHovered() const { return hovered_; }
@@ -62,6 +66,7 @@ private:
     QString trailing_;
     Look look_;
     bool hovered_ = false;
+    double reveal_ = 1.0;
 };
 
 } // namespace tandle

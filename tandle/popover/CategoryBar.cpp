@@ -1,6 +1,7 @@
 #include "tandle/popover/CategoryBar.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverLayoutRules.h"
@@ -61,6 +62,13 @@ public:
                  const QColor& fill) {
         label_ = label;
         count_ = count;
+        if (selected != selected_ && fill_.isValid() && isVisible()) {
+            // A change of category springs the capsules' colours over from what is drawn now.
+            fromInk_ = shownInk();
+            fromFill_ = shownFill();
+            blend_.jumpTo(0);
+            blend_.animateTo(1, motions::categoryChange());
+        }
         selected_ = selected;
         ink_ = ink;
         fill_ = fill;
@@ -96,15 +104,15 @@ protected:
         const QRectF box(rect());
         QPainterPath capsule;
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.fillPath(capsule, fill_);
+        p.fillPath(capsule, shownFill());
         double x = (width() - contentWidth()) / 2.0;
         const double mid = height() / 2.0;
         const QString symbol = symbolOf(category_);
         if (!symbol.isEmpty()) {
-            SymbolIcons::paint(p, QRectF(x, mid - 5, 10, 10), symbol, ink_);
+            SymbolIcons::paint(p, QRectF(x, mid - 5, 10, 10), symbol, shownInk());
             x += 10 + 3.5;
         }
-        p.setPen(ink_);
+        p.setPen(shownInk());
         if (!label_.isEmpty()) {
             p.setFont(labelFont(selected_));
             const double w = QFontMetricsF(labelFont(selected_)).horizontalAdvance(label_);
@@ -141,6 +149,9 @@ protected:
     }
 
 private:
+    QColor shownFill() const { return mixColors(fromFill_, fill_, blend_.value()); }
+    QColor shownInk() const { return mixColors(fromInk_, ink_, blend_.value()); }
+
     void setTargeted(bool on) {
         if (services_.rows.model().state().isTagDropTargeted != on)
             services_.rows.model().update([on](PopoverState& s) { s.isTagDropTargeted = on; });
@@ -170,6 +181,9 @@ private:
     bool selected_ = false;
     QColor ink_;
     QColor fill_;
+    QColor fromInk_;
+    QColor fromFill_;
+    MotionValue blend_{this, [this](double) { update(); }, 1.0};
 };
 
 } // namespace

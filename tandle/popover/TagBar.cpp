@@ -1,6 +1,7 @@
 #include "tandle/popover/TagBar.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
@@ -67,6 +68,13 @@ public:
     void setLook(const ChipLook& look) {
         if (look == look_)
             return;
+        if (look.selected != look_.selected && look_.fill.isValid() && isVisible()) {
+            // Choosing a tag eases the chips' colours over from what is drawn now.
+            fromFill_ = shownFill();
+            fromInk_ = shownInk();
+            blend_.jumpTo(0);
+            blend_.animateTo(1, motions::tagSelection());
+        }
         look_ = look;
         const QString text =
             look.count ? QStringLiteral("%1 (%2)").arg(look.title).arg(*look.count) : look.title;
@@ -97,7 +105,7 @@ protected:
         const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const double radius = bounds.height() / 2;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(look_.fill, look_.fillOpacity));
+        painter.setBrush(shownFill());
         painter.drawRoundedRect(bounds, radius, radius);
 
         double x = look_.padding;
@@ -112,7 +120,8 @@ protected:
                 &painter, QRect(int(x), int(middle - symbolSize / 2.0), symbolSize, symbolSize));
             x += symbolSize + look_.spacing;
         }
-        painter.setPen(look_.ink);
+        const QColor ink = shownInk();
+        painter.setPen(ink);
         painter.setFont(titleFont());
         const QFontMetricsF title(titleFont());
         const double baseline = middle + (title.ascent() - title.descent()) / 2;
@@ -120,7 +129,7 @@ protected:
         if (!look_.count)
             return;
         x += title.horizontalAdvance(look_.title) + look_.spacing;
-        painter.setPen(faded(look_.ink, 0.8));
+        painter.setPen(faded(ink, 0.8));
         painter.setFont(countFont());
         painter.drawText(QPointF(x, baseline), countText());
     }
@@ -162,7 +171,15 @@ private:
     }
     QString countText() const { return QStringLiteral("(%1)").arg(look_.count.value_or(0)); }
 
+    QColor shownFill() const {
+        return mixColors(fromFill_, faded(look_.fill, look_.fillOpacity), blend_.value());
+    }
+    QColor shownInk() const { return mixColors(fromInk_, look_.ink, blend_.value()); }
+
     ChipLook look_;
+    QColor fromFill_;
+    QColor fromInk_;
+    MotionValue blend_{this, [this](double) { update(); }, 1.0};
 };
 
 TagChip* asChip(QToolButton* button) {

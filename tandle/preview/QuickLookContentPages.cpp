@@ -1,6 +1,8 @@
 #include "tandle/preview/QuickLookContentView.h"
 
+#include "tandle/look/BusySpinner.h"
 #include "tandle/look/CapsulePill.h"
+#include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
@@ -65,9 +67,18 @@ private:
 QWidget* QuickLookContentView::makeImagePage() {
     imagePage_ = new QWidget;
     imageStates_ = new QStackedLayout(imagePage_);
+    // A spinner over "Loading image…", 8 apart, centred; the spinner turns only while loading.
+    auto* waiting = new QWidget;
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->setSpacing(8);
+    waitingColumn->addStretch();
+    imageSpinner_ = new BusySpinner(16);
+    waitingColumn->addWidget(imageSpinner_, 0, Qt::AlignHCenter);
     imageWaiting_ = plainLabel();
     imageWaiting_->setAlignment(Qt::AlignCenter);
-    imageStates_->addWidget(imageWaiting_);
+    waitingColumn->addWidget(imageWaiting_);
+    waitingColumn->addStretch();
+    imageStates_->addWidget(waiting);
     fittedImage_ = new FittedImage;
     imageStates_->addWidget(fittedImage_);
     actualScroll_ = new QScrollArea;
@@ -118,9 +129,11 @@ void QuickLookContentView::refreshImage(const QuickLookPieces& pieces, const QCo
     inkLabel(imageWaiting_, secondary);
     zoom_->setVisible(pieces.content == Content::image);
     if (pieces.content != Content::image) {
-        imageWaiting_->setText(pieces.content == Content::imageUnavailable
-                                   ? QStringLiteral("Image unavailable")
-                                   : QStringLiteral("Loading image…"));
+        shownActualSize_.reset();
+        const bool unavailable = pieces.content == Content::imageUnavailable;
+        imageWaiting_->setText(unavailable ? QStringLiteral("Image unavailable")
+                                           : QStringLiteral("Loading image…"));
+        imageSpinner_->setVisible(!unavailable);
         imageStates_->setCurrentIndex(waitingState);
         return;
     }
@@ -134,6 +147,9 @@ void QuickLookContentView::refreshImage(const QuickLookPieces& pieces, const QCo
         static_cast<FittedImage*>(fittedImage_)->set(image);
         imageStates_->setCurrentIndex(fittedState);
     }
+    if (shownActualSize_ && *shownActualSize_ != actual)
+        fadeIn(imageStates_->currentWidget(), motions::previewZoom());
+    shownActualSize_ = actual;
     CapsulePill::Look look;
     look.foreground = primary;
     look.fill = withAlpha(palette().color(QPalette::Window), 0.7);
@@ -168,6 +184,10 @@ void QuickLookContentView::refreshFile(const QColor& primary) {
     filePath_->setVisible(item.filePath.has_value());
     filePath_->setText(QString::fromStdString(item.filePath.value_or("")));
     inkLabel(filePath_, secondary);
+}
+
+QWidget* QuickLookContentView::shownImageState() const {
+    return imageStates_->currentWidget();
 }
 
 void QuickLookContentView::placeZoomButton() {

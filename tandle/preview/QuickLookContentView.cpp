@@ -3,6 +3,7 @@
 #include "core/text/SmartDetector.h"
 #include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/CapsulePill.h"
+#include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/preview/QuickLookTextView.h"
 #include "tandle/preview/QuickLookViewModel.h"
@@ -173,12 +174,17 @@ QWidget* QuickLookContentView::makeEditPage() {
     return page;
 }
 
+QWidget* QuickLookContentView::shownPage() const {
+    return pages_->currentWidget();
+}
+
 void QuickLookContentView::refresh(const QuickLookPieces& pieces, const QColor& primary,
                                    const QColor& accent) {
     primary_ = primary;
-    const bool wasEditing = shown_ == QuickLookPieces::Content::edit;
-    shown_ = pieces.content;
     using Content = QuickLookPieces::Content;
+    const Content before = shown_;
+    const bool wasEditing = before == Content::edit;
+    shown_ = pieces.content;
     const QString theme = services_.appTheme ? services_.appTheme() : QString();
     for (WebMetadataCardView* card : {rowCard_, largeCard_})
         card->setAppTheme(theme.isEmpty() ? QStringLiteral("tandleCream") : theme);
@@ -231,6 +237,11 @@ void QuickLookContentView::refresh(const QuickLookPieces& pieces, const QColor& 
             focusEditorSoon();
         break;
     }
+    // Switching one text between reading and editing eases the new page in.
+    const bool readingToEditing = before == Content::text && shown_ == Content::edit;
+    const bool editingToReading = before == Content::edit && shown_ == Content::text;
+    if (readingToEditing || editingToReading)
+        fadeIn(pages_->currentWidget(), motions::previewModeSwitch());
     // Link cards only live on their own page.
     if (pieces.content != Content::text)
         rowCard_->setLink(std::nullopt, false);

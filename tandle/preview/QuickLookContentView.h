@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -15,6 +16,7 @@ class QStackedLayout;
 
 namespace tandle {
 
+class BusySpinner;
 class CapsulePill;
 class QuickLookTextView;
 class QuickLookViewModel;
@@ -47,6 +49,11 @@ public:
     WebMetadataCardView* largeCard() const { return largeCard_; }
     QLabel* notice() const { return noticeText_; }
     CapsulePill* zoomButton() const { return zoom_; }
+    // The page shown now, and the picture's own page inside the image page (the picture fitted
+    // or at actual size, or the loading state).
+    QWidget* shownPage() const;
+    QWidget* shownImageState() const;
+    BusySpinner* imageSpinner() const { return imageSpinner_; }
     QuickLookPieces::Content shownContent() const { return shown_; }
 
 protected:
@@ -83,6 +90,9 @@ private:
     QWidget* imagePage_;
     QStackedLayout* imageStates_;
     QLabel* imageWaiting_;
+    BusySpinner* imageSpinner_;
+    // The zoom last drawn for the image shown; none while no image is shown.
+    std::optional<bool> shownActualSize_;
     QWidget* fittedImage_;
     QScrollArea* actualScroll_;
     QLabel* actualImage_;

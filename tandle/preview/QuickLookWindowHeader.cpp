@@ -1,6 +1,7 @@
 #include "tandle/preview/QuickLookWindowView.h"
 
 #include "tandle/look/CapsulePill.h"
+#include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -129,6 +130,16 @@ QWidget* QuickLookWindowView::makeHeader() {
     unsaved_->setToolTip(QStringLiteral("Unsaved changes"));
     row->addWidget(unsaved_);
     message_ = new CapsulePill;
+    message_->hide();
+    message_->setReveal(0);
+    messageReveal_ = std::make_unique<MotionValue>(
+        message_,
+        [this](double amount) {
+            message_->setReveal(amount);
+            if (amount <= 0 && messageReveal_ && messageReveal_->target() <= 0)
+                message_->hide();
+        },
+        0.0);
     row->addWidget(message_);
     annotate_ = toolbarButton(QStringLiteral("Annotate…"));
     annotate_->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Annotate Image (⌘E)")));
@@ -227,7 +238,12 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
         unsaved_->setPixmap(dot);
     }
     const std::optional<QString>& message = model_.message().get();
-    message_->setVisible(message.has_value());
+    if (message) {
+        message_->setVisible(true);
+        messageReveal_->animateTo(1, motions::previewMessage());
+    } else if (message_->isVisible()) {
+        messageReveal_->animateTo(0, motions::previewMessage()); // hidden once faded
+    }
     if (message) {
         CapsulePill::Look look;
         look.foreground = colours.accent();

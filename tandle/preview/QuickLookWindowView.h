@@ -2,12 +2,14 @@
 
 #include "core/support/Signal.h"
 #include "core/text/DetectedURL.h"
+#include "tandle/look/Motion.h"
 #include "tandle/preview/QuickLookContent.h"
 #include "tandle/preview/QuickLookViewServices.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -92,6 +94,7 @@ private:
     CapsulePill* typePill_;
     QLabel* unsaved_;
     CapsulePill* message_;
+    std::unique_ptr<MotionValue> messageReveal_;
     QPushButton* annotate_;
     QPushButton* copy_;
     QToolButton* close_;

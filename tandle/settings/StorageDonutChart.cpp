@@ -1,5 +1,6 @@
 #include "tandle/settings/StorageDonutChart.h"
 
+#include "tandle/look/Motion.h"
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/StorageTexts.h"
 
@@ -34,8 +35,9 @@ StorageDonutChart::Segments StorageDonutChart::segments(const StorageBreakdown& 
 StorageDonutChart::StorageDonutChart(QWidget* parent)
     : QWidget(parent), animation_(new QVariantAnimation(this)) {
     setFixedSize(side, side);
-    animation_->setDuration(200);
-    animation_->setEasingCurve(QEasingCurve::InOutQuad);
+    const MotionCurve curve = motions::storageLegend();
+    animation_->setDuration(int(curve.seconds() * 1000));
+    animation_->setEasingCurve(easingCurveOf(curve));
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

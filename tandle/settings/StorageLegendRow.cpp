@@ -1,10 +1,13 @@
 #include "tandle/settings/StorageLegendRow.h"
 
+#include "tandle/look/Motion.h"
 #include "tandle/settings/SettingsForm.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tandle {
 
@@ -50,9 +53,15 @@ StorageLegendRow::StorageLegendRow(const QColor& color, const QString& title, QW
 }
 
 void StorageLegendRow::setTexts(const QString& count, const QString& size, const QString& percent) {
-    count_->setText(count);
-    size_->setText(size);
-    percent_->setText(percent);
+    // New figures ease in with the chart's segments.
+    for (auto [label, text] : {std::pair{count_, count}, {size_, size}, {percent_, percent}}) {
+        if (label->text() == text)
+            continue;
+        const bool replacing = !label->text().isEmpty() && isVisible();
+        label->setText(text);
+        if (replacing)
+            fadeIn(label, motions::storageLegend());
+    }
 }
 
 QString StorageLegendRow::title() const {

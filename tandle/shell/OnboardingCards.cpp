@@ -2,13 +2,11 @@
 
 #include "tandle/look/SymbolIcons.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -184,16 +182,8 @@ OnboardingStepDots::OnboardingStepDots(int count, int current, const ThemePalett
                                        QWidget* parent)
     : QWidget(parent), count_(count), current_(current), previous_(current),
       accent_(palette.accent()), rest_(withOpacity(palette.primary(), 0.18)),
-      animation_(new QVariantAnimation(this)) {
-    // A spring of response 0.3 s and damping 0.7 overshoots slightly: OutBack over 300 ms.
-    animation_->setDuration(300);
-    animation_->setEasingCurve(QEasingCurve(QEasingCurve::OutBack));
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    QObject::connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        progress_ = v.toDouble();
-        update();
-    });
+      progress_(std::make_unique<MotionValue>(
+          this, [this](double) { update(); }, 1.0)) {
     setFixedSize(sizeHint());
 }
 
@@ -207,15 +197,16 @@ void OnboardingStepDots::setCurrent(int current) {
         return;
     previous_ = current_;
     current_ = current;
-    progress_ = 0;
-    animation_->stop();
-    animation_->start();
+    progress_->jumpTo(0);
+    progress_->animateTo(1, motions::onboardingDots());
 }
+
+OnboardingStepDots::~OnboardingStepDots() = default;
 
 double OnboardingStepDots::dotWidth(int index) const {
     const double target = index == current_ ? 20 : 8;
     const double from = index == previous_ ? 20 : 8;
-    return from + (target - from) * progress_;
+    return from + (target - from) * progress_->value();
 }
 
 void OnboardingStepDots::paintEvent(QPaintEvent*) {
@@ -225,15 +216,9 @@ void OnboardingStepDots::paintEvent(QPaintEvent*) {
     double x = 0;
     for (int i = 0; i < count_; ++i) {
         const double width = dotWidth(i);
-        const double weight = i == current_ ? progress_ : (i == previous_ ? 1 - progress_ : 0);
-        QColor c = rest_;
-        const double t = std::clamp(weight, 0.0, 1.0);
-        c = QColor::fromRgbF(
-            static_cast<float>(rest_.redF() + (accent_.redF() - rest_.redF()) * t),
-            static_cast<float>(rest_.greenF() + (accent_.greenF() - rest_.greenF()) * t),
-            static_cast<float>(rest_.blueF() + (accent_.blueF() - rest_.blueF()) * t),
-            static_cast<float>(rest_.alphaF() + (accent_.alphaF() - rest_.alphaF()) * t));
-        painter.setBrush(c);
+        const double progress = progress_->value();
+        const double weight = i == current_ ? progress : (i == previous_ ? 1 - progress : 0);
+        painter.setBrush(mixColors(rest_, accent_, weight));
         painter.drawRoundedRect(QRectF(x, 0, width, 7), 3.5, 3.5);
         x += width + 6;
     }

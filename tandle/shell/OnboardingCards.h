@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tandle/look/Motion.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/shell/OnboardingTexts.h"
 
@@ -8,11 +9,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
-class QVariantAnimation;
 
 namespace tandle {
 
@@ -90,11 +91,12 @@ class OnboardingStepDots : public QWidget {
 public:
     OnboardingStepDots(int count, int current, const ThemePalette& palette,
                        QWidget* parent = nullptr);
+    ~OnboardingStepDots() override;
     void setCurrent(int current);
     int current() const { return current_; }
     // The drawn width of a dot now; 20 for the current one and 8 for the rest once settled.
     double dotWidth(int index) const;
-    QVariantAnimation* animation() const { return animation_; }
+    MotionValue& motion() const { return *progress_; }
     QSize sizeHint() const override;
 
 protected:
@@ -104,10 +106,9 @@ private:
     int count_;
     int current_;
     int previous_;
-    double progress_ = 1;
     QColor accent_;
     QColor rest_;
-    QVariantAnimation* animation_;
+    std::unique_ptr<MotionValue> progress_;
 };
 
 } // namespace tandle

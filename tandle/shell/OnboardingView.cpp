@@ -8,11 +8,9 @@
 #include "tandle/shell/OnboardingPages.h"
 #include "tandle/system/HotkeyCenter.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -124,19 +122,7 @@ void OnboardingView::showStep(bool animated) {
     dots_->setCurrent(static_cast<int>(step));
     rebuildPage();
     if (animated && page_) {
-        // An ease-in-out fade of 0.2 s into the new page.
-        auto* effect = new QGraphicsOpacityEffect(page_);
-        page_->setGraphicsEffect(effect);
-        auto* fade = new QPropertyAnimation(effect, "opacity", page_);
-        fade->setDuration(200);
-        fade->setEasingCurve(QEasingCurve::InOutQuad);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        connect(fade, &QPropertyAnimation::finished, page_, [page = page_] {
-            if (page)
-                page->setGraphicsEffect(nullptr);
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        fadeIn(page_, motions::onboardingStep());
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
+#include "core/model/DisplayStyle.h"
 #include "core/support/Geometry.h"
 #include "tandle/platform/FocusTracker.h"
 #include "tandle/platform/WindowSystem.h"
-#include "core/model/DisplayStyle.h"
 #include "tandle/shell/StatusItemClickGuard.h"
 
 #include <QElapsedTimer>
@@ -68,7 +68,6 @@ class PanelPresenter : public QObject {
 public:
     static constexpr const char* popoverAutosaveName = "tandlePopover";
     static constexpr const char* compactAutosaveName = "tandleCompactPanelAutosave";
-    static constexpr double sideDockAnimationSeconds = 0.22;
 
     PanelPresenter(UserDefaults& defaults, WindowSystem& windows, FocusTracker& focus,
                    PanelPresenterServices services, PanelViews views);

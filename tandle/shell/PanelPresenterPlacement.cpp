@@ -1,6 +1,7 @@
 #include "tandle/shell/PanelPresenter.h"
 
 #include "core/model/PickerPlacement.h"
+#include "tandle/look/Motion.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
@@ -80,8 +81,9 @@ void PanelPresenter::placeSidePanel(PopoverPanel& p) {
     if (sideAnimation_)
         delete sideAnimation_.data();
     auto* animation = new QPropertyAnimation(&p, "geometry", &p);
-    animation->setDuration(int(sideDockAnimationSeconds * 1000));
-    animation->setEasingCurve(QEasingCurve::InOutSine);
+    const MotionCurve curve = motions::panelMove();
+    animation->setDuration(int(curve.seconds() * 1000));
+    animation->setEasingCurve(easingCurveOf(curve));
     animation->setEndValue(windows_.toWindowSystem(target));
     sideAnimation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -8,22 +8,11 @@
 
 namespace tandle {
 
-namespace {
-
-constexpr int spinnerTicks = 12;
-constexpr int spinnerIntervalMs = 80;
-
-} // namespace
-
-SpotlightInspectorPicture::SpotlightInspectorPicture(QWidget* parent) : QWidget(parent) {
+SpotlightInspectorPicture::SpotlightInspectorPicture(QWidget* parent)
+    : QWidget(parent), spinner_(this, [this] { update(); }) {
     setObjectName(QStringLiteral("inspectorPicture"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(placeholderHeight);
-    spinnerTimer_.setInterval(spinnerIntervalMs);
-    connect(&spinnerTimer_, &QTimer::timeout, this, [this] {
-        spinnerStep_ = (spinnerStep_ + 1) % spinnerTicks;
-        update();
-    });
     syncSpinner();
 }
 
@@ -53,10 +42,7 @@ void SpotlightInspectorPicture::setLoading(bool loading) {
 }
 
 void SpotlightInspectorPicture::syncSpinner() {
-    if (showsSpinner())
-        spinnerTimer_.start();
-    else
-        spinnerTimer_.stop();
+    spinner_.setRunning(showsSpinner());
 }
 
 QRectF SpotlightInspectorPicture::pictureRect(int width) const {
@@ -90,18 +76,9 @@ void SpotlightInspectorPicture::paintEvent(QPaintEvent*) {
     if (image_.isNull()) {
         if (!showsSpinner())
             return;
-        // Short ticks round a circle, the newest darkest: a spinner at 0.8 of its usual size.
-        painter.translate(bounds.center());
-        QColor tick = palette().color(QPalette::WindowText);
-        for (int i = 0; i < spinnerTicks; ++i) {
-            const int age = (spinnerTicks + spinnerStep_ - i) % spinnerTicks;
-            tick.setAlphaF(float(1.0 - 0.75 * age / spinnerTicks));
-            painter.save();
-            painter.rotate(360.0 * i / spinnerTicks);
-            painter.setPen(QPen(tick, 1.6, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(QPointF(0, -spinnerSide / 2.0), QPointF(0, -spinnerSide / 4.0));
-            painter.restore();
-        }
+        // A spinner at 0.8 of its usual size.
+        BusySpinner::paint(painter, bounds.center(), spinnerSide, spinner_.step(),
+                           palette().color(QPalette::WindowText));
         return;
     }
     painter.save();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tandle/look/BusySpinner.h"
+
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 namespace tandle {
@@ -42,8 +43,7 @@ private:
 
     QImage image_;
     bool loading_ = true;
-    int spinnerStep_ = 0;
-    QTimer spinnerTimer_;
+    SpinnerClock spinner_;
 };
 
 } // namespace tandle

@@ -1,13 +1,13 @@
 #include "tandle/toast/ToastPresenter.h"
 
+#include "tandle/look/Motion.h"
+
 #include <QCursor>
-#include <QEasingCurve>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <cmath>
@@ -33,20 +33,10 @@ public:
         f.setPixelSize(12);
         f.setWeight(QFont::Medium);
         setFont(f);
-        animation_.setEasingCurve(QEasingCurve::OutCubic);
-        QObject::connect(&animation_, &QVariantAnimation::valueChanged, this,
-                         [this](const QVariant& v) {
-                             progress_ = v.toDouble();
-                             update();
-                         });
         messageChanged_ = model_.message.changed.connect([this](const QString&) { update(); });
         visibleChanged_ = model_.visible.changed.connect([this](bool visible) {
-            animation_.stop();
-            animation_.setStartValue(progress_);
-            animation_.setEndValue(visible ? 1.0 : 0.0);
-            animation_.setDuration(int(
-                1000 * (visible ? ToastPresenter::fadeInSeconds : ToastPresenter::fadeOutSeconds)));
-            animation_.start();
+            fade_.animateTo(visible ? 1.0 : 0.0,
+                            visible ? motions::toastIn() : motions::toastOut());
         });
     }
 
@@ -54,8 +44,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(progress_);
-        p.translate(0, -8.0 * (1.0 - progress_)); // slides down as it fades in, up as it fades out
+        const double progress = fade_.value();
+        p.setOpacity(progress);
+        p.translate(0, -8.0 * (1.0 - progress)); // slides down as it fades in, up as it fades out
         const QFontMetrics fm(font());
         const int maxTextWidth = width() - 2 * 14 - 2;
         const QString text = fm.elidedText(model_.message.get(), Qt::ElideRight, maxTextWidth);
@@ -78,8 +69,7 @@ protected:
 
 private:
     ToastPresenter::Model& model_;
-    QVariantAnimation animation_;
-    double progress_ = 0.0;
+    MotionValue fade_{this, [this](double) { update(); }};
     Connection messageChanged_;
     Connection visibleChanged_;
 };

@@ -30,8 +30,6 @@ public:
     };
 
     // Seconds of each phase.
-    static constexpr double fadeInSeconds = 0.18;
-    static constexpr double fadeOutSeconds = 0.25;
     static constexpr double orderOutAfterFadeSeconds = 0.28;
     static constexpr int minimumDisplayMilliseconds = 200;
     static constexpr QSize panelSize{200, 48};

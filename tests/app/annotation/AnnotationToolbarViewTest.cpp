@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace tandle;
 using annotation_view_test::mark;
 
@@ -119,10 +121,13 @@ private slots:
         QVERIFY(!f.toolbar.undoButton()->isEnabled());
         QVERIFY(f.toolbar.redoButton()->isEnabled());
         QVERIFY(f.toolbar.undoButton()->isLit());
-        // The pulse is the accent behind the symbol.
+        // The pulse springs in: the accent behind the symbol comes up over a few frames.
+        QVERIFY(f.toolbar.undoButton()->glow() < 0.5);
+        QTRY_VERIFY(f.toolbar.undoButton()->glow() > 0.95);
         const QImage lit = f.toolbar.undoButton()->grab().toImage();
         f.executor.advance(AnnotationDocument::flashSeconds);
         QVERIFY(!f.toolbar.undoButton()->isLit());
+        QTRY_VERIFY(std::abs(f.toolbar.undoButton()->glow()) < 0.001);
         const QImage out = f.toolbar.undoButton()->grab().toImage();
         QVERIFY(lit.pixelColor(2, 2) != out.pixelColor(2, 2));
         QCOMPARE(out.pixelColor(2, 2), out.pixelColor(0, 0));

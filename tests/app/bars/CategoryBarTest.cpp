@@ -49,6 +49,31 @@ class CategoryBarTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A change of category does not snap: the newly chosen capsule starts from its old colour and
+    // springs to the selected fill, while the state itself changes at once.
+    void choosingACategorySpringsTheCapsuleColours() {
+        BarFixture f;
+        f.bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.bar));
+        QToolButton* images = f.bar.tab(ItemCategory::images);
+        const auto fill = [](QToolButton* tab) {
+            return tab->grab().toImage().pixelColor(tab->width() / 2, 2);
+        };
+        const QColor unselected = fill(images);
+        const QColor selected = fill(f.bar.tab(ItemCategory::all));
+        QVERIFY(selected != unselected);
+        f.bar.selectCategory(ItemCategory::images);
+        f.settle();
+        QCOMPARE(f.model.state().selectedCategory, ItemCategory::images);
+        QCOMPARE(fill(images), unselected);
+        QTRY_COMPARE(fill(images), selected);
+        // Going back springs it back to where it started.
+        f.bar.selectCategory(ItemCategory::all);
+        f.settle();
+        QCOMPARE(fill(images), selected);
+        QTRY_COMPARE(fill(images), unselected);
+    }
+
     // Only the selected tab shows its count, in a smaller bold font beside its glyph.
     void selectedTabShowsItsCountInNinePixelBold() {
         BarFixture f;

@@ -200,7 +200,8 @@ private slots:
         QCOMPARE(view.dots()->current(), 2);
         view.backButton()->click();
         QCOMPARE(f.step(), OnboardingStep::utilities);
-        view.dots()->animation()->setCurrentTime(view.dots()->animation()->duration());
+        QVERIFY(view.dots()->motion().isRunning());
+        view.dots()->motion().finish();
         QCOMPARE(view.dots()->dotWidth(1), 20.0);
         QCOMPARE(view.dots()->dotWidth(2), 8.0);
     }

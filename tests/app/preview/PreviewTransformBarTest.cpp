@@ -123,10 +123,15 @@ private slots:
         QVERIFY(choose(bar, "UPPERCASE"));
         QVERIFY(f.view->messagePill()->isVisible());
         QCOMPARE(f.view->messagePill()->text(), QStringLiteral("Applied UPPERCASE"));
+        // It fades and grows in from nothing, then out again once the message is gone.
+        QVERIFY(f.view->messagePill()->reveal() < 1.0);
+        QTRY_COMPARE(f.view->messagePill()->reveal(), 1.0);
         f.executor.advance(1.9);
         QVERIFY(f.view->messagePill()->isVisible());
         f.executor.advance(0.1);
-        QVERIFY(!f.view->messagePill()->isVisible());
+        QVERIFY(f.view->messagePill()->isVisible());
+        QTRY_VERIFY(f.view->messagePill()->reveal() < 1.0);
+        QTRY_VERIFY(!f.view->messagePill()->isVisible());
     }
 
     void closingWithoutSavingKeepsTheStoredText() {

@@ -3,6 +3,7 @@
 #include "core/text/SmartDetector.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/links/WebMetadataCardView.h"
+#include "tandle/look/BusySpinner.h"
 #include "tandle/look/CapsulePill.h"
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookFooter.h"
@@ -228,6 +229,7 @@ private slots:
             return label->isVisible() && label->text() == "Image unavailable";
         });
         QVERIFY(saysUnavailable);
+        QVERIFY(!view->content()->imageSpinner()->isVisible()); // nothing is loading any more
         QVERIFY(view->typePill()->isVisible());
         QCOMPARE(view->typePill()->text(), QStringLiteral("PNG Image"));
         QVERIFY(!view->previewSegment()->isVisible());

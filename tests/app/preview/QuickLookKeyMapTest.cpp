@@ -111,6 +111,8 @@ private slots:
         QuickLookWindowView& view = f.show(f.text("abc"));
         f.press(Qt::Key_E, Qt::ControlModifier);
         QVERIFY(f.model.isEditing.get());
+        // The editor eases in over the text it replaces.
+        QVERIFY(view.content()->shownPage()->graphicsEffect());
         QPlainTextEdit* editor = view.content()->editor();
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);

@@ -112,13 +112,18 @@ private slots:
         CapsulePill* zoom = view.content()->zoomButton();
         QCOMPARE(zoom->text(), QStringLiteral("100%"));
         QCOMPARE(zoom->toolTip(), QStringLiteral("Zoom image to actual size (100%)"));
+        QVERIFY(!view.content()->shownImageState()->graphicsEffect());
         QTest::mouseClick(zoom, Qt::LeftButton);
         QVERIFY(f.model.isZoomedToActualSize().get());
         QCOMPARE(f.model.loadedImage.get().size(), QSize(3000, 1500));
         QCOMPARE(zoom->text(), QStringLiteral("Fit"));
         QCOMPARE(zoom->toolTip(), QStringLiteral("Fit image to window"));
+        // The picture at its new zoom eases in, then draws as before.
+        QVERIFY(view.content()->shownImageState()->graphicsEffect());
+        QTRY_VERIFY(!view.content()->shownImageState()->graphicsEffect());
         QTest::mouseClick(zoom, Qt::LeftButton);
         QCOMPARE(zoom->text(), QStringLiteral("100%"));
+        QVERIFY(view.content()->shownImageState()->graphicsEffect());
     }
 };
 
