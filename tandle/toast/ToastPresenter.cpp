@@ -1,5 +1,7 @@
 #include "tandle/toast/ToastPresenter.h"
 
+#include "tandle/toast/ToastLayout.h"
+
 #include <QCursor>
 #include <QEasingCurve>
 #include <QFontMetrics>
@@ -29,6 +31,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(ToastPresenter::panelSize);
+        layout_ = ToastLayout::of(QString(), QFontMetrics(font()));
         QFont f = font();
         f.setPixelSize(12);
         f.setWeight(QFont::Medium);
@@ -39,7 +42,11 @@ public:
                              progress_ = v.toDouble();
                              update();
                          });
-        messageChanged_ = model_.message.changed.connect([this](const QString&) { update(); });
+        messageChanged_ = model_.message.changed.connect([this](const QString& message) {
+            layout_ = ToastLayout::of(message, QFontMetrics(font()));
+            setFixedSize(layout_.panel);
+            update();
+        });
         visibleChanged_ = model_.visible.changed.connect([this](bool visible) {
             animation_.stop();
             animation_.setStartValue(progress_);
@@ -57,14 +64,11 @@ protected:
         p.setOpacity(progress_);
         p.translate(0, -8.0 * (1.0 - progress_)); // slides down as it fades in, up as it fades out
         const QFontMetrics fm(font());
-        const int maxTextWidth = width() - 2 * 14 - 2;
-        const QString text = fm.elidedText(model_.message.get(), Qt::ElideRight, maxTextWidth);
-        const QSize capsule(fm.horizontalAdvance(text) + 2 * 14, fm.height() + 2 * 9);
-        const QRectF r(
-            QPointF((width() - capsule.width()) / 2.0, (height() - capsule.height()) / 2.0),
-            capsule);
+        const QRectF r(QPointF((width() - layout_.capsule.width()) / 2.0,
+                               (height() - layout_.capsule.height()) / 2.0),
+                       layout_.capsule);
         QPainterPath path;
-        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        path.addRoundedRect(r, layout_.cornerRadius(), layout_.cornerRadius());
         QColor fill = palette().color(QPalette::Window);
         fill.setAlphaF(0.92f);
         p.fillPath(path, fill);
@@ -73,11 +77,21 @@ protected:
         p.setPen(QPen(stroke, 1));
         p.drawPath(path);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r, Qt::AlignCenter, text);
+        const QRectF text = r.adjusted(ToastLayout::horizontalInset, ToastLayout::verticalInset,
+                                       -ToastLayout::horizontalInset, -ToastLayout::verticalInset);
+        for (int i = 0; i < layout_.lines.size(); ++i) {
+            const QRectF line(text.x(), text.y() + i * fm.lineSpacing(), text.width(),
+                              fm.lineSpacing());
+            p.drawText(line, Qt::AlignCenter, layout_.lines[i]);
+        }
     }
+
+public:
+    const ToastLayout& layout() const { return layout_; }
 
 private:
     ToastPresenter::Model& model_;
+    ToastLayout layout_;
     QVariantAnimation animation_;
     double progress_ = 0.0;
     Connection messageChanged_;
@@ -91,6 +105,10 @@ ToastPresenter::~ToastPresenter() = default;
 
 QWidget* ToastPresenter::panel() const {
     return panel_.get();
+}
+
+QStringList ToastPresenter::shownLines() const {
+    return panel_ ? panel_->layout().lines : QStringList();
 }
 
 QPoint ToastPresenter::panelOrigin(const QRect& available, QSize size) {
