@@ -1,5 +1,6 @@
 #include "tandle/toast/ToastPresenter.h"
 
+#include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/toast/ToastLayout.h"
 
 #include <QCursor>
@@ -32,6 +33,15 @@ public:
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(ToastPresenter::panelSize);
         layout_ = ToastLayout::of(QString(), QFontMetrics(font()));
+        // Without a compositor the see-through panel around the capsule would be black.
+        shape_ = new RoundedWindowShape(*this, [this](const QSize& size) {
+            QPainterPath outline;
+            const QRectF capsule(QPointF((size.width() - layout_.capsule.width()) / 2.0,
+                                         (size.height() - layout_.capsule.height()) / 2.0),
+                                 layout_.capsule);
+            outline.addRoundedRect(capsule, layout_.cornerRadius(), layout_.cornerRadius());
+            return outline;
+        });
         QFont f = font();
         f.setPixelSize(12);
         f.setWeight(QFont::Medium);
@@ -45,6 +55,7 @@ public:
         messageChanged_ = model_.message.changed.connect([this](const QString& message) {
             layout_ = ToastLayout::of(message, QFontMetrics(font()));
             setFixedSize(layout_.panel);
+            shape_->refresh();
             update();
         });
         visibleChanged_ = model_.visible.changed.connect([this](bool visible) {
@@ -92,6 +103,7 @@ public:
 private:
     ToastPresenter::Model& model_;
     ToastLayout layout_;
+    RoundedWindowShape* shape_ = nullptr;
     QVariantAnimation animation_;
     double progress_ = 0.0;
     Connection messageChanged_;
