@@ -1,0 +1,55 @@
+#include "tandle/platform/WindowBackgroundDrag.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace tandle {
+
+WindowBackgroundDrag::WindowBackgroundDrag(QWidget& window, bool resizesByEdges)
+    : QObject(&window), window_(window), resizesByEdges_(resizesByEdges) {
+    // A press a child leaves unaccepted travels up to the window widget: that is background.
+    window.installEventFilter(this);
+    // Edge presses are seen before any child takes them.
+    window.winId();
+    if (resizesByEdges && window.windowHandle())
+        window.windowHandle()->installEventFilter(this);
+}
+
+Qt::Edges WindowBackgroundDrag::edgesAt(const QPoint& pos, const QSize& size) {
+    Qt::Edges edges;
+    if (pos.x() < edgeMargin)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= size.width() - edgeMargin)
+        edges |= Qt::RightEdge;
+    if (pos.y() < edgeMargin)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= size.height() - edgeMargin)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    auto* press = static_cast<QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton)
+        return false;
+    QWindow* handle = window_.windowHandle();
+    if (!handle)
+        return false;
+    if (watched == handle) {
+        const bool sizable = window_.minimumSize() != window_.maximumSize();
+        const Qt::Edges edges = edgesAt(press->position().toPoint(), window_.size());
+        if (!sizable || !edges)
+            return false;
+        return handle->startSystemResize(edges);
+    }
+    if (watched == &window_ && handle->startSystemMove()) {
+        press->accept();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tandle
