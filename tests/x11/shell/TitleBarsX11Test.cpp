@@ -15,7 +15,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QProcess>
 #include <QTest>
+
+#include <optional>
 
 // Xlib last: its macros clash with Qt's names.
 #include "x11/focus/X11TestDesktop.h"
@@ -119,7 +123,7 @@ private slots:
     }
     void cleanupTestCase() { runtime_.reset(); }
 
-    void thePreviewHasNoFrame() {
+    void thePreviewHasNoFrameMovesByItsBackgroundAndResizesByItsEdges() {
         QuickLookWindowController& preview = runtime_->panels().preview();
         preview.showPreview(AppEnvironment::shared().store.items.get().front(), std::nullopt,
                             nullptr, nullptr);
@@ -127,6 +131,49 @@ private slots:
         QVERIFY(shown(window));
         QVERIFY2(frameless(window->winId()), "the manager framed the preview");
         QVERIFY(window->minimumSize().width() >= QuickLookPanel::minimumContentSize.width());
+
+        // A press where no widget takes it (the window itself, a plain area or a label) moves
+        // the window, as a drag of its background. The first such point from the top, clear of
+        // the edges, which resize.
+        std::optional<QPoint> background;
+        for (int y = 12; y < window->height() && !background; y += 4)
+            for (int x = 20; x < window->width() - 20 && !background; x += 8) {
+                QWidget* under = window->childAt(x, y);
+                if (!under || qobject_cast<QLabel*>(under) ||
+                    under->metaObject() == &QWidget::staticMetaObject)
+                    background = QPoint(x, y);
+            }
+        QVERIFY(background);
+        const QPoint start = window->mapToGlobal(*background);
+        const QPoint before = window->frameGeometry().topLeft();
+        const auto xdotool = [](const QStringList& arguments) {
+            return QProcess::execute("xdotool", arguments) == 0;
+        };
+        QVERIFY(xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(start.x() + 60), QString::number(start.y() + 40)}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(start.x() + 80), QString::number(start.y() + 50)}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().topLeft() - before == QPoint(80, 50),
+                                 patience);
+
+        // Its bottom right corner resizes it.
+        const QSize size = window->size();
+        const QPoint corner = window->mapToGlobal(QPoint(size.width() - 2, size.height() - 2));
+        QVERIFY(xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y())}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(corner.x() + 20), QString::number(corner.y() + 10)}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(corner.x() + 40), QString::number(corner.y() + 30)}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->size() == size + QSize(40, 30), patience);
         preview.closePreview();
     }
 
