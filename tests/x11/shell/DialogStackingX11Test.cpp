@@ -1,5 +1,6 @@
 #include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
+#include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/ScreenshotAccessBanner.h"
@@ -16,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -193,6 +195,7 @@ private slots:
         QTest::newRow("settings' screenshot folder chooser") << "settingsFolder";
         QTest::newRow("settings' application chooser") << "settingsApplication";
         QTest::newRow("settings' clear-history alert") << "settingsClear";
+        QTest::newRow("annotator's Save As chooser") << "annotatorSave";
     }
     void everyDialogComesAboveItsOwnerWithTheFocus() {
         QFETCH(QString, dialog);
@@ -258,6 +261,17 @@ private slots:
             QVERIFY(clear);
             QTRY_VERIFY(clear->isEnabled());
             open = [clear] { clear->click(); };
+        }
+        if (dialog == "annotatorSave") {
+            QImage image(160, 100, QImage::Format_ARGB32);
+            image.fill(Qt::darkCyan);
+            runtime_->panels().annotator().show(std::nullopt, image);
+            owner = runtime_->panels().annotator().window();
+            QVERIFY(owner && QTest::qWaitForWindowExposed(owner));
+            QTRY_VERIFY_WITH_TIMEOUT(owner->isActiveWindow(), patience);
+            QAbstractButton* save = buttonTitled(owner, QStringLiteral("Save As…"));
+            QVERIFY(save);
+            open = [save] { save->click(); };
         }
         QVERIFY(owner);
         const DialogSeen seen = whileUp(owner, open);
