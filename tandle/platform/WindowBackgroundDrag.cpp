@@ -29,7 +29,43 @@ Qt::Edges WindowBackgroundDrag::edgesAt(const QPoint& pos, const QSize& size) {
     return edges;
 }
 
+namespace {
+
+Qt::CursorShape resizeCursor(Qt::Edges edges) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        // Top left and bottom right lie on the falling diagonal.
+        const bool falling = edges.testFlag(Qt::LeftEdge) == edges.testFlag(Qt::TopEdge);
+        return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
+} // namespace
+
+void WindowBackgroundDrag::showResizeCursor(const QPoint& pos) {
+    QWindow* handle = window_.windowHandle();
+    const bool sizable = window_.minimumSize() != window_.maximumSize();
+    const Qt::Edges edges = sizable ? edgesAt(pos, window_.size()) : Qt::Edges();
+    if (edges) {
+        handle->setCursor(resizeCursor(edges));
+        showsResizeCursor_ = true;
+    } else if (showsResizeCursor_) {
+        // Back to the cursor of whatever lies under the pointer.
+        QWidget* under = window_.childAt(pos);
+        handle->setCursor((under ? under : &window_)->cursor());
+        showsResizeCursor_ = false;
+    }
+}
+
 bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched == window_.windowHandle()) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() == Qt::NoButton)
+            showResizeCursor(move->position().toPoint());
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress)
         return false;
     auto* press = static_cast<QMouseEvent*>(event);

@@ -8,7 +8,8 @@ namespace tandle {
 
 // Lets the user move a window by its background, and resize a frameless one by its edges: a
 // press that no widget takes (labels, margins, plain areas) starts the window manager's own
-// move; a press within a few pixels of a resizable frameless window's edge starts its resize.
+// move; a press within a few pixels of a resizable frameless window's edge starts its resize,
+// and the pointer shows a resize cursor there.
 // Owned by the window.
 class WindowBackgroundDrag : public QObject {
 public:
@@ -24,8 +25,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A resize cursor over the edges, the cursor of the widget beneath elsewhere.
+    void showResizeCursor(const QPoint& pos);
+
     QWidget& window_;
     bool resizesByEdges_;
+    bool showsResizeCursor_ = false;
 };
 
 } // namespace tandle
