@@ -10,10 +10,17 @@ WindowBackgroundDrag::WindowBackgroundDrag(QWidget& window, bool resizesByEdges)
     : QObject(&window), window_(window), resizesByEdges_(resizesByEdges) {
     // A press a child leaves unaccepted travels up to the window widget: that is background.
     window.installEventFilter(this);
-    // Edge presses are seen before any child takes them.
-    window.winId();
-    if (resizesByEdges && window.windowHandle())
-        window.windowHandle()->installEventFilter(this);
+    watchWindowHandle();
+}
+
+void WindowBackgroundDrag::watchWindowHandle() {
+    // Edge presses and hovers are seen on the native window, before any child takes them. The
+    // native window is made at the first show, and made anew when the window's flags change.
+    QWindow* handle = window_.windowHandle();
+    if (!resizesByEdges_ || !handle || handle == watched_)
+        return;
+    handle->installEventFilter(this);
+    watched_ = handle;
 }
 
 Qt::Edges WindowBackgroundDrag::edgesAt(const QPoint& pos, const QSize& size) {
@@ -60,6 +67,9 @@ void WindowBackgroundDrag::showResizeCursor(const QPoint& pos) {
 }
 
 bool WindowBackgroundDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ &&
+        (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+        watchWindowHandle();
     if (event->type() == QEvent::MouseMove && watched == window_.windowHandle()) {
         auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons() == Qt::NoButton)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 
 class QWidget;
 
@@ -27,10 +29,12 @@ protected:
 private:
     // A resize cursor over the edges, the cursor of the widget beneath elsewhere.
     void showResizeCursor(const QPoint& pos);
+    void watchWindowHandle();
 
     QWidget& window_;
     bool resizesByEdges_;
     bool showsResizeCursor_ = false;
+    QPointer<QWindow> watched_;
 };
 
 } // namespace tandle

@@ -61,6 +61,13 @@ private slots:
         // Off the edge, over the button: the button's own cursor again.
         hover(window, QPoint(200, 135));
         QCOMPARE(handle->cursor().shape(), Qt::PointingHandCursor);
+
+        // New flags make a new native window: its edges work the same.
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        hover(window, QPoint(398, 150));
+        QCOMPARE(window.windowHandle()->cursor().shape(), Qt::SizeHorCursor);
     }
 
     void aWindowOfFixedSizeShowsNoResizeCursor() {
