@@ -72,8 +72,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(progress_);
-        p.translate(0, -8.0 * (1.0 - progress_)); // slides down as it fades in, up as it fades out
+        // Shaped to the capsule (no compositor), the window can neither blend nor let a moved
+        // capsule leave its shape: the capsule then simply shows while the panel is up.
+        if (mask().isEmpty()) {
+            // Slides down as it fades in, up as it fades out.
+            p.setOpacity(progress_);
+            p.translate(0, -8.0 * (1.0 - progress_));
+        }
         const QFontMetrics fm(font());
         const QRectF r(QPointF((width() - layout_.capsule.width()) / 2.0,
                                (height() - layout_.capsule.height()) / 2.0),

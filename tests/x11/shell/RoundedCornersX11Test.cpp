@@ -93,9 +93,13 @@ private slots:
         ManualExecutor executor;
         ToastPresenter toast(executor);
         toast.show(QStringLiteral("Saved to Screenshot_1797000000.png"), 1.0);
-        executor.runMain();
         QWidget* panel = toast.panel();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
+        // Not yet faded in: a shaped window cannot blend, so the capsule shows whole at once
+        // rather than as a black shape filling slowly.
+        const QImage before = panel->grab().toImage();
+        QVERIFY(qAlpha(before.pixel(before.rect().center())) > 200);
+        executor.runMain();
         QVERIFY(cutToRoundedCorners(*panel));
         // Nothing outside the capsule is kept: the panel's margin above it is cut away.
         QVERIFY(!panel->mask().contains(QPoint(panel->width() / 2, 1)));
