@@ -1,6 +1,7 @@
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
 
 #include "tandle/platform/FocusTracker.h"
+#include "tandle/platform/WindowBackgroundDrag.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,8 +17,12 @@ class AnnotatorWindow final : public QWidget {
 public:
     std::function<void()> onWillClose;
 
-    AnnotatorWindow() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
+    // Its title is hidden: no frame of the window manager's. It moves by its background (the
+    // bars around the canvas) and resizes by its edges.
+    AnnotatorWindow()
+        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint) {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        new WindowBackgroundDrag(*this, true);
         setWindowTitle(QString::fromLatin1(ImageAnnotatorWindowController::title));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "tandle/platform/ApplicationChooserDialog.h"
 
+#include "tandle/platform/DialogStacking.h"
+
 #include <QFileDialog>
 
 namespace tandle {
@@ -7,6 +9,7 @@ namespace tandle {
 std::optional<QString> ApplicationChooserDialog::chooseDesktopFile(const QString& title,
                                                                    const QString& startFolder) {
     QFileDialog dialog;
+    QWidget* const owner = DialogStacking::currentOwner();
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -14,9 +17,9 @@ std::optional<QString> ApplicationChooserDialog::chooseDesktopFile(const QString
     dialog.setWindowTitle(title);
     dialog.setDirectory(startFolder);
     dialog.setWindowModality(Qt::ApplicationModal);
+    DialogStacking::attach(dialog, owner);
     dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    DialogStacking::bringForward(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -1,5 +1,7 @@
 #include "tandle/platform/FolderChooserDialog.h"
 
+#include "tandle/platform/DialogStacking.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@ namespace tandle {
 
 std::optional<QString> FolderChooserDialog::chooseFolder(const FolderChooserRequest& request) {
     QFileDialog dialog;
+    QWidget* const owner = DialogStacking::currentOwner();
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
@@ -23,9 +26,9 @@ std::optional<QString> FolderChooserDialog::chooseFolder(const FolderChooserRequ
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
     dialog.setWindowModality(Qt::ApplicationModal);
+    DialogStacking::attach(dialog, owner);
     dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    DialogStacking::bringForward(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -1,5 +1,7 @@
 #include "tandle/platform/SaveFileDialog.h"
 
+#include "tandle/platform/DialogStacking.h"
+
 #include <QFileDialog>
 
 namespace tandle {
@@ -7,6 +9,7 @@ namespace tandle {
 std::optional<QString> SaveFileDialog::chooseSaveFile(const SaveFileRequest& request,
                                                       QWidget* parent) {
     QFileDialog dialog(parent);
+    QWidget* const owner = parent ? parent : DialogStacking::currentOwner();
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -21,9 +24,9 @@ std::optional<QString> SaveFileDialog::chooseSaveFile(const SaveFileRequest& req
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         dialog.setWindowModality(Qt::ApplicationModal);
     }
+    DialogStacking::attach(dialog, owner);
     dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
+    DialogStacking::bringForward(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
 
 #include <X11/Xatom.h>
@@ -64,8 +65,20 @@ private:
         // Buttons 4 to 7 are the scroll wheel's steps, not clicks.
         if (button == 0 || (button >= 4 && button <= 7))
             return;
-        if (!QGuiApplication::topLevelAt(QCursor::pos()) && handler_)
+        if (!overOwnWindow(QCursor::pos()) && handler_)
             handler_();
+    }
+
+    // Over one of our windows or its frame: a press on a dialog's title bar, to move it, is no
+    // click in another application.
+    static bool overOwnWindow(const QPoint& pointer) {
+        if (QGuiApplication::topLevelAt(pointer))
+            return true;
+        for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible() && window->frameGeometry().contains(pointer))
+                return true;
+        }
+        return false;
     }
 
     std::unique_ptr<X11KeyDisplay> display_;

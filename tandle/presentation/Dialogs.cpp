@@ -1,15 +1,14 @@
 #include "tandle/presentation/Dialogs.h"
 
+#include "tandle/platform/DialogStacking.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/TextPromptDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -24,6 +23,17 @@ bool MessageBoxDialogs::isModalUp() const {
 }
 
 AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
+    QWidget* const owner = parent_ ? parent_ : DialogStacking::currentOwner();
+    if (alert.textField) {
+        TextPromptDialog prompt(alert, parent_);
+        DialogStacking::attach(prompt, owner);
+        ++running_;
+        prompt.show();
+        DialogStacking::bringForward(prompt);
+        prompt.exec();
+        --running_;
+        return prompt.answer();
+    }
     QMessageBox box(parent_);
     box.setIcon(alert.style == Alert::Style::critical  ? QMessageBox::Critical
                 : alert.style == Alert::Style::warning ? QMessageBox::Warning
@@ -52,17 +62,11 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
         check = new QCheckBox(*alert.suppressionTitle, &box);
         box.setCheckBox(check);
     }
-    QLineEdit* field = nullptr;
-    if (alert.textField) {
-        field = new QLineEdit(*alert.textField, &box);
-        field->setPlaceholderText(alert.textPlaceholder);
-        field->setFixedSize(220, 24);
-        // Under the informative text, in the text column of the box's grid.
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addWidget(field, grid->rowCount(), 1);
-        QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
-    }
+    box.setWindowModality(Qt::ApplicationModal);
+    DialogStacking::attach(box, owner);
     ++running_;
+    box.show();
+    DialogStacking::bringForward(box);
     box.exec();
     --running_;
     AlertAnswer answer;
@@ -70,8 +74,6 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
     if (it != buttons.end())
         answer.button = static_cast<int>(it - buttons.begin());
     answer.suppressed = check && check->isChecked();
-    if (field)
-        answer.text = field->text();
     return answer;
 }
 

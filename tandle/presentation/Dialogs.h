@@ -51,7 +51,8 @@ public:
     virtual bool isModalUp() const = 0;
 };
 
-// The real alerts: a QMessageBox with a check box, modal to `parent`.
+// The real alerts: a QMessageBox with a check box, or a prompt when the alert asks for text;
+// each a dialog of `parent`, or of the window that holds the keyboard when it opens.
 class MessageBoxDialogs final : public Dialogs {
 public:
     explicit MessageBoxDialogs(QWidget* parent = nullptr) : parent_(parent) {}

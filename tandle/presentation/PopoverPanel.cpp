@@ -1,5 +1,6 @@
 #include "tandle/presentation/PopoverPanel.h"
 
+#include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ PopoverPanel::PopoverPanel(QSize contentSize, double cornerRadius, UserDefaults&
       defaults_(defaults), cornerRadius_(cornerRadius) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Without a compositor the rounded corners would be black squares.
+    new RoundedWindowShape(*this, cornerRadius);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

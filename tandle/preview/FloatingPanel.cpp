@@ -1,15 +1,18 @@
 #include "tandle/preview/FloatingPanel.h"
 
+#include "tandle/platform/WindowBackgroundDrag.h"
+
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace tandle {
 
 FloatingPanel::FloatingPanel(const QString& title, QSize size, QSize minimumSize)
-    // A title bar without buttons: the customise hint keeps the window manager from adding its
-    // own, and only the title is asked for.
-    : QWidget(nullptr,
-              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    // No frame of the window manager's: its title is hidden and it has none of the title bar's
+    // buttons. The window moves by its background and resizes by its edges instead; the
+    // customise hint says no buttons are wanted.
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint |
+                           Qt::CustomizeWindowHint) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -18,6 +21,7 @@ FloatingPanel::FloatingPanel(const QString& title, QSize size, QSize minimumSize
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    new WindowBackgroundDrag(*this, true);
 }
 
 FloatingPanel::~FloatingPanel() = default;

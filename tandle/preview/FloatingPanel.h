@@ -8,8 +8,9 @@
 
 namespace tandle {
 
-// The titled utility window of the preview and the text editor: above other windows, without a
-// task-bar entry, its title bar kept without close, minimise and maximise buttons. Shown, it
+// The utility window of the preview and the text editor: above other windows, without a task-bar
+// entry, frameless (its title is hidden, and it has no close, minimise or maximise button),
+// moved by its background and resized by its edges. Its title names it to the desktop. Shown, it
 // does not take the keyboard until asked to (makeKeyAndOrderFront). Hiding only orders it out;
 // the window lives on to be shown again.
 class FloatingPanel : public QWidget {

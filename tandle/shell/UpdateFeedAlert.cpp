@@ -1,5 +1,7 @@
 #include "tandle/shell/UpdateFeedAlert.h"
 
+#include "tandle/platform/DialogStacking.h"
+
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,9 +70,9 @@ UpdaterManager::Presenter UpdateFeedAlert::presenter(QString currentVersion) {
             box->addButton(QMessageBox::Ok);
         }
         shown() = box;
+        DialogStacking::attach(*box, DialogStacking::currentOwner());
         box->show();
-        box->raise();
-        box->activateWindow();
+        DialogStacking::bringForward(*box);
     };
 }
 

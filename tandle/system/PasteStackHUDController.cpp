@@ -1,5 +1,6 @@
 #include "tandle/system/PasteStackHUDController.h"
 
+#include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ QPoint topLeftFromYUp(const Point& origin, const QSize& size) {
 // popover material, around the heads-up view. Reports the moves the user makes by dragging.
 class HUDPanel : public QWidget {
 public:
+    static constexpr double cornerRadius = 14;
+
     explicit HUDPanel(std::function<void()> onMoved)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus),
@@ -50,6 +53,8 @@ public:
         layout->setAlignment(Qt::AlignTop);
         // Its size stays whatever the stack holds: the list inside scrolls.
         setFixedSize(PasteStackHUDView::cardWidth, PasteStackHUDView::panelHeight);
+        // Without a compositor the rounded corners would be black squares.
+        new RoundedWindowShape(*this, cornerRadius);
     }
 
 protected:
@@ -61,7 +66,7 @@ protected:
         material.setAlphaF(0.9f);
         p.setPen(QPen(QColor(255, 255, 255, 31), 0.5));
         p.setBrush(material);
-        p.drawRoundedRect(r, 14, 14);
+        p.drawRoundedRect(r, cornerRadius, cornerRadius);
     }
     void moveEvent(QMoveEvent* event) override {
         QWidget::moveEvent(event);

@@ -1,6 +1,8 @@
 #include "tandle/toast/ToastPresenter.h"
 
 #include "tandle/look/Motion.h"
+#include "tandle/platform/RoundedWindowShape.h"
+#include "tandle/toast/ToastLayout.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -29,11 +31,26 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setFixedSize(ToastPresenter::panelSize);
+        layout_ = ToastLayout::of(QString(), QFontMetrics(font()));
+        // Without a compositor the see-through panel around the capsule would be black.
+        shape_ = new RoundedWindowShape(*this, [this](const QSize& size) {
+            QPainterPath outline;
+            const QRectF capsule(QPointF((size.width() - layout_.capsule.width()) / 2.0,
+                                         (size.height() - layout_.capsule.height()) / 2.0),
+                                 layout_.capsule);
+            outline.addRoundedRect(capsule, layout_.cornerRadius(), layout_.cornerRadius());
+            return outline;
+        });
         QFont f = font();
         f.setPixelSize(12);
         f.setWeight(QFont::Medium);
         setFont(f);
-        messageChanged_ = model_.message.changed.connect([this](const QString&) { update(); });
+        messageChanged_ = model_.message.changed.connect([this](const QString& message) {
+            layout_ = ToastLayout::of(message, QFontMetrics(font()));
+            setFixedSize(layout_.panel);
+            shape_->refresh();
+            update();
+        });
         visibleChanged_ = model_.visible.changed.connect([this](bool visible) {
             fade_.animateTo(visible ? 1.0 : 0.0,
                             visible ? motions::toastIn() : motions::toastOut());
@@ -44,18 +61,20 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double progress = fade_.value();
-        p.setOpacity(progress);
-        p.translate(0, -8.0 * (1.0 - progress)); // slides down as it fades in, up as it fades out
+        // Shaped to the capsule (no compositor), the window can neither blend nor let a moved
+        // capsule leave its shape: the capsule then simply shows while the panel is up.
+        if (mask().isEmpty()) {
+            // Slides down as it fades in, up as it fades out.
+            const double progress = fade_.value();
+            p.setOpacity(progress);
+            p.translate(0, -8.0 * (1.0 - progress));
+        }
         const QFontMetrics fm(font());
-        const int maxTextWidth = width() - 2 * 14 - 2;
-        const QString text = fm.elidedText(model_.message.get(), Qt::ElideRight, maxTextWidth);
-        const QSize capsule(fm.horizontalAdvance(text) + 2 * 14, fm.height() + 2 * 9);
-        const QRectF r(
-            QPointF((width() - capsule.width()) / 2.0, (height() - capsule.height()) / 2.0),
-            capsule);
+        const QRectF r(QPointF((width() - layout_.capsule.width()) / 2.0,
+                               (height() - layout_.capsule.height()) / 2.0),
+                       layout_.capsule);
         QPainterPath path;
-        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        path.addRoundedRect(r, layout_.cornerRadius(), layout_.cornerRadius());
         QColor fill = palette().color(QPalette::Window);
         fill.setAlphaF(0.92f);
         p.fillPath(path, fill);
@@ -64,11 +83,22 @@ protected:
         p.setPen(QPen(stroke, 1));
         p.drawPath(path);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r, Qt::AlignCenter, text);
+        const QRectF text = r.adjusted(ToastLayout::horizontalInset, ToastLayout::verticalInset,
+                                       -ToastLayout::horizontalInset, -ToastLayout::verticalInset);
+        for (int i = 0; i < layout_.lines.size(); ++i) {
+            const QRectF line(text.x(), text.y() + i * fm.lineSpacing(), text.width(),
+                              fm.lineSpacing());
+            p.drawText(line, Qt::AlignCenter, layout_.lines[i]);
+        }
     }
+
+public:
+    const ToastLayout& layout() const { return layout_; }
 
 private:
     ToastPresenter::Model& model_;
+    ToastLayout layout_;
+    RoundedWindowShape* shape_ = nullptr;
     MotionValue fade_{this, [this](double) { update(); }};
     Connection messageChanged_;
     Connection visibleChanged_;
@@ -81,6 +111,10 @@ ToastPresenter::~ToastPresenter() = default;
 
 QWidget* ToastPresenter::panel() const {
     return panel_.get();
+}
+
+QStringList ToastPresenter::shownLines() const {
+    return panel_ ? panel_->layout().lines : QStringList();
 }
 
 QPoint ToastPresenter::panelOrigin(const QRect& available, QSize size) {

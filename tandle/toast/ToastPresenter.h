@@ -2,11 +2,13 @@
 
 #include "core/support/Executor.h"
 #include "core/support/Published.h"
+#include "tandle/toast/ToastLayout.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -32,7 +34,8 @@ public:
     // Seconds of each phase.
     static constexpr double orderOutAfterFadeSeconds = 0.28;
     static constexpr int minimumDisplayMilliseconds = 200;
-    static constexpr QSize panelSize{200, 48};
+    // The panel's size for a short message; a longer one widens it, then wraps (ToastLayout).
+    static constexpr QSize panelSize = ToastLayout::minimumPanel;
 
     explicit ToastPresenter(Executor& executor);
     ~ToastPresenter();
@@ -45,6 +48,8 @@ public:
     const Model& model() const { return model_; }
     // The panel window; null until the first toast.
     QWidget* panel() const;
+    // The lines the panel draws for the current message.
+    QStringList shownLines() const;
 
     // Where the panel goes on a screen whose available area is `available` (window-system
     // coordinates, y down): centred horizontally, 12 points below the top.

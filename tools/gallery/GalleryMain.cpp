@@ -8,6 +8,7 @@
 #include "GalleryScene.h"
 #include "GallerySettings.h"
 #include "GallerySpotlight.h"
+#include "GalleryWindows.h"
 
 #include "tandle/popover/PopoverHistoryList.h"
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
                         saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
                         saveSpotlightPaneShots(shots.stem, theme) +
                         saveCompactShots(shots.stem, theme, shots.classic) +
-                        savePreviewShots(shots.stem, theme);
+                        savePreviewShots(shots.stem, theme) + saveWindowShots(shots.stem, theme);
         }
     }
     // The canvas wears the desktop's accent whatever the theme: once per colour scheme.

@@ -3,8 +3,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -78,7 +82,7 @@ private slots:
         MessageBoxDialogs dialogs;
         bool answered = false;
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(box);
             if (closeWindow) {
                 box->close();
@@ -94,6 +98,60 @@ private slots:
         const AlertAnswer answer = dialogs.run(alert);
         QVERIFY(answered);
         QCOMPARE(answer.button, 1);
+    }
+
+    // The New Tag prompt as the popover runs it reads top to bottom: title, message, the field,
+    // then the buttons with "Create" the default; no warning icon. Return creates with the typed
+    // name.
+    void theNewTagPromptReadsTitleMessageFieldThenButtons() {
+        Alert alert;
+        alert.style = Alert::Style::warning;
+        alert.message = "New Tag";
+        alert.informativeText = "Enter a name for the new tag:";
+        alert.buttons = {{"Create"}, {"Cancel"}};
+        alert.textField = QString();
+        alert.textPlaceholder = "Tag Name";
+        MessageBoxDialogs dialogs;
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt);
+            auto finish = qScopeGuard([prompt] {
+                if (prompt->isVisible())
+                    static_cast<QDialog*>(prompt)->done(0);
+            });
+            QVERIFY(!qobject_cast<QMessageBox*>(prompt)); // no icon column
+            QLabel* title = nullptr;
+            QLabel* message = nullptr;
+            for (QLabel* label : prompt->findChildren<QLabel*>()) {
+                QVERIFY2(label->pixmap().isNull(), "an icon is shown");
+                if (label->text() == "New Tag")
+                    title = label;
+                else if (label->text() == "Enter a name for the new tag:")
+                    message = label;
+            }
+            auto* field = prompt->findChild<QLineEdit*>();
+            QVERIFY(title && message && field);
+            QCOMPARE(field->placeholderText(), u"Tag Name"_qs);
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QPushButton* create = nullptr;
+            QPushButton* cancel = nullptr;
+            for (QPushButton* button : prompt->findChildren<QPushButton*>())
+                (button->text() == "Create" ? create : cancel) = button;
+            QVERIFY(create && cancel);
+            QVERIFY(create->isDefault());
+            const auto top = [prompt](QWidget* w) { return w->mapTo(prompt, QPoint()).y(); };
+            QVERIFY(top(title) < top(message));
+            QVERIFY(top(message) + message->height() <= top(field));
+            QVERIFY(top(field) + field->height() <= top(create));
+            QCOMPARE(top(create), top(cancel));
+            // The message is not squeezed beside anything: it spans the field's width.
+            QVERIFY(message->width() >= field->width());
+            QTest::keyClicks(field, "Ideas");
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        const AlertAnswer answer = dialogs.run(alert);
+        QCOMPARE(answer.button, 0);
+        QCOMPARE(answer.text, u"Ideas"_qs);
     }
 
     void clickingADestructiveButtonAnswersItsIndex() {

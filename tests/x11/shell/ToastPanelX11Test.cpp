@@ -5,8 +5,10 @@
 #include "core/support/ManualExecutor.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -48,6 +50,25 @@ private slots:
                                                QString::number(centre.y()), "click", "1"}),
                  0);
         QTRY_COMPARE_WITH_TIMEOUT(beneath.presses, 1, 10000);
+    }
+
+    // The toast's window grows to its message on the screen, so a file name is read whole.
+    void theWindowOnScreenIsWideEnoughForTheWholeMessage() {
+        ManualExecutor executor;
+        ToastPresenter toast(executor);
+        const QString message = QStringLiteral("Saved to Screenshot_1797000000.png");
+        toast.show(message, 1.0);
+        executor.runMain();
+        QVERIFY(QTest::qWaitForWindowExposed(toast.panel()));
+        QCOMPARE(toast.shownLines(), QStringList{message});
+        const QFontMetrics metrics(toast.panel()->font());
+        QVERIFY(toast.panel()->width() >=
+                metrics.horizontalAdvance(message) + 2 * ToastLayout::horizontalInset);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_VERIFY(qAbs(toast.panel()->geometry().center().x() - available.center().x()) <= 1);
+
+        toast.show(QStringLiteral("Text copied"), 1.0);
+        QCOMPARE(toast.panel()->size(), ToastPresenter::panelSize);
     }
 };
 

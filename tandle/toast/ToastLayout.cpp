@@ -1,0 +1,74 @@
+#include "tandle/toast/ToastLayout.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+
+namespace tandle {
+
+namespace {
+
+constexpr QChar ellipsis(0x2026);
+
+// Greedy word wrap at `width`; words wider than a line are elided in their middle.
+QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& paragraph : message.split(QLatin1Char('\n'))) {
+        for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (fm.horizontalAdvance(word) > width)
+                word = fm.elidedText(word, Qt::ElideMiddle, width);
+            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(joined) <= width) {
+                line = joined;
+                continue;
+            }
+            lines << line;
+            line = word;
+        }
+        lines << line;
+        line.clear();
+    }
+    lines.removeAll(QString());
+    return lines;
+}
+
+} // namespace
+
+ToastLayout ToastLayout::of(const QString& message, const QFontMetrics& fm) {
+    const int textWidth = maximumCapsuleWidth - 2 * horizontalInset;
+    ToastLayout layout;
+    const QString single = QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (fm.horizontalAdvance(single) <= textWidth)
+        layout.lines = QStringList{single};
+    else
+        layout.lines = wrap(message, fm, textWidth);
+    if (layout.lines.isEmpty())
+        layout.lines << QString();
+    if (layout.lines.size() > maximumLines) {
+        // Keep the start and the end; the last line kept from the start says lines are gone.
+        QStringList kept = layout.lines.mid(0, maximumLines - 1);
+        QString& cut = kept.back();
+        const QString mark = QStringLiteral(" ") + ellipsis;
+        while (!cut.isEmpty() && fm.horizontalAdvance(cut + mark) > textWidth)
+            cut.chop(1);
+        cut += mark;
+        kept << layout.lines.back();
+        layout.lines = kept;
+    }
+    int widest = 0;
+    for (const QString& line : layout.lines)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    layout.capsule = QSize(widest + 2 * horizontalInset,
+                           int(layout.lines.size()) * fm.lineSpacing() + 2 * verticalInset);
+    layout.panel = QSize(std::max(minimumPanel.width(), layout.capsule.width() + 2),
+                         std::max(minimumPanel.height(), layout.capsule.height() + 2 * margin));
+    return layout;
+}
+
+double ToastLayout::cornerRadius() const {
+    const double capsuleRadius = capsule.height() / 2.0;
+    return lines.size() == 1 ? capsuleRadius : std::min(capsuleRadius, 14.0);
+}
+
+} // namespace tandle

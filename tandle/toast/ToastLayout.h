@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QFontMetrics;
+
+namespace tandle {
+
+// How a toast lays out its message: one line as wide as the text while it fits, else a few
+// wrapped lines. A word wider than a line (a file name, a path) loses its middle, so both its
+// start and its extension stay; a message longer than the lines allow loses lines from its
+// middle, never its end.
+struct ToastLayout {
+    static constexpr int horizontalInset = 14;
+    static constexpr int verticalInset = 9;
+    // The panel never gets smaller than this; the capsule sits in its middle.
+    static constexpr QSize minimumPanel{200, 48};
+    // The widest capsule; beyond it the message wraps.
+    static constexpr int maximumCapsuleWidth = 440;
+    static constexpr int maximumLines = 3;
+    // Room above and below the capsule, which slides a little as it fades.
+    static constexpr int margin = 7;
+
+    QStringList lines;
+    QSize capsule;
+    QSize panel;
+
+    static ToastLayout of(const QString& message, const QFontMetrics& metrics);
+    // A capsule for one line; rounded corners for several, so the corners clip no text.
+    double cornerRadius() const;
+};
+
+} // namespace tandle

@@ -1,0 +1,112 @@
+#include "tandle/toast/ToastLayout.h"
+#include "support/QtTestRegistry.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QTest>
+
+using namespace tandle;
+
+// A toast shows its whole message: wide enough for a short one, wrapped for a long one, a too
+// long file name shortened in its middle and a too long message in its middle, never at its end.
+class ToastLayoutTest : public QObject {
+    Q_OBJECT
+
+    static QFontMetrics metrics() {
+        QFont font = QApplication::font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::Medium);
+        return QFontMetrics(font);
+    }
+    static int textWidth() {
+        return ToastLayout::maximumCapsuleWidth - 2 * ToastLayout::horizontalInset;
+    }
+
+private slots:
+    void messagesKeepTheirStartAndEnd_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("short") << "Text copied" << 1 << "Text copied"
+                               << "Text copied";
+        QTest::newRow("saved file name, once cut at 27 characters")
+            << "Saved to Screenshot_1797000000.png" << 1 << "Saved to Screenshot_1797000000.png"
+            << "Saved to Screenshot_1797000000.png";
+        QTest::newRow("emoji") << "✨ Annotated image copied to clipboard!" << 1
+                               << "✨ Annotated image copied to clipboard!"
+                               << "✨ Annotated image copied to clipboard!";
+        QTest::newRow("long notice wraps")
+            << "History can't be saved: the disk is full. New copies are kept until space is "
+               "free again, then written."
+            << 2 << "History can't be saved:"
+            << "written.";
+        QTest::newRow("right to left")
+            << "שלום עולם — ההיסטוריה נשמרה בתיקייה חדשה ואפשר להמשיך לעבוד כרגיל בלי לאבד שום דבר"
+            << 2 << "שלום"
+            << "דבר";
+    }
+    void messagesKeepTheirStartAndEnd() {
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const ToastLayout layout = ToastLayout::of(message, metrics());
+        QCOMPARE(layout.lines.size(), lines);
+        QVERIFY2(layout.lines.front().startsWith(first), qPrintable(layout.lines.front()));
+        QVERIFY2(layout.lines.back().endsWith(last), qPrintable(layout.lines.back()));
+        // Nothing is lost: without a too long word, the lines hold every word.
+        QCOMPARE(layout.lines.join(' ').simplified(), message.simplified());
+        for (const QString& line : layout.lines)
+            QVERIFY(metrics().horizontalAdvance(line) <= textWidth());
+    }
+
+    void aShortMessageKeepsThePanelsSizeAndALongOneWidensIt() {
+        const ToastLayout shortOne = ToastLayout::of("Text copied", metrics());
+        QCOMPARE(shortOne.panel, ToastLayout::minimumPanel);
+        const ToastLayout saved = ToastLayout::of("Saved to Screenshot_1797000000.png", metrics());
+        QCOMPARE(saved.capsule.width(), metrics().horizontalAdvance(saved.lines.front()) +
+                                            2 * ToastLayout::horizontalInset);
+        QVERIFY(saved.panel.width() > ToastLayout::minimumPanel.width());
+        QVERIFY(saved.capsule.width() <= ToastLayout::maximumCapsuleWidth);
+    }
+
+    void aTooLongFileNameLosesItsMiddleNotItsExtension() {
+        const QString name = "Screenshot_" + QString(80, 'x') + "_final.png";
+        const ToastLayout layout = ToastLayout::of("Saved to " + name, metrics());
+        QCOMPARE(layout.lines.size(), 2);
+        QCOMPARE(layout.lines.front(), u"Saved to"_qs);
+        QVERIFY2(layout.lines.back().startsWith("Screenshot_"), qPrintable(layout.lines.back()));
+        QVERIFY2(layout.lines.back().endsWith("_final.png"), qPrintable(layout.lines.back()));
+        QVERIFY(layout.lines.back().contains(QChar(0x2026)));
+        QVERIFY(metrics().horizontalAdvance(layout.lines.back()) <= textWidth());
+    }
+
+    void aPathNoticeKeepsWhereTheFileWent() {
+        const QString notice = "The history was damaged and set aside as "
+                               "/home/анна/.local/share/tandle/history.sqlite3.damaged-2026-12-14 "
+                               "— 1,234 items were saved.";
+        const ToastLayout layout = ToastLayout::of(notice, metrics());
+        QVERIFY(layout.lines.size() > 1 && layout.lines.size() <= ToastLayout::maximumLines);
+        const QString shown = layout.lines.join(' ');
+        QVERIFY2(shown.contains("history.sqlite3.damaged-2026-12-14"), qPrintable(shown));
+        QVERIFY(layout.lines.back().endsWith("1,234 items were saved."));
+    }
+
+    void aMessageLongerThanTheLinesLosesItsMiddleNotItsEnd() {
+        QString message;
+        for (int i = 1; i <= 60; ++i)
+            message += QStringLiteral("word%1 ").arg(i);
+        message += QStringLiteral("the end.");
+        const ToastLayout layout = ToastLayout::of(message, metrics());
+        QCOMPARE(layout.lines.size(), ToastLayout::maximumLines);
+        QVERIFY(layout.lines.front().startsWith("word1 word2"));
+        QVERIFY(layout.lines[ToastLayout::maximumLines - 2].endsWith(QChar(0x2026)));
+        QVERIFY2(layout.lines.back().endsWith("the end."), qPrintable(layout.lines.back()));
+        QVERIFY(layout.capsule.width() <= ToastLayout::maximumCapsuleWidth);
+    }
+};
+
+TANDLE_QTEST_MAIN(ToastLayoutTest);
+#include "ToastLayoutTest.moc"

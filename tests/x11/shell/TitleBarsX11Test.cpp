@@ -1,0 +1,235 @@
+#include "support/QtTestRegistry.h"
+#include "support/TempDir.h"
+#include "tandle/annotation/ImageAnnotatorWindowController.h"
+#include "tandle/platform/UserDefaults.h"
+#include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
+#include "tandle/preview/TextEditorPanel.h"
+#include "tandle/preview/TextEditorWindowController.h"
+#include "tandle/shell/AppDelegate.h"
+#include "tandle/shell/AppDelegateRuntime.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/OnboardingWindowController.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PanelRuntime.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+
+#include <optional>
+
+// Xlib last: its macros clash with Qt's names.
+#include "x11/focus/X11TestDesktop.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+constexpr int patience = 10000;
+
+// What the window manager made of a window: its frame's extents and the actions it allows.
+struct Frame {
+    std::vector<long> extents; // left, right, top, bottom
+    QStringList actions;
+    std::vector<long> motif; // flags, functions, decorations, input mode, status
+};
+
+Frame frameOf(WId window) {
+    Frame frame;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return frame;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        frame.extents.assign(values, values + count);
+        XFree(data);
+    }
+    data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(d, atoms[i]);
+            frame.actions << QString::fromLatin1(name).remove("_NET_WM_ACTION_");
+            XFree(name);
+        }
+        XFree(data);
+    }
+    data = nullptr;
+    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    if (XGetWindowProperty(d, window, motif, 0, 5, False, motif, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        frame.motif.assign(values, values + count);
+        XFree(data);
+    }
+    XCloseDisplay(d);
+    return frame;
+}
+
+bool frameless(WId window) {
+    const Frame frame = frameOf(window);
+    return frame.extents == std::vector<long>{0, 0, 0, 0};
+}
+
+} // namespace
+
+// The windows whose title bars the program asks the window manager for, shown through the
+// program's own runtime under openbox: the preview, the text editor and the annotator hide their
+// titles, so they come without the manager's frame; onboarding keeps a title bar with only its
+// close button, and can be neither maximised nor resized (nor minimised, where the manager reads
+// that hint).
+class TitleBarsX11Test : public QObject {
+    Q_OBJECT
+    X11TestDesktop& desktop_;
+    TempDir home_;
+    std::unique_ptr<AppDelegateRuntime> runtime_;
+
+    static bool shown(QWidget* window) {
+        return window && QTest::qWaitForWindowExposed(window) &&
+               QTest::qWaitFor([&] { return !frameOf(window->winId()).extents.empty(); }, patience);
+    }
+
+public:
+    explicit TitleBarsX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+
+private slots:
+    void initTestCase() {
+        QVERIFY(desktop_.startWindowManager());
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
+        QApplication::setOrganizationName(QStringLiteral("tandle"));
+        QApplication::setApplicationName(QStringLiteral("tandle"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        runtime_ = std::make_unique<AppDelegateRuntime>(*qApp);
+        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), true);
+        runtime_->launch();
+        AppEnvironment::shared().store.addText("a previewed text", std::nullopt, std::nullopt);
+    }
+    void cleanupTestCase() { runtime_.reset(); }
+
+    void thePreviewHasNoFrameMovesByItsBackgroundAndResizesByItsEdges() {
+        QuickLookWindowController& preview = runtime_->panels().preview();
+        preview.showPreview(AppEnvironment::shared().store.items.get().front(), std::nullopt,
+                            nullptr, nullptr);
+        QWidget* window = preview.window();
+        QVERIFY(shown(window));
+        QVERIFY2(frameless(window->winId()), "the manager framed the preview");
+        QVERIFY(window->minimumSize().width() >= QuickLookPanel::minimumContentSize.width());
+
+        // A press where no widget takes it (the window itself, a plain area or a label) moves
+        // the window, as a drag of its background. The first such point from the top, clear of
+        // the edges, which resize.
+        std::optional<QPoint> background;
+        for (int y = 12; y < window->height() && !background; y += 4)
+            for (int x = 20; x < window->width() - 20 && !background; x += 8) {
+                QWidget* under = window->childAt(x, y);
+                if (!under || qobject_cast<QLabel*>(under) ||
+                    under->metaObject() == &QWidget::staticMetaObject)
+                    background = QPoint(x, y);
+            }
+        QVERIFY(background);
+        const QPoint start = window->mapToGlobal(*background);
+        const QPoint before = window->frameGeometry().topLeft();
+        const auto xdotool = [](const QStringList& arguments) {
+            return QProcess::execute("xdotool", arguments) == 0;
+        };
+        QVERIFY(xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(start.x() + 60), QString::number(start.y() + 40)}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(start.x() + 80), QString::number(start.y() + 50)}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().topLeft() - before == QPoint(80, 50),
+                                 patience);
+
+        // Its bottom right corner resizes it.
+        const QSize size = window->size();
+        const QPoint corner = window->mapToGlobal(QPoint(size.width() - 2, size.height() - 2));
+        QVERIFY(xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y())}));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(corner.x() + 20), QString::number(corner.y() + 10)}));
+        QTest::qWait(100);
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(corner.x() + 40), QString::number(corner.y() + 30)}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(window->size() == size + QSize(40, 30), patience);
+        preview.closePreview();
+    }
+
+    void theTextEditorHasNoFrame() {
+        TextEditorPanel* window = runtime_->panels().textEditor().window();
+        QVERIFY(window);
+        window->makeKeyAndOrderFront();
+        QVERIFY(shown(window));
+        QVERIFY2(frameless(window->winId()), "the manager framed the text editor");
+        window->orderOut();
+    }
+
+    void theAnnotatorHasNoFrame() {
+        QImage image(120, 80, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        ImageAnnotatorWindowController& annotator = runtime_->panels().annotator();
+        annotator.show(std::nullopt, image);
+        QVERIFY(shown(annotator.window()));
+        QVERIFY2(frameless(annotator.window()->winId()), "the manager framed the annotator");
+        annotator.close();
+    }
+
+    void onboardingHasATitleBarWithOnlyItsCloseButton() {
+        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), false);
+        runtime_->delegate().showOnboardingIfNeeded();
+        OnboardingWindowController* onboarding = runtime_->onboardingWindow();
+        QWidget* window = onboarding ? onboarding->window() : nullptr;
+        QVERIFY(shown(window));
+        const Frame frame = frameOf(window->winId());
+        QVERIFY2(frame.extents.size() == 4 && frame.extents[2] > 0, "no title bar");
+        QVERIFY2(frame.actions.contains("CLOSE"), qPrintable(frame.actions.join(' ')));
+        QVERIFY2(frame.actions.contains("MOVE"), qPrintable(frame.actions.join(' ')));
+        for (const char* refused : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+            QVERIFY2(!frame.actions.contains(refused), refused);
+        // What is asked of the manager: no minimise or maximise, as function or as button.
+        // (Openbox reads only the resize and move functions and keeps minimise regardless.)
+        enum : long {
+            functionsGiven = 1,
+            minimiseFunction = 8,
+            maximiseFunction = 16,
+            minimiseButton = 32,
+            maximiseButton = 64
+        };
+        QCOMPARE(frame.motif.size(), std::size_t(5));
+        QVERIFY(frame.motif[0] & functionsGiven);
+        QVERIFY(!(frame.motif[1] & (minimiseFunction | maximiseFunction)));
+        QVERIFY(!(frame.motif[2] & (minimiseButton | maximiseButton)));
+        window->close();
+    }
+};
+
+static int runTest(int argc, char** argv) {
+    qputenv("TANDLE_TEST_WM", "openbox");
+    return runOnDesktop<QApplication, TitleBarsX11Test>(argc, argv);
+}
+
+TANDLE_TEST_MAIN(TitleBarsX11Test, runTest);
+
+#include "TitleBarsX11Test.moc"
