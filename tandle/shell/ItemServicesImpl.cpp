@@ -71,11 +71,8 @@ void PreviewItemWindows::closePreview() {
 
 void PreviewItemWindows::showPreview(const ClipboardItem& item,
                                      const std::optional<std::filesystem::path>& imageFile,
-                                     std::function<void()> onCopy) {
-    QuickLookWindowController::CopyAction copy;
-    if (onCopy)
-        copy = [onCopy = std::move(onCopy)](const ClipboardItem&) { onCopy(); };
-    preview_.showPreview(item, imageFile, anchor_ ? anchor_() : nullptr, std::move(copy));
+                                     PreviewCopyAction onCopy, QWidget* anchor) {
+    preview_.showPreview(item, imageFile, anchor, std::move(onCopy));
 }
 
 void PreviewItemWindows::showForEditing(const ClipboardItem& item,
