@@ -33,13 +33,14 @@ void ItemActions::copyMerged(const std::vector<ClipboardItem>& items, PasteDelim
 void ItemActions::togglePreview(const ClipboardItem& item, PreviewCopyAction onCopy,
                                 QWidget* anchor) {
     ItemWindows& windows = services_.windows;
-    if (windows.isPreviewVisible() && windows.previewItemID() == item.id) {
-        windows.closePreview();
-        return;
-    }
+    // First: a toggle that would only close the preview must still drop a vanished file.
     if (services_.files.isMissingOnDisk(item)) {
         windows.closePreview();
         store_.deleteItem(item);
+        return;
+    }
+    if (windows.isPreviewVisible() && windows.previewItemID() == item.id) {
+        windows.closePreview();
         return;
     }
     if (!onCopy)

@@ -67,6 +67,17 @@ private slots:
         QCOMPARE(f.services.previewAnchor, static_cast<QWidget*>(nullptr));
     }
 
+    // Toggling the shown item would only close the preview; a vanished file still goes.
+    void togglingTheShownItemWhoseFileVanishedRemovesIt() {
+        PresentationFixture f;
+        const ClipboardItem gone = f.addTexts({"gone"}).front();
+        f.actions.togglePreview(gone);
+        f.services.missing.insert(gone.id);
+        f.actions.togglePreview(gone);
+        QCOMPARE(f.services.log, (Log{"preview gone", "close preview"}));
+        QVERIFY(!f.store.item(gone.id));
+    }
+
     void anImageIsPreviewedWithItsStoredFile() {
         PresentationFixture f;
         const ClipboardItem image = f.addImage(std::nullopt);
