@@ -10,6 +10,8 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
@@ -105,6 +107,30 @@ private slots:
         QVERIFY(annotator.view()->document().elements().empty());
         // Opening put the history panels away.
         QVERIFY(!popover.isVisible());
+    }
+
+    // The preview decodes a large picture reduced; annotating from it edits the whole picture.
+    void annotatingFromThePreviewEditsTheFullResolution() {
+        CompositionFixture f;
+        f.clock.advance(1);
+        f.environment.store.addImage(pngOf(2600, 1300), std::string("org.example.c"),
+                                     std::string("C"), std::nullopt, std::string("2600×1300"));
+        f.executor.drain();
+        f.runtime->presenter().togglePanel(false);
+        f.settle();
+        PopoverPanel& popover = *f.runtime->presenter().panel();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QTest::keyClick(popover.windowHandle(), Qt::Key_Space);
+        f.settle();
+        QuickLookWindowController& preview = f.runtime->preview();
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.viewModel().loadedImage.get().width(),
+                 QuickLookViewModel::fittedImagePixels);
+        QTest::keyClick(preview.window()->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        f.settle();
+        ImageAnnotatorWindowController& annotator = f.runtime->annotator();
+        QVERIFY(annotator.view());
+        QCOMPARE(annotator.view()->currentImage().size(), QSize(2600, 1300));
     }
 };
 
