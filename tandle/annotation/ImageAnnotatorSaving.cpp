@@ -80,7 +80,16 @@ QImage ImageAnnotatorView::renderAnnotated() {
                                            document_.cropRect(), displaySize());
 }
 
+void ImageAnnotatorView::release() {
+    if (saving_)
+        released_ = true;
+    else
+        deleteLater();
+}
+
 void ImageAnnotatorView::saveImage() {
+    if (saving_)
+        return;
     const QImage rendered = renderAnnotated();
     if (rendered.isNull())
         return;
@@ -88,25 +97,34 @@ void ImageAnnotatorView::saveImage() {
     request.suggestedName = defaultFileName(services_.clock.now().secondsSince1970);
     request.nameFilter = QStringLiteral("PNG image (*.png)");
     request.defaultSuffix = QStringLiteral("png");
+    // The chooser runs its own event loop, in which another image may replace this editor: the
+    // editor then stays until its save is done.
+    saving_ = true;
     const std::optional<QString> path =
         services_.saveChooser.chooseSaveFile(request, saveChooserParent());
-    if (!path)
-        return;
+    saving_ = false;
+    if (path)
+        writeSaved(rendered, *path);
+    if (released_)
+        deleteLater();
+}
+
+void ImageAnnotatorView::writeSaved(const QImage& rendered, const QString& path) {
     const std::optional<AnnotatedImageData> data = AnnotatedImageData::encode(rendered);
     if (!data)
         return;
     // Written beside the target and renamed over it, so a failed write never leaves a
     // truncated file where the old one was.
-    QSaveFile file(*path);
+    QSaveFile file(path);
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(data->png) == data->png.size() && file.commit();
     if (!written) {
-        qCWarning(annotatorLog) << "Could not save the annotated image to" << *path << ":"
+        qCWarning(annotatorLog) << "Could not save the annotated image to" << path << ":"
                                 << file.errorString();
         services_.showToast(saveFailedMessage, failureToastSeconds);
         return;
     }
-    services_.showToast(QStringLiteral("Saved to ") + QFileInfo(*path).fileName(),
+    services_.showToast(QStringLiteral("Saved to ") + QFileInfo(path).fileName(),
                         savedToastSeconds);
 }
 

@@ -61,8 +61,12 @@ public:
 
     void applyCrop();
     void pruneImageHistory();
+    // Waits in the save chooser; the editor may be dropped meanwhile (see `release`).
     void saveImage();
     void doneAndCopy();
+    // Deletes the editor once nothing of it is running: at once, or when the save chooser it
+    // waits in returns and the save is done.
+    void release();
     // Runs a key-table action (the keyboard and the window's shortcuts come here).
     void perform(const AnnotatorKeyAction& action);
     AnnotatorKeyState keyState() const;
@@ -87,6 +91,8 @@ private:
     void showCurrentImage();
     void commitTyping();
     QImage renderAnnotated();
+    // Writes the rendered picture as PNG to the chosen file and says so in a toast.
+    void writeSaved(const QImage& rendered, const QString& path);
 
     ImageAnnotatorServices services_;
     std::optional<ClipboardItem> item_;
@@ -99,6 +105,9 @@ private:
     QLabel* sizeLabel_ = nullptr;
     // Set while a crop is applied: its new version's picture is stored only after the step.
     bool applyingCrop_ = false;
+    // Save As… is waiting in its chooser; released meanwhile, the editor goes after it.
+    bool saving_ = false;
+    bool released_ = false;
     std::vector<Connection> connections_;
 };
 

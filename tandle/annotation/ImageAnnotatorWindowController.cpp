@@ -90,10 +90,11 @@ void ImageAnnotatorWindowController::dropContent() {
     view_.clear();
     if (!view)
         return;
-    // Later: the editor may be the one asking (its Cancel or Done & Copy).
+    // Later: the editor may be the one asking (its Cancel or Done & Copy), or may be waiting
+    // in its save chooser.
     view->hide();
     view->setParent(nullptr);
-    view->deleteLater();
+    view->release();
 }
 
 } // namespace tandle

@@ -96,10 +96,10 @@ void InlineCaretModel::quickLook() {
     const std::optional<ClipboardItem> item = highlightedItem();
     if (!item)
         return;
-    // Copying from the preview chooses the item.
-    actions_.togglePreview(*item, [select = onSelect_, item = *item] {
+    // Copying from the preview chooses the item it shows.
+    actions_.togglePreview(*item, [select = onSelect_](const ClipboardItem& shown) {
         if (select)
-            select(item);
+            select(shown);
     });
 }
 

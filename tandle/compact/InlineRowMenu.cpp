@@ -57,10 +57,11 @@ MenuEntries InlineCaretModel::rowMenu(const ClipboardItem& item) {
                 store_.deleteItem(item);
                 return;
             }
-            actions_.windows().showPreview(item, store_.imageURL(item), [select, item] {
-                if (select)
-                    select(item);
-            });
+            actions_.windows().showPreview(item, store_.imageURL(item),
+                                           [select](const ClipboardItem& shown) {
+                                               if (select)
+                                                   select(shown);
+                                           });
         },
         KeyChord::of(Qt::Key_Space)));
     menu.push_back(MenuEntry::divider());

@@ -188,11 +188,11 @@ void SidePanelModel::copy(const ClipboardItem& item) const {
 }
 
 void SidePanelModel::preview(const ClipboardItem& item) const {
-    // The preview's copy button chooses the item, as Return would.
+    // The preview's copy button chooses the item it shows, as Return would.
     Select select = onSelect_;
-    actions_.togglePreview(item, [select, item] {
+    actions_.togglePreview(item, [select](const ClipboardItem& shown) {
         if (select)
-            select(item);
+            select(shown);
     });
 }
 

@@ -111,7 +111,10 @@ void SidePanelModel::setTag(const ClipboardItem& item, const std::optional<Uuid>
 }
 
 void SidePanelModel::annotate(const ClipboardItem& item) {
-    actions_.annotateImage(item, true);
+    // Every panel goes first, the dock too, pinned or not, without giving the focus back, so
+    // the editor that opens next stays in front; an unreadable picture opens nothing.
+    actions_.panels().hidePanels(false);
+    actions_.annotateImage(item, false);
 }
 
 void SidePanelModel::performAction(const DirectAction& action) {

@@ -9,7 +9,8 @@ class QWidget;
 namespace tandle {
 
 // What the save chooser offers: the name in its name field and the one file type it allows
-// (a name filter such as "PNG image (*.png)" and the suffix a typed name without one gets).
+// (a name filter such as "PNG image (*.png)" and the suffix every chosen name ends in: a typed
+// name without it, or with another one, gets it added).
 struct SaveFileRequest {
     QString suggestedName;
     QString nameFilter;

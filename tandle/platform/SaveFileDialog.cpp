@@ -3,12 +3,45 @@
 #include "tandle/platform/DialogStacking.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tandle {
 
+namespace {
+
+// Qt adds the default suffix only to a name without one; this dialog adds it to a name with
+// another one too, before the dialog asks about replacing the file of that name.
+class OneTypeFileDialog final : public QFileDialog {
+public:
+    OneTypeFileDialog(QWidget* parent, QString suffix)
+        : QFileDialog(parent), suffix_(std::move(suffix)) {}
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!suffix_.isEmpty() && chosen.size() == 1 && !chosen.front().isEmpty() &&
+            !QFileInfo(chosen.front()).isDir()) {
+            const QString named = withRequiredSuffix(chosen.front(), suffix_);
+            if (named != chosen.front())
+                selectFile(named);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString suffix_;
+};
+
+} // namespace
+
+QString withRequiredSuffix(const QString& path, const QString& suffix) {
+    if (QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
 std::optional<QString> SaveFileDialog::chooseSaveFile(const SaveFileRequest& request,
                                                       QWidget* parent) {
-    QFileDialog dialog(parent);
+    OneTypeFileDialog dialog(parent, request.defaultSuffix);
     QWidget* const owner = parent ? parent : DialogStacking::currentOwner();
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

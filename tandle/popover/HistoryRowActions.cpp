@@ -59,7 +59,7 @@ void HistoryRowActions::toggleFavorite(const ClipboardItem& item) {
 }
 
 void HistoryRowActions::toggleQuickLook(const ClipboardItem& item) {
-    actions_.togglePreview(item);
+    model_.togglePreview(item);
 }
 
 void HistoryRowActions::editText(const ClipboardItem& item) {

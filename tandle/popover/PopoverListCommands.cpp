@@ -88,7 +88,11 @@ void PopoverModel::quickCopy(int index) {
 
 void PopoverModel::togglePreviewOfTarget() {
     if (const auto target = targetItem())
-        actions_.togglePreview(*target);
+        togglePreview(*target);
+}
+
+void PopoverModel::togglePreview(const ClipboardItem& item) {
+    actions_.togglePreview(item, {}, services_.previewPanel ? services_.previewPanel() : nullptr);
 }
 
 void PopoverModel::deleteTarget() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace tandle {
 
 class Executor;
@@ -26,6 +28,8 @@ struct PopoverServices {
     // The paste-stack heads-up panel.
     std::function<void()> showPasteStackHUD;
     std::function<void()> hidePasteStackHUD;
+    // The popover's own panel, beside which its preview opens; none centres the preview.
+    std::function<QWidget*()> previewPanel;
 };
 
 // The default presentation's state and data flow, its keyboard map and its list commands, on
@@ -97,6 +101,8 @@ public:
     void submit();
     void quickCopy(int index);
     void togglePreviewOfTarget();
+    // The preview on the item, beside the popover's panel; copying from it chooses its item.
+    void togglePreview(const ClipboardItem& item);
     void deleteTarget();
 
     // Picking.

@@ -30,20 +30,22 @@ void ItemActions::copyMerged(const std::vector<ClipboardItem>& items, PasteDelim
     services_.writer.copyItems(items, delimiter, true);
 }
 
-void ItemActions::togglePreview(const ClipboardItem& item, std::function<void()> onCopy) {
+void ItemActions::togglePreview(const ClipboardItem& item, PreviewCopyAction onCopy,
+                                QWidget* anchor) {
     ItemWindows& windows = services_.windows;
-    if (windows.isPreviewVisible() && windows.previewItemID() == item.id) {
-        windows.closePreview();
-        return;
-    }
+    // First: a toggle that would only close the preview must still drop a vanished file.
     if (services_.files.isMissingOnDisk(item)) {
         windows.closePreview();
         store_.deleteItem(item);
         return;
     }
+    if (windows.isPreviewVisible() && windows.previewItemID() == item.id) {
+        windows.closePreview();
+        return;
+    }
     if (!onCopy)
-        onCopy = [this, item] { choose(item); };
-    windows.showPreview(item, store_.imageURL(item), std::move(onCopy));
+        onCopy = [this](const ClipboardItem& shown) { choose(shown); };
+    windows.showPreview(item, store_.imageURL(item), std::move(onCopy), anchor);
 }
 
 void ItemActions::editText(const ClipboardItem& item) {

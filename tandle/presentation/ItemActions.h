@@ -39,9 +39,11 @@ public:
     void choose(const ClipboardItem& item);
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
-    // Closes the preview when it shows this item; removes an item whose file has vanished;
-    // otherwise shows it, the preview's copy button running `onCopy` (by default choosing it).
-    void togglePreview(const ClipboardItem& item, std::function<void()> onCopy = {});
+    // Removes an item whose file has vanished (closing the preview, whatever it shows); closes
+    // the preview when it shows this item; otherwise shows it beside `anchor` (none: centred),
+    // the preview's copy button running `onCopy` on the shown item (by default choosing it).
+    void togglePreview(const ClipboardItem& item, PreviewCopyAction onCopy = {},
+                       QWidget* anchor = nullptr);
     // A text item in the preview's edit mode, with its complete text; refused with a toast when
     // that text cannot be read.
     void editText(const ClipboardItem& item);

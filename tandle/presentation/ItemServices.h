@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace tandle {
 
 // The seams through which the presentations reach the rest of the system. Each has one real
@@ -43,6 +45,10 @@ public:
     virtual void showToast(const QString& message, double seconds) = 0;
 };
 
+// What the preview's Copy button, Return and Ctrl+C do with the item the preview shows, which
+// may no longer be the one it was opened on: a presentation hands it each highlighted item.
+using PreviewCopyAction = std::function<void(const ClipboardItem& shown)>;
+
 // The shared preview, text-editor and annotation windows.
 class ItemWindows {
 public:
@@ -51,11 +57,12 @@ public:
     virtual std::optional<Uuid> previewItemID() const = 0;
     // Does nothing while the preview is not visible.
     virtual void closePreview() = 0;
-    // Shows the item in the preview (placing it beside the panel when it was not visible);
-    // `onCopy` is the preview's copy button.
+    // Shows the item in the preview. A preview that was not visible opens beside `anchor` (only
+    // the popover passes its panel), else centred on the main screen; a visible one keeps its
+    // place. `onCopy` replaces the preview's copy action; without one the action stays.
     virtual void showPreview(const ClipboardItem& item,
                              const std::optional<std::filesystem::path>& imageFile,
-                             std::function<void()> onCopy) = 0;
+                             PreviewCopyAction onCopy, QWidget* anchor = nullptr) = 0;
     // The preview in edit mode; `onSave` gets the edited text.
     virtual void showForEditing(const ClipboardItem& item,
                                 std::function<void(const std::string&)> onSave) = 0;

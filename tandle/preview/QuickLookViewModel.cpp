@@ -58,9 +58,7 @@ void QuickLookViewModel::loadImage() {
         imageUnavailable.set(false);
         return;
     }
-    std::optional<std::filesystem::path> location = imageURL.get();
-    if (!location && shown->originalPath)
-        location = std::filesystem::path(*shown->originalPath);
+    const std::optional<std::filesystem::path> location = imageLocation();
     QImage image;
     if (location) {
         image =
@@ -71,6 +69,25 @@ void QuickLookViewModel::loadImage() {
     }
     loadedImage.set(image);
     imageUnavailable.set(image.isNull());
+}
+
+std::optional<std::filesystem::path> QuickLookViewModel::imageLocation() const {
+    const std::optional<ClipboardItem>& shown = item.get();
+    if (imageURL.get())
+        return imageURL.get();
+    if (shown && shown->originalPath)
+        return std::filesystem::path(*shown->originalPath);
+    return std::nullopt;
+}
+
+QImage QuickLookViewModel::fullImage() const {
+    const std::optional<ClipboardItem>& shown = item.get();
+    const std::optional<std::filesystem::path> location = imageLocation();
+    if (!shown || shown->kind != ItemKind::image || !location)
+        return {};
+    QImageReader reader(QString::fromStdString(location->string()));
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 void QuickLookViewModel::setZoomedToActualSize(bool zoomed) {

@@ -68,6 +68,9 @@ public:
                   const std::optional<std::filesystem::path>& imageLocation,
                   std::function<void(const ClipboardItem&)> copyAction);
     void loadImage();
+    // The shown image item's picture read whole, oriented, from the file the preview shows:
+    // what the annotator edits, whatever size the preview decoded. Null when it cannot be read.
+    QImage fullImage() const;
     // Decodes again at the other size limit when the value changes.
     void setZoomedToActualSize(bool zoomed);
     void recomputeStats();
@@ -84,6 +87,8 @@ public:
 
 private:
     void leaveEditMode();
+    // The caller's image file, else the item's original path.
+    std::optional<std::filesystem::path> imageLocation() const;
 
     HistoryStore& store_;
     Published<bool> zoomed_{false};

@@ -57,8 +57,11 @@ void QuickLookWindowView::close() {
 
 void QuickLookWindowView::annotateImage() {
     const std::optional<ClipboardItem> item = model_.item.get();
-    const QImage image = model_.loadedImage.get();
-    if (item && !image.isNull() && services_.showAnnotator)
+    if (!item || model_.loadedImage.get().isNull() || !services_.showAnnotator)
+        return;
+    // The shown picture may be a reduced decode; the editor works on, and saves, the whole one.
+    const QImage image = model_.fullImage();
+    if (!image.isNull())
         services_.showAnnotator(*item, image);
 }
 

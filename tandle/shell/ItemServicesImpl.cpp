@@ -9,7 +9,23 @@
 #include "tandle/system/FileExistenceCache.h"
 #include "tandle/system/ScreenshotFolderAccess.h"
 
+#include <QImageReader>
+
 namespace tandle {
+
+namespace {
+
+// The picture in the file, oriented; none when it cannot be read.
+std::optional<QImage> readPicture(const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+} // namespace
 
 void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
                                       const std::optional<std::string>& label, bool showToast) {
@@ -30,15 +46,13 @@ bool StoreItemFiles::isMissingOnDisk(const ClipboardItem& item) {
 }
 
 std::optional<QImage> StoreItemFiles::imageForAnnotation(const ClipboardItem& item) {
-    std::optional<std::filesystem::path> file = store_.imageURL(item);
-    if (!file && item.filePath)
-        file = std::filesystem::path(*item.filePath);
-    if (!file)
-        return std::nullopt;
-    QImage image(QString::fromStdString(file->string()));
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    if (const std::optional<std::filesystem::path> stored = store_.imageURL(item))
+        if (std::optional<QImage> image = readPicture(*stored))
+            return image;
+    // The stored picture is gone or unreadable: the screenshot it was taken from.
+    if (item.originalPath)
+        return readPicture(*item.originalPath);
+    return std::nullopt;
 }
 
 bool StoreItemFiles::trashScreenshot(const std::filesystem::path& file) {
@@ -71,11 +85,8 @@ void PreviewItemWindows::closePreview() {
 
 void PreviewItemWindows::showPreview(const ClipboardItem& item,
                                      const std::optional<std::filesystem::path>& imageFile,
-                                     std::function<void()> onCopy) {
-    QuickLookWindowController::CopyAction copy;
-    if (onCopy)
-        copy = [onCopy = std::move(onCopy)](const ClipboardItem&) { onCopy(); };
-    preview_.showPreview(item, imageFile, anchor_ ? anchor_() : nullptr, std::move(copy));
+                                     PreviewCopyAction onCopy, QWidget* anchor) {
+    preview_.showPreview(item, imageFile, anchor, std::move(onCopy));
 }
 
 void PreviewItemWindows::showForEditing(const ClipboardItem& item,

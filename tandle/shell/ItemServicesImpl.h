@@ -90,19 +90,18 @@ private:
 };
 
 // The preview window (which also edits), the text editor and the annotation window of the
-// running program. The preview goes beside the window `anchor` gives (none: centred on the main
-// screen).
+// running program.
 class PreviewItemWindows final : public ItemWindows {
 public:
     PreviewItemWindows(QuickLookWindowController& preview, TextEditorWindowController& editor,
-                       ImageAnnotatorWindowController& annotator, std::function<QWidget*()> anchor)
-        : preview_(preview), editor_(editor), annotator_(annotator), anchor_(std::move(anchor)) {}
+                       ImageAnnotatorWindowController& annotator)
+        : preview_(preview), editor_(editor), annotator_(annotator) {}
     bool isPreviewVisible() const override;
     std::optional<Uuid> previewItemID() const override;
     void closePreview() override;
     void showPreview(const ClipboardItem& item,
                      const std::optional<std::filesystem::path>& imageFile,
-                     std::function<void()> onCopy) override;
+                     PreviewCopyAction onCopy, QWidget* anchor) override;
     void showForEditing(const ClipboardItem& item,
                         std::function<void(const std::string&)> onSave) override;
     void showAnnotator(const std::optional<ClipboardItem>& item, const QImage& image) override;
@@ -111,7 +110,6 @@ private:
     QuickLookWindowController& preview_;
     TextEditorWindowController& editor_;
     ImageAnnotatorWindowController& annotator_;
-    std::function<QWidget*()> anchor_;
 };
 
 } // namespace tandle

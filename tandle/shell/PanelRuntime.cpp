@@ -4,8 +4,6 @@
 
 #include <chrono>
 
-#include <QApplication>
-
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/compact/InlineCaretModel.h"
 #include "tandle/compact/InlineCaretView.h"
@@ -63,8 +61,9 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
                                                             *files_, *directActions_, *dialogs_});
     model_ = std::make_unique<PopoverModel>(
         environment.store, environment.pasteStack, defaults, executor, *actions_,
-        PopoverServices{hooks_.startMissingFilePrune, hooks_.showPasteStackHUD,
-                        hooks_.hidePasteStackHUD});
+        PopoverServices{
+            hooks_.startMissingFilePrune, hooks_.showPasteStackHUD, hooks_.hidePasteStackHUD,
+            [this]() -> QWidget* { return presenter_ ? presenter_->panel() : nullptr; }});
 
     // The popover's stack mirror and its cancel banner follow every change of the stack, also
     // while the popover stays open.
@@ -331,14 +330,7 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
                                },
                                {}},
         *focus_);
-    // Beside the popover: the key window, else the popover's panel.
-    itemWindows_ =
-        std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_, [this] {
-            QWidget* key = QApplication::activeWindow();
-            if (key && key != preview_->windowIfBuilt() && key != textEditor_->windowIfBuilt())
-                return key;
-            return static_cast<QWidget*>(presenter_ ? presenter_->panel() : nullptr);
-        });
+    itemWindows_ = std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_);
     directActions_ = std::make_unique<WorkspaceDirectActions>(
         makeWorkspace(),
         [&environment](const QString& text) {

@@ -154,9 +154,9 @@ void SpotlightHUDModel::selectCycledCategory(int index) {
 
 void SpotlightHUDModel::togglePreview(const ClipboardItem& item) {
     Select select = onSelect_;
-    actions_.togglePreview(item, [select, item] {
+    actions_.togglePreview(item, [select](const ClipboardItem& shown) {
         if (select)
-            select(item);
+            select(shown);
     });
 }
 

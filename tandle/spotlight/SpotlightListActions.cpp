@@ -136,10 +136,11 @@ void SpotlightHUDModel::showPreview(const ClipboardItem& item) {
         return;
     }
     Select select = onSelect_;
-    actions_.windows().showPreview(item, store_.imageURL(item), [select, item] {
-        if (select)
-            select(item);
-    });
+    actions_.windows().showPreview(item, store_.imageURL(item),
+                                   [select](const ClipboardItem& shown) {
+                                       if (select)
+                                           select(shown);
+                                   });
 }
 
 MenuEntries SpotlightHUDModel::rowContextMenu(const ClipboardItem& item) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace tandle::test {
@@ -17,11 +18,15 @@ public:
     std::optional<QString> answer;
     QList<SaveFileRequest> requests;
     QList<QPointer<QWidget>> parents;
+    // What the user does elsewhere while the chooser is up, before answering.
+    std::function<void()> whileOpen;
 
     std::optional<QString> chooseSaveFile(const SaveFileRequest& request,
                                           QWidget* parent) override {
         requests.append(request);
         parents.append(parent);
+        if (whileOpen)
+            whileOpen();
         return answer;
     }
 };

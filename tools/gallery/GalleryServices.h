@@ -23,7 +23,7 @@ struct QuietServices final : ClipboardWriter,
     std::optional<Uuid> previewItemID() const override { return std::nullopt; }
     void closePreview() override {}
     void showPreview(const ClipboardItem&, const std::optional<std::filesystem::path>&,
-                     std::function<void()>) override {}
+                     PreviewCopyAction, QWidget*) override {}
     void showForEditing(const ClipboardItem&, std::function<void(const std::string&)>) override {}
     void showAnnotator(const std::optional<ClipboardItem>&, const QImage&) override {}
     bool isMissingOnDisk(const ClipboardItem& item) override { return missing.count(item.id) > 0; }

@@ -10,6 +10,8 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
@@ -18,6 +20,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+
+#include <fstream>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -105,6 +109,67 @@ private slots:
         QVERIFY(annotator.view()->document().elements().empty());
         // Opening put the history panels away.
         QVERIFY(!popover.isVisible());
+    }
+
+    // A screenshot whose stored copy is gone or unreadable opens from the file it was taken
+    // from; here that file is larger than the stored copy, to tell them apart.
+    void aLostStoredPictureOpensTheScreenshotFile_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("stored picture deleted") << false;
+        QTest::newRow("stored picture unreadable") << true;
+    }
+    void aLostStoredPictureOpensTheScreenshotFile() {
+        QFETCH(bool, unreadable);
+        CompositionFixture f;
+        const std::filesystem::path original = f.dir / "Screenshot 1.png";
+        const ImageData bytes = pngOf(64, 40);
+        std::ofstream(original, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        f.clock.advance(1);
+        f.environment.store.addImage(pngOf(32, 20), std::string("org.example.shot"),
+                                     std::string("Shot"), original.string(), std::string("32×20"));
+        f.executor.drain();
+        const ClipboardItem shot = f.environment.store.items.get().front();
+        const std::optional<std::filesystem::path> stored = f.environment.store.imageURL(shot);
+        QVERIFY(stored && std::filesystem::exists(*stored));
+        if (unreadable)
+            std::ofstream(*stored, std::ios::trunc) << "not a picture";
+        else
+            std::filesystem::remove(*stored);
+
+        f.runtime->presenter().togglePanel(false);
+        f.settle();
+        PopoverPanel& popover = *f.runtime->presenter().panel();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QTest::keyClick(popover.windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        f.settle();
+        ImageAnnotatorWindowController& annotator = f.runtime->annotator();
+        QVERIFY(annotator.view());
+        QCOMPARE(annotator.view()->currentImage().size(), QSize(64, 40));
+    }
+
+    // The preview decodes a large picture reduced; annotating from it edits the whole picture.
+    void annotatingFromThePreviewEditsTheFullResolution() {
+        CompositionFixture f;
+        f.clock.advance(1);
+        f.environment.store.addImage(pngOf(2600, 1300), std::string("org.example.c"),
+                                     std::string("C"), std::nullopt, std::string("2600×1300"));
+        f.executor.drain();
+        f.runtime->presenter().togglePanel(false);
+        f.settle();
+        PopoverPanel& popover = *f.runtime->presenter().panel();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QTest::keyClick(popover.windowHandle(), Qt::Key_Space);
+        f.settle();
+        QuickLookWindowController& preview = f.runtime->preview();
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.viewModel().loadedImage.get().width(),
+                 QuickLookViewModel::fittedImagePixels);
+        QTest::keyClick(preview.window()->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        f.settle();
+        ImageAnnotatorWindowController& annotator = f.runtime->annotator();
+        QVERIFY(annotator.view());
+        QCOMPARE(annotator.view()->currentImage().size(), QSize(2600, 1300));
     }
 };
 

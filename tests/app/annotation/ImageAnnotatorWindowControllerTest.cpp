@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace tandle;
 using annotation_view_test::mark;
@@ -54,6 +55,34 @@ private slots:
         QVERIFY(f.controller->view());
         QCOMPARE(f.controller->view()->currentImage().size(), QSize(400, 300));
         QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // Save As… waits in its chooser, whose event loop lets the user open another image: the
+    // save still writes the picture it was started on, the new image takes the window, and
+    // the old editor goes once its save is done.
+    void anImageOpenedWhileSaveAsWaitsLetsTheSaveFinish() {
+        WindowFixture f;
+        f.controller->show(std::nullopt, AnnotatorFixture::image(400, 300, Qt::blue));
+        QPointer<ImageAnnotatorView> saving = f.controller->view();
+        const QString target = QString::fromStdString((f.dir / "kept.png").string());
+        f.chooser.answer = target;
+        f.chooser.whileOpen = [&f] {
+            QEventLoop chooserLoop;
+            QTimer::singleShot(0, &chooserLoop, [&f, &chooserLoop] {
+                f.controller->show(std::nullopt, AnnotatorFixture::image(200, 100));
+                QTimer::singleShot(0, &chooserLoop, &QEventLoop::quit);
+            });
+            chooserLoop.exec();
+        };
+        saving->saveImage();
+        const QImage saved(target);
+        QCOMPARE(saved.size(), QSize(400, 300));
+        QCOMPARE(saved.pixelColor(10, 10), QColor(Qt::blue));
+        QVERIFY(f.controller->view() != saving.data());
+        QCOMPARE(f.controller->view()->currentImage().size(), QSize(200, 100));
+        f.settle();
+        QVERIFY(!saving);
+        QVERIFY(f.controller->view());
     }
 
     void aSecondImageReplacesTheEditorWithAnEmptyDocument() {

@@ -2,6 +2,7 @@
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
+#include <QWidget>
 
 using namespace tandle;
 using tandle::test::CompactFixture;
@@ -98,14 +99,21 @@ private slots:
         QCOMPARE(f.state().selectedIndex, 2);
     }
 
-    void thePreviewsCopyButtonChoosesTheItem() {
+    // Copying from the preview chooses the item it shows, also after the highlight moved on.
+    void thePreviewsCopyButtonChoosesTheShownItem() {
         CompactFixture f;
         f.highlight('b');
         f.press(Qt::Key_Space);
         f.services.log.clear();
         QVERIFY(f.services.onCopy);
-        f.services.onCopy();
+        f.services.copyFromPreview();
         QCOMPARE(f.logText(), QStringLiteral("select note b"));
+        f.services.log.clear();
+        f.press(Qt::Key_Down);
+        f.services.copyFromPreview();
+        QCOMPARE(f.logText(), QStringLiteral("preview note c; select note c"));
+        // Centred on the main screen: the compact list passes no anchor.
+        QCOMPARE(f.services.previewAnchor, static_cast<QWidget*>(nullptr));
     }
 
     void withoutAPreviewMovesOpenNothing() {

@@ -218,7 +218,7 @@ private slots:
         DockFixture f;
         QVERIFY(f.press(Qt::Key_Space));
         QVERIFY(f.services.onCopy);
-        f.services.onCopy();
+        f.services.copyFromPreview();
         QVERIFY(f.press(Qt::Key_Space));
         QCOMPARE(f.logText(), QStringLiteral("preview note a; select note a; close preview"));
     }

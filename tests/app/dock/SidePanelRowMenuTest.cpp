@@ -79,14 +79,24 @@ private slots:
         QVERIFY(f.state().isSelecting);
     }
 
+    // The panels hide first, the dock with them, whether or not the picture then loads.
+    void annotateFromTheMenu_data() {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("picture loads") << true << QString("hide; annotate ?");
+        QTest::newRow("picture unreadable") << false << QString("hide");
+    }
     void annotateFromTheMenu() {
+        QFETCH(bool, readable);
+        QFETCH(QString, log);
         DockFixture f("a");
         const ClipboardItem image = f.addImage(std::nullopt);
-        f.services.picture = QImage(2, 2, QImage::Format_RGB32);
+        if (readable)
+            f.services.picture = QImage(2, 2, QImage::Format_RGB32);
         f.services.log.clear();
         run(sidePanelRowMenu(image, f.model), "Annotate Image…");
         f.executor.drain();
-        QVERIFY2(f.logText().contains("annotate"), qPrintable(f.logText()));
+        QCOMPARE(f.logText(), log);
     }
 
     void directActionFromTheMenu() {

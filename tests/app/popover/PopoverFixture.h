@@ -6,6 +6,7 @@
 #include "core/model/ItemCategory.h"
 
 #include <QStringList>
+#include <QWidget>
 
 namespace tandle::test {
 
@@ -15,6 +16,8 @@ struct PopoverFixture : PresentationFixture {
     int prunes = 0;
     std::vector<std::string> hud;
     PanelKeyHandler panelOnKeyDown;
+    // The popover's panel as the shell hands it over, beside which the preview opens.
+    QWidget panelWindow;
     PopoverModel model{store, pasteStack, *defaults, executor, actions, popoverServices()};
 
     PopoverServices popoverServices() {
@@ -22,6 +25,7 @@ struct PopoverFixture : PresentationFixture {
         s.startMissingFilePrune = [this] { ++prunes; };
         s.showPasteStackHUD = [this] { hud.push_back("show"); };
         s.hidePasteStackHUD = [this] { hud.push_back("hide"); };
+        s.previewPanel = [this] { return &panelWindow; };
         return s;
     }
 

@@ -506,6 +506,19 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("preview note a"));
     }
 
+    // Opened beside the popover's panel, the preview follows the highlight, and its copy button
+    // chooses the row it shows then.
+    void thePreviewOpensBesideThePanelAndCopiesTheRowItShows() {
+        LayoutFixture f;
+        f.model.togglePreview(f.row('d'));
+        QCOMPARE(f.services.previewAnchor, &f.panelWindow);
+        f.highlight('b');
+        f.settle();
+        f.services.log.clear();
+        f.services.copyFromPreview();
+        QCOMPARE(f.logText(), QStringLiteral("copy note b toast; hide reactivate"));
+    }
+
     void previewOfAVanishedFileClosesAndDeletesIt() {
         LayoutFixture f;
         f.services.previewVisible = true;

@@ -3,6 +3,7 @@
 #include "tandle/presentation/EditableText.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <fstream>
 
@@ -39,8 +40,42 @@ private slots:
         PresentationFixture f;
         const ClipboardItem a = f.addTexts({"a"}).front();
         f.actions.togglePreview(a);
-        f.services.onCopy();
+        f.services.copyFromPreview();
         QCOMPARE(f.services.log, (Log{"preview a", "copy a toast", "hide reactivate"}));
+    }
+
+    // A presentation hands a visible preview each item its highlight moves to, without a copy
+    // action of its own: copying then acts on the item shown, not on the first one.
+    void thePreviewCopiesTheItemItShowsNow() {
+        PresentationFixture f;
+        f.addTexts({"a", "b"});
+        f.actions.togglePreview(f.itemWithText("a"));
+        f.services.showPreview(f.itemWithText("b"), std::nullopt, {});
+        f.services.log.clear();
+        f.services.copyFromPreview();
+        QCOMPARE(f.services.log, (Log{"copy b toast", "hide reactivate"}));
+    }
+
+    void onlyAGivenAnchorPlacesThePreview() {
+        PresentationFixture f;
+        const ClipboardItem a = f.addTexts({"a"}).front();
+        QWidget panel;
+        f.actions.togglePreview(a, {}, &panel);
+        QCOMPARE(f.services.previewAnchor, &panel);
+        f.actions.togglePreview(a);
+        f.actions.togglePreview(a);
+        QCOMPARE(f.services.previewAnchor, static_cast<QWidget*>(nullptr));
+    }
+
+    // Toggling the shown item would only close the preview; a vanished file still goes.
+    void togglingTheShownItemWhoseFileVanishedRemovesIt() {
+        PresentationFixture f;
+        const ClipboardItem gone = f.addTexts({"gone"}).front();
+        f.actions.togglePreview(gone);
+        f.services.missing.insert(gone.id);
+        f.actions.togglePreview(gone);
+        QCOMPARE(f.services.log, (Log{"preview gone", "close preview"}));
+        QVERIFY(!f.store.item(gone.id));
     }
 
     void anImageIsPreviewedWithItsStoredFile() {

@@ -38,7 +38,10 @@ struct RecordingServices final : ClipboardWriter,
     std::set<Uuid> missing;
     std::optional<QImage> picture;
     std::function<void(const std::string&)> onSave;
-    std::function<void()> onCopy;
+    // The preview's copy action and the item it shows, as the real preview keeps them.
+    PreviewCopyAction onCopy;
+    std::optional<ClipboardItem> previewItem;
+    QWidget* previewAnchor = nullptr;
 
     void copyItem(const ClipboardItem& item, const std::optional<std::string>& label,
                   bool showToast) override {
@@ -69,14 +72,25 @@ struct RecordingServices final : ClipboardWriter,
             return;
         previewVisible = false;
         previewID.reset();
+        previewItem.reset();
+        onCopy = nullptr;
         log.push_back("close preview");
     }
     void showPreview(const ClipboardItem& item, const std::optional<std::filesystem::path>& image,
-                     std::function<void()> copy) override {
+                     PreviewCopyAction copy, QWidget* anchor = nullptr) override {
+        if (!previewVisible)
+            previewAnchor = anchor;
         previewVisible = true;
         previewID = item.id;
-        onCopy = std::move(copy);
+        previewItem = item;
+        if (copy)
+            onCopy = std::move(copy);
         log.push_back("preview " + labelOf(item) + (image ? " with image" : ""));
+    }
+    // The preview's Copy button, Return or Ctrl+C.
+    void copyFromPreview() {
+        if (onCopy && previewItem)
+            onCopy(*previewItem);
     }
     void showForEditing(const ClipboardItem& item,
                         std::function<void(const std::string&)> save) override {

@@ -182,6 +182,35 @@ private slots:
         QCOMPARE(f.annotated.size(), std::size_t(1));
     }
 
+    // The preview shows a reduced decode of a large picture; the editor gets every pixel, from
+    // Ctrl+E and from the Annotate button alike, also when the picture is the original file.
+    void annotatingALargePictureHandsTheEditorTheWholeImage_data() {
+        QTest::addColumn<bool>("fromOriginalPath");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("stored picture, Ctrl+E") << false << false;
+        QTest::newRow("stored picture, Annotate button") << false << true;
+        QTest::newRow("original file, Ctrl+E") << true << false;
+    }
+    void annotatingALargePictureHandsTheEditorTheWholeImage() {
+        QFETCH(bool, fromOriginalPath);
+        QFETCH(bool, button);
+        KeyFixture f;
+        const std::filesystem::path file = f.pngFile("wide.png", 3840, 2160);
+        ClipboardItem image = PreviewFixture::imageItem(
+            fromOriginalPath ? std::optional(file.string()) : std::nullopt);
+        image.text = "shot";
+        QuickLookWindowView& view =
+            f.show(image, fromOriginalPath ? std::nullopt : std::optional(file));
+        QCOMPARE(f.model.loadedImage.get().width(), QuickLookViewModel::fittedImagePixels);
+        if (button) {
+            QVERIFY(view.annotateButton()->isVisible());
+            view.annotateButton()->click();
+        } else {
+            f.press(Qt::Key_E, Qt::ControlModifier);
+        }
+        QCOMPARE(f.annotated, (std::vector<std::string>{"shot 3840"}));
+    }
+
     void withoutAnItemTheKeysDoNothing() {
         KeyFixture f;
         f.show(f.text("x"));

@@ -2,6 +2,7 @@
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <fstream>
 
@@ -322,11 +323,23 @@ private slots:
         arrange(f, "h=d");
         QVERIFY(f.press(Qt::Key_Space));
         f.services.log.clear();
-        f.services.onCopy();
+        f.services.copyFromPreview();
         QCOMPARE(f.logText(), QStringLiteral("select note d"));
         // A second Space on the same row closes it.
         QVERIFY(f.press(Qt::Key_Space));
         QCOMPARE(f.logText(), QStringLiteral("select note d; close preview"));
+    }
+
+    // The preview follows the highlight, and copying from it chooses the row it shows then.
+    void thePreviewCopiesTheRowItShowsAfterAMove() {
+        SpotlightFixture f;
+        arrange(f, "h=d");
+        QVERIFY(f.press(Qt::Key_Space));
+        f.services.log.clear();
+        QVERIFY(f.press(Qt::Key_Down));
+        f.services.copyFromPreview();
+        QCOMPARE(f.logText(), QStringLiteral("preview note e; select note e"));
+        QCOMPARE(f.services.previewAnchor, static_cast<QWidget*>(nullptr));
     }
 };
 
