@@ -2,6 +2,7 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/PopoverTags.h"
@@ -68,8 +69,8 @@ public:
         if (look == look_)
             return;
         look_ = look;
-        const QString text =
-            look.count ? QStringLiteral("%1 (%2)").arg(look.title).arg(*look.count) : look.title;
+        const QString text = controlText(
+            look.count ? QStringLiteral("%1 (%2)").arg(look.title).arg(*look.count) : look.title);
         if (this->text() != text)
             setText(text);
         setProperty("selected", look.selected);

@@ -3,6 +3,7 @@
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
@@ -42,7 +43,7 @@ void ink(QWidget* widget, const QColor& colour) {
 
 QToolButton* segment(const QString& title) {
     auto* button = new QToolButton;
-    button->setText(title);
+    button->setText(controlText(title));
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -52,7 +53,7 @@ QToolButton* segment(const QString& title) {
 }
 
 QPushButton* toolbarButton(const QString& title) {
-    auto* button = new QPushButton(title);
+    auto* button = new QPushButton(controlText(title));
     button->setFocusPolicy(Qt::NoFocus);
     QFont caption = button->font();
     caption.setPixelSize(11);

@@ -3,6 +3,7 @@
 #include "core/support/Unicode.h"
 #include "core/text/TextStatistics.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/EditTransform.h"
 #include "tandle/preview/QuickLookViewModel.h"
@@ -131,8 +132,8 @@ QWidget* TextEditorModalView::makeFooter() {
     for (QLabel* label : {lines_, words_, characters_})
         row->addWidget(label);
     row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* save = new QPushButton(QStringLiteral("Save Changes"));
+    auto* cancel = new QPushButton(controlText(QStringLiteral("Cancel")));
+    auto* save = new QPushButton(controlText(QStringLiteral("Save Changes")));
     save->setDefault(true);
     save->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Save changes (⌘Return)")));
     connect(cancel, &QPushButton::clicked, this, [this] { onClose_(); });

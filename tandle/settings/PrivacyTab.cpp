@@ -1,6 +1,7 @@
 #include "tandle/settings/PrivacyTab.h"
 
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/Workspace.h"
 #include "tandle/settings/ExcludedAppsEditor.h"
@@ -134,15 +135,16 @@ void PrivacyTab::refresh() {
     accessibilityPill_->setState(trusted ? QStringLiteral("Granted")
                                          : QStringLiteral("Permission Required"),
                                  trusted ? StatusPill::granted() : StatusPill::required());
-    accessibilityButton_->setText(KeyGlyphs::linuxText(QStringLiteral("Open System Settings…")));
+    accessibilityButton_->setText(
+        controlText(KeyGlyphs::linuxText(QStringLiteral("Open System Settings…"))));
     accessibilityButton_->setVisible(!trusted);
 
     const bool folder = services_.screenshotFolderAccess && services_.screenshotFolderAccess->get();
     screenshotsPill_->setState(folder ? QStringLiteral("Folder access granted")
                                       : QStringLiteral("Permission Required"),
                                folder ? StatusPill::granted() : StatusPill::required());
-    screenshotsButton_->setText(folder ? QStringLiteral("Change…")
-                                       : QStringLiteral("Choose Folder…"));
+    screenshotsButton_->setText(
+        controlText(folder ? QStringLiteral("Change…") : QStringLiteral("Choose Folder…")));
 }
 
 void PrivacyTab::openPrivacyPolicy() {
