@@ -1,5 +1,7 @@
 #include "tandle/settings/PrivacyTab.h"
 
+#include "core/capture/PasteboardFilter.h"
+
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -108,7 +110,7 @@ PrivacyTab::PrivacyTab(SettingsModel& model, const PrivacyServices& services, QW
     });
 
     QVBoxLayout* excluded =
-        settings_form::addSection(*form, QStringLiteral("Excluded Applications"), excludedFooter);
+        settings_form::addSection(*form, QStringLiteral("Excluded Applications"), excludedFooter());
     editor_ = new ExcludedAppsEditor(*excluded_, services_);
     excluded->addWidget(editor_);
 
@@ -129,6 +131,14 @@ PrivacyTab::PrivacyTab(SettingsModel& model, const PrivacyServices& services, QW
 }
 
 PrivacyTab::~PrivacyTab() = default;
+
+QString PrivacyTab::excludedFooter() {
+    QString names;
+    for (const ExcludedApp& app : PasteboardFilter::builtInExcludedApps())
+        names += QString::fromStdString(app.name) + QStringLiteral(", ");
+    return QStringLiteral("Tandle ignores clipboard changes from ") + names +
+           QStringLiteral("and any custom applications added above.");
+}
 
 void PrivacyTab::refresh() {
     const bool trusted = model_.accessibility().isGranted.get();
