@@ -121,6 +121,9 @@ PrivacyTab::PrivacyTab(SettingsModel& model, const PrivacyServices& services, QW
     policyLink_->setObjectName(QStringLiteral("policyLink"));
     legal->addWidget(policyLink_);
     connect(policyLink_, &QAbstractButton::clicked, this, &PrivacyTab::openPrivacyPolicy);
+    if (!hasPrivacyPolicy())
+        policyLink_->setToolTip(QString::fromLatin1(noPolicyTip));
+    policyLink_->setEnabled(hasPrivacyPolicy());
     form->addStretch(1);
 
     auto redraw = [this](auto&&...) { refresh(); };
@@ -157,10 +160,14 @@ void PrivacyTab::refresh() {
         controlText(folder ? QStringLiteral("Change…") : QStringLiteral("Choose Folder…")));
 }
 
-void PrivacyTab::openPrivacyPolicy() {
+bool PrivacyTab::hasPrivacyPolicy() const {
     const QUrl& url = services_.privacyPolicy;
-    if (url.isValid() && !url.isRelative())
-        model_.workspace().openURL(url);
+    return url.isValid() && !url.isRelative();
+}
+
+void PrivacyTab::openPrivacyPolicy() {
+    if (hasPrivacyPolicy())
+        model_.workspace().openURL(services_.privacyPolicy);
 }
 
 } // namespace tandle

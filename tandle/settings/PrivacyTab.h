@@ -28,6 +28,7 @@ public:
         "access enables reading captured images.";
     static constexpr const char* guideFooter =
         "Review feature overview and permission setup instructions.";
+    static constexpr const char* noPolicyTip = "This build names no privacy policy page.";
     static constexpr const char* legalFooter =
         "Tandle operates 100% on-device with zero telemetry or cloud tracking.";
 
@@ -50,6 +51,7 @@ public:
 
 private:
     void openPrivacyPolicy();
+    bool hasPrivacyPolicy() const;
 
     SettingsModel& model_;
     const PrivacyServices& services_;

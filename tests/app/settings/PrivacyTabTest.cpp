@@ -325,17 +325,26 @@ private slots:
                  QList<QUrl>{QUrl("https://example.org/tandle/privacy")});
     }
 
-    void policyWithoutAUsableAddressDoesNothing_data() {
+    void policyWithoutAUsableAddressIsDisabled_data() {
         QTest::addColumn<QUrl>("address");
         QTest::newRow("empty") << QUrl();
         QTest::newRow("relative") << QUrl("privacy.html");
         QTest::newRow("invalid") << QUrl("http://exa mple.org", QUrl::StrictMode);
     }
-    void policyWithoutAUsableAddressDoesNothing() {
+    // As "Send Feedback…" without a support page: disabled, and its tooltip says why.
+    void policyWithoutAUsableAddressIsDisabled() {
         QFETCH(QUrl, address);
         Fixture f([&](PrivacyServices& s) { s.privacyPolicy = address; });
-        f.tab->policyLink().click();
+        QAbstractButton& policy = f.tab->policyLink();
+        QVERIFY(!policy.isEnabled());
+        QCOMPARE(policy.toolTip(), QString::fromLatin1(PrivacyTab::noPolicyTip));
+        policy.click();
         QVERIFY(f.services.workspace.openedURLs.isEmpty());
+    }
+    void policyWithAnAddressIsEnabled() {
+        Fixture f;
+        QVERIFY(f.tab->policyLink().isEnabled());
+        QVERIFY(f.tab->policyLink().toolTip().isEmpty());
     }
 
     void pageShowsTheFooters() {
