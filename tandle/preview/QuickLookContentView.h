@@ -2,6 +2,7 @@
 
 #include "core/support/Signal.h"
 #include "tandle/preview/QuickLookContent.h"
+#include "tandle/preview/SpacedTextEdit.h"
 
 #include <QWidget>
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 class QScrollArea;
 class QStackedLayout;
 
@@ -40,7 +40,7 @@ public:
     // The link card's open callback.
     std::function<void()> onLinkOpened;
 
-    QPlainTextEdit* editor() const { return editor_; }
+    SpacedTextEdit* editor() const { return editor_; }
     TransformBar* transformBar() const { return bar_; }
     QuickLookTextView* textView() const { return text_; }
     WebMetadataCardView* rowCard() const { return rowCard_; }
@@ -93,7 +93,7 @@ private:
     QLabel* filePath_;
     // Edit page.
     TransformBar* bar_;
-    QPlainTextEdit* editor_;
+    SpacedTextEdit* editor_;
     bool syncingEditor_ = false;
     std::vector<Connection> connections_;
 };

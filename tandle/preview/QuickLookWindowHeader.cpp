@@ -5,12 +5,11 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/preview/PreviewDateText.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -62,15 +61,6 @@ QPushButton* toolbarButton(const QString& title) {
     return button;
 }
 
-// The abbreviated date and the time, as the user's locale writes them.
-QString dateText(Date date) {
-    const QDateTime when =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.secondsSince1970 * 1000));
-    const QLocale locale;
-    return locale.toString(when.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(when.time(), QLocale::ShortFormat);
-}
-
 } // namespace
 
 QWidget* QuickLookWindowView::makeHeader() {
@@ -97,6 +87,7 @@ QWidget* QuickLookWindowView::makeHeader() {
     titleRow->addStretch();
     names->addLayout(titleRow);
     date_ = plainLabel();
+    date_->setObjectName(QStringLiteral("itemDate"));
     QFont caption = date_->font();
     caption.setPixelSize(11);
     date_->setFont(caption);
@@ -190,7 +181,7 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
     star_->setVisible(item.isFavorite);
     star_->setPixmap(
         SymbolIcons::pixmap(QStringLiteral("star.fill"), 9, QColor(255, 204, 0), ratio));
-    date_->setText(dateText(item.createdAt));
+    date_->setText(abbreviatedDateTime(item.createdAt));
     ink(date_, secondary);
 
     modeControl_->setVisible(pieces_.modeControl);

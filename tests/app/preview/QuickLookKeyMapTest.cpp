@@ -4,9 +4,9 @@
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookWindowView.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace tandle;
@@ -111,7 +111,7 @@ private slots:
         QuickLookWindowView& view = f.show(f.text("abc"));
         f.press(Qt::Key_E, Qt::ControlModifier);
         QVERIFY(f.model.isEditing.get());
-        QPlainTextEdit* editor = view.content()->editor();
+        QTextEdit* editor = view.content()->editor();
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
         f.press(Qt::Key_Space);
