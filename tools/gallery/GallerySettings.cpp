@@ -1,6 +1,7 @@
 #include "GallerySettings.h"
 
 #include "GalleryHistory.h"
+#include "GalleryWindows.h"
 
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -84,6 +85,7 @@ struct NoDialogs final : Dialogs {
 bool save(QWidget& view, const QString& path) {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
+    visitWindow(view, path);
     const QPoint origin = view.mapToGlobal(QPoint(0, 0));
     QRect canvas = view.rect();
     std::vector<QWidget*> popups;
