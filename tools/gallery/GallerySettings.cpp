@@ -19,6 +19,7 @@
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/settings/SettingsView.h"
 #include "tandle/settings/ShortcutRecorderView.h"
+#include "tandle/shell/UpdaterManager.h"
 #include "tandle/system/AccessibilityAccess.h"
 #include "tandle/system/HotkeyCenter.h"
 
@@ -145,8 +146,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .hidePanels = {},
                          .updateStatusTitle = {},
                          .refreshMenuBarIcon = {},
-                         .shortVersion = QStringLiteral("0.1.0"),
-                         .build = std::nullopt,
+                         .shortVersion = UpdaterManager::buildVersion(),
+                         .build = UpdaterManager::buildNumber(),
                          .supportPage = QUrl(QStringLiteral("https://example.org/support")),
                          .hotkey = &hotkey,
                          .executor = &executor,
