@@ -1,14 +1,19 @@
 #include "widget/PlantWidgetView.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace tandle::widget {
 
 PlantWidgetView::PlantWidgetView(std::function<QTimeZone()> zone, QWidget* parent)
-    : QWidget(parent), zone_(std::move(zone)) {
+    : QWidget(parent), zone_(std::move(zone)), menu_(new QMenu(this)) {
     setFixedSize(PlantScene::side, PlantScene::side);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    QAction* remove = menu_->addAction(removeTitle());
+    remove->setObjectName(QStringLiteral("removeWidget"));
+    connect(remove, &QAction::triggered, this, &PlantWidgetView::removeRequested);
 }
 
 void PlantWidgetView::setEntry(const PlantEntry& entry) {
@@ -43,6 +48,11 @@ void PlantWidgetView::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (isWindow())
         emit moved(frameGeometry().topLeft());
+}
+
+void PlantWidgetView::contextMenuEvent(QContextMenuEvent* event) {
+    menu_->popup(event->globalPos());
+    event->accept();
 }
 
 } // namespace tandle::widget

@@ -21,9 +21,10 @@ QList<QRect> availableScreens() {
 
 } // namespace
 
-TandleWidget::TandleWidget(WidgetClock clock, QSettings& settings)
+TandleWidget::TandleWidget(WidgetClock clock, QSettings& settings, WidgetAutostart& autostart,
+                           std::function<void()> quit)
     : provider_(std::move(clock)), view_(provider_.clock().zone), reloader_(provider_),
-      position_(settings) {
+      position_(settings), autostart_(autostart), quit_(std::move(quit)) {
     view_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
                          Qt::WindowDoesNotAcceptFocus);
     view_.setAttribute(Qt::WA_ShowWithoutActivating);
@@ -36,6 +37,7 @@ TandleWidget::TandleWidget(WidgetClock clock, QSettings& settings)
                      &PlantWidgetView::setEntry);
     QObject::connect(&view_, &PlantWidgetView::moved, &view_,
                      [this](QPoint topLeft) { position_.store(topLeft); });
+    QObject::connect(&view_, &PlantWidgetView::removeRequested, &view_, [this] { remove(); });
 }
 
 void TandleWidget::show() {
@@ -45,6 +47,14 @@ void TandleWidget::show() {
     keepOnDesktop(view_);
     view_.show();
     reloader_.start();
+    autostart_.keep();
+}
+
+void TandleWidget::remove() {
+    autostart_.remove();
+    view_.close();
+    if (quit_)
+        quit_();
 }
 
 } // namespace tandle::widget

@@ -3,15 +3,19 @@
 #include "widget/PlantProvider.h"
 #include "widget/PlantWidgetView.h"
 #include "widget/TimelineReloader.h"
+#include "widget/WidgetAutostart.h"
 #include "widget/WidgetPosition.h"
 
 #include <QSettings>
 #include <QString>
 
+#include <functional>
+
 namespace tandle::widget {
 
 // The one widget: a small frameless window below the other windows, on every desktop and out
 // of the task bar, showing the plant of the current timeline entry, renewed at each full hour.
+// It starts again at each login until the user removes it from its right-click menu.
 class TandleWidget {
 public:
     static QString kind() { return QStringLiteral("TandleWidget"); }
@@ -20,11 +24,16 @@ public:
         return QStringLiteral("A calm and relaxing potted plant for your desktop.");
     }
 
-    // `settings` keeps the window's place; it must outlive the widget.
-    TandleWidget(WidgetClock clock, QSettings& settings);
+    // `settings` keeps the window's place and `autostart` its login entry; both must outlive the
+    // widget. `quit` ends the program once the user removed the widget.
+    TandleWidget(WidgetClock clock, QSettings& settings, WidgetAutostart& autostart,
+                 std::function<void()> quit);
 
-    // Places the window where it stood last time, shows it and starts the timeline.
+    // Places the window where it stood last time, shows it, starts the timeline and keeps the
+    // login entry.
     void show();
+    // "Remove Widget": the login entry goes, the window closes and the program ends.
+    void remove();
 
     PlantWidgetView& view() { return view_; }
     const TimelineReloader& reloader() const { return reloader_; }
@@ -34,6 +43,8 @@ private:
     PlantWidgetView view_;
     TimelineReloader reloader_;
     WidgetPosition position_;
+    WidgetAutostart& autostart_;
+    std::function<void()> quit_;
 };
 
 } // namespace tandle::widget

@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(tandle::widget::TandleWidget::displayName());
 
     QSettings settings;
-    tandle::widget::TandleWidget widget(tandle::widget::WidgetClock::system(), settings);
+    tandle::widget::WidgetAutostart autostart(tandle::widget::WidgetAutostart::standardFolder(),
+                                              QCoreApplication::applicationFilePath());
+    tandle::widget::TandleWidget widget(tandle::widget::WidgetClock::system(), settings, autostart,
+                                        [] { QCoreApplication::quit(); });
     widget.show();
     return QApplication::exec();
 }

@@ -27,18 +27,18 @@ std::optional<std::unordered_set<std::string>> decodePlainIdentifiers(std::strin
 
 const std::vector<ExcludedApp>& builtInExcludedApps() {
     static const std::vector<ExcludedApp> apps{
-        {"com.apple.keychainaccess", "Keychain Access"},
-        {"com.apple.Passwords", "Passwords"},
-        // Their counterparts on the Linux desktops.
         {"org.gnome.seahorse.Application", "Passwords and Keys"},
         {"org.kde.kwalletmanager5", "KWalletManager"},
+        {"org.keepassxc.KeePassXC", "KeePassXC"},
     };
     return apps;
 }
 
 const std::unordered_set<std::string>& builtInExcludedBundleIDs() {
     static const std::unordered_set<std::string> ids = [] {
-        std::unordered_set<std::string> set;
+        // The two system password applications of the original platform stay built in, hidden:
+        // a list stored with them reads as before, and they are never written back.
+        std::unordered_set<std::string> set{"com.apple.keychainaccess", "com.apple.Passwords"};
         for (const ExcludedApp& app : builtInExcludedApps()) {
             set.insert(app.bundleIdentifier);
         }

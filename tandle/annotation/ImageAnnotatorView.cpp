@@ -5,6 +5,7 @@
 #include "tandle/annotation/AnnotationToolbarView.h"
 #include "tandle/annotation/ImageAnnotationRenderer.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 
 #include <QFontDatabase>
@@ -32,7 +33,7 @@ Size pointSizeOf(const QImage& image) {
 }
 
 QPushButton* barButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(controlText(title), parent);
     // The editor itself keeps the keyboard, as plain buttons on the Mac do not take it.
     button->setFocusPolicy(Qt::NoFocus);
     return button;

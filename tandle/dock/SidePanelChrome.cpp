@@ -5,6 +5,7 @@
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ QToolButton* chip(QWidget* parent, const QString& name, const QString& text, con
                   double padV = 3.5) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setText(text);
+    button->setText(controlText(text));
     button->setProperty("selected", selected);
     const QColor fore = selected ? palette.accent() : ink;
     if (!symbol.isEmpty()) {
@@ -362,7 +363,7 @@ void SidePanelChrome::syncStackBar() {
     QObject::connect(mode, &QComboBox::activated, mode,
                      [this](int index) { model_.setPasteStackLoops(index == 1); });
     row->addWidget(mode);
-    auto* done = new QPushButton(QStringLiteral("Done"), place);
+    auto* done = new QPushButton(controlText(QStringLiteral("Done")), place);
     done->setObjectName(QStringLiteral("stackDone"));
     done->setDefault(false);
     done->setAutoDefault(false);
@@ -406,7 +407,7 @@ void SidePanelChrome::syncFooter(std::size_t listed) {
         selecting ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("checklist");
     toggle->setProperty("symbol", symbol);
     toggle->setIcon(SymbolIcons::icon(symbol, palette.accent(), 11));
-    toggle->setText(selecting ? QStringLiteral("Done") : QStringLiteral("Select"));
+    toggle->setText(controlText(selecting ? QStringLiteral("Done") : QStringLiteral("Select")));
     toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;font-size:11px;font-weight:%1;"
                                          "color:%2;}")
                               .arg(selecting ? 600 : 400)

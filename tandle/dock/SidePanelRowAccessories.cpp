@@ -5,6 +5,7 @@
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 
 #include <QBoxLayout>
@@ -29,7 +30,7 @@ QToolButton* capsule(QWidget* parent, const QString& name, const QString& text,
                      const QString& symbol, const QColor& tint, double fill, double border) {
     auto* chip = new QToolButton(parent);
     chip->setObjectName(name);
-    chip->setText(text);
+    chip->setText(controlText(text));
     chip->setProperty("symbol", symbol);
     chip->setIcon(SymbolIcons::icon(symbol, tint, 9));
     chip->setIconSize(QSize(9, 9));

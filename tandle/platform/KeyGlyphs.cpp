@@ -36,10 +36,12 @@ struct Place {
     const char* mac;
     const char* desktop;
 };
-// Longer names before the shorter ones they contain.
+// Longer names before the shorter ones they contain. Preview stands for the desktop's default
+// image viewer.
 constexpr std::array places{
     Place{"Reveal in Finder", "Reveal in File Manager"},
     Place{"Open in Finder", "Open in File Manager"},
+    Place{"Open in Preview", "Open in Image Viewer"},
     Place{"macOS menu bar", "panel"},
     Place{"macOS Trash", "the Trash"},
     Place{"macOS Classic (System)", "Desktop Classic (System)"},

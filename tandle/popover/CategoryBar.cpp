@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
@@ -72,7 +73,9 @@ public:
         selected_ = selected;
         ink_ = ink;
         fill_ = fill;
-        setText(count.isEmpty() ? label : label.isEmpty() ? count : label + u' ' + count);
+        setText(controlText(count.isEmpty()   ? label
+                            : label.isEmpty() ? count
+                                              : label + u' ' + count));
         updateGeometry();
         update();
     }
@@ -333,7 +336,7 @@ void CategoryBar::refresh() {
     const std::vector<AppFilterItem> items = state.selectedAppBundleID
                                                  ? appFilterItems(services_.rows.store())
                                                  : std::vector<AppFilterItem>{};
-    appFilter_->setText(appFilterTitle(items, state.selectedAppBundleID));
+    appFilter_->setText(controlText(appFilterTitle(items, state.selectedAppBundleID)));
 }
 
 } // namespace tandle

@@ -3,6 +3,7 @@
 #include "core/model/FilterEmptyStateFormatter.h"
 #include "core/store/HistoryStore.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverModel.h"
@@ -129,7 +130,7 @@ FilterEmptyState::FilterEmptyState(PopoverModel& model, HistoryStore& store, QWi
     message_->setPalette(ink);
     // The full width, so a long message wraps instead of being cut off.
     column->addWidget(message_);
-    clear_->setText(QStringLiteral("Clear search"));
+    clear_->setText(controlText(QStringLiteral("Clear search")));
     clear_->setAutoRaise(true);
     connect(clear_, &QToolButton::clicked, this,
             [this] { model_.update([](PopoverState& s) { s.query.clear(); }); });

@@ -2,6 +2,7 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
@@ -90,7 +91,7 @@ void PopoverToolbar::refresh() {
     const int picks = static_cast<int>(state.staging.count());
     const QColor secondary = palette().color(QPalette::PlaceholderText);
 
-    select_->setText(picking ? QStringLiteral("Done") : QStringLiteral("Select"));
+    select_->setText(controlText(picking ? QStringLiteral("Done") : QStringLiteral("Select")));
     select_->setIcon(SymbolIcons::icon(picking ? QStringLiteral("checkmark.circle.fill")
                                                : QStringLiteral("checklist"),
                                        palette().color(QPalette::WindowText), 12));

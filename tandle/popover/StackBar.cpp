@@ -1,6 +1,7 @@
 #include "tandle/popover/StackBar.h"
 
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/PopoverLayoutRules.h"
@@ -137,7 +138,7 @@ void StackBar::refresh() {
     if (!card.isValid())
         card = palette().color(QPalette::Base);
     pasteAll_->findChild<QLabel*>(QStringLiteral("pasteAllLabel"))
-        ->setText(QStringLiteral("Paste All (%1)").arg(picks));
+        ->setText(controlText(QStringLiteral("Paste All (%1)").arg(picks)));
     pasteAll_->findChild<QLabel*>(QStringLiteral("pasteAllIcon"))
         ->setPixmap(SymbolIcons::icon(QStringLiteral("doc.on.clipboard"),
                                       palette().color(QPalette::WindowText), 11)
@@ -148,7 +149,7 @@ void StackBar::refresh() {
     setStyleSheetIfChanged(startArea_,
                            QStringLiteral("QWidget#%1 { background: %2; }")
                                .arg(startArea_->objectName(), cssRgba(card, card.alphaF())));
-    mode_->setText(stackBarTitle(picks, loops) + QStringLiteral(" ▾"));
+    mode_->setText(controlText(stackBarTitle(picks, loops) + QStringLiteral(" ▾")));
     mode_->setIcon(
         SymbolIcons::icon(loops ? QStringLiteral("repeat") : QStringLiteral("square.stack"),
                           palette().color(QPalette::WindowText), 11));
@@ -176,7 +177,7 @@ StackCancelBanner::StackCancelBanner(PopoverModel& model, QWidget* parent)
 
 void StackCancelBanner::refresh() {
     const PopoverState& s = model_.state();
-    setText(stackCancelTitle(s.stackLooping, s.stackPosition, s.stackTotal));
+    setText(controlText(stackCancelTitle(s.stackLooping, s.stackPosition, s.stackTotal)));
 }
 
 } // namespace tandle

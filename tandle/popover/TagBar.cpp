@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/PopoverTags.h"
@@ -76,8 +77,8 @@ public:
             blend_.animateTo(1, motions::tagSelection());
         }
         look_ = look;
-        const QString text =
-            look.count ? QStringLiteral("%1 (%2)").arg(look.title).arg(*look.count) : look.title;
+        const QString text = controlText(
+            look.count ? QStringLiteral("%1 (%2)").arg(look.title).arg(*look.count) : look.title);
         if (this->text() != text)
             setText(text);
         setProperty("selected", look.selected);

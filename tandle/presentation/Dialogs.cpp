@@ -1,5 +1,6 @@
 #include "tandle/presentation/Dialogs.h"
 
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/DialogStacking.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/TextPromptDialog.h"
@@ -45,9 +46,9 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
                                         [](const AlertButton& b) { return b.isDefault; });
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
         const AlertButton& button = alert.buttons[i];
-        QPushButton* added =
-            box.addButton(button.title, button.destructive ? QMessageBox::DestructiveRole
-                                                           : QMessageBox::AcceptRole);
+        QPushButton* added = box.addButton(controlText(button.title),
+                                           button.destructive ? QMessageBox::DestructiveRole
+                                                              : QMessageBox::AcceptRole);
         added->setAutoDefault(false);
         if (button.isDefault || (!anyDefault && i == 0))
             box.setDefaultButton(added);
@@ -59,7 +60,7 @@ AlertAnswer MessageBoxDialogs::run(const Alert& alert) {
     }
     QCheckBox* check = nullptr;
     if (alert.suppressionTitle) {
-        check = new QCheckBox(*alert.suppressionTitle, &box);
+        check = new QCheckBox(controlText(*alert.suppressionTitle), &box);
         box.setCheckBox(check);
     }
     box.setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,7 @@
 #include "tandle/presentation/MenuEntry.h"
 
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ const MenuEntry* findMenuEntry(const MenuEntries& entries, const QString& title)
 void fillMenu(QMenu& menu, const MenuEntries& entries) {
     const QColor ink = menu.palette().color(QPalette::WindowText);
     for (const MenuEntry& entry : entries) {
-        const QString title = KeyGlyphs::linuxText(entry.title);
+        const QString title = controlText(KeyGlyphs::linuxText(entry.title));
         switch (entry.kind) {
         case MenuEntry::Kind::divider:
             menu.addSeparator();

@@ -8,6 +8,7 @@
 #include "tandle/preview/QuickLookTextView.h"
 #include "tandle/preview/QuickLookViewModel.h"
 #include "tandle/preview/QuickLookViewServices.h"
+#include "tandle/preview/SpacedTextEdit.h"
 #include "tandle/preview/TransformBar.h"
 
 #include <QFontDatabase>
@@ -158,16 +159,16 @@ QWidget* QuickLookContentView::makeEditPage() {
     };
     column->addWidget(bar_);
     column->addWidget(divider());
-    editor_ = new QPlainTextEdit;
+    editor_ = new SpacedTextEdit;
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setTabChangesFocus(false);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     editor_->setFont(mono);
     editor_->document()->setDocumentMargin(10);
-    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    editor_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     column->addWidget(editor_, 1);
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+    connect(editor_, &QTextEdit::textChanged, this, [this] {
         if (!syncingEditor_)
             model_.editText.set(editor_->toPlainText().toStdString());
     });
@@ -254,7 +255,7 @@ void QuickLookContentView::syncEditor() {
     const QString buffer = QString::fromStdString(model_.editText.get());
     if (editor_->toPlainText() != buffer) {
         syncingEditor_ = true;
-        editor_->setPlainText(buffer);
+        editor_->setText(buffer);
         syncingEditor_ = false;
     }
     if (shown_ == QuickLookPieces::Content::edit)

@@ -2,6 +2,7 @@
 
 #include "core/support/Signal.h"
 #include "tandle/preview/QuickLookContent.h"
+#include "tandle/preview/SpacedTextEdit.h"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 class QScrollArea;
 class QStackedLayout;
 
@@ -42,7 +42,7 @@ public:
     // The link card's open callback.
     std::function<void()> onLinkOpened;
 
-    QPlainTextEdit* editor() const { return editor_; }
+    SpacedTextEdit* editor() const { return editor_; }
     TransformBar* transformBar() const { return bar_; }
     QuickLookTextView* textView() const { return text_; }
     WebMetadataCardView* rowCard() const { return rowCard_; }
@@ -103,7 +103,7 @@ private:
     QLabel* filePath_;
     // Edit page.
     TransformBar* bar_;
-    QPlainTextEdit* editor_;
+    SpacedTextEdit* editor_;
     bool syncingEditor_ = false;
     std::vector<Connection> connections_;
 };

@@ -2,6 +2,7 @@
 
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
@@ -38,7 +39,7 @@ QuickLookFooter::QuickLookFooter(QuickLookViewModel& model, QWidget* parent)
     row->addStretch();
     toggle_ = linkButton(QString());
     connect(toggle_, &QPushButton::clicked, this, [this] { model_.toggleShowAllText(); });
-    openImage_ = linkButton(QStringLiteral("Open in Preview"));
+    openImage_ = linkButton(KeyGlyphs::linuxText(QStringLiteral("Open in Preview")));
     connect(openImage_, &QPushButton::clicked, this, [this] {
         if (onOpenImage)
             onOpenImage();
@@ -48,8 +49,8 @@ QuickLookFooter::QuickLookFooter(QuickLookViewModel& model, QWidget* parent)
         if (onRevealFile)
             onRevealFile();
     });
-    cancel_ = new QPushButton(QStringLiteral("Cancel"));
-    save_ = new QPushButton(QStringLiteral("Save Changes"));
+    cancel_ = new QPushButton(controlText(QStringLiteral("Cancel")));
+    save_ = new QPushButton(controlText(QStringLiteral("Save Changes")));
     for (QPushButton* button : {cancel_, save_}) {
         button->setFocusPolicy(Qt::NoFocus);
         QFont caption = button->font();
@@ -69,7 +70,7 @@ QuickLookFooter::QuickLookFooter(QuickLookViewModel& model, QWidget* parent)
 QuickLookFooter::~QuickLookFooter() = default;
 
 QPushButton* QuickLookFooter::linkButton(const QString& text) {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(controlText(text));
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
@@ -138,7 +139,7 @@ void QuickLookFooter::refresh(const QuickLookPieces& pieces, const QColor& prima
     }
 
     toggle_->setVisible(pieces.fullTextToggle.has_value());
-    toggle_->setText(pieces.fullTextToggle.value_or(QString()));
+    toggle_->setText(controlText(pieces.fullTextToggle.value_or(QString())));
     const QIcon open = SymbolIcons::icon(QStringLiteral("arrow.up.forward.app"), accent, 11);
     openImage_->setIcon(open);
     revealFile_->setIcon(open);

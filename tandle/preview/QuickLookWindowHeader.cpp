@@ -4,13 +4,13 @@
 #include "tandle/look/Motion.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/preview/PreviewDateText.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,7 +43,7 @@ void ink(QWidget* widget, const QColor& colour) {
 
 QToolButton* segment(const QString& title) {
     auto* button = new QToolButton;
-    button->setText(title);
+    button->setText(controlText(title));
     button->setCheckable(true);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -53,22 +53,13 @@ QToolButton* segment(const QString& title) {
 }
 
 QPushButton* toolbarButton(const QString& title) {
-    auto* button = new QPushButton(title);
+    auto* button = new QPushButton(controlText(title));
     button->setFocusPolicy(Qt::NoFocus);
     QFont caption = button->font();
     caption.setPixelSize(11);
     caption.setWeight(QFont::Medium);
     button->setFont(caption);
     return button;
-}
-
-// The abbreviated date and the time, as the user's locale writes them.
-QString dateText(Date date) {
-    const QDateTime when =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.secondsSince1970 * 1000));
-    const QLocale locale;
-    return locale.toString(when.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(when.time(), QLocale::ShortFormat);
 }
 
 } // namespace
@@ -97,6 +88,7 @@ QWidget* QuickLookWindowView::makeHeader() {
     titleRow->addStretch();
     names->addLayout(titleRow);
     date_ = plainLabel();
+    date_->setObjectName(QStringLiteral("itemDate"));
     QFont caption = date_->font();
     caption.setPixelSize(11);
     date_->setFont(caption);
@@ -200,7 +192,7 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
     star_->setVisible(item.isFavorite);
     star_->setPixmap(
         SymbolIcons::pixmap(QStringLiteral("star.fill"), 9, QColor(255, 204, 0), ratio));
-    date_->setText(dateText(item.createdAt));
+    date_->setText(abbreviatedDateTime(item.createdAt));
     ink(date_, secondary);
 
     modeControl_->setVisible(pieces_.modeControl);

@@ -3,19 +3,20 @@
 #include "core/support/Unicode.h"
 #include "core/text/TextStatistics.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/EditTransform.h"
+#include "tandle/preview/PreviewDateText.h"
 #include "tandle/preview/QuickLookViewModel.h"
+#include "tandle/preview/SpacedTextEdit.h"
 #include "tandle/preview/TextEditorViewModel.h"
 #include "tandle/preview/TransformBar.h"
 
-#include <QDateTime>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -50,7 +51,7 @@ TextEditorModalView::TextEditorModalView(TextEditorViewModel& model, std::functi
     layout->addWidget(divider());
     layout->addWidget(makeTransformBar());
     layout->addWidget(divider());
-    editor_ = new QPlainTextEdit;
+    editor_ = new SpacedTextEdit;
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
     editor_->setFont(mono);
@@ -58,7 +59,7 @@ TextEditorModalView::TextEditorModalView(TextEditorViewModel& model, std::functi
     layout->addWidget(divider());
     layout->addWidget(makeFooter());
 
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
+    connect(editor_, &QTextEdit::textChanged, this, [this] {
         if (!syncing_)
             model_.text.set(editor_->toPlainText().toStdString());
     });
@@ -131,8 +132,8 @@ QWidget* TextEditorModalView::makeFooter() {
     for (QLabel* label : {lines_, words_, characters_})
         row->addWidget(label);
     row->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* save = new QPushButton(QStringLiteral("Save Changes"));
+    auto* cancel = new QPushButton(controlText(QStringLiteral("Cancel")));
+    auto* save = new QPushButton(controlText(QStringLiteral("Save Changes")));
     save->setDefault(true);
     save->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Save changes (⌘Return)")));
     connect(cancel, &QPushButton::clicked, this, [this] { onClose_(); });
@@ -192,11 +193,7 @@ void TextEditorModalView::refreshHeader() {
     title_->setText(QStringLiteral("Edit ") + QString::fromStdString(name));
     date_->setVisible(item.has_value());
     if (item) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(item->createdAt.secondsSince1970 * 1000));
-        const QLocale locale;
-        date_->setText(locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                       locale.toString(when.time(), QLocale::ShortFormat));
+        date_->setText(abbreviatedDateTime(item->createdAt));
     }
     const std::optional<QString>& message = model_.message().get();
     message_->setText(message.value_or(QString()));
@@ -207,7 +204,7 @@ void TextEditorModalView::refreshText() {
     const QString text = QString::fromStdString(model_.text.get());
     if (editor_->toPlainText() != text) {
         syncing_ = true;
-        editor_->setPlainText(text);
+        editor_->setText(text);
         syncing_ = false;
     }
     const bool changed = model_.text.get() != model_.originalText.get();

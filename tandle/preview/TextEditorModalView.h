@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Signal.h"
+#include "tandle/preview/SpacedTextEdit.h"
 
 #include <QImage>
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace tandle {
 
@@ -37,7 +37,7 @@ public:
     void applyTransform(EditTransform transform);
     void resetText();
 
-    QPlainTextEdit* editor() const { return editor_; }
+    SpacedTextEdit* editor() const { return editor_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,7 +58,7 @@ private:
     QLabel* date_ = nullptr;
     QLabel* message_ = nullptr;
     TransformBar* bar_ = nullptr;
-    QPlainTextEdit* editor_ = nullptr;
+    SpacedTextEdit* editor_ = nullptr;
     QLabel* lines_ = nullptr;
     QLabel* words_ = nullptr;
     QLabel* characters_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -55,7 +56,7 @@ QMenu* TransformBar::makeMenu(const auto& transforms, int dividerBefore) {
     for (EditTransform transform : transforms) {
         if (index++ == dividerBefore)
             menu->addSeparator();
-        menu->addAction(editTransformTitle(transform), this, [this, transform] {
+        menu->addAction(controlText(editTransformTitle(transform)), this, [this, transform] {
             if (onTransform)
                 onTransform(transform);
         });
@@ -66,7 +67,7 @@ QMenu* TransformBar::makeMenu(const auto& transforms, int dividerBefore) {
 QWidget* TransformBar::menuControl(const QString& title, const QString& symbol, QMenu* menu) {
     if (style_ == Style::plain) {
         auto* button = new QToolButton;
-        button->setText(title);
+        button->setText(controlText(title));
         button->setIcon(SymbolIcons::icon(symbol, QColor(Qt::darkGray), 12));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include "core/capture/PasteboardFilter.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/settings/SettingsForm.h"
@@ -95,7 +96,7 @@ ExcludedAppsEditor::ExcludedAppsEditor(ExcludedApplications& apps, const Privacy
     boxLayout->addWidget(scroll);
     layout->addWidget(box);
 
-    menuButton_->setText(QString::fromUtf8(menuTitle));
+    menuButton_->setText(controlText(QString::fromUtf8(menuTitle)));
     menuButton_->setObjectName(QStringLiteral("excludeApplicationMenu"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -214,13 +215,14 @@ void ExcludedAppsEditor::rebuildMenu() {
     if (!candidates.isEmpty()) {
         menu_->addSection(QString::fromLatin1(runningSection));
         for (const ExcludedApp& app : candidates) {
-            menu_->addAction(text(app.name), this, [this, app] {
+            menu_->addAction(controlText(text(app.name)), this, [this, app] {
                 apps_.add(text(app.bundleIdentifier), text(app.name));
             });
         }
     }
     menu_->addSeparator();
-    menu_->addAction(QString::fromUtf8(chooseTitle), this, [this] { apps_.chooseAppToExclude(); });
+    menu_->addAction(controlText(QString::fromUtf8(chooseTitle)), this,
+                     [this] { apps_.chooseAppToExclude(); });
 }
 
 } // namespace tandle

@@ -3,6 +3,7 @@
 #include "core/paste/PasteDelimiter.h"
 #include "tandle/look/AppTheme.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/UserDefaults.h"
@@ -67,7 +68,7 @@ GeneralTab::GeneralTab(SettingsModel& model, QWidget* parent)
 GeneralTab::~GeneralTab() = default;
 
 QCheckBox* GeneralTab::boundCheckBox(const QString& title, const char* name, bool fallback) {
-    auto* box = new QCheckBox(KeyGlyphs::linuxText(title));
+    auto* box = new QCheckBox(controlText(KeyGlyphs::linuxText(title)));
     box->setObjectName(key(name));
     connect(box, &QCheckBox::toggled, this,
             [this, name](bool on) { model_.defaults().set(key(name), on); });
@@ -77,7 +78,7 @@ QCheckBox* GeneralTab::boundCheckBox(const QString& title, const char* name, boo
 
 void GeneralTab::addStartup() {
     QVBoxLayout* rows = settings_form::addSection(*form_, QStringLiteral("Startup"));
-    launchAtLogin_ = new QCheckBox(QStringLiteral("Launch tandle at login"));
+    launchAtLogin_ = new QCheckBox(controlText(QStringLiteral("Launch tandle at login")));
     launchAtLogin_->setObjectName(QStringLiteral("launchAtLogin"));
     connect(launchAtLogin_, &QCheckBox::toggled, this,
             [this](bool on) { model_.setLaunchAtLogin(on); });
@@ -95,7 +96,7 @@ void GeneralTab::addStartup() {
     hint->addWidget(
         settings_form::label(KeyGlyphs::linuxText(QString::fromUtf8(approvalHint)), 11, true));
     hint->addStretch(1);
-    auto* open = new QPushButton(QStringLiteral("Open…"));
+    auto* open = new QPushButton(controlText(QStringLiteral("Open…")));
     open->setObjectName(QStringLiteral("openLoginItems"));
     open->setFlat(true);
     open->setCursor(Qt::PointingHandCursor);
@@ -107,7 +108,8 @@ void GeneralTab::addStartup() {
 
 void GeneralTab::addUpdates() {
     QVBoxLayout* rows = settings_form::addSection(*form_, QStringLiteral("Updates"));
-    automaticUpdates_ = new QCheckBox(QStringLiteral("Automatically check for updates"));
+    automaticUpdates_ =
+        new QCheckBox(controlText(QStringLiteral("Automatically check for updates")));
     automaticUpdates_->setObjectName(QStringLiteral("automaticUpdates"));
     connect(automaticUpdates_, &QCheckBox::toggled, this,
             [this](bool on) { model_.updater().setAutomaticallyChecksForUpdates(on); });
@@ -123,7 +125,7 @@ void GeneralTab::addUpdates() {
         settings_form::label(QStringLiteral("Direct Distribution Edition"), 11, true));
     row->addLayout(column);
     row->addStretch(1);
-    checkForUpdates_ = new QPushButton(QStringLiteral("Check for Updates…"));
+    checkForUpdates_ = new QPushButton(controlText(QStringLiteral("Check for Updates…")));
     checkForUpdates_->setObjectName(QStringLiteral("checkForUpdates"));
     connect(checkForUpdates_, &QPushButton::clicked, this,
             [this] { model_.updater().checkForUpdates(); });
@@ -155,7 +157,8 @@ void GeneralTab::addMenuBar() {
     rows->addWidget(boundCheckBox(QStringLiteral("Animate icon on new clipboard item"),
                                   defaults::animateMenuBarIcon,
                                   defaults::animateMenuBarIconDefault));
-    showPasteboardText_ = new QCheckBox(QStringLiteral("Show clipboard text preview in menu bar"));
+    showPasteboardText_ =
+        new QCheckBox(controlText(QStringLiteral("Show clipboard text preview in menu bar")));
     showPasteboardText_->setObjectName(key(defaults::showPasteboardText));
     connect(showPasteboardText_, &QCheckBox::toggled, this,
             [this](bool on) { model_.setShowPasteboardText(on); });

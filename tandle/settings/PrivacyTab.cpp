@@ -1,6 +1,9 @@
 #include "tandle/settings/PrivacyTab.h"
 
+#include "core/capture/PasteboardFilter.h"
+
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/Workspace.h"
 #include "tandle/settings/ExcludedAppsEditor.h"
@@ -107,7 +110,7 @@ PrivacyTab::PrivacyTab(SettingsModel& model, const PrivacyServices& services, QW
     });
 
     QVBoxLayout* excluded =
-        settings_form::addSection(*form, QStringLiteral("Excluded Applications"), excludedFooter);
+        settings_form::addSection(*form, QStringLiteral("Excluded Applications"), excludedFooter());
     editor_ = new ExcludedAppsEditor(*excluded_, services_);
     excluded->addWidget(editor_);
 
@@ -118,6 +121,9 @@ PrivacyTab::PrivacyTab(SettingsModel& model, const PrivacyServices& services, QW
     policyLink_->setObjectName(QStringLiteral("policyLink"));
     legal->addWidget(policyLink_);
     connect(policyLink_, &QAbstractButton::clicked, this, &PrivacyTab::openPrivacyPolicy);
+    if (!hasPrivacyPolicy())
+        policyLink_->setToolTip(QString::fromLatin1(noPolicyTip));
+    policyLink_->setEnabled(hasPrivacyPolicy());
     form->addStretch(1);
 
     auto redraw = [this](auto&&...) { refresh(); };
@@ -129,26 +135,39 @@ PrivacyTab::PrivacyTab(SettingsModel& model, const PrivacyServices& services, QW
 
 PrivacyTab::~PrivacyTab() = default;
 
+QString PrivacyTab::excludedFooter() {
+    QString names;
+    for (const ExcludedApp& app : PasteboardFilter::builtInExcludedApps())
+        names += QString::fromStdString(app.name) + QStringLiteral(", ");
+    return QStringLiteral("Tandle ignores clipboard changes from ") + names +
+           QStringLiteral("and any custom applications added above.");
+}
+
 void PrivacyTab::refresh() {
     const bool trusted = model_.accessibility().isGranted.get();
     accessibilityPill_->setState(trusted ? QStringLiteral("Granted")
                                          : QStringLiteral("Permission Required"),
                                  trusted ? StatusPill::granted() : StatusPill::required());
-    accessibilityButton_->setText(KeyGlyphs::linuxText(QStringLiteral("Open System Settings…")));
+    accessibilityButton_->setText(
+        controlText(KeyGlyphs::linuxText(QStringLiteral("Open System Settings…"))));
     accessibilityButton_->setVisible(!trusted);
 
     const bool folder = services_.screenshotFolderAccess && services_.screenshotFolderAccess->get();
     screenshotsPill_->setState(folder ? QStringLiteral("Folder access granted")
                                       : QStringLiteral("Permission Required"),
                                folder ? StatusPill::granted() : StatusPill::required());
-    screenshotsButton_->setText(folder ? QStringLiteral("Change…")
-                                       : QStringLiteral("Choose Folder…"));
+    screenshotsButton_->setText(
+        controlText(folder ? QStringLiteral("Change…") : QStringLiteral("Choose Folder…")));
+}
+
+bool PrivacyTab::hasPrivacyPolicy() const {
+    const QUrl& url = services_.privacyPolicy;
+    return url.isValid() && !url.isRelative();
 }
 
 void PrivacyTab::openPrivacyPolicy() {
-    const QUrl& url = services_.privacyPolicy;
-    if (url.isValid() && !url.isRelative())
-        model_.workspace().openURL(url);
+    if (hasPrivacyPolicy())
+        model_.workspace().openURL(services_.privacyPolicy);
 }
 
 } // namespace tandle

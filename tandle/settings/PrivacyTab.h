@@ -28,11 +28,12 @@ public:
         "access enables reading captured images.";
     static constexpr const char* guideFooter =
         "Review feature overview and permission setup instructions.";
-    static constexpr const char* excludedFooter =
-        "Tandle ignores clipboard changes from Keychain Access, Passwords, and any custom "
-        "applications added above.";
+    static constexpr const char* noPolicyTip = "This build names no privacy policy page.";
     static constexpr const char* legalFooter =
         "Tandle operates 100% on-device with zero telemetry or cloud tracking.";
+
+    // Names the built-in exclusions the list shows, in their order.
+    static QString excludedFooter();
 
     PrivacyTab(SettingsModel& model, const PrivacyServices& services, QWidget* parent = nullptr);
     ~PrivacyTab() override;
@@ -50,6 +51,7 @@ public:
 
 private:
     void openPrivacyPolicy();
+    bool hasPrivacyPolicy() const;
 
     SettingsModel& model_;
     const PrivacyServices& services_;

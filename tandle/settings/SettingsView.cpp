@@ -1,6 +1,7 @@
 #include "tandle/settings/SettingsView.h"
 
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/settings/GeneralTab.h"
@@ -47,7 +48,7 @@ SettingsView::SettingsView(SettingsModel& model, QWidget* parent)
                 ? settings_form::page(new StorageTab(*model_.storage(), model_.defaults()))
                 : emptyPage(tab);
         tabs_->addTab(page, SymbolIcons::icon(symbolName(tab), settings_form::primary(*this), 16),
-                      title(tab));
+                      controlText(title(tab)));
     }
     showStoredTab();
     // The user's pick is stored; the stored value picks the page, whoever wrote it.

@@ -2,6 +2,7 @@
 
 #include "core/model/AutoCleanupInterval.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/UserDefaults.h"
@@ -117,7 +118,7 @@ void StorageTab::addCleanUp() {
 }
 
 QCheckBox* StorageTab::boundCheckBox(const QString& title, const char* name) {
-    auto* box = new QCheckBox(KeyGlyphs::linuxText(title));
+    auto* box = new QCheckBox(controlText(KeyGlyphs::linuxText(title)));
     box->setObjectName(key(name));
     connect(box, &QCheckBox::toggled, this,
             [this, name](bool on) { model_->defaults().set(key(name), on); });
@@ -138,9 +139,10 @@ void StorageTab::addDeletion() {
 void StorageTab::addHistory() {
     QVBoxLayout* rows = settings_form::addSection(*form_, QStringLiteral("History & Data"),
                                                   QString::fromLatin1(historyFooter));
-    clearRegular_ = new QPushButton(QStringLiteral("Clear History Except Starred & Tagged…"));
+    clearRegular_ =
+        new QPushButton(controlText(QStringLiteral("Clear History Except Starred & Tagged…")));
     clearRegular_->setObjectName(QStringLiteral("clearRegularHistory"));
-    clearAll_ = new QPushButton(QStringLiteral("Clear All History & Data…"));
+    clearAll_ = new QPushButton(controlText(QStringLiteral("Clear All History & Data…")));
     clearAll_->setObjectName(QStringLiteral("clearAllHistory"));
     for (QPushButton* button : {clearRegular_, clearAll_}) {
         button->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "tandle/shell/OnboardingCards.h"
 
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,7 +145,7 @@ OnboardingPermissionCard::OnboardingPermissionCard(const OnboardingTexts::Permis
                                   onboarding::font(11, QFont::DemiBold), green(), badge_));
         header->addWidget(badge_);
     } else {
-        auto* button = new QPushButton(texts.button, this);
+        auto* button = new QPushButton(controlText(texts.button), this);
         button->setFont(onboarding::font(11.5, QFont::Medium));
         button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, this, [action] {

@@ -47,7 +47,8 @@ QWidget* shortcutCard(const ThemePalette& palette, const OnboardingFlow& flow,
     auto* card = new OnboardingCard(palette, parent);
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
-    row->addWidget(new OnboardingIconTile(QStringLiteral("command"), palette, 16, card), 0,
+    // A keyboard: the summon shortcut's modifier is Ctrl here, which has no symbol of its own.
+    row->addWidget(new OnboardingIconTile(QStringLiteral("keyboard"), palette, 16, card), 0,
                    Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(4);

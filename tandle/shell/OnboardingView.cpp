@@ -2,6 +2,7 @@
 
 #include "tandle/look/AppTheme.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/OnboardingCards.h"
@@ -118,7 +119,7 @@ void OnboardingView::showStep(bool animated) {
     const OnboardingStep step = flow_.currentStep.get();
     back_->setVisible(flow_.showsBack());
     backPlaceholder_->setVisible(!flow_.showsBack());
-    primary_->setText(flow_.primaryTitle());
+    primary_->setText(controlText(flow_.primaryTitle()));
     dots_->setCurrent(static_cast<int>(step));
     rebuildPage();
     if (animated && page_) {

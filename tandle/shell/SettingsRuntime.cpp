@@ -45,7 +45,6 @@ SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks ho
     if (hooks_.store && hooks_.executor)
         storage.emplace(StorageServices{*hooks_.store, *hooks_.executor, *dialogs_,
                                         hooks_.showToast, hooks_.performAutoCleanup});
-    // The build has a version but no separate build number.
     controller_ = std::make_unique<SettingsWindowController>(
         SettingsServices{.defaults = defaults,
                          .loginItem = *loginItem_,
@@ -56,7 +55,7 @@ SettingsRuntime::SettingsRuntime(UserDefaults& defaults, SettingsRuntimeHooks ho
                          .updateStatusTitle = hooks_.updateStatusTitle,
                          .refreshMenuBarIcon = hooks_.refreshMenuBarIcon,
                          .shortVersion = UpdaterManager::buildVersion(),
-                         .build = std::nullopt,
+                         .build = UpdaterManager::buildNumber(),
                          .supportPage = buildSupportPage(),
                          .hotkey = hooks_.hotkey,
                          .executor = hooks_.executor,

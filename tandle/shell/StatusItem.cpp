@@ -1,5 +1,7 @@
 #include "tandle/shell/StatusItem.h"
 
+#include "tandle/platform/ControlText.h"
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -25,7 +27,7 @@ QColor accentColor() {
 }
 
 QAction* addAction(QMenu& menu, const char* title, const std::function<void()>& action) {
-    QAction* item = menu.addAction(QString::fromUtf8(title));
+    QAction* item = menu.addAction(controlText(QString::fromUtf8(title)));
     item->setEnabled(static_cast<bool>(action));
     if (action)
         QObject::connect(item, &QAction::triggered, item, [action] { action(); });
@@ -40,7 +42,7 @@ StatusItem::StatusItem(Actions actions)
     addAction(*menu_, settingsTitle, actions_.openSettings);
     QAction* updates = addAction(*menu_, checkForUpdatesTitle, actions_.checkForUpdates);
     if (!actions_.checkForUpdatesText.isEmpty())
-        updates->setText(actions_.checkForUpdatesText);
+        updates->setText(controlText(actions_.checkForUpdatesText));
     menu_->addSeparator();
     addAction(*menu_, quitTitle, actions_.quit);
     tray_->setContextMenu(menu_.get());

@@ -10,7 +10,10 @@
 #define TANDLE_UPDATE_FEED_URL ""
 #endif
 #ifndef TANDLE_APP_VERSION
-#define TANDLE_APP_VERSION "0"
+#define TANDLE_APP_VERSION "1.0.0"
+#endif
+#ifndef TANDLE_BUILD_NUMBER
+#define TANDLE_BUILD_NUMBER ""
 #endif
 
 namespace tandle {
@@ -41,6 +44,11 @@ QUrl UpdaterManager::buildFeedAddress() {
 
 QString UpdaterManager::buildVersion() {
     return QStringLiteral(TANDLE_APP_VERSION);
+}
+
+std::optional<QString> UpdaterManager::buildNumber() {
+    const QString number = QStringLiteral(TANDLE_BUILD_NUMBER);
+    return number.isEmpty() ? std::nullopt : std::optional<QString>(number);
 }
 
 UpdaterManager::Options UpdaterManager::buildOptions() {

@@ -56,7 +56,10 @@ public:
 
     // The build's feed address (TANDLE_UPDATE_FEED_URL); empty when none was set.
     static QUrl buildFeedAddress();
+    // The project's version (TANDLE_APP_VERSION) and build number (TANDLE_BUILD_NUMBER; none when
+    // the build set none).
     static QString buildVersion();
+    static std::optional<QString> buildNumber();
     static Options buildOptions();
     // Only an http(s) address with a host can be checked.
     static bool isUsableFeed(const QUrl& feed);

@@ -1,6 +1,7 @@
 #include "tandle/spotlight/SpotlightChip.h"
 
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/ControlText.h"
 
 #include <QFontDatabase>
 #include <QPainter>
@@ -20,13 +21,13 @@ SpotlightChip::SpotlightChip(Look look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setText(look_.title);
+    setText(controlText(look_.title));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void SpotlightChip::setLook(Look look) {
     look_ = std::move(look);
-    setText(look_.title);
+    setText(controlText(look_.title));
     updateGeometry();
     update();
 }

@@ -3,6 +3,7 @@
 #include "core/support/Executor.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/QuickLookContent.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
@@ -31,7 +32,7 @@ QString pathText(const std::filesystem::path& file) {
 
 QPushButton* capsuleButton(const QString& objectName, const QString& title, const QString& tooltip,
                            QWidget* parent) {
-    auto* button = new QPushButton(KeyGlyphs::linuxText(title), parent);
+    auto* button = new QPushButton(controlText(KeyGlyphs::linuxText(title)), parent);
     button->setObjectName(objectName);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/spotlight/SpotlightChip.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
@@ -124,7 +125,7 @@ SpotlightMultiSelectionPane::SpotlightMultiSelectionPane(SpotlightHUDModel& pane
     headerRow->addWidget(header_);
     headerRow->addStretch(1);
     deselect_ = actionButton(this, "deselectAll");
-    deselect_->setText(KeyGlyphs::linuxText(QStringLiteral("Deselect All (⌘D)")));
+    deselect_->setText(controlText(KeyGlyphs::linuxText(QStringLiteral("Deselect All (⌘D)"))));
     connect(deselect_, &QPushButton::clicked, this, [this] { panel_.clearPicks(); });
     headerRow->addWidget(deselect_);
     column->addLayout(headerRow);
@@ -277,8 +278,10 @@ void SpotlightMultiSelectionPane::sync() {
         cursor.insertText(run.text, format);
     }
 
-    stack_->setText(KeyGlyphs::linuxText(QStringLiteral("Paste Stack (%1) (⌘S)").arg(stackCount)));
-    loop_->setText(KeyGlyphs::linuxText(QStringLiteral("Loop Stack (%1) (⌘L)").arg(stackCount)));
+    stack_->setText(
+        controlText(KeyGlyphs::linuxText(QStringLiteral("Paste Stack (%1) (⌘S)").arg(stackCount))));
+    loop_->setText(
+        controlText(KeyGlyphs::linuxText(QStringLiteral("Loop Stack (%1) (⌘L)").arg(stackCount))));
     pasteAll_->setText(
         KeyGlyphs::linuxText(QStringLiteral("Paste All (%1) (↵)").arg(qlonglong(items.size()))));
     stack_->setIcon(

@@ -5,6 +5,7 @@
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/TextStatistics.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/spotlight/SpotlightDetailsLine.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
@@ -44,7 +45,8 @@ void SpotlightPreviewPane::buildFooter(QVBoxLayout* column) {
     summary_ = new SpotlightDetailsLine(this);
     summary_->setObjectName(QStringLiteral("previewSummary"));
     column->addWidget(summary_);
-    paste_ = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Paste to Active App (↵)")), this);
+    paste_ = new QPushButton(
+        controlText(KeyGlyphs::linuxText(QStringLiteral("Paste to Active App (↵)"))), this);
     paste_->setObjectName(QStringLiteral("previewPasteButton"));
     paste_->setFocusPolicy(Qt::NoFocus);
     paste_->setFont(sized(font(), 13, QFont::Medium));

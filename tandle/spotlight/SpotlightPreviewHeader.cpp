@@ -5,6 +5,7 @@
 #include "core/support/Executor.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
@@ -104,7 +105,7 @@ void SpotlightPreviewPane::buildHeader(QVBoxLayout* column) {
                                            QColor(255, 149, 0), devicePixelRatioF()));
     auto* text = new QLabel(QStringLiteral("File was deleted or missing"), missing_);
     text->setFont(sized(font(), 11, QFont::Medium));
-    dismissMissing_ = new QPushButton(QStringLiteral("Dismiss"), missing_);
+    dismissMissing_ = new QPushButton(controlText(QStringLiteral("Dismiss")), missing_);
     dismissMissing_->setFlat(true);
     dismissMissing_->setFocusPolicy(Qt::NoFocus);
     dismissMissing_->setToolTip(QStringLiteral("Remove this missing file entry from history"));

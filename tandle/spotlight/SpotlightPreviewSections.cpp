@@ -7,6 +7,7 @@
 #include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
@@ -60,7 +61,7 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
              {JsonButton{"Prettify", "text.alignleft", "Format JSON and copy to clipboard", true},
               JsonButton{"Minify", "arrow.right.arrow.left", "Minify JSON and copy to clipboard",
                          false}}) {
-            auto* button = new QPushButton(QString::fromUtf8(spec.title), block);
+            auto* button = new QPushButton(controlText(QString::fromUtf8(spec.title)), block);
             button->setObjectName(QString::fromUtf8(spec.title));
             button->setFlat(true);
             button->setFocusPolicy(Qt::NoFocus);
@@ -125,12 +126,12 @@ QWidget* SpotlightPreviewPane::inlineEditor() {
     editorCounts_->setFont(sized(font(), 11, QFont::Normal));
     header->addWidget(editorCounts_);
     header->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel  Esc"), box);
+    auto* cancel = new QPushButton(controlText(QStringLiteral("Cancel  Esc")), box);
     cancel->setObjectName(QStringLiteral("editorCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setToolTip(QStringLiteral("Cancel editing (Esc)"));
     connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelInlineEdit(); });
-    auto* done = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Done  ↵")), box);
+    auto* done = new QPushButton(controlText(KeyGlyphs::linuxText(QStringLiteral("Done  ↵"))), box);
     done->setObjectName(QStringLiteral("editorDone"));
     done->setFocusPolicy(Qt::NoFocus);
     done->setToolTip(QStringLiteral("Save changes (Return, Shift+Return for newline)"));
@@ -224,7 +225,8 @@ QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
     const std::optional<std::string>& copied = model_.state().copiedColorFormat;
     for (const SpotlightColorFormat& format : spotlightColorFormats(color)) {
         const bool isCopied = copied && QString::fromStdString(*copied) == format.label;
-        auto* chip = new QPushButton(QStringLiteral("%1  %2").arg(format.label, format.value));
+        auto* chip =
+            new QPushButton(controlText(QStringLiteral("%1  %2").arg(format.label, format.value)));
         chip->setObjectName(QStringLiteral("colorChip") + format.label);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setToolTip(QStringLiteral("Copy %1 format: %2").arg(format.label, format.value));
@@ -295,8 +297,8 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
         path->setFont(sized(font(), 11, QFont::Normal, true));
         path->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
         column->addWidget(path);
-        auto* reveal =
-            new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Reveal in Finder")), box);
+        auto* reveal = new QPushButton(
+            controlText(KeyGlyphs::linuxText(QStringLiteral("Reveal in Finder"))), box);
         reveal->setObjectName(QStringLiteral("revealButton"));
         reveal->setFocusPolicy(Qt::NoFocus);
         reveal->setIcon(SymbolIcons::icon(QStringLiteral("folder"), theme.secondary(), 11));

@@ -101,7 +101,8 @@ protected:
         const QString position = PasteStackHUDView::positionText(c.position(), c.total());
         const bool loop = c.isLooping();
         int width = 10 + 14 + 6 + textWidth("STACK", stackFont) + 6 +
-                    textWidth(position, positionFont) + (loop ? 6 + 10 : 0) + 10;
+                    PasteStackHUDView::tabularWidth(position, positionFont) + (loop ? 6 + 10 : 0) +
+                    10;
         const QRectF pill(0, 0, width, height());
 
         QPainter p(this);
@@ -122,7 +123,18 @@ protected:
             x += w + 6;
         };
         drawText(QStringLiteral("STACK"), stackFont, theme.accent());
-        drawText(position, positionFont, theme.primary());
+        // The position with digits of equal width, so the pill keeps its size as it counts.
+        p.setFont(positionFont);
+        p.setPen(theme.primary());
+        const QFontMetrics metrics(positionFont);
+        const int digit = PasteStackHUDView::tabularWidth(QStringLiteral("0"), positionFont);
+        for (const QChar c : position) {
+            const int w = c.isDigit() ? digit : metrics.horizontalAdvance(c);
+            p.drawText(QRectF(x, 0, w, pill.height()),
+                       Qt::AlignVCenter | (c.isDigit() ? Qt::AlignHCenter : Qt::AlignLeft), c);
+            x += w;
+        }
+        x += 6;
         if (loop)
             SymbolIcons::paint(p, QRectF(x, mid - 5, 10, 10), QStringLiteral("repeat"),
                                theme.accent());
@@ -443,6 +455,17 @@ QString PasteStackHUDView::positionText(int position, int total) {
     return QStringLiteral("%1 of %2").arg(position).arg(total);
 }
 
+int PasteStackHUDView::tabularWidth(const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QChar::fromLatin1(c)));
+    int width = 0;
+    for (const QChar c : text)
+        width += c.isDigit() ? digit : metrics.horizontalAdvance(c);
+    return width;
+}
+
 int PasteStackHUDView::listHeight(int count) {
     return std::min(std::max(count, 1) * 44 + 10, 340);
 }
@@ -470,19 +493,12 @@ PasteStackHUDView::HintRow PasteStackHUDView::hintRow(int available) {
     HintRow row{keyHints(), 6, 6};
     if (widthOf(row) <= available)
         return row;
-    // The desktop's key names are longer than the glyphs: Shift goes by its key-cap arrow, the
-    // dot goes and the caps draw closer.
-    row = HintRow{{{KeyGlyphs::linuxText(QStringLiteral("⌘V")), true},
-                   {QStringLiteral("Paste & Advance"), false},
-                   {QStringLiteral("⇧↑↓"), true},
-                   {QStringLiteral("Select"), false},
-                   {QStringLiteral("⇧Esc"), true},
-                   {QStringLiteral("Exit"), false}},
-                  4,
-                  4};
+    // The desktop's key names are longer than the glyphs: the caps and gaps draw closer first,
+    // then the long label gives way. The words and the separator stay.
+    row.spacing = 3;
+    row.capPadding = 3;
     const int over = widthOf(row) - available;
     if (over > 0) {
-        // A narrow font still keeps one row: the long label gives way.
         KeyHint& paste = row.hints[1];
         paste.text = QFontMetrics(hintFont(paste))
                          .elidedText(paste.text, Qt::ElideRight,

@@ -48,6 +48,8 @@ public:
     // What the view shows, as plain values.
     static RowState rowState(int index, int cursor, bool looping);
     static QString positionText(int position, int total);
+    // The width of `text` with every digit as wide as the widest one (tabular figures).
+    static int tabularWidth(const QString& text, const QFont& font);
     static QString rowTitle(const ClipboardItem& item);
     static QString iconName(const ClipboardItem& item);
     static std::optional<QUrl> thumbnailURL(const ClipboardItem& item,

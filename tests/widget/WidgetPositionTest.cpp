@@ -81,7 +81,9 @@ void WidgetPositionTest::widgetOpensWhereItWasLeftAndKeepsNewPlaces() {
     WidgetPosition(settings).store({200, 120});
     const WidgetClock clock{[] { return QDateTime::currentDateTimeUtc(); },
                             [] { return QTimeZone::utc(); }};
-    TandleWidget widget(clock, settings);
+    WidgetAutostart autostart(dir.filePath(QStringLiteral("autostart")),
+                              QStringLiteral("/bin/true"));
+    TandleWidget widget(clock, settings, autostart, [] {});
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget.view()));
     QCOMPARE(widget.view().pos(), QPoint(200, 120));
@@ -95,7 +97,10 @@ void WidgetPositionTest::widgetWindowStaysOnTheDesktop() {
     QSettings settings(dir.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
     const QDateTime now =
         QDateTime::fromString(QStringLiteral("2024-06-12T21:00:00Z"), Qt::ISODate);
-    TandleWidget widget({[&] { return now; }, [] { return QTimeZone::utc(); }}, settings);
+    WidgetAutostart autostart(dir.filePath(QStringLiteral("autostart")),
+                              QStringLiteral("/bin/true"));
+    TandleWidget widget({[&] { return now; }, [] { return QTimeZone::utc(); }}, settings, autostart,
+                        [] {});
     const Qt::WindowFlags flags = widget.view().windowFlags();
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowStaysOnBottomHint));

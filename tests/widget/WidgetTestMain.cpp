@@ -2,6 +2,7 @@
 #include "PlantLookTest.h"
 #include "PlantSceneTest.h"
 #include "WidgetPositionTest.h"
+#include "WidgetRemovalTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     }
     {
         WidgetPositionTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        WidgetRemovalTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
     return failures == 0 ? 0 : 1;

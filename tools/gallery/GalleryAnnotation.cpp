@@ -1,5 +1,7 @@
 #include "GalleryAnnotation.h"
 
+#include "GalleryWindows.h"
+
 #include "core/annotation/AnnotationDocument.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -82,6 +84,7 @@ struct AnnotationScene {
 
     bool save(const QString& path) {
         QApplication::processEvents();
+        visitWindow(canvas, path);
         return canvas.grab().save(path);
     }
 };

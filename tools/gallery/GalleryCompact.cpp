@@ -2,6 +2,7 @@
 
 #include "GalleryHistory.h"
 #include "GalleryServices.h"
+#include "GalleryWindows.h"
 
 #include "core/paste/PasteStack.h"
 #include "core/support/ManualExecutor.h"
@@ -57,6 +58,7 @@ struct CompactScene {
 
     bool save(const QString& path, bool classic) {
         settle();
+        visitWindow(*view, path);
         QImage image(panelSize + QSize(2 * margin, 2 * margin),
                      QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0x8C9AA6)); // the desktop behind the panel

@@ -1,6 +1,7 @@
 #include "GalleryDock.h"
 
 #include "GalleryScene.h"
+#include "GalleryWindows.h"
 
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/dock/SidePanelView.h"
@@ -16,6 +17,7 @@ namespace {
 bool save(QWidget& view, const QString& path) {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
+    visitWindow(view, path);
     QImage image(view.size() + QSize(24, 24), QImage::Format_ARGB32_Premultiplied);
     image.fill(QApplication::palette().color(QPalette::Window));
     QPainter painter(&image);

@@ -1,6 +1,7 @@
 #include "GalleryPreview.h"
 
 #include "GalleryLinks.h"
+#include "GalleryWindows.h"
 
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
@@ -58,6 +59,7 @@ struct PreviewScene {
             executor.runMain();
             QApplication::processEvents();
         }
+        visitWindow(*view, path);
         // The card on the desktop's window colour, as the panel shows it.
         QPixmap shot(view->size() + QSize(24, 24));
         shot.fill(QApplication::palette().color(QPalette::Window).darker(115));

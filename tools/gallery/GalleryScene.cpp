@@ -1,5 +1,7 @@
 #include "GalleryScene.h"
 
+#include "GalleryWindows.h"
+
 #include "tandle/popover/PopoverPieceSet.h"
 
 #include <QApplication>
@@ -66,6 +68,7 @@ void Scene::settle() {
 
 bool Scene::save(const QString& path, bool classic) {
     settle();
+    visitWindow(*layout, path);
     const QPoint origin = layout->mapToGlobal(QPoint(0, 0));
     QRect canvas(0, 0, popoverWidth, popoverHeight);
     std::vector<QWidget*> popups;

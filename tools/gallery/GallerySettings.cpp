@@ -1,6 +1,7 @@
 #include "GallerySettings.h"
 
 #include "GalleryHistory.h"
+#include "GalleryWindows.h"
 
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -18,6 +19,7 @@
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/settings/SettingsView.h"
 #include "tandle/settings/ShortcutRecorderView.h"
+#include "tandle/shell/UpdaterManager.h"
 #include "tandle/system/AccessibilityAccess.h"
 #include "tandle/system/HotkeyCenter.h"
 
@@ -84,6 +86,7 @@ struct NoDialogs final : Dialogs {
 bool save(QWidget& view, const QString& path) {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
+    visitWindow(view, path);
     const QPoint origin = view.mapToGlobal(QPoint(0, 0));
     QRect canvas = view.rect();
     std::vector<QWidget*> popups;
@@ -143,8 +146,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
                          .hidePanels = {},
                          .updateStatusTitle = {},
                          .refreshMenuBarIcon = {},
-                         .shortVersion = QStringLiteral("0.1.0"),
-                         .build = std::nullopt,
+                         .shortVersion = UpdaterManager::buildVersion(),
+                         .build = UpdaterManager::buildNumber(),
                          .supportPage = QUrl(QStringLiteral("https://example.org/support")),
                          .hotkey = &hotkey,
                          .executor = &executor,

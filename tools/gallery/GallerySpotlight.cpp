@@ -3,6 +3,7 @@
 #include "GalleryHistory.h"
 #include "GalleryLinks.h"
 #include "GalleryServices.h"
+#include "GalleryWindows.h"
 
 #include "core/paste/PasteStack.h"
 #include "core/support/ManualExecutor.h"
@@ -90,6 +91,7 @@ struct SpotlightScene {
     }
     bool save(const QString& path, bool classic) {
         settle();
+        visitWindow(*view, path);
         const QSize size = view->size();
         QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0x8C9AA6)); // the desktop behind the panel
@@ -134,7 +136,7 @@ int saveSpotlightShots(const QString& stem, const QString& theme) {
     scene.clock.advance(1);
     const CustomTag home = scene.store.createFolder("Дом 🏠");
     scene.clock.advance(1);
-    scene.store.createFolder("Ideas");
+    scene.store.createFolder("Ideas & Drafts");
     scene.store.setItemFolder(scene.store.items.get()[1], home.id);
     scene.store.setItemFolder(scene.store.items.get()[2], home.id);
     scene.settle();

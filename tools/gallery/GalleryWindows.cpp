@@ -1,100 +1,55 @@
 #include "GalleryWindows.h"
 
-#include "GalleryScene.h"
-
-#include "core/support/ManualExecutor.h"
-#include "tandle/presentation/TextPromptDialog.h"
-#include "tandle/toast/ToastPresenter.h"
-
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
+#include <QWidget>
+
+#include <vector>
 
 namespace tandle::gallery {
 
 namespace {
 
-const QColor desktop(0x8C9AA6);
-
-// Lets animations and layouts run for `ms` milliseconds.
-void run(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool saveOnDesktop(const QPixmap& picture, const QString& path) {
-    QImage image(picture.size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
-    image.fill(desktop);
-    QPainter painter(&image);
-    painter.drawPixmap(20, 20, picture);
-    painter.end();
-    return image.save(path);
-}
-
-int toastShots(const QString& stem) {
-    const struct {
-        const char* name;
-        QString message;
-    } toasts[] = {
-        {"short", QStringLiteral("Text copied")},
-        {"saved", QStringLiteral("Saved to Screenshot_1797000000.png")},
-        {"copied", QStringLiteral("✨ Annotated image copied to clipboard!")},
-        {"long-name", QStringLiteral("Saved to Screenshot_2026-12-14_at_23.59.59_annotated_"
-                                     "for_the_quarterly_review_final_v2.png")},
-        {"notice",
-         QStringLiteral("The history was damaged and set aside as "
-                        "/home/анна/.local/share/tandle/history.sqlite3.damaged-2026-12-14"
-                        " — 1,234 items were saved.")},
-    };
-    int failures = 0;
-    ManualExecutor executor;
-    ToastPresenter presenter(executor);
-    for (const auto& toast : toasts) {
-        presenter.show(toast.message, 5);
-        executor.runMain();
-        run(300);
-        failures += !saveOnDesktop(presenter.panel()->grab(),
-                                   stem + "-toast-" + QLatin1String(toast.name) + ".png");
-    }
-    return failures;
-}
-
-// The prompt as the popover's Tags tab asks for a new tag, centred over the popover.
-int newTagShot(const QString& stem, const QString& theme) {
-    Scene scene(theme, true);
-    scene.model.update([](PopoverState& s) { s.selectedCategory = ItemCategory::tags; });
-    scene.settle();
-    Alert alert;
-    alert.style = Alert::Style::warning;
-    alert.message = QStringLiteral("New Tag");
-    alert.informativeText = QStringLiteral("Enter a name for the new tag:");
-    alert.buttons = {{QStringLiteral("Create")}, {QStringLiteral("Cancel")}};
-    alert.textField = QString();
-    alert.textPlaceholder = QStringLiteral("Tag Name");
-    TextPromptDialog prompt(alert);
-    prompt.show();
-    run(50);
-    const QPixmap owner = scene.layout->grab();
-    const QPixmap dialog = prompt.grab();
-    QPixmap both(owner.size().expandedTo(dialog.size() + QSize(20, 20)));
-    both.fill(desktop);
-    QPainter painter(&both);
-    painter.drawPixmap(0, 0, owner);
-    const QPoint at((both.width() - dialog.width()) / 2, (both.height() - dialog.height()) / 3);
-    painter.setPen(QColor(0, 0, 0, 90));
-    painter.drawRect(QRect(at, dialog.size()).adjusted(-1, -1, 0, 0));
-    painter.drawPixmap(at, dialog);
-    painter.end();
-    prompt.hide();
-    return !saveOnDesktop(both, stem + "-new-tag.png");
+WindowVisitor& visitor() {
+    static WindowVisitor shared;
+    return shared;
 }
 
 } // namespace
 
-int saveWindowShots(const QString& stem, const QString& theme) {
-    return toastShots(stem) + newTagShot(stem, theme);
+void setWindowVisitor(WindowVisitor visitor) {
+    gallery::visitor() = std::move(visitor);
+}
+
+void visitWindow(QWidget& window, const QString& picture) {
+    if (visitor())
+        visitor()(window, picture);
+}
+
+bool saveWindow(QWidget& window, const QString& path) {
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    visitWindow(window, path);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    QRect canvas = window.rect();
+    std::vector<QWidget*> popups;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowType() == Qt::Popup) {
+            popups.push_back(widget);
+            canvas |= widget->geometry().translated(-origin);
+        }
+    canvas.adjust(-12, -12, 12, 12);
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QApplication::palette().color(QPalette::Window).darker(115));
+    QPainter painter(&image);
+    painter.translate(-canvas.topLeft());
+    window.render(&painter, QPoint(), QRegion(),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    for (QWidget* popup : popups)
+        popup->render(&painter, popup->geometry().topLeft() - origin, QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    return image.save(path);
 }
 
 } // namespace tandle::gallery

@@ -2,11 +2,19 @@
 
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace tandle::gallery {
 
-// The toast with short and long messages, and the New Tag prompt over the popover that asks for
-// it, saved as `stem`-toast-*.png and `stem`-new-tag.png. Returns the number of files that
-// could not be written.
-int saveWindowShots(const QString& stem, const QString& theme);
+// Called with each window the gallery draws, just before it is drawn, and the picture it goes
+// to. Checks that read every window of the gallery (the text scan) hook in here.
+using WindowVisitor = std::function<void(QWidget& window, const QString& picture)>;
+void setWindowVisitor(WindowVisitor visitor);
+void visitWindow(QWidget& window, const QString& picture);
+
+// The window and every open popup over it on one picture, on the window colour.
+bool saveWindow(QWidget& window, const QString& path);
 
 } // namespace tandle::gallery

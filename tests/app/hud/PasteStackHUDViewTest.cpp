@@ -4,6 +4,7 @@
 #include "tandle/look/ThemePalette.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QScrollArea>
@@ -140,6 +141,31 @@ private slots:
         QCOMPARE(hints, expected);
     }
 
+    // "n of m" keeps its width as the numbers change, in a font whose digits differ in width.
+    void positionDigitsHaveEqualWidths() {
+        QFont font;
+        bool proportional = false;
+        for (const QString& family : QFontDatabase::families()) {
+            font = QFont(family);
+            font.setPixelSize(12);
+            const QFontMetrics m(font);
+            if (m.horizontalAdvance(QChar(u'1')) != m.horizontalAdvance(QChar(u'8'))) {
+                proportional = true;
+                break;
+            }
+        }
+        if (!proportional)
+            QSKIP("no installed font has digits of different widths");
+        const QString narrow = PasteStackHUDView::positionText(1, 11);
+        const QString wide = PasteStackHUDView::positionText(8, 88);
+        QVERIFY(QFontMetrics(font).horizontalAdvance(narrow) !=
+                QFontMetrics(font).horizontalAdvance(wide));
+        QCOMPARE(PasteStackHUDView::tabularWidth(narrow, font),
+                 PasteStackHUDView::tabularWidth(wide, font));
+        QVERIFY(PasteStackHUDView::tabularWidth(wide, font) >=
+                QFontMetrics(font).horizontalAdvance(wide));
+    }
+
     void listHeightAndScrollIndicatorsFollowTheCount_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("height");
@@ -198,8 +224,12 @@ private slots:
         }
         QVERIFY2(width <= PasteStackHUDView::hintsWidth, qPrintable(texts.join(' ')));
         QCOMPARE(row.hints.front().text, QStringLiteral("Ctrl+V"));
-        for (const QChar glyph : {u'⌘', u'⌃', u'⌥'})
+        for (const QChar glyph : {u'⌘', u'⌃', u'⌥', u'⇧'})
             QVERIFY(!texts.join(' ').contains(glyph));
+        // Shift in words and the separator, however narrow the font.
+        QVERIFY(texts.contains(QStringLiteral("Shift+↑↓")));
+        QVERIFY(texts.contains(QStringLiteral("Shift+Esc")));
+        QVERIFY(texts.contains(QStringLiteral("·")));
         QCOMPARE(row.hints.back().text, QStringLiteral("Exit"));
     }
 

@@ -41,6 +41,7 @@ private slots:
         QTest::newRow("lone return") << u"↩ to paste"_qs << u"Enter to paste"_qs;
         QTest::newRow("lone arrows stay") << u"↑↓ to move"_qs << u"↑↓ to move"_qs;
         QTest::newRow("place") << u"Reveal in Finder"_qs << u"Reveal in File Manager"_qs;
+        QTest::newRow("image viewer") << u"Open in Preview"_qs << u"Open in Image Viewer"_qs;
         QTest::newRow("classic theme")
             << u"macOS Classic (System)"_qs << u"Desktop Classic (System)"_qs;
         QTest::newRow("classic description")

@@ -4,9 +4,9 @@
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookWindowView.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace tandle;
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(f.model.isEditing.get());
         // The editor eases in over the text it replaces.
         QVERIFY(view.content()->shownPage()->graphicsEffect());
-        QPlainTextEdit* editor = view.content()->editor();
+        QTextEdit* editor = view.content()->editor();
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
         f.press(Qt::Key_Space);

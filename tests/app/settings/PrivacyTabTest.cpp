@@ -98,9 +98,9 @@ private slots:
         Fixture f;
         f.privacy.running->applications = {{"org.kde.kate", "Kate"}};
         QCOMPARE(f.builtInRows(),
-                 (QStringList{"com.apple.keychainaccess", "com.apple.Passwords",
-                              "org.gnome.seahorse.Application", "org.kde.kwalletmanager5"}));
-        QCOMPARE(f.tab->findChildren<QLabel*>("defaultBadge").size(), 4);
+                 (QStringList{"org.gnome.seahorse.Application", "org.kde.kwalletmanager5",
+                              "org.keepassxc.KeePassXC"}));
+        QCOMPARE(f.tab->findChildren<QLabel*>("defaultBadge").size(), 3);
         for (auto* badge : f.tab->findChildren<QLabel*>("defaultBadge"))
             QCOMPARE(badge->text(), QString("Default"));
         QVERIFY(f.customRows().isEmpty());
@@ -269,13 +269,13 @@ private slots:
 
     void iconsFallBackToSymbols() {
         Fixture f;
-        f.privacy.withIcons = {"com.apple.Passwords", "b"};
+        f.privacy.withIcons = {"org.kde.kwalletmanager5", "b"};
         f.defaults->set(key, objects({{"a", "Gone"}, {"b", "Here"}}));
         const auto symbol = [&](const QString& id) {
             return f.row(id)->findChild<QLabel*>("exclusionIcon")->property("symbol").toString();
         };
-        QCOMPARE(symbol("com.apple.keychainaccess"), QString("lock.shield.fill"));
-        QCOMPARE(symbol("com.apple.Passwords"), QString());
+        QCOMPARE(symbol("org.gnome.seahorse.Application"), QString("lock.shield.fill"));
+        QCOMPARE(symbol("org.kde.kwalletmanager5"), QString());
         QCOMPARE(symbol("a"), QString("app.fill"));
         QCOMPARE(symbol("b"), QString());
     }
@@ -325,17 +325,26 @@ private slots:
                  QList<QUrl>{QUrl("https://example.org/tandle/privacy")});
     }
 
-    void policyWithoutAUsableAddressDoesNothing_data() {
+    void policyWithoutAUsableAddressIsDisabled_data() {
         QTest::addColumn<QUrl>("address");
         QTest::newRow("empty") << QUrl();
         QTest::newRow("relative") << QUrl("privacy.html");
         QTest::newRow("invalid") << QUrl("http://exa mple.org", QUrl::StrictMode);
     }
-    void policyWithoutAUsableAddressDoesNothing() {
+    // As "Send Feedback…" without a support page: disabled, and its tooltip says why.
+    void policyWithoutAUsableAddressIsDisabled() {
         QFETCH(QUrl, address);
         Fixture f([&](PrivacyServices& s) { s.privacyPolicy = address; });
-        f.tab->policyLink().click();
+        QAbstractButton& policy = f.tab->policyLink();
+        QVERIFY(!policy.isEnabled());
+        QCOMPARE(policy.toolTip(), QString::fromLatin1(PrivacyTab::noPolicyTip));
+        policy.click();
         QVERIFY(f.services.workspace.openedURLs.isEmpty());
+    }
+    void policyWithAnAddressIsEnabled() {
+        Fixture f;
+        QVERIFY(f.tab->policyLink().isEnabled());
+        QVERIFY(f.tab->policyLink().toolTip().isEmpty());
     }
 
     void pageShowsTheFooters() {
@@ -343,9 +352,13 @@ private slots:
         QStringList texts;
         for (auto* label : f.tab->findChildren<QLabel*>())
             texts << label->text();
-        for (const char* footer : {PrivacyTab::permissionsFooter, PrivacyTab::guideFooter,
-                                   PrivacyTab::excludedFooter, PrivacyTab::legalFooter})
+        for (const char* footer :
+             {PrivacyTab::permissionsFooter, PrivacyTab::guideFooter, PrivacyTab::legalFooter})
             QVERIFY2(texts.contains(QString::fromUtf8(footer)), footer);
+        // The footer names the built-in rows the list shows.
+        QVERIFY(texts.contains(QStringLiteral(
+            "Tandle ignores clipboard changes from Passwords and Keys, KWalletManager, KeePassXC, "
+            "and any custom applications added above.")));
         for (const char* header :
              {"Permissions", "Setup Guide", "Excluded Applications", "Privacy & Legal"})
             QVERIFY2(texts.contains(QString::fromUtf8(header)), header);

@@ -20,7 +20,6 @@
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
 #include "tandle/shell/SettingsRuntime.h"
-#include "tandle/settings/SettingsWindowController.h"
 #include "tandle/shell/StatusItem.h"
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
@@ -33,6 +32,7 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -267,6 +267,25 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(recorded(), patience);
         onboarding->window()->close();
+    }
+
+    // The General page shows the version the build was made with, and the Privacy page's policy
+    // link, like "Send Feedback…", is disabled with its reason when the build names no address.
+    void settingsShowTheBuildsVersionAndItsMissingAddresses() {
+        storeSettingsTab(runtime_->defaults(), SettingsTab::general);
+        runtime_->settings().show();
+        QWidget* window = runtime_->settings().controller().window();
+        QVERIFY(window);
+        auto* version = window->findChild<QLabel*>(QStringLiteral("versionLine"));
+        QVERIFY(version);
+        QCOMPARE(version->text(), QStringLiteral("Version " TANDLE_PROJECT_VERSION " (1)"));
+        auto* feedback = window->findChild<QPushButton*>(QStringLiteral("sendFeedback"));
+        auto* policy = window->findChild<QPushButton*>(QStringLiteral("policyLink"));
+        QVERIFY(feedback && policy);
+        QCOMPARE(feedback->isEnabled(), !SettingsRuntime::buildSupportPage().isEmpty());
+        QCOMPARE(policy->isEnabled(), !SettingsRuntime::buildPrivacyPolicy().isEmpty());
+        QCOMPARE(policy->toolTip().isEmpty(), policy->isEnabled());
+        window->close();
     }
 
     // The Storage page on the program's own store, executor, alerts and toast: it measures the

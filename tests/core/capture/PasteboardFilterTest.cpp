@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureCase{"BuiltInKeychain", {plain}, {}, "com.apple.keychainaccess", {}, false},
         CaptureCase{"BuiltInSeahorse", {plain}, {}, "org.gnome.seahorse.Application", "[]", false},
         CaptureCase{"BuiltInKWallet", {plain}, {}, "org.kde.kwalletmanager5", "[]", false},
+        CaptureCase{"BuiltInKeePassXC", {plain}, {}, "org.keepassxc.KeePassXC", "[]", false},
         CaptureCase{"BuiltInIdInOtherCase", {plain}, {}, "com.apple.passwords", "[]", true},
         CaptureCase{"ExcludedByStoredObjectList", {plain}, {}, editor, objectList, false},
         CaptureCase{
@@ -144,17 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"InvalidUtf8", "[\"a.\xff\"]", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PasteboardFilter, BuiltInExclusionsAreTheSystemPasswordApps) {
+TEST(PasteboardFilter, BuiltInExclusionsAreTheDesktopPasswordApps) {
     const std::vector<ExcludedApp> expected{
-        {"com.apple.keychainaccess", "Keychain Access"},
-        {"com.apple.Passwords", "Passwords"},
         {"org.gnome.seahorse.Application", "Passwords and Keys"},
         {"org.kde.kwalletmanager5", "KWalletManager"},
+        {"org.keepassxc.KeePassXC", "KeePassXC"},
     };
     EXPECT_EQ(PasteboardFilter::builtInExcludedApps(), expected);
-    EXPECT_EQ(PasteboardFilter::builtInExcludedBundleIDs(),
-              (IdSet{"com.apple.keychainaccess", "com.apple.Passwords",
-                     "org.gnome.seahorse.Application", "org.kde.kwalletmanager5"}));
+    // The older identifiers stay excluded without a row of their own.
+    EXPECT_EQ(
+        PasteboardFilter::builtInExcludedBundleIDs(),
+        (IdSet{"com.apple.keychainaccess", "com.apple.Passwords", "org.gnome.seahorse.Application",
+               "org.kde.kwalletmanager5", "org.keepassxc.KeePassXC"}));
 }
 
 TEST(PasteboardFilter, UserListAddsToBuiltInsAndMissingAppIsNeverExcluded) {
@@ -166,14 +168,14 @@ TEST(PasteboardFilter, UserListAddsToBuiltInsAndMissingAppIsNeverExcluded) {
 
 TEST(PasteboardFilter, DefaultListIsTheBuiltInsInStoredForm) {
     const std::string json = PasteboardFilter::defaultExcludedAppsJSON();
-    EXPECT_EQ(json, R"([{"bundleIdentifier":"com.apple.keychainaccess","name":"Keychain Access"},)"
-                    R"({"bundleIdentifier":"com.apple.Passwords","name":"Passwords"},)"
-                    R"({"bundleIdentifier":"org.gnome.seahorse.Application",)"
+    EXPECT_EQ(json, R"([{"bundleIdentifier":"org.gnome.seahorse.Application",)"
                     R"("name":"Passwords and Keys"},)"
-                    R"({"bundleIdentifier":"org.kde.kwalletmanager5","name":"KWalletManager"}])");
+                    R"({"bundleIdentifier":"org.kde.kwalletmanager5","name":"KWalletManager"},)"
+                    R"({"bundleIdentifier":"org.keepassxc.KeePassXC","name":"KeePassXC"}])");
     EXPECT_EQ(decodeExcludedApps(json), PasteboardFilter::builtInExcludedApps());
     EXPECT_EQ(PasteboardFilter::decodeExcludedBundleIDs(json),
-              PasteboardFilter::builtInExcludedBundleIDs());
+              (IdSet{"org.gnome.seahorse.Application", "org.kde.kwalletmanager5",
+                     "org.keepassxc.KeePassXC"}));
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+#include "GalleryRun.h"
+
+#include "GalleryAnnotation.h"
+#include "GalleryCompact.h"
+#include "GalleryDock.h"
+#include "GalleryPreview.h"
+#include "GalleryScene.h"
+#include "GallerySettings.h"
+#include "GalleryShell.h"
+#include "GallerySpotlight.h"
+#include "GalleryToasts.h"
+
+#include "tandle/popover/PopoverHistoryList.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace tandle::gallery {
+
+namespace {
+
+struct Shots {
+    QString stem;
+    bool classic;
+    int failures = 0;
+
+    void save(Scene& scene, const char* name) {
+        failures += !scene.save(stem + "-" + QLatin1String(name) + ".png", classic);
+    }
+};
+
+void pickThree(Scene& scene) {
+    scene.model.update([&](PopoverState& s) {
+        s.isSelecting = true;
+        s.staging.togglePick(scene.ids.expanded);
+        s.staging.togglePick(scene.ids.tagged);
+        s.staging.togglePick(scene.ids.highlighted);
+    });
+}
+
+// The list, picking with the stack bar, a running stack and the transform popover.
+void listShots(Shots& shots, const QString& theme) {
+    Scene scene(theme, true);
+    scene.model.update([&](PopoverState& s) {
+        s.selectedID = scene.ids.highlighted;
+        s.hoveredID = scene.store.items.get().front().id;
+    });
+    shots.save(scene, "list");
+    scene.layout->historyList()->scrollToRow(scene.ids.missingFile);
+    shots.save(scene, "list-end");
+
+    scene.model.update([&](PopoverState& s) {
+        s.hoveredID.reset();
+        s.selectedID.reset();
+        s.expandedIDs.insert(scene.ids.expanded);
+    });
+    pickThree(scene);
+    scene.layout->historyList()->scrollToRow(scene.ids.expanded);
+    shots.save(scene, "picking");
+    scene.defaults->set("pasteStackLoops", true);
+    shots.save(scene, "picking-loop");
+    scene.defaults->set("pasteStackLoops", false);
+    scene.model.update([](PopoverState& s) { s.showingStackHelp = true; });
+    shots.save(scene, "stack-help");
+    scene.model.update([](PopoverState& s) { s.showingStackHelp = false; });
+
+    const std::vector<ClipboardItem>& items = scene.store.items.get();
+    scene.pasteStack.start({items[0], items[1], items[2]}, false);
+    scene.pasteStack.next();
+    scene.model.endPicking();
+    scene.model.refreshStackState();
+    shots.save(scene, "stack-running");
+    scene.pasteStack.cancel();
+    scene.model.refreshStackState();
+
+    scene.model.update([&](PopoverState& s) {
+        s.expandedIDs.clear();
+        s.transformItem = scene.store.items.get().front();
+    });
+    shots.save(scene, "transform");
+}
+
+// The note composer, the two empty states and the Tags category.
+void filterShots(Shots& shots, const QString& theme) {
+    Scene scene(theme, true);
+    scene.model.update([](PopoverState& s) { s.noteDraft = "Call Anna back ☎️ — שלום"; });
+    shots.save(scene, "note");
+    scene.model.update([](PopoverState& s) {
+        s.noteDraft.reset();
+        s.query = "zebra crossing";
+    });
+    shots.save(scene, "no-results");
+    scene.model.update([](PopoverState& s) {
+        s.query.clear();
+        s.selectedCategory = ItemCategory::images;
+        s.selectedAppBundleID = "org.gnome.Terminal";
+    });
+    shots.save(scene, "filter-empty");
+
+    scene.clock.advance(1);
+    const CustomTag home = scene.store.createTag("Дом 🏠");
+    scene.clock.advance(1);
+    scene.store.createTag("Ideas & Drafts");
+    scene.store.setItemTag(scene.store.items.get()[1], home.id);
+    scene.store.setItemTag(scene.store.items.get()[2], home.id);
+    scene.model.update([&](PopoverState& s) {
+        s.selectedAppBundleID.reset();
+        s.selectedCategory = ItemCategory::tags;
+        s.selectedTagID = home.id;
+    });
+    shots.save(scene, "tags");
+}
+
+} // namespace
+
+int renderGallery(const QString& out) {
+    QDir().mkpath(out);
+    int failures = 0;
+    for (const QString& theme : {QStringLiteral("tandleCream"), QStringLiteral("systemClassic")}) {
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(schemePalette(dark));
+            Shots shots{out + "/" + theme + (dark ? "-dark" : "-light"),
+                        theme == QStringLiteral("systemClassic")};
+            listShots(shots, theme);
+            filterShots(shots, theme);
+            {
+                Scene empty(theme, false);
+                empty.access = false;
+                empty.model.update([](PopoverState& s) { s.noteDraft = std::string(); });
+                shots.save(empty, "empty");
+            }
+            failures += shots.failures + saveSettingsShots(shots.stem, theme) +
+                        saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
+                        saveSpotlightPaneShots(shots.stem, theme) +
+                        saveCompactShots(shots.stem, theme, shots.classic) +
+                        savePreviewShots(shots.stem, theme) +
+                        saveOnboardingShots(shots.stem, theme) +
+                        saveStackPanelShots(shots.stem, theme) +
+                        saveToastAndPromptShots(shots.stem, theme);
+        }
+    }
+    // The canvas, the editor and the widget wear the desktop's colours whatever the theme: once
+    // per colour scheme.
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(schemePalette(dark));
+        const QString stem = out + (dark ? "/dark" : "/light");
+        failures += saveAnnotationShots(stem) + saveAnnotatorShots(stem) + saveWidgetShots(stem);
+    }
+    return failures;
+}
+
+} // namespace tandle::gallery
