@@ -53,6 +53,8 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
     search_->installEventFilter(this);
     row->addWidget(search_, 1);
     newNote_->setAutoRaise(true);
+    // The search field keeps the keyboard: a focus frame would stay on the button after use.
+    newNote_->setFocusPolicy(Qt::NoFocus);
     newNote_->setAccessibleName(QStringLiteral("New note"));
     newNote_->setToolTip(QStringLiteral("Write a note straight into history"));
     newNote_->setIconSize(QSize(16, 16));
