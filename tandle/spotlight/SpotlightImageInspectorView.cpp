@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <system_error>
 
 namespace tandle {
@@ -57,6 +58,7 @@ SpotlightImageInspectorView::SpotlightImageInspectorView(
     column->addWidget(picture_);
 
     auto* row = new QHBoxLayout;
+    row_ = row;
     row->setSpacing(8);
     pixelChip_ = chip(QStringLiteral("aspectratio"), pixelText_);
     pixelChip_->setObjectName(QStringLiteral("pixelSizeChip"));
@@ -120,13 +122,15 @@ void SpotlightImageInspectorView::restyle() {
         symbol->setPixmap(SymbolIcons::pixmap(symbol->property("symbol").toString(), 10, secondary,
                                               devicePixelRatioF()));
     annotate_->setIcon(SymbolIcons::icon(QStringLiteral("pencil.tip.crop.circle"), accent, 11));
-    annotate_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                            "border-radius: 11px; padding: 4px 8px; }")
-                                 .arg(accent.name(), rgba(accent, 0.12)));
+    annotate_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; "
+                       "border: none; border-radius: 11px; padding: 4px 8px; }")
+            .arg(accent.name(), rgba(accent, 0.12)));
     quickLook_->setIcon(SymbolIcons::icon(QStringLiteral("eye"), secondary, 11));
-    quickLook_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                             "border-radius: 11px; padding: 4px 8px; }")
-                                  .arg(secondary.name(), rgba(primary, 0.06)));
+    quickLook_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; "
+                       "border: none; border-radius: 11px; padding: 4px 8px; }")
+            .arg(secondary.name(), rgba(primary, 0.06)));
 }
 
 void SpotlightImageInspectorView::setItem(const ClipboardItem& item,
@@ -140,6 +144,15 @@ void SpotlightImageInspectorView::setItem(const ClipboardItem& item,
     }
     restyle();
     refreshChips();
+}
+
+void SpotlightImageInspectorView::setAvailableHeight(int height) {
+    const int rowHeight = std::max({row_->sizeHint().height(), annotate_->sizeHint().height(),
+                                    pixelChip_->sizeHint().height()});
+    const int spacing = static_cast<QVBoxLayout*>(layout())->spacing();
+    // A picture smaller than this would say nothing; the pane scrolls then instead.
+    constexpr int smallest = 80;
+    picture_->setHeightLimit(std::max(smallest, height - spacing - rowHeight));
 }
 
 void SpotlightImageInspectorView::refreshChips() {

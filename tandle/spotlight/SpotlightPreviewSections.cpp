@@ -4,12 +4,13 @@
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/ItemDetection.h"
 #include "core/text/TextStatistics.h"
-#include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightLinkCard.h"
 #include "tandle/spotlight/SpotlightLinkWorkspace.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -83,7 +85,7 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
 
     const QString shown =
         QString::fromStdString(TextStatistics::previewSnippet(text, previewLimit).first);
-    auto* panel = new QWidget(block);
+    auto* panel = new FaintPanel(0.03, block);
     panel->setObjectName(QStringLiteral("textPanel"));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(10, 10, 10, 10);
@@ -106,7 +108,11 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     body->setTextFormat(Qt::PlainText);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setFont(sized(font(), 12.5, QFont::Normal, mono));
-    row->addWidget(body, 1, Qt::AlignTop);
+    // Long lines (an address, one-line JSON) scroll sideways instead of being cut.
+    auto* lines = new SidewaysScroll(body, panel);
+    lines->setObjectName(QStringLiteral("textScroll"));
+    lines->setWheelTurnsSideways(false);
+    row->addWidget(lines, 1, Qt::AlignTop);
     column->addWidget(panel);
     return block;
 }
@@ -129,30 +135,51 @@ QWidget* SpotlightPreviewPane::inlineEditor() {
     cancel->setObjectName(QStringLiteral("editorCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setToolTip(QStringLiteral("Cancel editing (Esc)"));
+    cancel->setFont(sized(font(), 11, QFont::Medium));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                         "border-radius: 5px; padding: 3px 8px; }")
+                              .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
     connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelInlineEdit(); });
     auto* done = new QPushButton(KeyGlyphs::linuxText(QStringLiteral("Done  ↵")), box);
     done->setObjectName(QStringLiteral("editorDone"));
     done->setFocusPolicy(Qt::NoFocus);
     done->setToolTip(QStringLiteral("Save changes (Return, Shift+Return for newline)"));
-    done->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 5px; "
-                       "padding: 3px 8px; }")
-            .arg(theme.accent().name()));
+    done->setFont(sized(font(), 11, QFont::DemiBold));
+    done->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; "
+                                       "border-radius: 5px; padding: 3px 8px; }")
+                            .arg(theme.accent().name()));
     connect(done, &QPushButton::clicked, this, [this] { model_.commitInlineEdit(); });
     header->addWidget(cancel);
     header->addWidget(done);
     column->addLayout(header);
-    editor_ = new QPlainTextEdit(box);
+    // The editor on a faint panel whose accent outline is stronger while it has the keyboard.
+    auto* frame = new FaintPanel(0.03, box);
+    frame->setObjectName(QStringLiteral("inlineEditorFrame"));
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(8, 8, 8, 8);
+    editor_ = new QPlainTextEdit(frame);
     editor_->setObjectName(QStringLiteral("inlineEditor"));
     editor_->setFont(sized(font(), 12.5, QFont::Normal, true));
-    editor_->setMinimumHeight(220);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->setMinimumHeight(220 - 16);
+    const QColor accent = theme.accent();
+    QPointer<QPlainTextEdit> editor(editor_);
+    frame->outline = [editor, accent] {
+        QColor line = accent;
+        line.setAlphaF(editor && editor->hasFocus() ? 0.6f : 0.2f);
+        return line;
+    };
+    editorFrame_ = frame;
     editor_->setPlainText(QString::fromStdString(model_.state().editingText));
     editor_->installEventFilter(this);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (editor_)
             model_.setEditingText(editor_->toPlainText().toStdString());
     });
-    column->addWidget(editor_, 1);
+    inside->addWidget(editor_);
+    column->addWidget(frame, 1);
     return box;
 }
 
@@ -176,7 +203,7 @@ QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
             terminal ? QStringLiteral("terminal") : QStringLiteral("folder"), theme.accent(), 11));
         chip->setFont(sized(font(), 11, QFont::Medium));
         chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                           "border-radius: 10px; padding: 4px 8px; }")
+                                           "border: none; border-radius: 10px; padding: 4px 8px; }")
                                 .arg(theme.accent().name(), rgba(theme.accent(), 0.12)));
         connect(chip, &QPushButton::clicked, this,
                 [this, action] { model_.performDirectAction(action); });
@@ -189,7 +216,7 @@ QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
 QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     const QColor primary = palette().color(QPalette::WindowText);
-    auto* box = new QWidget;
+    auto* box = new FaintPanel(0.03);
     box->setObjectName(QStringLiteral("colorSection"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
@@ -224,19 +251,43 @@ QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
     const std::optional<std::string>& copied = model_.state().copiedColorFormat;
     for (const SpotlightColorFormat& format : spotlightColorFormats(color)) {
         const bool isCopied = copied && QString::fromStdString(*copied) == format.label;
-        auto* chip = new QPushButton(QStringLiteral("%1  %2").arg(format.label, format.value));
+        // The label and the value in their own fonts and colours, then the copy glyph.
+        auto* chip = new QPushButton;
         chip->setObjectName(QStringLiteral("colorChip") + format.label);
+        chip->setFlat(true);
         chip->setFocusPolicy(Qt::NoFocus);
+        chip->setCursor(Qt::PointingHandCursor);
         chip->setToolTip(QStringLiteral("Copy %1 format: %2").arg(format.label, format.value));
-        chip->setFont(sized(font(), 10.5, QFont::Normal, true));
-        chip->setIcon(isCopied
-                          ? SymbolIcons::icon(QStringLiteral("checkmark"), QColor(52, 199, 89), 10)
-                          : SymbolIcons::icon(QStringLiteral("doc.on.doc"), theme.secondary(), 9));
-        chip->setLayoutDirection(Qt::RightToLeft); // the glyph after the texts
         chip->setProperty("showsCheckmark", isCopied);
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 5px; "
-                                           "padding: 4px 7px; }")
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                           "border-radius: 5px; }")
                                 .arg(rgba(primary, 0.05)));
+        auto* parts = new QHBoxLayout(chip);
+        parts->setContentsMargins(7, 4, 7, 4);
+        parts->setSpacing(4);
+        auto* label = new QLabel(format.label, chip);
+        label->setObjectName(QStringLiteral("colorChipLabel"));
+        label->setFont(sized(font(), 10, QFont::Bold, true));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(theme.accent().name()));
+        auto* value = new QLabel(format.value, chip);
+        value->setObjectName(QStringLiteral("colorChipValue"));
+        value->setTextFormat(Qt::PlainText);
+        value->setFont(sized(font(), 10.5, QFont::Normal, true));
+        value->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(primary.name()));
+        auto* glyph = new QLabel(chip);
+        glyph->setObjectName(QStringLiteral("colorChipGlyph"));
+        QColor faint = theme.secondary();
+        faint.setAlphaF(faint.alphaF() * 0.6f);
+        glyph->setPixmap(isCopied ? SymbolIcons::pixmap(QStringLiteral("checkmark"), 9,
+                                                        QColor(52, 199, 89), devicePixelRatioF())
+                                  : SymbolIcons::pixmap(QStringLiteral("doc.on.doc"), 9, faint,
+                                                        devicePixelRatioF()));
+        parts->addWidget(label);
+        parts->addWidget(value);
+        parts->addWidget(glyph);
+        chip->setMinimumSize(parts->sizeHint());
         // Straight to the clipboard: the monitor records the notation as an outside copy.
         connect(chip, &QPushButton::clicked, this, [this, format] {
             QApplication::clipboard()->setText(format.value);
@@ -250,20 +301,16 @@ QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
         row->addWidget(chip);
     }
     row->addStretch(1);
-    auto* scroller = new QScrollArea(box);
-    scroller->setWidget(chips);
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setFixedHeight(chips->sizeHint().height());
+    // Wider than the pane (the HSL and SwiftUI notations), the row scrolls sideways.
+    auto* scroller = new SidewaysScroll(chips, box);
+    scroller->setObjectName(QStringLiteral("colorChipScroll"));
     column->addWidget(scroller);
     return box;
 }
 
 QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    auto* box = new QWidget;
+    auto* box = new FaintPanel(0.02);
     box->setObjectName(QStringLiteral("fileBox"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 24, 12, 12);
@@ -301,9 +348,9 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
         reveal->setFocusPolicy(Qt::NoFocus);
         reveal->setIcon(SymbolIcons::icon(QStringLiteral("folder"), theme.secondary(), 11));
         reveal->setFont(sized(font(), 11, QFont::Medium));
-        reveal->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border-radius: 6px; padding: 5px 10px; }")
-                .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
+        reveal->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                             "border-radius: 6px; padding: 5px 10px; }")
+                                  .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
         connect(reveal, &QPushButton::clicked, this,
                 [this, item] { model_.revealOrRemoveFile(item); });
         column->addWidget(reveal, 0, Qt::AlignHCenter);
@@ -311,18 +358,15 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
     return box;
 }
 
-QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link, bool isLinkOnly) {
-    auto* box = new QWidget;
+QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link) {
+    auto* box = new FaintPanel(0.03);
     box->setObjectName(QStringLiteral("linkSection"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     // The card fetches its link when it comes on screen and redraws on every cache change.
-    auto* card = new WebMetadataCardView(*linkCache_, *linkWorkspace_, box);
-    card->setObjectName(QStringLiteral("linkCard"));
-    card->setAppTheme(model_.appTheme());
-    card->setLink(link, isLinkOnly);
-    column->addWidget(card);
+    column->addWidget(
+        new SpotlightLinkCard(*linkCache_, *linkWorkspace_, link, model_.appTheme(), box));
     return box;
 }
 
