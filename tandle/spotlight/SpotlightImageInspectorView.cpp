@@ -34,7 +34,6 @@ QPushButton* capsuleButton(const QString& objectName, const QString& title, cons
                            QWidget* parent) {
     auto* button = new QPushButton(KeyGlyphs::linuxText(title), parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(KeyGlyphs::linuxText(tooltip));
@@ -121,16 +120,20 @@ void SpotlightImageInspectorView::restyle() {
     for (QLabel* symbol : {pixelSymbol_, fileSymbol_})
         symbol->setPixmap(SymbolIcons::pixmap(symbol->property("symbol").toString(), 10, secondary,
                                               devicePixelRatioF()));
+    // A capsule: a radius of half the height (a larger one makes the style draw square ends).
+    const int radius = (annotate_->fontMetrics().height() + 2 * 4) / 2;
     annotate_->setIcon(SymbolIcons::icon(QStringLiteral("pencil.tip.crop.circle"), accent, 11));
     annotate_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; "
-                       "border: none; border-radius: 11px; padding: 4px 8px; }")
-            .arg(accent.name(), rgba(accent, 0.12)));
+                       "border: none; border-radius: %3px; padding: 4px 8px; }")
+            .arg(accent.name(), rgba(accent, 0.12))
+            .arg(radius));
     quickLook_->setIcon(SymbolIcons::icon(QStringLiteral("eye"), secondary, 11));
     quickLook_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; "
-                       "border: none; border-radius: 11px; padding: 4px 8px; }")
-            .arg(secondary.name(), rgba(primary, 0.06)));
+                       "border: none; border-radius: %3px; padding: 4px 8px; }")
+            .arg(secondary.name(), rgba(primary, 0.06))
+            .arg(radius));
 }
 
 void SpotlightImageInspectorView::setItem(const ClipboardItem& item,

@@ -199,9 +199,11 @@ QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
         chip->setIcon(SymbolIcons::icon(
             terminal ? QStringLiteral("terminal") : QStringLiteral("folder"), theme.accent(), 11));
         chip->setFont(sized(font(), 11, QFont::Medium));
+        // A capsule: half the height (a larger radius makes the style draw square ends).
         chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                           "border: none; border-radius: 10px; padding: 4px 8px; }")
-                                .arg(theme.accent().name(), rgba(theme.accent(), 0.12)));
+                                           "border: none; border-radius: %3px; padding: 4px 8px; }")
+                                .arg(theme.accent().name(), rgba(theme.accent(), 0.12))
+                                .arg((chip->fontMetrics().height() + 2 * 4) / 2));
         connect(chip, &QPushButton::clicked, this,
                 [this, action] { model_.performDirectAction(action); });
         layout->addWidget(chip);
