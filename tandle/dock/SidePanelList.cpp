@@ -82,6 +82,9 @@ void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
         stack_->setContentsMargins(10, 10, 10, 10);
         horizontalScrollBar()->setStyleSheet(QString());
         setMinimumHeight(0);
+        // Rows are as wide as the list: a long unbroken word is cut inside its row instead of
+        // widening every row past the dock's edge.
+        content_->setMinimumWidth(1);
     } else {
         stack_->setContentsMargins(12, 6, 12, 6);
         // A slim indicator under the strip, and room for a whole card above it: the bottom
@@ -98,6 +101,7 @@ void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
                 .arg(stripIndicatorHeight)
                 .arg(stripIndicatorHeight / 2));
         setMinimumHeight(SidePanelCell::cardSize.height() + 6 + 6 + stripIndicatorHeight);
+        content_->setMinimumWidth(0); // the strip grows with its cards
     }
     std::set<std::string> shown;
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {

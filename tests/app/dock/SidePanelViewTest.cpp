@@ -250,6 +250,29 @@ private slots:
         QVERIFY(f.inView(v.categoryChips()).right() < v.width());
     }
 
+    // A text with a long unbroken word keeps its row, and every other row, inside the list.
+    void aLongWordKeepsTheRowsInsideTheList() {
+        ViewFixture f;
+        f.clock.advance(1);
+        f.store.addText("{\"name\":\"tandle\",\"a_very_long_key_that_runs_past_the_edge_of_"
+                        "the_dock_and_further\":1}",
+                        std::nullopt, std::nullopt);
+        f.executor.drain();
+        f.view->sync();
+        QCoreApplication::processEvents();
+        SidePanelList& list = f.view->list();
+        QVERIFY(list.cellCount() >= 2);
+        for (int i = 0; i < list.cellCount(); ++i) {
+            QWidget* row = list.cell(i);
+            const int right = row->mapTo(list.viewport(), QPoint(row->width(), 0)).x();
+            QVERIFY2(right <= list.viewport()->width(),
+                     qPrintable(QStringLiteral("row %1 ends at %2 of %3")
+                                    .arg(i)
+                                    .arg(right)
+                                    .arg(list.viewport()->width())));
+        }
+    }
+
     // On the bottom edge the strip is high enough for whole cards above its slim indicator.
     void theBottomStripShowsWholeCards() {
         ViewFixture f("edcba", "bottom");
