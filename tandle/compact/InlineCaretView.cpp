@@ -206,14 +206,16 @@ void InlineCaretView::build() {
     column->addWidget(divider(0.35, this));
     footer_ = new Band(0.03, this);
     footer_->setObjectName(QStringLiteral("footer"));
-    footerLayout_ = new QHBoxLayout(footer_);
+    footerLayout_ = new QVBoxLayout(footer_);
     footerLayout_->setContentsMargins(9, 5, 9, 5);
-    footerLayout_->setSpacing(6);
-    footerLayout_->addStretch(1);
+    footerLayout_->setSpacing(3);
+    for (QBoxLayout*& line : footerLines_) {
+        line = new QHBoxLayout;
+        line->setSpacing(6);
+        footerLayout_->addLayout(line);
+    }
     count_ = new QLabel(footer_);
     count_->setObjectName(QStringLiteral("count"));
-    footerLayout_->addSpacing(2);
-    footerLayout_->addWidget(count_);
     column->addWidget(footer_);
 }
 
@@ -350,7 +352,8 @@ void InlineCaretView::syncFooter() {
     if (footerItems_.empty() || staging != footerStaging_ || staged != footerStagedCount_) {
         // Later, not now: the button being clicked may be what changed the footer.
         for (QWidget* item : footerItems_) {
-            footerLayout_->removeWidget(item);
+            for (QBoxLayout* line : footerLines_)
+                line->removeWidget(item);
             item->hide();
             item->deleteLater();
         }
@@ -382,10 +385,8 @@ void InlineCaretView::syncFooter() {
             connect(clear, &QAbstractButton::clicked, this, [this] { model_.clearStaged(); });
             hints = {pasteAll, stack, loop, clear};
         }
-        for (std::size_t i = 0; i < hints.size(); ++i) {
-            footerLayout_->insertWidget(static_cast<int>(i), hints[i]);
-            footerItems_.push_back(hints[i]);
-        }
+        for (InlineFooterHint* hint : hints)
+            footerItems_.push_back(hint);
         footerStaging_ = staging;
         footerStagedCount_ = staged;
     }
@@ -404,22 +405,37 @@ void InlineCaretView::syncFooter() {
 }
 
 void InlineCaretView::fitFooter() {
-    // The desktop's key names ("Ctrl+1–9") are wider than glyphs, so not everything may fit
-    // the panel's width. Hints give way from the end and the clip count stays; in staging mode
-    // the buttons, which act, stay and the staged count gives way (the rows show the numbers).
+    // Every hint and the count stay: what the first line has no room for (the desktop's key
+    // names, "Ctrl+1–9", are wider than glyphs) goes to a second line, the count at its end.
     const QMargins margins = footerLayout_->contentsMargins();
-    const int spacing = footerLayout_->spacing();
-    double room = width() - margins.left() - margins.right();
-    const double countWidth = count_->sizeHint().width() + 2 + spacing;
-    if (!footerStaging_)
-        room -= countWidth;
+    const int room = width() - margins.left() - margins.right();
+    const int spacing = footerLines_[0]->spacing();
+    // The count follows a stretch: a spacing before and after it (at least the 2 asked for).
+    const int countWidth = count_->sizeHint().width() + 2 * spacing;
+    for (QBoxLayout* line : footerLines_)
+        while (QLayoutItem* entry = line->takeAt(0))
+            delete entry; // the widgets stay
+    int total = 0;
+    for (QWidget* item : footerItems_)
+        total += item->sizeHint().width() + (total > 0 ? spacing : 0);
+    const bool oneLine = total + countWidth <= room;
+    int line = 0;
+    int used = 0;
     for (QWidget* item : footerItems_) {
-        const int needed = item->sizeHint().width() + (item == footerItems_.front() ? 0 : spacing);
-        const bool fits = room >= needed;
-        item->setVisible(fits);
-        room = fits ? room - needed : -1;
+        int needed = item->sizeHint().width() + (used > 0 ? spacing : 0);
+        if (!oneLine && line == 0 && used > 0 && used + needed > room) {
+            line = 1;
+            used = 0;
+            needed = item->sizeHint().width();
+        }
+        footerLines_[line]->addWidget(item);
+        item->show();
+        used += needed;
     }
-    count_->setVisible(!footerStaging_ || room >= countWidth);
+    QBoxLayout* last = footerLines_[line];
+    last->addStretch(1);
+    last->addWidget(count_);
+    count_->show();
 }
 
 void InlineCaretView::resizeEvent(QResizeEvent* event) {

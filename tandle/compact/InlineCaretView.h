@@ -27,6 +27,10 @@ struct InlineCaretState;
 class InlineCaretView : public QWidget {
     Q_OBJECT
 public:
+    // The panel the view is drawn for: as wide as the view asks, and high enough for five rows
+    // above a footer whose hints take two lines.
+    static constexpr QSize panelSize{390, 226};
+
     explicit InlineCaretView(InlineCaretModel& model, QWidget* parent = nullptr);
     ~InlineCaretView() override;
 
@@ -78,6 +82,8 @@ private:
     QLabel* emptyText_ = nullptr;
     QWidget* footer_ = nullptr;
     QBoxLayout* footerLayout_ = nullptr;
+    // The footer's two lines: the second holds what the first has no room for.
+    QBoxLayout* footerLines_[2] = {nullptr, nullptr};
     QLabel* count_ = nullptr;
     std::vector<QWidget*> footerItems_;
     bool footerStaging_ = false;

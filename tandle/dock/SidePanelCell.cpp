@@ -69,6 +69,8 @@ QColor faded(QColor color, double opacity) {
     return color;
 }
 
+constexpr int minimumCardPicture = 24;
+
 } // namespace
 
 SidePanelCell::SidePanelCell(SidePanelCellForm form, const ClipboardItem& item,
@@ -110,13 +112,16 @@ void SidePanelCell::buildHeader(QBoxLayout& column) {
     badge_->setFont(pixelFont(row ? 10 : 9, QFont::Bold, true));
     badge_->setText(sidePanelShortcutText(flags_.positionNumber));
     header->addWidget(badge_);
-    auto* icon = new QLabel(this);
-    icon->setFixedSize(12, 12);
+    // Without an application icon the name follows the badge at once: no blank gap.
     const QImage image = services_.appIcon ? services_.appIcon(item_) : QImage();
-    if (!image.isNull())
+    if (!image.isNull()) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("sourceIcon"));
+        icon->setFixedSize(12, 12);
         icon->setPixmap(QPixmap::fromImage(image).scaled(12, 12, Qt::KeepAspectRatio,
                                                          Qt::SmoothTransformation));
-    header->addWidget(icon);
+        header->addWidget(icon);
+    }
     source_ = new QLabel(sidePanelSourceName(item_), this);
     source_->setFont(pixelFont(row ? 11 : 10, QFont::DemiBold));
     // A long source name wraps in a row and stays on one line in a card.
@@ -183,6 +188,12 @@ void SidePanelCell::buildContent(QBoxLayout& column) {
             new AsyncThumbnailView(QString::fromStdString(image->string()), row ? 100 : 60,
                                    services_.executor, services_.thumbnails, this);
         thumbnail->setObjectName(QStringLiteral("thumbnail"));
+        if (!row) {
+            // A card has a fixed height: its picture gives way to the lines below it (an
+            // action chip, a tag) rather than lie under them.
+            thumbnail->setMinimumHeight(minimumCardPicture);
+            thumbnail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        }
         column.addWidget(thumbnail);
         return;
     }

@@ -1,15 +1,14 @@
 #include "tandle/dock/SidePanelChrome.h"
 
-#include "core/model/MenuBarIconStyle.h"
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/look/MenuBarPicture.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -113,21 +112,6 @@ QString categoryName(ItemCategory category) {
         return QStringLiteral("tags");
     }
     return {};
-}
-
-QPixmap headerIcon(const QString& stored, const QColor& accent) {
-    const MenuBarIconStyle style = menuBarIconStyle(stored.toStdString());
-    QString name = QString::fromUtf8(fullAssetName(style).data(),
-                                     static_cast<int>(fullAssetName(style).size()));
-    if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
-        name = QStringLiteral("plant");
-    QPixmap picture = SymbolIcons::asset(name, 16);
-    if (isColored(style))
-        return picture;
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(picture.rect(), accent);
-    return picture;
 }
 
 // New widgets of a shown place would otherwise appear only on the next turn.
@@ -250,7 +234,8 @@ void SidePanelChrome::syncHeader() {
     icon->setObjectName(QStringLiteral("headerIcon"));
     icon->setFixedSize(16, 16);
     icon->setScaledContents(true);
-    icon->setPixmap(headerIcon(model_.menuBarIconStyle(), palette.accent()));
+    icon->setPixmap(
+        menuBarPicture(model_.menuBarIconStyle(), 16, palette.accent(), icon->devicePixelRatioF()));
     row->addWidget(icon);
     auto* title = new QLabel(sidePanelTitle(edge), place);
     title->setObjectName(QStringLiteral("headerTitle"));

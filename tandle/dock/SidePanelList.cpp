@@ -9,6 +9,12 @@
 
 namespace tandle {
 
+namespace {
+
+constexpr int stripIndicatorHeight = 6;
+
+} // namespace
+
 SidePanelList::SidePanelList(SidePanelModel& model, SidePanelCellServices& services,
                              QWidget* parent)
     : QScrollArea(parent), model_(model), services_(services) {
@@ -72,10 +78,31 @@ void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
     setVerticalScrollBarPolicy(row ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(row ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     stack_->setDirection(row ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    if (row)
+    if (row) {
         stack_->setContentsMargins(10, 10, 10, 10);
-    else
+        horizontalScrollBar()->setStyleSheet(QString());
+        setMinimumHeight(0);
+        // Rows are as wide as the list: a long unbroken word is cut inside its row instead of
+        // widening every row past the dock's edge.
+        content_->setMinimumWidth(1);
+    } else {
         stack_->setContentsMargins(12, 6, 12, 6);
+        // A slim indicator under the strip, and room for a whole card above it: the bottom
+        // dock is only so high, and a card cut at its foot hides its lower lines.
+        horizontalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:horizontal { height: %1px; background: transparent; "
+                           "margin: 0 12px; }"
+                           "QScrollBar::handle:horizontal { background: rgba(128,128,128,0.45); "
+                           "border-radius: %2px; min-width: 24px; }"
+                           "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal "
+                           "{ width: 0; }"
+                           "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal "
+                           "{ background: transparent; }")
+                .arg(stripIndicatorHeight)
+                .arg(stripIndicatorHeight / 2));
+        setMinimumHeight(SidePanelCell::cardSize.height() + 6 + 6 + stripIndicatorHeight);
+        content_->setMinimumWidth(0); // the strip grows with its cards
+    }
     std::set<std::string> shown;
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const ClipboardItem& item = items_[static_cast<std::size_t>(i)];

@@ -8,6 +8,7 @@
 #include "tandle/dock/SidePanelRowMenu.h"
 #include "tandle/dock/SidePanelSearchField.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/SidewaysScroll.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -129,16 +130,25 @@ void SidePanelView::build() {
     searchRow->setSpacing(8);
     searchField_ = new SidePanelSearchField(searchBox_);
     searchRow->addWidget(searchField_, 1);
-    chips_ = area("categoryChips", filters);
+    // Each chip row scrolls sideways rather than widen the dock past its screen edge.
+    chips_ = area("categoryChips", nullptr);
     new QHBoxLayout(chips_);
     chips_->layout()->setContentsMargins(0, 0, 0, 0);
+    chipsScroll_ = new SidewaysScroll(chips_, filters);
+    chipsScroll_->setObjectName(QStringLiteral("categoryChipsScroll"));
     filterRow_->addWidget(searchBox_);
-    filterRow_->addWidget(chips_, 1);
+    filterRow_->addWidget(chipsScroll_, 1);
     column->addWidget(filters);
-    tagBar_ = area("tagBar", this);
-    auto* tagRow = new QHBoxLayout(tagBar_);
+    tagArea_ = area("tagBar", this);
+    auto* tagRow = new QHBoxLayout(tagArea_);
     tagRow->setContentsMargins(horizontalPadding, 0, horizontalPadding, 6);
-    column->addWidget(tagBar_);
+    tagBar_ = area("tagChips", nullptr);
+    new QHBoxLayout(tagBar_);
+    tagBar_->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* tagScroll = new SidewaysScroll(tagBar_, tagArea_);
+    tagScroll->setObjectName(QStringLiteral("tagChipsScroll"));
+    tagRow->addWidget(tagScroll);
+    column->addWidget(tagArea_);
 
     auto divider = [this, theme](double opacity) {
         auto* line = new TintedArea(
@@ -191,7 +201,7 @@ void SidePanelView::sync() {
     arrange(model_.isBottomEdge());
     const bool tags = s.selectedCategory == ItemCategory::tags;
     filterRow_->setContentsMargins(horizontalPadding, 0, horizontalPadding, tags ? 4 : 6);
-    tagBar_->setVisible(tags);
+    tagArea_->setVisible(tags);
     stackBar_->setVisible(s.isSelecting);
     stackBarDivider_->setVisible(s.isSelecting);
     const QString query = QString::fromStdString(s.searchQuery);

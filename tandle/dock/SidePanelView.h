@@ -36,8 +36,10 @@ public:
     QWidget& gripCapsule() const { return *capsule_; }
     QWidget& header() const { return *header_; }
     QWidget& searchBox() const { return *searchBox_; }
-    QWidget& categoryChips() const { return *chips_; }
-    QWidget& tagBar() const { return *tagBar_; }
+    // The chip rows as placed: each scrolls sideways when its chips are wider than the dock.
+    QWidget& categoryChips() const { return *chipsScroll_; }
+    QWidget& tagBar() const { return *tagArea_; }
+    QWidget& tagChips() const { return *tagBar_; }
     QWidget& stackBar() const { return *stackBar_; }
     QWidget& emptyState() const { return *emptyState_; }
     QWidget& footer() const { return *footer_; }
@@ -69,6 +71,8 @@ private:
     QWidget* searchBox_ = nullptr;
     SidePanelSearchField* searchField_ = nullptr;
     QWidget* chips_ = nullptr;
+    QWidget* chipsScroll_ = nullptr;
+    QWidget* tagArea_ = nullptr;
     QWidget* tagBar_ = nullptr;
     QWidget* stackBar_ = nullptr;
     QWidget* stackBarDivider_ = nullptr;

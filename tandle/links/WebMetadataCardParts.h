@@ -85,10 +85,14 @@ private:
     QColor accent_;
 };
 
-// The page's main picture: as wide as the card, its aspect kept, at most 280 high.
+// The page's main picture: as wide as the card, its aspect kept, at most `maxHeight` high.
 class HeroImage : public QWidget {
 public:
-    HeroImage() { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); }
+    // `leading` puts a narrower picture at the leading edge instead of the middle.
+    explicit HeroImage(int maxHeight = maxImageHeight, bool leading = false)
+        : maxHeight_(maxHeight), leading_(leading) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
     void set(const QImage& image, const QColor& edge) {
         image_ = image;
         edge_ = edge;
@@ -122,6 +126,8 @@ protected:
         QRectF target(QPointF(), fittedSize(width()));
         target.moveCenter(QRectF(rect()).center());
         target.moveTop(0);
+        if (leading_)
+            target.moveLeft(0);
         QPainterPath clip;
         clip.addRoundedRect(target, 8, 8);
         painter.setClipPath(clip);
@@ -134,8 +140,10 @@ protected:
 
 private:
     QSizeF fittedSize(int width) const {
-        return QSizeF(image_.size()).scaled(QSizeF(width, maxImageHeight), Qt::KeepAspectRatio);
+        return QSizeF(image_.size()).scaled(QSizeF(width, maxHeight_), Qt::KeepAspectRatio);
     }
+    int maxHeight_;
+    bool leading_;
     QImage image_;
     QColor edge_;
 };

@@ -286,6 +286,8 @@ CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
     row->addSpacing(4);
     row->addStretch(1);
     appFilter_->setAutoRaise(true);
+    // The search field keeps the keyboard: a focus frame would stay on the button after use.
+    appFilter_->setFocusPolicy(Qt::NoFocus);
     appFilter_->setPopupMode(QToolButton::InstantPopup);
     QFont caption = font();
     caption.setPixelSize(10);

@@ -1,12 +1,11 @@
 #include "tandle/popover/PopoverHeader.h"
 
-#include "core/model/MenuBarIconStyle.h"
+#include "tandle/look/MenuBarPicture.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 
 #include <QAction>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,23 +15,6 @@
 namespace tandle {
 
 namespace {
-
-// The style's picture: in full colour for the colour styles, else tinted like a template; the
-// bundled plant stands in for a style whose picture is not bundled.
-QPixmap headerIcon(const QString& stored, const QColor& secondary, qreal ratio) {
-    const MenuBarIconStyle style = menuBarIconStyle(stored.toStdString());
-    QString name = QString::fromUtf8(fullAssetName(style).data(),
-                                     static_cast<int>(fullAssetName(style).size()));
-    if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
-        name = QStringLiteral("plant");
-    QPixmap picture = SymbolIcons::asset(name, 16, ratio);
-    if (isColored(style))
-        return picture;
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(picture.rect(), secondary);
-    return picture;
-}
 
 class HeaderIcon final : public QWidget {
 public:
@@ -71,6 +53,8 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
     search_->installEventFilter(this);
     row->addWidget(search_, 1);
     newNote_->setAutoRaise(true);
+    // The search field keeps the keyboard: a focus frame would stay on the button after use.
+    newNote_->setFocusPolicy(Qt::NoFocus);
     newNote_->setAccessibleName(QStringLiteral("New note"));
     newNote_->setToolTip(QStringLiteral("Write a note straight into history"));
     newNote_->setIconSize(QSize(16, 16));
@@ -80,6 +64,10 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
         model_.update([&text](PopoverState& s) { s.query = text.toStdString(); });
     });
     connect(newNote_, &QToolButton::clicked, this, [this] { openNoteComposer(); });
+}
+
+QPixmap PopoverHeader::iconPicture() const {
+    return static_cast<HeaderIcon*>(icon_)->pixmap;
 }
 
 void PopoverHeader::setSearchFill(const QColor& secondary) {
@@ -118,7 +106,7 @@ void PopoverHeader::refresh(const QString& iconStyle, const QColor& secondary) {
         secondary_ = secondary;
         setSearchFill(secondary);
         static_cast<HeaderIcon*>(icon_)->pixmap =
-            headerIcon(iconStyle, secondary, devicePixelRatioF());
+            menuBarPicture(iconStyle, 16, secondary, devicePixelRatioF());
         newNote_->setIcon(SymbolIcons::icon(QStringLiteral("square.and.pencil"), secondary));
         icon_->update();
     }

@@ -20,6 +20,8 @@ public:
     void refresh(const QString& iconStyle, const QColor& secondary);
     QLineEdit* searchField() const { return search_; }
     QToolButton* newNoteButton() const { return newNote_; }
+    // The menu-bar icon style's picture as the header draws it.
+    QPixmap iconPicture() const;
     // The "New note" action: the composer opens empty and takes the focus next.
     void openNoteComposer();
 

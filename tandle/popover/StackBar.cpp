@@ -77,7 +77,8 @@ StackBar::StackBar(PopoverModel& model, UserDefaults& defaults, std::function<QC
     QHBoxLayout* pasteRow = nullptr;
     pasteAll_ = rowButton(this, pasteRow);
     pasteRow->setSpacing(5);
-    pasteRow->setContentsMargins(0, 7, 0, 7);
+    // The symbol keeps a little room from the bar's edge, so it never reads as cut.
+    pasteRow->setContentsMargins(6, 7, 4, 7);
     auto* pasteLabel = new QLabel(pasteAll_);
     pasteLabel->setObjectName(QStringLiteral("pasteAllLabel"));
     pasteLabel->setFont(RowFonts::sized(11, QFont::DemiBold));
@@ -93,7 +94,7 @@ StackBar::StackBar(PopoverModel& model, UserDefaults& defaults, std::function<QC
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::VLine);
-    divider->setFixedHeight(14);
+    divider->setFixedSize(1, 14);
     row->addWidget(divider);
 
     startArea_ = new QWidget(this);
@@ -103,12 +104,15 @@ StackBar::StackBar(PopoverModel& model, UserDefaults& defaults, std::function<QC
     startRow->setContentsMargins(6, 0, 6, 0);
     startRow->setSpacing(4);
     mode_->setAutoRaise(true);
+    mode_->setIconSize(QSize(11, 11));
     mode_->setFont(RowFonts::sized(11, QFont::Medium));
     // The menu keeps its whole title; the areas beside it give way.
-    mode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    mode_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     mode_->setPopupMode(QToolButton::InstantPopup);
     mode_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    mode_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // A borderless label: no frame, no padding of the style's own, no menu indicator.
+    mode_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } "
+                                        "QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(mode_);
     mode_->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -150,6 +154,10 @@ void StackBar::refresh() {
                            QStringLiteral("QWidget#%1 { background: %2; }")
                                .arg(startArea_->objectName(), cssRgba(card, card.alphaF())));
     mode_->setText(controlText(stackBarTitle(picks, loops) + QStringLiteral(" ▾")));
+    // Its whole title and symbol, whatever the style would add around them: the start area's
+    // flexible space gives way first.
+    mode_->setMinimumWidth(mode_->iconSize().width() + 4 +
+                           mode_->fontMetrics().horizontalAdvance(mode_->text()) + 2);
     mode_->setIcon(
         SymbolIcons::icon(loops ? QStringLiteral("repeat") : QStringLiteral("square.stack"),
                           palette().color(QPalette::WindowText), 11));

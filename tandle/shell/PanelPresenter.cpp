@@ -1,6 +1,7 @@
 #include "tandle/shell/PanelPresenter.h"
 
 #include "core/support/Clock.h"
+#include "tandle/compact/InlineCaretView.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
@@ -20,7 +21,7 @@ constexpr int keyRetryInterval = 100; // ms
 constexpr int keyWaitLimit = keyRetries * keyRetryInterval;
 
 constexpr QSize popoverSize{350, 420};
-constexpr QSize inlineSize{340, 210};
+constexpr QSize inlineSize = InlineCaretView::panelSize;
 constexpr QSize spotlightSize{840, 540};
 // The side dock's height without a main screen to measure.
 constexpr double sidePanelFallbackHeight = 900;

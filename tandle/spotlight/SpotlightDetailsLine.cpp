@@ -45,7 +45,8 @@ void SpotlightDetailsLine::rebuild() {
     const QString textStyle = QStringLiteral("color: %1;").arg(color_.name());
     bool first = true;
     for (const auto& label : line_) {
-        if (!first) {
+        // A bare text (a file's extension) always follows its separator, also on its own.
+        if (!first || label.symbol.isEmpty()) {
             auto* separator = new QLabel(QStringLiteral("•"), this);
             separator->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(color_, 0.4)));
             row_->addWidget(separator);

@@ -2,17 +2,15 @@
 // the settings button showing the menu-bar icon style.
 #include "tandle/spotlight/SpotlightHUDView.h"
 
-#include "core/model/MenuBarIconStyle.h"
+#include "tandle/look/MenuBarPicture.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 
 namespace tandle {
@@ -68,17 +66,8 @@ void SpotlightHUDView::syncHeaderIcon() {
         SymbolIcons::pixmap(QStringLiteral("magnifyingglass"), 17, palette.accent(), ratio));
     clear_->setIcon(
         SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), palette.secondary(), 13));
-    const MenuBarIconStyle style = menuBarIconStyle(model_.menuBarIconStyle().toStdString());
-    const std::string_view asset = fullAssetName(style);
-    QString name = QString::fromUtf8(asset.data(), qsizetype(asset.size()));
-    if (!QFile::exists(QStringLiteral(":/images/%1.svg").arg(name)))
-        name = QStringLiteral("plant");
-    QPixmap picture = SymbolIcons::asset(name, 15, ratio);
-    if (!isColored(style)) {
-        QPainter painter(&picture);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(picture.rect(), palette.secondary());
-    }
+    const QPixmap picture =
+        menuBarPicture(model_.menuBarIconStyle(), 15, palette.secondary(), ratio);
     settings_->setIcon(QIcon(picture));
 }
 

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightFilterBar.h"
 #include "tandle/spotlight/SpotlightFooter.h"
@@ -52,6 +53,20 @@ private:
     double radius_;
 };
 
+// The footer's band: its faint fill, and the panel moves when it is dragged by it.
+class FooterBand : public WindowDragHandle {
+public:
+    explicit FooterBand(QWidget* parent) : WindowDragHandle(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.03f);
+        p.fillRect(rect(), fill);
+    }
+};
+
 // A one-point line.
 QWidget* divider(Qt::Orientation orientation, double opacity, QWidget* parent) {
     // The separator colour, at the given opacity.
@@ -83,22 +98,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()), r, r);
     }
 };
-
-// A chip row scrolls sideways without indicators when it is wider than the panel.
-QScrollArea* sideways(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->setWidget(content);
-    // setWidget turns the content's background filling on; the row lies on the panel.
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setFixedHeight(std::max(content->sizeHint().height(), content->minimumHeight()) + 2);
-    return scroll;
-}
 
 QWidget* area(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);
@@ -164,7 +163,7 @@ void SpotlightHUDView::build() {
     auto* chipsRow = new QHBoxLayout(chips_);
     chipsRow->setContentsMargins(0, 0, 0, 0);
     categoryRow_ = new SpotlightCategoryChips(model_);
-    chipsRow->addWidget(sideways(categoryRow_, chips_));
+    chipsRow->addWidget(new SidewaysScroll(categoryRow_, chips_));
     chipsLayout_->addWidget(chips_);
     column->addWidget(chipsBox);
 
@@ -172,7 +171,7 @@ void SpotlightHUDView::build() {
     auto* tagLayout = new QHBoxLayout(tagRow_);
     tagLayout->setContentsMargins(layout::horizontalPadding, 0, layout::horizontalPadding, 10);
     tagChips_ = new SpotlightTagRow(model_);
-    tagLayout->addWidget(sideways(tagChips_, tagRow_));
+    tagLayout->addWidget(new SidewaysScroll(tagChips_, tagRow_));
     column->addWidget(tagRow_);
 
     column->addWidget(divider(Qt::Horizontal, 0.4, this));
@@ -194,7 +193,7 @@ void SpotlightHUDView::build() {
     }
     column->addWidget(emptyState_, 1);
 
-    footer_ = new TintedArea(0.03, 0, this);
+    footer_ = new FooterBand(this);
     footer_->setObjectName(QStringLiteral("footer"));
     auto* footerRow = new QHBoxLayout(footer_);
     footerRow->setContentsMargins(14, 8, 14, 8);
@@ -307,13 +306,13 @@ void SpotlightHUDView::syncEmptyState() {
     secondary.setAlphaF(0.6f);
     emptySymbol_->setPixmap(SymbolIcons::pixmap(texts.symbol, 28, secondary, devicePixelRatioF()));
     emptyTitle_->setText(texts.title);
-    emptyTitle_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: 500; color: %1;")
+    emptyTitle_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
                                    .arg(theme.secondary().name()));
     emptySubtitle_->setText(texts.subtitle);
     emptySubtitle_->setVisible(!texts.subtitle.isEmpty());
     secondary.setAlphaF(0.8f);
     emptySubtitle_->setStyleSheet(
-        QStringLiteral("font-size: 12pt; color: %1;").arg(secondary.name(QColor::HexArgb)));
+        QStringLiteral("font-size: 12px; color: %1;").arg(secondary.name(QColor::HexArgb)));
 }
 
 void SpotlightHUDView::setLinkServices(WebMetadataCache& cache, Workspace& workspace) {

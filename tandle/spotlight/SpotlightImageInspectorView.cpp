@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <system_error>
 
 namespace tandle {
@@ -34,7 +35,6 @@ QPushButton* capsuleButton(const QString& objectName, const QString& title, cons
                            QWidget* parent) {
     auto* button = new QPushButton(controlText(KeyGlyphs::linuxText(title)), parent);
     button->setObjectName(objectName);
-    button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(KeyGlyphs::linuxText(tooltip));
@@ -58,6 +58,7 @@ SpotlightImageInspectorView::SpotlightImageInspectorView(
     column->addWidget(picture_);
 
     auto* row = new QHBoxLayout;
+    row_ = row;
     row->setSpacing(8);
     pixelChip_ = chip(QStringLiteral("aspectratio"), pixelText_);
     pixelChip_->setObjectName(QStringLiteral("pixelSizeChip"));
@@ -120,14 +121,20 @@ void SpotlightImageInspectorView::restyle() {
     for (QLabel* symbol : {pixelSymbol_, fileSymbol_})
         symbol->setPixmap(SymbolIcons::pixmap(symbol->property("symbol").toString(), 10, secondary,
                                               devicePixelRatioF()));
+    // A capsule: a radius of half the height (a larger one makes the style draw square ends).
+    const int radius = (annotate_->fontMetrics().height() + 2 * 4) / 2;
     annotate_->setIcon(SymbolIcons::icon(QStringLiteral("pencil.tip.crop.circle"), accent, 11));
-    annotate_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                            "border-radius: 11px; padding: 4px 8px; }")
-                                 .arg(accent.name(), rgba(accent, 0.12)));
+    annotate_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; "
+                       "border: none; border-radius: %3px; padding: 4px 8px; }")
+            .arg(accent.name(), rgba(accent, 0.12))
+            .arg(radius));
     quickLook_->setIcon(SymbolIcons::icon(QStringLiteral("eye"), secondary, 11));
-    quickLook_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                             "border-radius: 11px; padding: 4px 8px; }")
-                                  .arg(secondary.name(), rgba(primary, 0.06)));
+    quickLook_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; "
+                       "border: none; border-radius: %3px; padding: 4px 8px; }")
+            .arg(secondary.name(), rgba(primary, 0.06))
+            .arg(radius));
 }
 
 void SpotlightImageInspectorView::setItem(const ClipboardItem& item,
@@ -141,6 +148,15 @@ void SpotlightImageInspectorView::setItem(const ClipboardItem& item,
     }
     restyle();
     refreshChips();
+}
+
+void SpotlightImageInspectorView::setAvailableHeight(int height) {
+    const int rowHeight = std::max({row_->sizeHint().height(), annotate_->sizeHint().height(),
+                                    pixelChip_->sizeHint().height()});
+    const int spacing = static_cast<QVBoxLayout*>(layout())->spacing();
+    // A picture smaller than this would say nothing; the pane scrolls then instead.
+    constexpr int smallest = 80;
+    picture_->setHeightLimit(std::max(smallest, height - spacing - rowHeight));
 }
 
 void SpotlightImageInspectorView::refreshChips() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -37,6 +38,9 @@ public:
     void setItem(const ClipboardItem& item, std::filesystem::path imageFile);
     // Reads the chips afresh (the file's size may have changed or the file gone).
     void refreshChips();
+    // The height the pane shows without scrolling: the picture gives way so that the chips and
+    // the buttons below it stay in view.
+    void setAvailableHeight(int height);
 
     // "W×H px" as stored; else the size read from the file's header, "W × H px", once the
     // picture has loaded; else none.
@@ -81,6 +85,7 @@ private:
     QLabel* fileSymbol_ = nullptr;
     QPushButton* annotate_ = nullptr;
     QPushButton* quickLook_ = nullptr;
+    QHBoxLayout* row_ = nullptr;
     // The header size of the file the picture on show came from (invalid when not read).
     QSize loadedSize_;
     std::filesystem::path loadedFrom_;

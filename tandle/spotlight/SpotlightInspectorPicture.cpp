@@ -23,6 +23,14 @@ void SpotlightInspectorPicture::setImage(const QImage& image) {
     update();
 }
 
+void SpotlightInspectorPicture::setHeightLimit(int limit) {
+    if (limit == heightLimit_)
+        return;
+    heightLimit_ = limit;
+    fitHeight();
+    update();
+}
+
 void SpotlightInspectorPicture::fitHeight() {
     const int height = heightForWidth(width());
     if (height != this->height() || minimumHeight() != height)
@@ -50,13 +58,14 @@ QRectF SpotlightInspectorPicture::pictureRect(int width) const {
         return {};
     const QSizeF natural = image_.deviceIndependentSize();
     // Fitted whole into the width and at most the maximum height, then centred.
-    const QSizeF fitted = natural.scaled(QSizeF(width, maxPictureHeight), Qt::KeepAspectRatio);
+    const QSizeF fitted =
+        natural.scaled(QSizeF(width, limit(maxPictureHeight)), Qt::KeepAspectRatio);
     return {(width - fitted.width()) / 2, 0, fitted.width(), fitted.height()};
 }
 
 int SpotlightInspectorPicture::heightForWidth(int width) const {
     if (image_.isNull())
-        return placeholderHeight;
+        return limit(placeholderHeight);
     return std::max(1, int(std::ceil(pictureRect(width).height())));
 }
 

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tandle {
 
 // The picture area of the spotlight's image inspector: the picture fitted whole, at most 240
@@ -22,6 +24,9 @@ public:
     explicit SpotlightInspectorPicture(QWidget* parent = nullptr);
 
     void setImage(const QImage& image);
+    // The most height the area may take (the pane's room left beside the inspector's lower
+    // row); the picture and the placeholder then shrink below their own heights to fit it.
+    void setHeightLimit(int limit);
     void setLoading(bool loading);
     const QImage& image() const { return image_; }
     bool isLoading() const { return loading_; }
@@ -41,7 +46,10 @@ private:
     void syncSpinner();
     void fitHeight();
 
+    int limit(int own) const { return std::max(1, std::min(own, heightLimit_)); }
+
     QImage image_;
+    int heightLimit_ = maxPictureHeight;
     bool loading_ = true;
     SpinnerClock spinner_;
 };

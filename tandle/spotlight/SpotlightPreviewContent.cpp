@@ -96,7 +96,9 @@ QString detailsText(const DetailsLine& line) {
     QStringList texts;
     for (const auto& label : line)
         texts << label.text;
-    return texts.join(QStringLiteral(" • "));
+    // A bare text (a file's extension) keeps its separator when it stands alone.
+    const bool leading = !line.empty() && line.front().symbol.isEmpty();
+    return (leading ? QStringLiteral("• ") : QString()) + texts.join(QStringLiteral(" • "));
 }
 
 DetailsLine textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,

@@ -52,7 +52,8 @@ struct DetailsLabel {
 };
 using DetailsLine = std::vector<DetailsLabel>;
 
-// The line as text, " • " between labels, as it reads on screen.
+// The line as text, " • " between labels, as it reads on screen; a bare text (a file's
+// extension) is preceded by its separator also when it stands alone ("• PDF").
 QString detailsText(const DetailsLine& line);
 
 // "1,234 chars", "56 words", "3 lines", "~300 tokens", counts in the locale's number format.

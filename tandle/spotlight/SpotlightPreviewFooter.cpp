@@ -4,6 +4,7 @@
 #include "core/support/Executor.h"
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/TextStatistics.h"
+#include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -50,6 +51,9 @@ void SpotlightPreviewPane::buildFooter(QVBoxLayout* column) {
     paste_->setObjectName(QStringLiteral("previewPasteButton"));
     paste_->setFocusPolicy(Qt::NoFocus);
     paste_->setFont(sized(font(), 13, QFont::Medium));
+    // The return glyph before the title, white on the accent.
+    paste_->setIcon(SymbolIcons::icon(QStringLiteral("arrow.turn.down.left"), Qt::white, 12));
+    paste_->setIconSize(QSize(12, 12));
     connect(paste_, &QPushButton::clicked, this, [this] {
         if (item_)
             model_.pasteFromPreview(*item_);

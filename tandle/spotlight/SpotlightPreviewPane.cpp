@@ -46,6 +46,8 @@ SpotlightPreviewPane::SpotlightPreviewPane(SpotlightHUDModel& model, Executor& e
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The image inspector fits its picture to the room the pane gives it.
+    scroll_->viewport()->installEventFilter(this);
     column->addWidget(scroll_, 1);
     buildFooter(column);
 }
@@ -123,6 +125,7 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
     }
     sections_ = std::move(sections);
     editor_ = nullptr;
+    editorFrame_ = nullptr;
     editorCounts_ = nullptr;
     inspector_ = nullptr;
     auto* content = new QWidget;
@@ -146,10 +149,7 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
             break;
         case preview::Section::link:
             if (linkCache_)
-                stack->addWidget(
-                    linkSection(*SmartDetector::detectURL(*item.text),
-                                std::find(sections_.begin(), sections_.end(),
-                                          preview::Section::textBlock) == sections_.end()));
+                stack->addWidget(linkSection(*SmartDetector::detectURL(*item.text)));
             break;
         case preview::Section::directActions:
             stack->addWidget(actionChips(item));
@@ -157,12 +157,16 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
         case preview::Section::imageInspector:
             inspector_ = new SpotlightImageInspectorView(item, *imageFile, model_, executor_,
                                                          thumbnails_, content);
+            inspector_->setAvailableHeight(scroll_->viewport()->height());
             stack->addWidget(inspector_);
             break;
         }
     }
     stack->addStretch(1);
     scroll_->setWidget(content);
+    // setWidget turns the content's background filling on: the sections lie on the pane.
+    content->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
     if (editor_) {
         editor_->setFocus(Qt::OtherFocusReason);
         editor_->moveCursor(QTextCursor::End);
@@ -170,6 +174,12 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
 }
 
 bool SpotlightPreviewPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && inspector_)
+        inspector_->setAvailableHeight(scroll_->viewport()->height());
+    // The editor's outline follows its focus.
+    if (watched == editor_ &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && editorFrame_)
+        editorFrame_->update();
     if (watched == editor_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {

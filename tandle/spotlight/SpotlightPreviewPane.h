@@ -26,7 +26,6 @@ class Executor;
 class SpotlightDetailsLine;
 class SpotlightLinkWorkspace;
 class WebMetadataCache;
-class WebMetadataCardView;
 class Workspace;
 class SpotlightHUDModel;
 class ThumbnailCache;
@@ -81,7 +80,7 @@ private:
     QWidget* actionChips(const ClipboardItem& item);
     QWidget* colorSection(const DetectedColor& color);
     QWidget* fileBox(const ClipboardItem& item);
-    QWidget* linkSection(const DetectedURL& link, bool isLinkOnly);
+    QWidget* linkSection(const DetectedURL& link);
     bool linkIsNotWebsite(const std::string& text) const;
     void copyShown();
 
@@ -102,6 +101,7 @@ private:
     SpotlightDetailsLine* summary_ = nullptr;
     QPushButton* paste_ = nullptr;
     QPlainTextEdit* editor_ = nullptr;
+    QWidget* editorFrame_ = nullptr;
     QLabel* editorCounts_ = nullptr;
     QPointer<SpotlightImageInspectorView> inspector_;
     std::optional<ClipboardItem> item_;

@@ -4,13 +4,13 @@
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/ItemDetection.h"
 #include "core/text/TextStatistics.h"
-#include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
-#include "tandle/spotlight/SpotlightColorFormats.h"
+#include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightLinkCard.h"
 #include "tandle/spotlight/SpotlightLinkWorkspace.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 
@@ -19,21 +19,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include <variant>
 
-// The preview pane's content sections: the text block, the inline editor, the colour section
-// and the direct-action chips.
+// The preview pane's content sections: the text block, the inline editor, the direct-action
+// chips, the file box and the link section (the colour section has a source of its own).
 namespace tandle {
 
 namespace {
 
 namespace preview = spotlight_preview;
 using namespace spotlight_preview_style;
-
-constexpr double copiedColorSeconds = 1.5;
 
 } // namespace
 
@@ -84,7 +83,7 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
 
     const QString shown =
         QString::fromStdString(TextStatistics::previewSnippet(text, previewLimit).first);
-    auto* panel = new QWidget(block);
+    auto* panel = new FaintPanel(0.03, block);
     panel->setObjectName(QStringLiteral("textPanel"));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(10, 10, 10, 10);
@@ -107,7 +106,11 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     body->setTextFormat(Qt::PlainText);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setFont(sized(font(), 12.5, QFont::Normal, mono));
-    row->addWidget(body, 1, Qt::AlignTop);
+    // Long lines (an address, one-line JSON) scroll sideways instead of being cut.
+    auto* lines = new SidewaysScroll(body, panel);
+    lines->setObjectName(QStringLiteral("textScroll"));
+    lines->setWheelTurnsSideways(false);
+    row->addWidget(lines, 1, Qt::AlignTop);
     column->addWidget(panel);
     return block;
 }
@@ -130,30 +133,51 @@ QWidget* SpotlightPreviewPane::inlineEditor() {
     cancel->setObjectName(QStringLiteral("editorCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setToolTip(QStringLiteral("Cancel editing (Esc)"));
+    cancel->setFont(sized(font(), 11, QFont::Medium));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                         "border-radius: 5px; padding: 3px 8px; }")
+                              .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
     connect(cancel, &QPushButton::clicked, this, [this] { model_.cancelInlineEdit(); });
     auto* done = new QPushButton(controlText(KeyGlyphs::linuxText(QStringLiteral("Done  ↵"))), box);
     done->setObjectName(QStringLiteral("editorDone"));
     done->setFocusPolicy(Qt::NoFocus);
     done->setToolTip(QStringLiteral("Save changes (Return, Shift+Return for newline)"));
-    done->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border-radius: 5px; "
-                       "padding: 3px 8px; }")
-            .arg(theme.accent().name()));
+    done->setFont(sized(font(), 11, QFont::DemiBold));
+    done->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; "
+                                       "border-radius: 5px; padding: 3px 8px; }")
+                            .arg(theme.accent().name()));
     connect(done, &QPushButton::clicked, this, [this] { model_.commitInlineEdit(); });
     header->addWidget(cancel);
     header->addWidget(done);
     column->addLayout(header);
-    editor_ = new QPlainTextEdit(box);
+    // The editor on a faint panel whose accent outline is stronger while it has the keyboard.
+    auto* frame = new FaintPanel(0.03, box);
+    frame->setObjectName(QStringLiteral("inlineEditorFrame"));
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(8, 8, 8, 8);
+    editor_ = new QPlainTextEdit(frame);
     editor_->setObjectName(QStringLiteral("inlineEditor"));
     editor_->setFont(sized(font(), 12.5, QFont::Normal, true));
-    editor_->setMinimumHeight(220);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    editor_->viewport()->setAutoFillBackground(false);
+    editor_->setMinimumHeight(220 - 16);
+    const QColor accent = theme.accent();
+    QPointer<QPlainTextEdit> editor(editor_);
+    frame->outline = [editor, accent] {
+        QColor line = accent;
+        line.setAlphaF(editor && editor->hasFocus() ? 0.6f : 0.2f);
+        return line;
+    };
+    editorFrame_ = frame;
     editor_->setPlainText(QString::fromStdString(model_.state().editingText));
     editor_->installEventFilter(this);
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         if (editor_)
             model_.setEditingText(editor_->toPlainText().toStdString());
     });
-    column->addWidget(editor_, 1);
+    inside->addWidget(editor_);
+    column->addWidget(frame, 1);
     return box;
 }
 
@@ -176,9 +200,11 @@ QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
         chip->setIcon(SymbolIcons::icon(
             terminal ? QStringLiteral("terminal") : QStringLiteral("folder"), theme.accent(), 11));
         chip->setFont(sized(font(), 11, QFont::Medium));
+        // A capsule: half the height (a larger radius makes the style draw square ends).
         chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; "
-                                           "border-radius: 10px; padding: 4px 8px; }")
-                                .arg(theme.accent().name(), rgba(theme.accent(), 0.12)));
+                                           "border: none; border-radius: %3px; padding: 4px 8px; }")
+                                .arg(theme.accent().name(), rgba(theme.accent(), 0.12))
+                                .arg((chip->fontMetrics().height() + 2 * 4) / 2));
         connect(chip, &QPushButton::clicked, this,
                 [this, action] { model_.performDirectAction(action); });
         layout->addWidget(chip);
@@ -187,85 +213,9 @@ QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
     return row;
 }
 
-QWidget* SpotlightPreviewPane::colorSection(const DetectedColor& color) {
-    const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    const QColor primary = palette().color(QPalette::WindowText);
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("colorSection"));
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto* swatch = new QLabel(box);
-    swatch->setFixedSize(48, 48);
-    swatch->setStyleSheet(
-        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px;")
-            .arg(rgba(QColor::fromRgbF(float(color.red), float(color.green), float(color.blue)),
-                      color.alpha),
-                 rgba(primary, 0.18)));
-    header->addWidget(swatch);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* hex = new QLabel(QString::fromStdString(color.hexString), box);
-    hex->setFont(sized(font(), 14, QFont::Bold, true));
-    auto* hint = new QLabel(QStringLiteral("Detected Color • Tap format chip to copy"), box);
-    hint->setFont(sized(font(), 10.5, QFont::Normal));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
-    texts->addWidget(hex);
-    texts->addWidget(hint);
-    header->addLayout(texts);
-    header->addStretch(1);
-    column->addLayout(header);
-
-    auto* chips = new QWidget;
-    auto* row = new QHBoxLayout(chips);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    const std::optional<std::string>& copied = model_.state().copiedColorFormat;
-    for (const SpotlightColorFormat& format : spotlightColorFormats(color)) {
-        const bool isCopied = copied && QString::fromStdString(*copied) == format.label;
-        auto* chip =
-            new QPushButton(controlText(QStringLiteral("%1  %2").arg(format.label, format.value)));
-        chip->setObjectName(QStringLiteral("colorChip") + format.label);
-        chip->setFocusPolicy(Qt::NoFocus);
-        chip->setToolTip(QStringLiteral("Copy %1 format: %2").arg(format.label, format.value));
-        chip->setFont(sized(font(), 10.5, QFont::Normal, true));
-        chip->setIcon(isCopied
-                          ? SymbolIcons::icon(QStringLiteral("checkmark"), QColor(52, 199, 89), 10)
-                          : SymbolIcons::icon(QStringLiteral("doc.on.doc"), theme.secondary(), 9));
-        chip->setLayoutDirection(Qt::RightToLeft); // the glyph after the texts
-        chip->setProperty("showsCheckmark", isCopied);
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 5px; "
-                                           "padding: 4px 7px; }")
-                                .arg(rgba(primary, 0.05)));
-        // Straight to the clipboard: the monitor records the notation as an outside copy.
-        connect(chip, &QPushButton::clicked, this, [this, format] {
-            QApplication::clipboard()->setText(format.value);
-            const std::string label = format.label.toStdString();
-            model_.update([&label](SpotlightHUDState& s) { s.copiedColorFormat = label; });
-            executor_.postMainAfter(copiedColorSeconds, [this, alive = alive_, label] {
-                if (*alive && model_.state().copiedColorFormat == label)
-                    model_.update([](SpotlightHUDState& s) { s.copiedColorFormat.reset(); });
-            });
-        });
-        row->addWidget(chip);
-    }
-    row->addStretch(1);
-    auto* scroller = new QScrollArea(box);
-    scroller->setWidget(chips);
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setFixedHeight(chips->sizeHint().height());
-    column->addWidget(scroller);
-    return box;
-}
-
 QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
-    auto* box = new QWidget;
+    auto* box = new FaintPanel(0.02);
     box->setObjectName(QStringLiteral("fileBox"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 24, 12, 12);
@@ -303,9 +253,9 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
         reveal->setFocusPolicy(Qt::NoFocus);
         reveal->setIcon(SymbolIcons::icon(QStringLiteral("folder"), theme.secondary(), 11));
         reveal->setFont(sized(font(), 11, QFont::Medium));
-        reveal->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; border-radius: 6px; padding: 5px 10px; }")
-                .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
+        reveal->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; "
+                                             "border-radius: 6px; padding: 5px 10px; }")
+                                  .arg(rgba(palette().color(QPalette::WindowText), 0.06)));
         connect(reveal, &QPushButton::clicked, this,
                 [this, item] { model_.revealOrRemoveFile(item); });
         column->addWidget(reveal, 0, Qt::AlignHCenter);
@@ -313,18 +263,15 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
     return box;
 }
 
-QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link, bool isLinkOnly) {
-    auto* box = new QWidget;
+QWidget* SpotlightPreviewPane::linkSection(const DetectedURL& link) {
+    auto* box = new FaintPanel(0.03);
     box->setObjectName(QStringLiteral("linkSection"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     // The card fetches its link when it comes on screen and redraws on every cache change.
-    auto* card = new WebMetadataCardView(*linkCache_, *linkWorkspace_, box);
-    card->setObjectName(QStringLiteral("linkCard"));
-    card->setAppTheme(model_.appTheme());
-    card->setLink(link, isLinkOnly);
-    column->addWidget(card);
+    column->addWidget(
+        new SpotlightLinkCard(*linkCache_, *linkWorkspace_, link, model_.appTheme(), box));
     return box;
 }
 

@@ -3,9 +3,11 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPainter>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace tandle {
 
@@ -45,6 +47,33 @@ inline QLabel* badge(const QString& text, const QColor& accent, QWidget* parent)
             .arg(accent.name(), rgba(accent, 0.15)));
     return label;
 }
+
+// A section's faint rounded fill: the primary colour at `opacity` in a rounded rectangle of
+// radius 8; with `outline` set, a one-point line of that colour inside its edge.
+class FaintPanel : public QWidget {
+public:
+    explicit FaintPanel(double opacity, QWidget* parent = nullptr)
+        : QWidget(parent), opacity_(opacity) {}
+    double opacity() const { return opacity_; }
+    std::function<QColor()> outline;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(float(opacity_));
+        painter.setBrush(fill);
+        painter.setPen(Qt::NoPen);
+        if (outline)
+            painter.setPen(QPen(outline(), 1));
+        const double inset = outline ? 0.5 : 0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
+    }
+
+private:
+    double opacity_;
+};
 
 } // namespace spotlight_preview_style
 

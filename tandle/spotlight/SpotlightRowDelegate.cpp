@@ -70,7 +70,8 @@ SpotlightRowDelegate::SpotlightRowDelegate(Sources sources, QObject* parent)
 QSize SpotlightRowDelegate::sizeHint(const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
     const ClipboardItem* item = sources_.item(index.row());
-    const bool twoLines = item && (item->kind == ItemKind::image || item->text);
+    // Every row has a first line (a file row its file's name) except a text without text.
+    const bool twoLines = item && (item->kind != ItemKind::text || item->text);
     return {option.rect.width(), twoLines ? twoLineHeight : oneLineHeight};
 }
 

@@ -39,6 +39,15 @@ QString spotlightRowTitle(const std::string& text) {
     return title;
 }
 
+QString spotlightFileTitle(const ClipboardItem& item) {
+    // As the popover names a file: its name, else its path, else the word.
+    if (item.fileName && !item.fileName->empty())
+        return QString::fromStdString(*item.fileName);
+    if (item.filePath && !item.filePath->empty())
+        return spotlightRowTitle(*item.filePath);
+    return QStringLiteral("File");
+}
+
 SpotlightRowPresentation presentSpotlightRow(const SpotlightRowInputs& in) {
     const ClipboardItem& item = in.item;
     const SpotlightHUDState& s = in.state;
@@ -70,6 +79,8 @@ SpotlightRowPresentation presentSpotlightRow(const SpotlightRowInputs& in) {
                              : QStringLiteral("Image");
     else if (item.text)
         row.title = spotlightRowTitle(*item.text);
+    else if (item.kind == ItemKind::file)
+        row.title = spotlightFileTitle(item);
 
     if (in.showTimestamps)
         row.relativeTime = QString::fromStdString(relativeTimeText(item, in.now));

@@ -31,8 +31,8 @@ struct SpotlightRowPresentation {
     bool hovered = false;
     Badge badge = Badge::number;
     QString badgeText; // "3", "12", or the desktop's form of ⌘1 … ⌘9
-    // First line of a text or file row: the first 80 characters, line feeds as spaces. None for
-    // an item without text.
+    // First line of a text row: the first 80 characters, line feeds as spaces. A file row's is
+    // its file's name. None for a text item without text.
     std::optional<QString> title;
     // First line of an image row ("photo.fill" and the source's name).
     std::optional<QString> imageTitle;
@@ -58,6 +58,8 @@ SpotlightRowPresentation presentSpotlightRow(const SpotlightRowInputs& inputs);
 
 // The first 80 user-perceived characters of a text, each "\n" replaced by a space.
 QString spotlightRowTitle(const std::string& text);
+// A file item's title: its file name, else its path, else "File".
+QString spotlightFileTitle(const ClipboardItem& item);
 
 struct SpotlightRowColors {
     QColor fill;

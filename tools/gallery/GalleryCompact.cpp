@@ -21,7 +21,7 @@ namespace tandle::gallery {
 namespace {
 
 constexpr int margin = 16;
-constexpr QSize panelSize{340, 210};
+constexpr QSize panelSize = InlineCaretView::panelSize;
 
 struct CompactScene {
     QTemporaryDir dir;

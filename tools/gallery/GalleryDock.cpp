@@ -3,6 +3,8 @@
 #include "GalleryScene.h"
 #include "GalleryWindows.h"
 
+#include "core/store/HistoryStore.h"
+#include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/dock/SidePanelView.h"
 
@@ -58,6 +60,29 @@ int saveDockShots(const QString& stem, const QString& theme) {
             model.moveSelection(+1, true);
             failures += !save(view, stem + "-dock-left-selecting.png");
             model.leaveSelection();
+            // Ten tags: their row scrolls sideways and the dock keeps its width.
+            for (int i = 1; i <= 10; ++i) {
+                scene.clock.advance(1);
+                scene.store.createTag("Project " + std::to_string(i));
+            }
+            model.selectCategory(ItemCategory::tags);
+            scene.executor.drain();
+            view.sync();
+            failures += !save(view, stem + "-dock-left-tags.png");
+            model.selectCategory(ItemCategory::all);
+            scene.executor.drain();
+        }
+        if (bottom) {
+            // The strip scrolled to the screenshot's card: whole above the slim indicator.
+            const auto listed = model.displayedItems();
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                if (listed[i].kind == ItemKind::image) {
+                    model.update([i](SidePanelState& s) { s.selectedIndex = int(i); });
+                    view.list().scrollToSelection(int(i));
+                    break;
+                }
+            scene.executor.drain();
+            failures += !save(view, stem + "-dock-bottom-image.png");
         }
         view.hide();
     }

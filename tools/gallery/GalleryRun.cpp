@@ -10,10 +10,15 @@
 #include "GallerySpotlight.h"
 #include "GalleryToasts.h"
 
+#include "tandle/popover/CategoryBar.h"
+#include "tandle/popover/PopoverHeader.h"
 #include "tandle/popover/PopoverHistoryList.h"
+#include "tandle/popover/PopoverLayout.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QToolButton>
 
 namespace tandle::gallery {
 
@@ -109,6 +114,37 @@ void filterShots(Shots& shots, const QString& theme) {
         s.selectedTagID = home.id;
     });
     shots.save(scene, "tags");
+
+    // The header and the category row after "New note" and "All Apps" were used: neither keeps
+    // a focus frame.
+    scene.model.update([](PopoverState& s) {
+        s.selectedCategory = ItemCategory::all;
+        s.selectedTagID.reset();
+    });
+    scene.layout->activateWindow();
+    scene.settle();
+    if (QToolButton* note = scene.layout->header()->newNoteButton()) {
+        note->click();
+        scene.settle();
+        scene.model.update([](PopoverState& s) {
+            s.noteDraft.reset();
+            s.isNoteFocused = false;
+        });
+        scene.settle();
+    }
+    CategoryBar* bar = nullptr;
+    for (QWidget* widget : scene.layout->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<CategoryBar*>(widget))
+            bar = found;
+    if (bar) {
+        QMenu* menu = bar->appFilterButton()->menu();
+        emit menu->aboutToShow();
+        const QList<QAction*> actions = menu->actions();
+        if (actions.size() > 2)
+            actions.at(2)->trigger(); // the first application
+        scene.settle();
+    }
+    shots.save(scene, "header-after-use");
 }
 
 } // namespace

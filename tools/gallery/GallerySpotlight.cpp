@@ -78,6 +78,13 @@ struct SpotlightScene {
                 return item.id;
         return {};
     }
+    // The newest row whose text starts with `prefix` (a long text is listed shortened).
+    Uuid findStarting(const std::string& prefix) {
+        for (const ClipboardItem& item : store.items.get())
+            if (item.text && item.text->starts_with(prefix))
+                return item.id;
+        return {};
+    }
     void highlight(const Uuid& id) {
         const int row = rowOf(id);
         model.update([row](SpotlightHUDState& s) { s.selectedIndex = row; });
@@ -186,6 +193,15 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     scene.store.addText("https://www.example.org/tandle", std::string("firefox"),
                         std::string("Firefox"));
     scene.clock.advance(60);
+    scene.store.addText("Agenda for Friday: read https://example.org/agenda/2026 before the call",
+                        std::string("org.gnome.TextEditor"), std::string("Text Editor"));
+    scene.clock.advance(60);
+    std::string longLine = "curl -s 'https://api.example.org/v2/search?q=";
+    while (longLine.size() < 1990)
+        longLine += "tandle+clipboard+history+";
+    longLine += "' | jq .";
+    scene.store.addText(longLine, std::string("org.gnome.Terminal"), std::string("Terminal"));
+    scene.clock.advance(60);
     // No stored size: the chip reads the file's own.
     scene.store.addImage(widePicture(), std::string("com.apple.screencapture"),
                          std::string("Screenshot"), std::nullopt, std::nullopt);
@@ -201,6 +217,18 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     scene.highlight(scene.find("https://www.example.org/tandle"));
     scene.settle();
     save(scene, "link");
+    scene.highlight(scene.find("Agenda for Friday: read https://example.org/agenda/2026 before "
+                               "the call"));
+    scene.settle();
+    save(scene, "link-in-text");
+    scene.highlight(scene.findStarting("curl -s 'https://api.example.org/v2/search"));
+    scene.settle();
+    save(scene, "long-line");
+    // The same line scrolled to its end.
+    if (auto* lines = scene.view->previewPane().findChild<QScrollArea*>("textScroll")) {
+        lines->horizontalScrollBar()->setValue(lines->horizontalScrollBar()->maximum());
+        save(scene, "long-line-end");
+    }
     scene.highlight(scene.find("Quarterly report.pdf"));
     save(scene, "file");
     scene.highlight(scene.ids.missingFile);
@@ -225,6 +253,10 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     save(scene, "no-match");
     SpotlightScene empty(theme, false);
     save(empty, "empty");
+    // A menu-bar icon other than the default shows in the header's settings button.
+    empty.defaults->set("menuBarIconStyle", "cactusColor");
+    empty.model.update([](SpotlightHUDState&) {});
+    save(empty, "empty-cactus-icon");
     return failures;
 }
 

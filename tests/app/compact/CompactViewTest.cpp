@@ -16,11 +16,11 @@ using tandle::test::CompactFixture;
 
 namespace {
 
-// The real view in its real 340 × 210 panel, shown and key; keys come as the window system
+// The real view in its real panel, shown and key; keys come as the window system
 // delivers them, to the panel's window, and reach the view, which holds the keyboard.
 struct ShownPanel {
     CompactFixture f;
-    PopoverPanel panel{QSize(340, 210), 10, *f.defaults};
+    PopoverPanel panel{InlineCaretView::panelSize, 10, *f.defaults};
     InlineCaretView* view = new InlineCaretView(f.model);
     bool shownAndKey = false;
 
@@ -48,6 +48,22 @@ struct ShownPanel {
         settle();
     }
     InlineRowView& row(int i) { return *view->rows().at(static_cast<std::size_t>(i)); }
+    // The footer's hints and count as drawn: each whole inside the panel, none over another.
+    bool footerFits() {
+        std::vector<QRect> shown;
+        for (QWidget* part : view->footer().findChildren<QWidget*>()) {
+            if (!part->isVisible() || part->parentWidget() != &view->footer())
+                continue;
+            const QRect rect(part->mapTo(view, QPoint()), part->size());
+            if (!view->rect().contains(rect) || rect.width() < part->sizeHint().width())
+                return false;
+            for (const QRect& other : shown)
+                if (other.intersects(rect))
+                    return false;
+            shown.push_back(rect);
+        }
+        return !shown.empty();
+    }
 };
 
 } // namespace
@@ -61,7 +77,7 @@ private slots:
         ShownPanel p;
         InlineCaretView& v = *p.view;
         QVERIFY(p.shownAndKey);
-        QCOMPARE(v.size(), QSize(340, 210));
+        QCOMPARE(v.size(), QSize(390, 226));
         QVERIFY(v.hasFocus());
         QVERIFY(v.list().isVisible());
         QVERIFY(!v.emptyState().isVisible());
@@ -70,12 +86,11 @@ private slots:
         QVERIFY(!v.queryLabel().isVisible());
         QCOMPARE(v.rows().size(), std::size_t(5));
         QCOMPARE(v.countLabel().text(), QStringLiteral("5 clips"));
-        // The hints in order, as many as the width holds.
-        const QStringList hints{"↵ Copy", "Space Preview", "Ctrl+1–9 Quick Copy", "Ctrl+P Star",
-                                "Ctrl+, Settings"};
-        const QStringList shown = v.footerEntries();
-        QVERIFY(shown.size() >= 3);
-        QCOMPARE(shown, hints.mid(0, shown.size()));
+        // Every hint in order and the count, none cut or over another.
+        QCOMPARE(v.footerEntries(), QStringList({"↵ Copy", "Space Preview", "Ctrl+1–9 Quick Copy",
+                                                 "Ctrl+P Star", "Ctrl+, Settings"}));
+        QVERIFY(v.countLabel().isVisible());
+        QVERIFY(p.footerFits());
         QVERIFY(v.footer().geometry().bottom() <= v.height());
         QVERIFY(p.row(0).fields().isSelected);
         QVERIFY(!p.row(1).fields().isSelected);
@@ -146,6 +161,8 @@ private slots:
         QCOMPARE(p.view->footerEntries(), QStringList({"↵ Paste All (2)", "Ctrl+S Stack (2)",
                                                        "Ctrl+L Loop (2)", "Ctrl+D Clear"}));
         QCOMPARE(p.view->countLabel().text(), QStringLiteral("2 staged"));
+        QVERIFY(p.view->countLabel().isVisible());
+        QVERIFY(p.footerFits());
         QVERIFY(p.view->footer().geometry().right() <= p.view->width());
         QVERIFY(p.view->clickFooter(QStringLiteral("Clear")));
         p.settle();

@@ -307,6 +307,34 @@ private slots:
         QVERIFY(!row->badgeLabel().isVisible());
     }
 
+    // Without an application icon the source's name follows the badge at once; with one, the
+    // icon stands between them.
+    void aRowWithoutAnIconLeavesNoGap() {
+        CellFixture f;
+        SidePanelCellFlags flags;
+        flags.positionNumber = 1;
+        auto bare = f.make(SidePanelCellForm::row, f.text("no source"), flags);
+        bare->resize(320, bare->sizeHint().height());
+        bare->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(bare->sourceLabel().text(), QStringLiteral("Clipboard"));
+        QVERIFY(!bare->findChild<QLabel*>(QStringLiteral("sourceIcon")));
+        const int gap = bare->sourceLabel().x() - bare->badgeLabel().geometry().right() - 1;
+        QCOMPARE(gap, 6);
+        f.services.appIcon = [](const ClipboardItem&) {
+            QImage icon(12, 12, QImage::Format_ARGB32);
+            icon.fill(Qt::red);
+            return icon;
+        };
+        auto withIcon = f.make(SidePanelCellForm::row, f.text("with source"), flags);
+        withIcon->resize(320, withIcon->sizeHint().height());
+        withIcon->show();
+        QCoreApplication::processEvents();
+        auto* icon = withIcon->findChild<QLabel*>(QStringLiteral("sourceIcon"));
+        QVERIFY(icon && icon->isVisible());
+        QCOMPARE(withIcon->sourceLabel().x() - icon->geometry().right() - 1, 6);
+    }
+
     // A click taps; the hover buttons run their own actions and not the tap.
     void clicksAndHoverButtons() {
         CellFixture f;

@@ -5,6 +5,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelChrome.h"
 #include "tandle/dock/SidePanelView.h"
+#include "tandle/look/MenuBarPicture.h"
 #include "tandle/system/ThumbnailCache.h"
 
 #include <QComboBox>
@@ -205,6 +206,20 @@ private slots:
         f.view->sync();
         QVERIFY(f.find<QLabel>("searchSymbol")->pixmap().toImage() != cream);
         QVERIFY(f.find<QLabel>("headerIcon")->pixmap().toImage() != creamIcon);
+    }
+
+    // The header shows the chosen menu-bar picture in its own colours, not a stand-in.
+    void theHeaderShowsTheChosenMenuBarPicture() {
+        ChromeFixture f("a");
+        f.defaults->set("menuBarIconStyle", "cactusColor");
+        f.view->sync();
+        auto* icon = f.find<QLabel>("headerIcon");
+        QVERIFY(icon);
+        const QPixmap shown = icon->pixmap();
+        const QPixmap chosen =
+            menuBarPicture(QStringLiteral("cactusColor"), 16, Qt::black, shown.devicePixelRatio());
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+                 chosen.toImage().convertToFormat(QImage::Format_ARGB32));
     }
 
     void onlyTheChosenChipCountsAndIgnoresTheSearch() {

@@ -7,8 +7,12 @@
 #include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cstdlib>
 
 using namespace tandle;
 using tandle::test::DockFixture;
@@ -67,11 +71,12 @@ private slots:
         SidePanelView& v = *f.view;
         QCOMPARE(v.isBottomLayout(), bottom);
         QCOMPARE(v.gripCapsule().width(), bottom ? 52 : 36);
+        QCoreApplication::processEvents(); // the chip rows take their height on the next turn
         const QRect search = f.inView(v.searchBox()), chips = f.inView(v.categoryChips());
         if (bottom) {
             // One row: the search box, at most 260 wide, and the chips beside it.
             QVERIFY(search.width() <= 260);
-            QCOMPARE(chips.top(), search.top());
+            QVERIFY(std::abs(chips.center().y() - search.center().y()) <= 1);
             QVERIFY(chips.left() > search.right());
         } else {
             QCOMPARE(search.width(), v.width() - 28);
@@ -209,6 +214,123 @@ private slots:
         QTest::mouseClick(f.view->list().cell(3), Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(f.staged(), QStringLiteral("d"));
         QVERIFY(f.view->list().cell(3)->flags().staged);
+    }
+
+    // Ten tags make a row far wider than the dock: it scrolls sideways and the dock keeps its
+    // width; so does the category row.
+    void tenTagsKeepTheDocksWidth() {
+        ViewFixture f;
+        for (int i = 1; i <= 10; ++i) {
+            f.clock.advance(1);
+            f.store.createFolder("Project tag " + std::to_string(i));
+        }
+        f.model.selectCategory(ItemCategory::tags);
+        f.executor.drain();
+        f.view->sync();
+        QCoreApplication::processEvents();
+        SidePanelView& v = *f.view;
+        QVERIFY(v.tagBar().isVisible());
+        QCOMPARE(v.width(), 340);
+        QVERIFY(v.minimumSizeHint().width() <= 340);
+        auto* tags = v.findChild<QScrollArea*>(QStringLiteral("tagChipsScroll"));
+        QVERIFY(tags);
+        QVERIFY(f.inView(*tags).right() < v.width());
+        QVERIFY(v.tagChips().width() > tags->viewport()->width());
+        // The last chip can be brought into view.
+        QWidget* last = nullptr;
+        for (QWidget* chip : v.tagChips().findChildren<QWidget*>())
+            if (!chip->isHidden() &&
+                chip->toolTip() == QStringLiteral("Filter by tag: Project tag 10"))
+                last = chip;
+        QVERIFY(last);
+        tags->ensureWidgetVisible(last, 0, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(tags->viewport()->rect().contains(
+            QRect(last->mapTo(tags->viewport(), QPoint()), last->size())));
+        QVERIFY(f.inView(v.categoryChips()).right() < v.width());
+    }
+
+    // A text with a long unbroken word keeps its row, and every other row, inside the list.
+    void aLongWordKeepsTheRowsInsideTheList() {
+        ViewFixture f;
+        f.clock.advance(1);
+        f.store.addText("{\"name\":\"tandle\",\"a_very_long_key_that_runs_past_the_edge_of_"
+                        "the_dock_and_further\":1}",
+                        std::nullopt, std::nullopt);
+        f.executor.drain();
+        f.view->sync();
+        QCoreApplication::processEvents();
+        SidePanelList& list = f.view->list();
+        QVERIFY(list.cellCount() >= 2);
+        for (int i = 0; i < list.cellCount(); ++i) {
+            QWidget* row = list.cell(i);
+            const int right = row->mapTo(list.viewport(), QPoint(row->width(), 0)).x();
+            QVERIFY2(right <= list.viewport()->width(),
+                     qPrintable(QStringLiteral("row %1 ends at %2 of %3")
+                                    .arg(i)
+                                    .arg(right)
+                                    .arg(list.viewport()->width())));
+        }
+    }
+
+    // On the bottom edge the strip is high enough for whole cards above its slim indicator.
+    void theBottomStripShowsWholeCards() {
+        ViewFixture f("edcba", "bottom");
+        // The dock as the shell builds it: pictures come from the store's files.
+        f.view = std::make_unique<SidePanelView>(
+            f.model, SidePanelCellServices{
+                         f.executor,
+                         f.thumbnails,
+                         [&f](const ClipboardItem& item) { return f.store.imageURL(item); },
+                         {},
+                         {},
+                         {}});
+        f.view->resize(860, 230);
+        f.view->show();
+        const QByteArray bytes = [] {
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return png;
+        }();
+        f.clock.advance(1);
+        f.store.addImage(ImageData(bytes.begin(), bytes.end()), std::string("org.example.shot"),
+                         std::string("Shot"), std::nullopt, std::string("400×300"));
+        f.executor.drain();
+        f.view->sync();
+        QCoreApplication::processEvents();
+        SidePanelList& list = f.view->list();
+        QVERIFY(list.cellCount() >= 2);
+        QWidget* viewport = list.viewport();
+        for (int i = 0; i < 2; ++i) {
+            QWidget* card = list.cell(i);
+            QCOMPARE(card->size(), QSize(190, 105));
+            const QRect shown(card->mapTo(viewport, QPoint()), card->size());
+            QVERIFY2(viewport->rect().contains(shown),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 in %5")
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(viewport->height())));
+        }
+        QVERIFY(f.inView(list).bottom() < f.view->footer().mapTo(f.view.get(), QPoint()).y());
+        // Inside the image's card nothing lies over anything else: the picture gives way to
+        // the lines below it.
+        QWidget* card = list.cell(0);
+        QVERIFY(card->findChild<QWidget*>(QStringLiteral("thumbnail")));
+        std::vector<QRect> parts;
+        for (QWidget* part : card->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!part->isVisible() || part->size().isEmpty())
+                continue;
+            QVERIFY(card->rect().contains(part->geometry()));
+            for (const QRect& other : parts)
+                QVERIFY2(!other.intersects(part->geometry()), qPrintable(part->objectName()));
+            parts.push_back(part->geometry());
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "PresenterFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/compact/InlineCaretView.h"
 
 #include <QApplication>
 #include <QTest>
@@ -85,7 +86,7 @@ private slots:
         QTest::newRow("popover, no shortcut style") << "popover" << QString() << Point{708, 72};
         QTest::newRow("compact, unknown shortcut style")
             << "compact"
-            << "remembered" << Point{708, 500 - 8 - 210};
+            << "remembered" << Point{708, 500 - 8 - InlineCaretView::panelSize.height()};
     }
     void hotKeyAtThePointerPlacesThePanelThereWithoutSavingIt() {
         QFETCH(QString, displayStyle);

@@ -2,6 +2,7 @@
 #include "app/rows/RowFixture.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/look/MenuBarPicture.h"
 #include "tandle/popover/HistoryRow.h"
 #include "tandle/popover/HistoryRowHeader.h"
 #include "tandle/popover/PopoverHeader.h"
@@ -550,6 +551,19 @@ private slots:
         QVERIFY(f.model.state().isNoteFocused);
         QVERIFY(!button->isEnabled());
         QVERIFY(f.visible(PopoverPiece::noteComposer));
+    }
+
+    // The header shows the chosen menu-bar picture in its own colours, not a stand-in.
+    void theHeaderShowsTheChosenMenuBarPicture() {
+        LayoutFixture f;
+        f.defaults->set("menuBarIconStyle", "cactusColor");
+        f.model.update([](PopoverState&) {});
+        f.settle();
+        const QPixmap shown = f.layout.header()->iconPicture();
+        const QPixmap chosen =
+            menuBarPicture(QStringLiteral("cactusColor"), 16, Qt::black, shown.devicePixelRatio());
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+                 chosen.toImage().convertToFormat(QImage::Format_ARGB32));
     }
 
     void typingInTheSearchFieldFiltersTheRows() {

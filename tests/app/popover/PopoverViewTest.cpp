@@ -1,8 +1,11 @@
 #include "tandle/popover/PopoverView.h"
 #include "app/rows/RowFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/HistoryRow.h"
+#include "tandle/popover/PopoverHeader.h"
 #include "tandle/popover/PopoverHistoryList.h"
+#include "tandle/popover/PopoverLayout.h"
 #include "tandle/presentation/PopoverPanel.h"
 
 #include "support/ScriptedDialogs.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +64,45 @@ struct ViewFixture : RowFixture {
             QTest::sendKeyEvent(QTest::Click, panel.windowHandle(), Qt::Key(c.toUpper().unicode()),
                                 QString(c), Qt::NoModifier);
         settle();
+    }
+};
+
+// The popover with its real bars (category row, stack bar), in its real panel, shown and key.
+struct BarsFixture : RowFixture {
+    tandle::test::ScriptedDialogs dialogs;
+    PopoverTags tags{model, store, dialogs};
+    PopoverPanel panel{QSize(popoverWidth, popoverHeight), 10, *defaults};
+    PopoverView* view = nullptr;
+
+    BarsFixture() {
+        PopoverPieceServices pieces{rowActions, *defaults, tags, {}, [] {}, [] {}};
+        view = new PopoverView(PopoverLayoutServices{env,
+                                                     *defaults,
+                                                     {},
+                                                     [] { return false; },
+                                                     [this] { return clock.now(); },
+                                                     popoverPieces(pieces)});
+        view->hostIn(panel);
+        panel.makeKeyAndOrderFront();
+        QTest::qWaitForWindowActive(&panel);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            executor.runMain();
+            QCoreApplication::processEvents();
+        }
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(panel.windowHandle(), key, modifiers);
+        settle();
+    }
+    // The bars have no meta-object of their own: found by their C++ type.
+    template <typename T> T* find() {
+        for (QWidget* widget : view->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<T*>(widget))
+                return found;
+        return nullptr;
     }
 };
 
@@ -339,6 +382,58 @@ private slots:
         f.settle();
         QVERIFY(!f.firstRow().presentation().highlighted);
         QVERIFY(f.firstRow().colors().fill != lit);
+    }
+
+    // "New note" and "All Apps" never hold the keyboard: after the composer closes, or an
+    // application is chosen, no focus frame is left on them.
+    void theHeaderButtonsKeepNoFocusFrame() {
+        BarsFixture f;
+        auto* bar = f.find<CategoryBar>();
+        QVERIFY(bar && f.view->layout());
+        QToolButton* note = f.view->layout()->header()->newNoteButton();
+        QToolButton* apps = bar->appFilterButton();
+        note->click();
+        f.settle();
+        QVERIFY(f.model.state().noteDraft.has_value());
+        f.key(Qt::Key_Escape);
+        QVERIFY(!f.model.state().noteDraft.has_value());
+        QVERIFY(!note->hasFocus());
+        QVERIFY(!apps->hasFocus());
+        // Neither is a stop of the window's focus chain, where a closing field hands the
+        // keyboard on.
+        for (QWidget* button : {static_cast<QWidget*>(note), static_cast<QWidget*>(apps)})
+            QVERIFY(!(button->focusPolicy() & Qt::TabFocus));
+        QWidget* stop = f.panel.nextInFocusChain();
+        for (int i = 0; i < 500 && stop != &f.panel; ++i, stop = stop->nextInFocusChain())
+            QVERIFY(!(stop == note || stop == apps) || !(stop->focusPolicy() & Qt::TabFocus));
+    }
+
+    // The stack bar's "Paste All" shows its whole label, its symbol clear of the bar's edge;
+    // the mode menu and the start area show whole beside it.
+    void theStackBarShowsPasteAllWhole() {
+        BarsFixture f;
+        for (const char c : std::string("abc"))
+            f.model.handleRowClick(f.row(c), true, false);
+        f.settle();
+        auto* stack = f.find<StackBar>();
+        QVERIFY(stack && stack->isVisible());
+        QPushButton* pasteAll = stack->pasteAllButton();
+        for (QWidget* part : pasteAll->findChildren<QWidget*>()) {
+            if (!part->isVisible())
+                continue;
+            QVERIFY2(
+                part->x() >= 4 && part->geometry().right() < pasteAll->width(),
+                qPrintable(part->objectName() +
+                           QStringLiteral(" at %1 of %2").arg(part->x()).arg(pasteAll->width())));
+        }
+        QVERIFY(QRect(stack->mapTo(&f.panel, QPoint()), stack->size()).right() < f.panel.width());
+        for (QWidget* part : stack->startButton()->findChildren<QWidget*>())
+            if (part->isVisible())
+                QVERIFY(part->x() >= 0 && part->geometry().right() < stack->startButton()->width());
+        for (QToolButton* mode : stack->findChildren<QToolButton*>())
+            if (mode->isVisible())
+                QVERIFY(mode->width() >= mode->iconSize().width() + 3 +
+                                             mode->fontMetrics().horizontalAdvance(mode->text()));
     }
 };
 

@@ -3,7 +3,6 @@
 #include "support/FakeWorkspace.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/links/WebMetadataCache.h"
-#include "tandle/links/WebMetadataCardView.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
@@ -11,6 +10,7 @@
 #include "tandle/spotlight/SpotlightFooter.h"
 #include "tandle/spotlight/SpotlightFooterContent.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightLinkCard.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightPreviewPane.h"
 #include "tandle/system/ThumbnailCache.h"
@@ -264,11 +264,11 @@ private slots:
         v.view->setLinkServices(cache, workspace);
         v.settle();
         QCOMPARE(sectionsText(v.pane().shownSections()), QStringLiteral("link"));
-        auto* card = v.pane().findChild<WebMetadataCardView*>(QStringLiteral("linkCard"));
+        auto* card = v.pane().findChild<SpotlightLinkCard*>(QStringLiteral("linkCard"));
         QVERIFY(card);
         v.settle();
         QVERIFY(fetcher.requested.contains(QStringLiteral("https://example.org")));
-        card->openInBrowser();
+        card->open();
         // The panel's own rule opens it: no direct desktop call, panels hidden, no refocus.
         QVERIFY(workspace.openedURLs.isEmpty());
         QCOMPARE(f.logText(), QStringLiteral("open https://example.org; hide"));
@@ -312,6 +312,8 @@ private slots:
                  QStringLiteral("12 kB • PDF"));
         file.fileSize.reset();
         QCOMPARE(labels(preview::fileDetailsLine(file)), QStringLiteral(":PDF"));
+        // Without a size the extension keeps its separator.
+        QCOMPARE(preview::detailsText(preview::fileDetailsLine(file)), QStringLiteral("• PDF"));
         file.filePath = "/tmp/Makefile";
         QVERIFY(preview::fileDetailsLine(file).empty());
         ClipboardItem shot = makeItem(ItemKind::image, std::nullopt);

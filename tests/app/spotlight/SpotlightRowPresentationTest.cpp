@@ -82,9 +82,16 @@ private slots:
         QTest::newRow("image without source name")
             << "bareimage;0;"
             << "shortcut Ctrl+1 | [img] Image | none | plain | 2 minutes ago | -";
-        QTest::newRow("file without text has no first line")
+        // A file row is titled as the popover names the file.
+        QTest::newRow("file titled by its name")
             << "file;0;"
-            << "shortcut Ctrl+1 | - | none | plain | 2 minutes ago | -";
+            << "shortcut Ctrl+1 | Quarterly report.pdf | none | plain | 2 minutes ago | -";
+        QTest::newRow("file without a name titled by its path")
+            << "pathfile;0;"
+            << "shortcut Ctrl+1 | /tmp/a.txt | none | plain | 2 minutes ago | -";
+        QTest::newRow("file with neither")
+            << "barefile;0;"
+            << "shortcut Ctrl+1 | File | none | plain | 2 minutes ago | -";
         QTest::newRow("red colour")
             << "red;0;"
             << "shortcut Ctrl+1 | #FF0000 | none | color | 2 minutes ago | -";
@@ -110,10 +117,13 @@ private slots:
             item.text.reset();
             if (kind == QLatin1String("image"))
                 item.sourceAppName = "Shot";
-        } else if (kind == QLatin1String("file")) {
+        } else if (kind.endsWith(QLatin1String("file"))) {
             item.kind = ItemKind::file;
             item.text.reset();
-            item.filePath = "/tmp/a.txt";
+            if (kind != QLatin1String("barefile"))
+                item.filePath = "/tmp/a.txt";
+            if (kind == QLatin1String("file"))
+                item.fileName = "Quarterly report.pdf";
         }
         item.isFavorite = flags.contains(QLatin1Char('f'));
         const CustomTag work{Uuid::generate(), "Work", Date::fromSecondsSince1970(1)};

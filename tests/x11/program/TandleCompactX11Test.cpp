@@ -61,7 +61,7 @@ private slots:
         const std::optional<QString> panel = summonFrom(editor_, tandle_.processId(), patience);
         QVERIFY(panel);
         const QRect frame = windowFrame(*panel);
-        QCOMPARE(frame.size(), QSize(340, 210));
+        QCOMPARE(frame.size(), QSize(390, 226));
         // Below and right of the pointer, 8 points away.
         QVERIFY2(qAbs(frame.left() - (pointer.x() + 8)) <= 2 &&
                      qAbs(frame.top() - (pointer.y() + 8)) <= 2,
