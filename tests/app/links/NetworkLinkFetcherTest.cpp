@@ -47,10 +47,13 @@ LinkFetchDeadlines quick() {
 }
 
 struct Fixture {
+    explicit Fixture(NetworkLinkFetcher::Options options = {quick(), true})
+        : fetcher(executor, std::move(options)) {}
+
     LocalHttpServer server;
     QObject context;
     QtExecutor executor{&context};
-    NetworkLinkFetcher fetcher{executor, {quick(), true}};
+    NetworkLinkFetcher fetcher;
 
     // Runs the event loop until the fetch answers; the guard only stops a broken test.
     std::optional<LinkFetchResult> fetch(const QString& url) {
@@ -177,6 +180,70 @@ private slots:
         loop.exec();
         QVERIFY(failure(result));
         QCOMPARE(server.totalRequests(), 0);
+    }
+
+    // A name pinned to this machine, as an /etc/hosts line or a public name pointing home
+    // would: refused at the connection, before the server sees a request, even with the
+    // tests' loopback allowance.
+    void nameThatLeadsHomeIsRefusedBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowLoopback");
+        QTest::newRow("loopback") << "127.0.0.1" << false;
+        QTest::newRow("loopback, tests' allowance on") << "127.0.0.1" << true;
+        QTest::newRow("mapped loopback") << "[::ffff:127.0.0.1]" << true;
+    }
+    void nameThatLeadsHomeIsRefusedBeforeAnyRequest() {
+        QFETCH(QString, address);
+        QFETCH(bool, allowLoopback);
+        LocalHttpServer server;
+        server.route("/", html("<title>Local</title>"));
+        QObject context;
+        QtExecutor executor(&context);
+        const QString host = QStringLiteral("preview.example.com");
+        NetworkLinkFetcher fetcher(
+            executor, {quick(),
+                       allowLoopback,
+                       {QStringLiteral("%1:%2:%3").arg(host).arg(server.port()).arg(address)}});
+        std::optional<LinkFetchResult> result;
+        QEventLoop loop;
+        fetcher.fetch(QStringLiteral("http://%1:%2/").arg(host).arg(server.port()),
+                      [&](LinkFetchResult r) {
+                          result = std::move(r);
+                          loop.quit();
+                      });
+        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto* failed = failure(result);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+        QVERIFY2(failed->description.contains(QStringLiteral("local or private")),
+                 qPrintable(failed->description));
+        QCOMPARE(server.totalRequests(), 0);
+    }
+
+    void redirectToANameThatLeadsHomeIsRefused() {
+        LocalHttpServer home;
+        home.route("/admin", html("<title>Router admin</title>"));
+        const QString host = QStringLiteral("innocent.example.org");
+        Fixture f({quick(), true, {QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(home.port())}});
+        f.server.redirect(
+            "/go", QStringLiteral("http://%1:%2/admin").arg(host).arg(home.port()).toLatin1());
+        const auto failedResult = f.fetch(f.server.url("/go"));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QVERIFY2(failed->description.contains(QStringLiteral("local or private")),
+                 qPrintable(failed->description));
+        QCOMPARE(f.server.totalRequests(), 1);
+        QCOMPARE(home.totalRequests(), 0);
+    }
+
+    void localhostStillReachesTheTestServerWithTheAllowance() {
+        Fixture f;
+        f.server.route("/", html("<title>Named loopback</title>"));
+        const auto gotResult = f.fetch(QStringLiteral("http://localhost:%1/").arg(f.server.port()));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QCOMPARE(got->title, std::optional<QString>(QStringLiteral("Named loopback")));
     }
 
     void answers_data() {
