@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +43,24 @@ LocalHttpServer::Response image(const QByteArray& bytes, const QByteArray& type 
 LocalHttpServer::Response status(int code) {
     return {code, "text/html", "<title>Error page</title>", {}, LocalHttpServer::Mode::normal};
 }
+
+// A certificate for "localhost" and 127.0.0.1 that no one has signed, and its key.
+constexpr const char* selfSignedCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBmzCCAUGgAwIBAgIUMHttepKarUsuIN4nLzt3586KcUkwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNDIzMjkxNVoYDzIxMjYxMTIw
+MjMyOTE1WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAT3mrgsDTSZSs86qR8Z1LEGkQFD5fP6RDxGn7LtX6RMHxnisW16QawU
+AOho6aevd9eh2FJ/qnH0k+r5VnxrGm7ko28wbTAdBgNVHQ4EFgQUdTFO0QkolYf5
+XPhk4iUvLnz1vTgwHwYDVR0jBBgwFoAUdTFO0QkolYf5XPhk4iUvLnz1vTgwDwYD
+VR0TAQH/BAUwAwEB/zAaBgNVHREEEzARgglsb2NhbGhvc3SHBH8AAAEwCgYIKoZI
+zj0EAwIDSAAwRQIgAKiswzd1A6n+olIjqlyn4z/bvzKVO6DTOUMIHwI4gFUCIQDd
+CHAnFZcOfSU0BU+demgvspO6Ym1U4bDuX1zR3zKbRg==
+-----END CERTIFICATE-----)";
+constexpr const char* selfSignedKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg0MtHRE5JWa489qRF
+3W69i93oqvC0KtvQ4AA+Dumk/eChRANCAAT3mrgsDTSZSs86qR8Z1LEGkQFD5fP6
+RDxGn7LtX6RMHxnisW16QawUAOho6aevd9eh2FJ/qnH0k+r5VnxrGm7k
+-----END PRIVATE KEY-----)";
 
 // Short deadlines: a stalled answer ends in a fifth of a second, not in eight.
 LinkFetchDeadlines quick() {
@@ -244,6 +265,39 @@ private slots:
         const auto* got = page(gotResult);
         QVERIFY(got);
         QCOMPARE(got->title, std::optional<QString>(QStringLiteral("Named loopback")));
+    }
+
+    // A server whose certificate nobody vouches for: had the page been read, certificates
+    // would go unchecked.
+    void untrustedCertificateIsRefusedBeforeTheRequest() {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("No TLS backend for the test server");
+        QSslServer tls;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
+        config.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setSslConfiguration(config);
+        QVERIFY(tls.listen(QHostAddress::LocalHost, 0));
+        int requests = 0;
+        QObject::connect(&tls, &QTcpServer::pendingConnectionAvailable, &tls, [&] {
+            while (auto* socket = qobject_cast<QSslSocket*>(tls.nextPendingConnection())) {
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [&requests, socket] {
+                    socket->readAll();
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                  "Content-Length: 22\r\nConnection: close\r\n\r\n"
+                                  "<title>Trusted</title>");
+                });
+            }
+        });
+        Fixture f;
+        const auto failedResult =
+            f.fetch(QStringLiteral("https://localhost:%1/").arg(tls.serverPort()));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+        QCOMPARE(requests, 0);
     }
 
     void answers_data() {
