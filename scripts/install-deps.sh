@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     cmake g++ ninja-build pkg-config
-    libsqlite3-dev libicu-dev nlohmann-json3-dev libxml2-dev
+    libsqlite3-dev libicu-dev nlohmann-json3-dev libxml2-dev libcurl4-openssl-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
     libx11-dev libxtst-dev libxi-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev

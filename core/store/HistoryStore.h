@@ -5,6 +5,7 @@
 #include "core/model/ItemCategory.h"
 #include "core/model/SourceGroup.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/store/BackgroundGate.h"
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
@@ -13,12 +14,14 @@
 #include "core/support/Published.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tandle {
@@ -122,10 +125,19 @@ public:
     void addFile(const std::filesystem::path& fileURL, std::optional<std::string> sourceBundleID,
                  std::optional<std::string> sourceAppName);
     // Many files of one copy: one transaction, one change of the window, one onInsert; the
-    // last file ends on top, as when each is added in turn.
+    // last file ends on top, as when each is added in turn (HistoryStoreFileBatches.cpp).
     void addFiles(const std::vector<std::filesystem::path>& fileURLs,
                   std::optional<std::string> sourceBundleID,
                   std::optional<std::string> sourceAppName);
+    // The same for a copy of any size without holding the main thread: the records are built and
+    // written in the background, newest first, fileSliceRows per transaction, and each slice is
+    // shown in a turn of the main queue of its own; onInsert once the last is in. Files copied
+    // meanwhile (addFile, addFiles) wait behind it, so a path is never recorded twice.
+    void addFilesInBackground(std::vector<std::filesystem::path> fileURLs,
+                              std::optional<std::string> sourceBundleID,
+                              std::optional<std::string> sourceAppName);
+    static constexpr std::size_t fileSliceRows = 100;
+    bool isRecordingFiles() const { return !fileBatches_.empty(); }
     std::optional<std::filesystem::path> imageURL(const ClipboardItem& item) const;
     void updateOCRText(const ClipboardItem& item, const std::string& text);
     // A file's text is a "file://" URL or an absolute path.
@@ -211,6 +223,7 @@ private:
     };
 
     struct ImageImport;
+    struct FileBatch;
 
     std::optional<ClipboardItem>
     firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const;
@@ -241,6 +254,15 @@ private:
                             const std::optional<Uuid>& match);
     void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
                            bool written);
+    void startFileBatch(const std::shared_ptr<FileBatch>& batch);
+    // Background: writes one slice of a batch; false when the file did not take it.
+    bool writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice,
+                        const std::unordered_set<Uuid>& stored);
+    void landFileSlice(const std::shared_ptr<FileBatch>& batch, std::vector<ClipboardItem> slice,
+                       bool written, bool last);
+    void cancelFileBatches();
+    // Puts records of one copy (newest first) into the window; false when it did not change.
+    bool showFiles(std::vector<ClipboardItem> slice, const Renewal& renewal);
     void migrateLegacyJSON();
     void notify(StorageNotice notice);
     // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
@@ -285,6 +307,9 @@ private:
     int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
     Connection itemsChanged_;
     Connection foldersChanged_;
+    std::deque<std::shared_ptr<FileBatch>> fileBatches_;
+    // Last, so it shuts first: the store's end waits for a background read of its database.
+    BackgroundGate gate_;
 };
 
 } // namespace tandle

@@ -64,6 +64,8 @@ void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
 }
 
 void HistoryStore::clearAll() {
+    // The rest of a copy of files still arriving was copied before the clear: it goes too.
+    cancelFileBatches();
     std::error_code ignored;
     std::filesystem::remove_all(imagesDirectory(), ignored);
     std::filesystem::create_directories(imagesDirectory(), ignored);
@@ -80,6 +82,7 @@ std::int64_t HistoryStore::unprotectedCount() {
 }
 
 std::int64_t HistoryStore::clearUnprotected() {
+    cancelFileBatches();
     auto result = database_.clearUnprotected();
     if (result.count < 1) {
         if (!result.written)

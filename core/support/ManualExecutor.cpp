@@ -29,6 +29,15 @@ std::size_t ManualExecutor::runMain() {
     return n;
 }
 
+bool ManualExecutor::runOneMain() {
+    if (main_.empty())
+        return false;
+    auto task = std::move(main_.front());
+    main_.pop_front();
+    task();
+    return true;
+}
+
 std::size_t ManualExecutor::runBackground() {
     std::size_t n = 0;
     while (!background_.empty()) {

@@ -24,6 +24,8 @@ public:
 
     // Runs queued main tasks (including ones they post) until the main queue is empty.
     std::size_t runMain();
+    // Runs the first queued main task alone (not the ones it posts); false when none waits.
+    bool runOneMain();
     // Runs queued background tasks (including ones they post) until that queue is empty.
     std::size_t runBackground();
     // Alternates both queues until neither has work; delayed tasks are not due yet.

@@ -1,8 +1,6 @@
 #include "tandle/links/BoundedDownload.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <sys/socket.h>
 
 namespace tandle {
 
@@ -10,26 +8,7 @@ namespace {
 
 using Kind = LinkFetchFailure::Kind;
 
-// Qt keeps at most this much undelivered, so a fast server cannot fill memory between reads.
-constexpr qint64 readBufferBytes = 256 * 1024;
-
-QNetworkRequest requestFor(const QUrl& url, qint64 maxBytes) {
-    QNetworkRequest request(url);
-    // Qt's own check against compression bombs, from our cap on: past it a body that inflates
-    // far beyond its size on the wire fails instead of filling memory.
-    request.setDecompressedSafetyCheckThreshold(maxBytes);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QByteArrayLiteral("Mozilla/5.0 (X11; Linux x86_64) Tandle link preview"));
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.8");
-    return request;
-}
+constexpr const char* userAgent = "Mozilla/5.0 (X11; Linux x86_64) Tandle link preview";
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -37,13 +16,15 @@ bool isRedirect(int status) {
 
 } // namespace
 
-BoundedDownload::BoundedDownload(QNetworkAccessManager& network, const LinkAddressPolicy& policy,
+BoundedDownload::BoundedDownload(CurlSession& session, const LinkAddressPolicy& policy,
                                  Request request, std::function<void(Result)> done)
-    : network_(network), policy_(policy), request_(std::move(request)), done_(std::move(done)) {
+    : session_(session), policy_(policy), request_(std::move(request)), done_(std::move(done)) {
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &deadline_,
                      [this] { fail(Kind::passing, QStringLiteral("The request timed out.")); });
     deadline_.start(request_.deadline);
+    headers_ = curl_slist_append(headers_,
+                                 "Accept: text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.8");
     QUrl url = request_.url;
     if (const QString refusal = policy_.refusal(url); !refusal.isEmpty()) {
         // Reported from the event loop, as every other outcome is.
@@ -55,58 +36,112 @@ BoundedDownload::BoundedDownload(QNetworkAccessManager& network, const LinkAddre
 
 BoundedDownload::~BoundedDownload() {
     finished_ = true;
-    dropReply();
+    dropTransfer();
+    curl_slist_free_all(headers_);
 }
 
 int BoundedDownload::status() const {
-    return reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    long code = 0;
+    if (easy_)
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+    return static_cast<int>(code);
 }
 
 void BoundedDownload::get(const QUrl& url) {
-    dropReply();
+    dropTransfer();
     current_ = url;
     body_.clear();
     truncated_ = false;
-    reply_ = network_.get(requestFor(url, request_.maxBytes));
-    reply_->setReadBufferSize(readBufferBytes);
-    QObject::connect(reply_, &QNetworkReply::readyRead, &deadline_, [this] { readAvailable(); });
-    QObject::connect(reply_, &QNetworkReply::finished, &deadline_, [this] { replyFinished(); });
+    inflated_ = false;
+    refusedAddress_.clear();
+    easy_ = curl_easy_init();
+    session_.prepare(easy_);
+    curl_easy_setopt(easy_, CURLOPT_URL, url.toEncoded().constData());
+    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // Straight to the server: through a proxy the address checked would be the proxy's.
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""); // every encoding curl can decode
+    curl_easy_setopt(easy_, CURLOPT_USERAGENT, userAgent);
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &BoundedDownload::received);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &BoundedDownload::openSocket);
+    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
+    session_.add(easy_, [this](CURLcode code) { transferFinished(code); });
 }
 
-void BoundedDownload::dropReply() {
-    if (!reply_)
+void BoundedDownload::dropTransfer() {
+    if (!easy_)
         return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    QObject::disconnect(reply, nullptr, &deadline_, nullptr);
-    reply->abort();
-    reply->deleteLater();
+    session_.remove(easy_);
+    curl_easy_cleanup(easy_);
+    easy_ = nullptr;
 }
 
-void BoundedDownload::readAvailable() {
-    if (finished_ || !reply_)
-        return;
+// Every connection of every hop: the address the name led to, before anything is sent.
+curl_socket_t BoundedDownload::openSocket(void* self, curlsocktype purpose,
+                                          curl_sockaddr* address) {
+    auto& download = *static_cast<BoundedDownload*>(self);
+    if (purpose != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    const QString refusal = download.policy_.connectionRefusal(&address->addr, download.current_);
+    if (!refusal.isEmpty()) {
+        download.refusedAddress_ = refusal;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+std::size_t BoundedDownload::received(char* data, std::size_t size, std::size_t count, void* self) {
+    return static_cast<BoundedDownload*>(self)->append(data, size * count);
+}
+
+// Called by curl with the decoded body; returning less than `size` stops the transfer.
+std::size_t BoundedDownload::append(const char* data, std::size_t size) {
     const int code = status();
-    if (isRedirect(code) || code >= 400) {
-        reply_->readAll(); // the body of a redirect or an error page is not wanted
-        return;
+    if (isRedirect(code) || code >= 400)
+        return size; // the body of a redirect or an error page is not wanted
+    const qint64 room = request_.maxBytes - body_.size();
+    if (static_cast<qint64>(size) <= room) {
+        body_.append(data, static_cast<qsizetype>(size));
+        return size;
     }
-    while (reply_->bytesAvailable() > 0) {
-        const qint64 room = request_.maxBytes - body_.size();
-        body_.append(reply_->read(std::min<qint64>(room + 1, readBufferBytes)));
-        if (body_.size() > request_.maxBytes) {
-            truncated_ = true;
-            body_.truncate(request_.maxBytes);
-            if (!request_.keepTruncated)
-                return fail(Kind::passing, QStringLiteral("The answer is too large."));
-            return succeed();
-        }
-    }
+    body_.append(data, static_cast<qsizetype>(room));
+    truncated_ = true;
+    // A compression bomb: far more body than came over the wire.
+    curl_off_t onWire = 0;
+    curl_easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &onWire);
+    inflated_ = body_.size() > maxInflation * std::max<curl_off_t>(onWire, 1);
+    return 0;
 }
 
-void BoundedDownload::replyFinished() {
-    if (finished_ || !reply_)
+void BoundedDownload::transferFinished(CURLcode result) {
+    if (finished_)
         return;
+    if (truncated_) {
+        if (inflated_)
+            return fail(Kind::passing, QStringLiteral("The answer inflates far beyond its size."));
+        if (!request_.keepTruncated)
+            return fail(Kind::passing, QStringLiteral("The answer is too large."));
+        return succeed();
+    }
+    switch (result) {
+    case CURLE_OK:
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return fail(Kind::definite,
+                    QStringLiteral("A server with the specified hostname could not be found."));
+    case CURLE_COULDNT_CONNECT:
+        if (!refusedAddress_.isEmpty())
+            return fail(Kind::passing, refusedAddress_);
+        [[fallthrough]];
+    default:
+        return fail(Kind::passing, QString::fromUtf8(curl_easy_strerror(result)));
+    }
     const int code = status();
     if (isRedirect(code))
         return followRedirect(code);
@@ -116,24 +151,16 @@ void BoundedDownload::replyFinished() {
         return fail(definite ? Kind::definite : Kind::passing,
                     QStringLiteral("The server answered with status %1.").arg(code));
     }
-    switch (reply_->error()) {
-    case QNetworkReply::NoError:
-        break;
-    case QNetworkReply::HostNotFoundError:
-        return fail(Kind::definite,
-                    QStringLiteral("A server with the specified hostname could not be found."));
-    default:
-        return fail(Kind::passing, reply_->errorString());
-    }
-    if (code != 0 && (code < 200 || code >= 300))
+    if (code < 200 || code >= 300)
         return fail(Kind::passing, QStringLiteral("The server answered with status %1.").arg(code));
-    readAvailable();
-    if (!finished_)
-        succeed();
+    succeed();
 }
 
 void BoundedDownload::followRedirect(int status) {
-    const QUrl location = QUrl::fromEncoded(reply_->rawHeader("Location"));
+    curl_header* header = nullptr;
+    QUrl location;
+    if (curl_easy_header(easy_, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK)
+        location = QUrl::fromEncoded(QByteArray(header->value).trimmed());
     if (!location.isValid() || location.isEmpty())
         return fail(Kind::passing,
                     QStringLiteral("The server redirected (%1) to nowhere.").arg(status));
@@ -150,8 +177,9 @@ void BoundedDownload::succeed() {
     result.ok = true;
     result.body = std::move(body_);
     result.finalUrl = current_;
-    result.contentType =
-        reply_ ? reply_->header(QNetworkRequest::ContentTypeHeader).toString() : QString();
+    const char* type = nullptr;
+    if (easy_ && curl_easy_getinfo(easy_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        result.contentType = QString::fromLatin1(type);
     finish(std::move(result));
 }
 
@@ -167,7 +195,7 @@ void BoundedDownload::finish(Result result) {
         return;
     finished_ = true;
     deadline_.stop();
-    dropReply();
+    dropTransfer();
     // Last: the owner may destroy this download from inside `done`.
     auto done = std::move(done_);
     done(std::move(result));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tandle/links/CurlSession.h"
 #include "tandle/links/LinkAddressPolicy.h"
 #include "tandle/links/LinkMetadataFetcher.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -12,14 +12,14 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace tandle {
 
 // One GET for a link preview, redirects followed by hand so every hop passes the address
 // policy: at most 5 redirects, never https down to http, one deadline over the whole chain and
-// a cap on the decompressed body. No cookies and no credentials go out. Main thread.
+// a cap on the decompressed body. The address each connection is about to reach is checked too,
+// so a name that leads to this machine or its network is refused before anything is sent.
+// Certificates are verified against the link's host name. No proxy, no cookies and no
+// credentials. Main thread.
 class BoundedDownload {
 public:
     static constexpr int maxRedirects = 5;
@@ -41,31 +41,40 @@ public:
 
     // `done` runs once, on the main thread, after the constructor has returned; never after
     // the download is destroyed.
-    BoundedDownload(QNetworkAccessManager& network, const LinkAddressPolicy& policy,
-                    Request request, std::function<void(Result)> done);
+    BoundedDownload(CurlSession& session, const LinkAddressPolicy& policy, Request request,
+                    std::function<void(Result)> done);
     ~BoundedDownload();
     BoundedDownload(const BoundedDownload&) = delete;
     BoundedDownload& operator=(const BoundedDownload&) = delete;
 
+    // A body that inflates more than this many times its size on the wire is refused.
+    static constexpr qint64 maxInflation = 40;
+
 private:
+    static std::size_t received(char* data, std::size_t size, std::size_t count, void* self);
+    static curl_socket_t openSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
+
     void get(const QUrl& url);
-    void readAvailable();
-    void replyFinished();
+    std::size_t append(const char* data, std::size_t size);
+    void transferFinished(CURLcode result);
     void followRedirect(int status);
     void succeed();
     void fail(LinkFetchFailure::Kind kind, const QString& description);
     void finish(Result result);
-    void dropReply();
+    void dropTransfer();
     int status() const;
 
-    QNetworkAccessManager& network_;
+    CurlSession& session_;
     const LinkAddressPolicy& policy_;
     Request request_;
     std::function<void(Result)> done_;
-    QPointer<QNetworkReply> reply_;
+    CURL* easy_ = nullptr;
+    curl_slist* headers_ = nullptr;
     QUrl current_;
     QByteArray body_;
     bool truncated_ = false;
+    bool inflated_ = false;
+    QString refusedAddress_;
     int redirects_ = 0;
     bool finished_ = false;
     QTimer deadline_;

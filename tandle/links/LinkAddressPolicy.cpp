@@ -89,6 +89,18 @@ QString LinkAddressPolicy::refusal(const QUrl& url) const {
     return {};
 }
 
+QString LinkAddressPolicy::connectionRefusal(const sockaddr* address, const QUrl& url) const {
+    const QHostAddress connected(address);
+    if (connected.isNull())
+        return QStringLiteral("Only IPv4 and IPv6 addresses are reached.");
+    const QString literal = connected.toString();
+    if (allowLoopback_ && isLoopbackHost(bareHost(url)) && isLoopbackLiteral(literal))
+        return {};
+    if (isLocalAddressLiteral(literal))
+        return QStringLiteral("The link leads to a local or private address: ") + literal;
+    return {};
+}
+
 QString LinkAddressPolicy::redirectRefusal(const QUrl& from, const QUrl& to) const {
     if (from.scheme().toLower() == QLatin1String("https") &&
         to.scheme().toLower() != QLatin1String("https"))

@@ -5,13 +5,13 @@
 
 namespace tandle {
 
-LinkFetchJob::LinkFetchJob(QNetworkAccessManager& network, const LinkAddressPolicy& policy,
+LinkFetchJob::LinkFetchJob(CurlSession& session, const LinkAddressPolicy& policy,
                            Executor& executor, const LinkFetchDeadlines& deadlines,
                            const QString& url, std::function<void(LinkFetchResult)> done)
-    : network_(network), policy_(policy), executor_(executor), deadlines_(deadlines),
+    : session_(session), policy_(policy), executor_(executor), deadlines_(deadlines),
       done_(std::move(done)), alive_(std::make_shared<bool>(true)) {
     download_ = std::make_unique<BoundedDownload>(
-        network_, policy_, BoundedDownload::Request{QUrl(url), maxPageBytes, true, deadlines_.page},
+        session_, policy_, BoundedDownload::Request{QUrl(url), maxPageBytes, true, deadlines_.page},
         [this](BoundedDownload::Result result) { pageArrived(std::move(result)); });
 }
 
@@ -84,7 +84,7 @@ void LinkFetchJob::tryNextImage() {
     const auto remaining =
         std::chrono::milliseconds(std::max<qint64>(1, step_.deadline.remainingTime()));
     download_ = std::make_unique<BoundedDownload>(
-        network_, policy_, BoundedDownload::Request{url, step_.maxBytes, false, remaining},
+        session_, policy_, BoundedDownload::Request{url, step_.maxBytes, false, remaining},
         [this](BoundedDownload::Result result) { imageArrived(std::move(result)); });
 }
 

@@ -28,8 +28,8 @@ public:
     // Declared icons tried before the site's /favicon.ico.
     static constexpr std::size_t declaredIconTries = 2;
 
-    LinkFetchJob(QNetworkAccessManager& network, const LinkAddressPolicy& policy,
-                 Executor& executor, const LinkFetchDeadlines& deadlines, const QString& url,
+    LinkFetchJob(CurlSession& session, const LinkAddressPolicy& policy, Executor& executor,
+                 const LinkFetchDeadlines& deadlines, const QString& url,
                  std::function<void(LinkFetchResult)> done);
     ~LinkFetchJob();
     LinkFetchJob(const LinkFetchJob&) = delete;
@@ -59,7 +59,7 @@ private:
     // Runs `work` on a worker thread and `then` back on the main thread while this job lives.
     template <typename Work, typename Then> void offMainThread(Work work, Then then);
 
-    QNetworkAccessManager& network_;
+    CurlSession& session_;
     const LinkAddressPolicy& policy_;
     Executor& executor_;
     LinkFetchDeadlines deadlines_;

@@ -4,24 +4,29 @@
 #include "tandle/links/LinkAddressPolicy.h"
 #include "tandle/links/LinkMetadataFetcher.h"
 
+#include <QObject>
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 
-class QNetworkAccessManager;
-
 namespace tandle {
 
+class CurlSession;
 class LinkFetchJob;
 
-// The real fetcher of link previews: QtNetwork GETs under the address policy, the page read by
-// libxml2 and the images decoded on worker threads. No cookies are kept or sent. Main thread.
+// The real fetcher of link previews: libcurl GETs under the address policy, checked again at
+// every connection, the page read by libxml2 and the images decoded on worker threads. No
+// cookies are kept or sent. Main thread.
 class NetworkLinkFetcher final : public LinkMetadataFetcher {
 public:
     struct Options {
         LinkFetchDeadlines deadlines;
-        // Lets 127.0.0.1 and "localhost" through: for tests against a local server only.
+        // Lets links naming 127.0.0.1 or "localhost" through: for tests on a local server only.
         bool allowLoopback = false;
+        // Names pinned to addresses ("host:port:address"): for tests only.
+        QStringList resolveOverrides = {};
     };
 
     NetworkLinkFetcher(Executor& executor, Options options);
@@ -35,12 +40,14 @@ public:
 
 private:
     // Made for the first fetch: showing a panel must not wait for the network stack.
-    QNetworkAccessManager& network();
+    CurlSession& session();
 
     Executor& executor_;
     Options options_;
     LinkAddressPolicy policy_;
-    std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<CurlSession> session_;
+    // Scheduled clean-ups of finished jobs end with the fetcher.
+    QObject context_;
     std::unordered_map<std::uint64_t, std::unique_ptr<LinkFetchJob>> jobs_;
     std::uint64_t nextTicket_ = 1;
 };

@@ -165,12 +165,13 @@ void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t c
 
     if (!files.isEmpty()) {
         Log::debug(category, std::to_string(files.size()) + " file(s) captured");
-        // One transaction and one redraw, however many files were copied.
+        // However many files were copied, the store reads them in the background and takes
+        // their rows a slice per turn, so the panels never wait for the whole copy.
         std::vector<std::filesystem::path> paths;
         paths.reserve(static_cast<std::size_t>(files.size()));
         for (const auto& url : files)
             paths.emplace_back(url.toLocalFile().toStdString());
-        store_.addFiles(paths, source.bundleID, source.name);
+        store_.addFilesInBackground(std::move(paths), source.bundleID, source.name);
         return;
     }
     if (hasImageData) {

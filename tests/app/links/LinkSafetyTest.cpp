@@ -1,10 +1,14 @@
-#include "tandle/links/LinkAddressPolicy.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/links/LinkAddressPolicy.h"
 #include "tandle/links/LinkImageDecoder.h"
 #include "tests/app/links/ClaimedPng.h"
 
 #include <QBuffer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using namespace tandle;
 
@@ -22,6 +26,19 @@ QImage filled(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     return image;
+}
+
+// The socket address of an IPv4 or IPv6 literal, as the resolver hands it to a connection.
+sockaddr_storage socketAddress(const QString& literal) {
+    sockaddr_storage storage{};
+    const QByteArray text = literal.toLatin1();
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, text.constData(), &v4->sin_addr) == 1)
+        v4->sin_family = AF_INET;
+    else if (::inet_pton(AF_INET6, text.constData(), &v6->sin6_addr) == 1)
+        v6->sin6_family = AF_INET6;
+    return storage;
 }
 
 } // namespace
@@ -69,6 +86,51 @@ private slots:
         QFETCH(bool, allowedWithLoopback);
         QCOMPARE(LinkAddressPolicy().refusal(QUrl(url)).isEmpty(), allowed);
         QCOMPARE(LinkAddressPolicy(true).refusal(QUrl(url)).isEmpty(), allowedWithLoopback);
+    }
+
+    void connections_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("allowedWithLoopback");
+        const QString name = QStringLiteral("http://preview.example.com/");
+        QTest::newRow("public") << "93.184.216.34" << name << true << true;
+        QTest::newRow("public v6") << "2606:2800:220:1::" << name << true << true;
+        QTest::newRow("172.32 is public") << "172.32.0.1" << name << true << true;
+        QTest::newRow("name to loopback") << "127.0.0.1" << name << false << false;
+        QTest::newRow("name to 127.3.2.1") << "127.3.2.1" << name << false << false;
+        QTest::newRow("name to v6 loopback") << "::1" << name << false << false;
+        QTest::newRow("name to mapped loopback") << "::ffff:127.0.0.1" << name << false << false;
+        QTest::newRow("name to private") << "192.168.1.20" << name << false << false;
+        QTest::newRow("name to ten") << "10.0.0.5" << name << false << false;
+        QTest::newRow("name to 172.16") << "172.16.4.4" << name << false << false;
+        QTest::newRow("name to link-local") << "169.254.169.254" << name << false << false;
+        QTest::newRow("name to carrier NAT") << "100.64.1.1" << name << false << false;
+        QTest::newRow("name to unspecified") << "0.0.0.0" << name << false << false;
+        QTest::newRow("name to v6 unspecified") << "::" << name << false << false;
+        QTest::newRow("name to multicast") << "224.0.0.251" << name << false << false;
+        QTest::newRow("name to v6 multicast") << "ff02::fb" << name << false << false;
+        QTest::newRow("name to unique local") << "fd12:3456::1" << name << false << false;
+        QTest::newRow("name to v6 link-local") << "fe80::1" << name << false << false;
+        QTest::newRow("name to mapped private") << "::ffff:10.1.1.1" << name << false << false;
+        QTest::newRow("localhost to loopback") << "127.0.0.1"
+                                               << "http://localhost:8080/" << false << true;
+        QTest::newRow("literal to itself") << "127.0.0.1"
+                                           << "http://127.0.0.1:8080/" << false << true;
+        QTest::newRow("localhost to private") << "192.168.0.1"
+                                              << "http://localhost/" << false << false;
+    }
+    void connections() {
+        QFETCH(QString, address);
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QFETCH(bool, allowedWithLoopback);
+        const sockaddr_storage socket = socketAddress(address);
+        QVERIFY(socket.ss_family != 0);
+        const auto* connected = reinterpret_cast<const sockaddr*>(&socket);
+        QCOMPARE(LinkAddressPolicy().connectionRefusal(connected, QUrl(url)).isEmpty(), allowed);
+        QCOMPARE(LinkAddressPolicy(true).connectionRefusal(connected, QUrl(url)).isEmpty(),
+                 allowedWithLoopback);
     }
 
     void redirectsNeverLeaveHttps() {

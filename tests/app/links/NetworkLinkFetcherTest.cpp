@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 #include <QEventLoop>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTimer>
 #include <QtTest>
 
@@ -41,16 +44,37 @@ LocalHttpServer::Response status(int code) {
     return {code, "text/html", "<title>Error page</title>", {}, LocalHttpServer::Mode::normal};
 }
 
+// A certificate for "localhost" and 127.0.0.1 that no one has signed, and its key.
+constexpr const char* selfSignedCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBmzCCAUGgAwIBAgIUMHttepKarUsuIN4nLzt3586KcUkwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNDIzMjkxNVoYDzIxMjYxMTIw
+MjMyOTE1WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAT3mrgsDTSZSs86qR8Z1LEGkQFD5fP6RDxGn7LtX6RMHxnisW16QawU
+AOho6aevd9eh2FJ/qnH0k+r5VnxrGm7ko28wbTAdBgNVHQ4EFgQUdTFO0QkolYf5
+XPhk4iUvLnz1vTgwHwYDVR0jBBgwFoAUdTFO0QkolYf5XPhk4iUvLnz1vTgwDwYD
+VR0TAQH/BAUwAwEB/zAaBgNVHREEEzARgglsb2NhbGhvc3SHBH8AAAEwCgYIKoZI
+zj0EAwIDSAAwRQIgAKiswzd1A6n+olIjqlyn4z/bvzKVO6DTOUMIHwI4gFUCIQDd
+CHAnFZcOfSU0BU+demgvspO6Ym1U4bDuX1zR3zKbRg==
+-----END CERTIFICATE-----)";
+constexpr const char* selfSignedKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg0MtHRE5JWa489qRF
+3W69i93oqvC0KtvQ4AA+Dumk/eChRANCAAT3mrgsDTSZSs86qR8Z1LEGkQFD5fP6
+RDxGn7LtX6RMHxnisW16QawUAOho6aevd9eh2FJ/qnH0k+r5VnxrGm7k
+-----END PRIVATE KEY-----)";
+
 // Short deadlines: a stalled answer ends in a fifth of a second, not in eight.
 LinkFetchDeadlines quick() {
     return {300ms, 300ms, 300ms, 2000ms};
 }
 
 struct Fixture {
+    explicit Fixture(NetworkLinkFetcher::Options options = {quick(), true})
+        : fetcher(executor, std::move(options)) {}
+
     LocalHttpServer server;
     QObject context;
     QtExecutor executor{&context};
-    NetworkLinkFetcher fetcher{executor, {quick(), true}};
+    NetworkLinkFetcher fetcher;
 
     // Runs the event loop until the fetch answers; the guard only stops a broken test.
     std::optional<LinkFetchResult> fetch(const QString& url) {
@@ -177,6 +201,103 @@ private slots:
         loop.exec();
         QVERIFY(failure(result));
         QCOMPARE(server.totalRequests(), 0);
+    }
+
+    // A name pinned to this machine, as an /etc/hosts line or a public name pointing home
+    // would: refused at the connection, before the server sees a request, even with the
+    // tests' loopback allowance.
+    void nameThatLeadsHomeIsRefusedBeforeAnyRequest_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("allowLoopback");
+        QTest::newRow("loopback") << "127.0.0.1" << false;
+        QTest::newRow("loopback, tests' allowance on") << "127.0.0.1" << true;
+        QTest::newRow("mapped loopback") << "[::ffff:127.0.0.1]" << true;
+    }
+    void nameThatLeadsHomeIsRefusedBeforeAnyRequest() {
+        QFETCH(QString, address);
+        QFETCH(bool, allowLoopback);
+        LocalHttpServer server;
+        server.route("/", html("<title>Local</title>"));
+        QObject context;
+        QtExecutor executor(&context);
+        const QString host = QStringLiteral("preview.example.com");
+        NetworkLinkFetcher fetcher(
+            executor, {quick(),
+                       allowLoopback,
+                       {QStringLiteral("%1:%2:%3").arg(host).arg(server.port()).arg(address)}});
+        std::optional<LinkFetchResult> result;
+        QEventLoop loop;
+        fetcher.fetch(QStringLiteral("http://%1:%2/").arg(host).arg(server.port()),
+                      [&](LinkFetchResult r) {
+                          result = std::move(r);
+                          loop.quit();
+                      });
+        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto* failed = failure(result);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+        QVERIFY2(failed->description.contains(QStringLiteral("local or private")),
+                 qPrintable(failed->description));
+        QCOMPARE(server.totalRequests(), 0);
+    }
+
+    void redirectToANameThatLeadsHomeIsRefused() {
+        LocalHttpServer home;
+        home.route("/admin", html("<title>Router admin</title>"));
+        const QString host = QStringLiteral("innocent.example.org");
+        Fixture f({quick(), true, {QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(home.port())}});
+        f.server.redirect(
+            "/go", QStringLiteral("http://%1:%2/admin").arg(host).arg(home.port()).toLatin1());
+        const auto failedResult = f.fetch(f.server.url("/go"));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QVERIFY2(failed->description.contains(QStringLiteral("local or private")),
+                 qPrintable(failed->description));
+        QCOMPARE(f.server.totalRequests(), 1);
+        QCOMPARE(home.totalRequests(), 0);
+    }
+
+    void localhostStillReachesTheTestServerWithTheAllowance() {
+        Fixture f;
+        f.server.route("/", html("<title>Named loopback</title>"));
+        const auto gotResult = f.fetch(QStringLiteral("http://localhost:%1/").arg(f.server.port()));
+        const auto* got = page(gotResult);
+        QVERIFY(got);
+        QCOMPARE(got->title, std::optional<QString>(QStringLiteral("Named loopback")));
+    }
+
+    // A server whose certificate nobody vouches for: had the page been read, certificates
+    // would go unchecked.
+    void untrustedCertificateIsRefusedBeforeTheRequest() {
+        if (!QSslSocket::supportsSsl())
+            QSKIP("No TLS backend for the test server");
+        QSslServer tls;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(QByteArray(selfSignedCertificate)));
+        config.setPrivateKey(QSslKey(QByteArray(selfSignedKey), QSsl::Ec));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.setSslConfiguration(config);
+        QVERIFY(tls.listen(QHostAddress::LocalHost, 0));
+        int requests = 0;
+        QObject::connect(&tls, &QTcpServer::pendingConnectionAvailable, &tls, [&] {
+            while (auto* socket = qobject_cast<QSslSocket*>(tls.nextPendingConnection())) {
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [&requests, socket] {
+                    socket->readAll();
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                  "Content-Length: 22\r\nConnection: close\r\n\r\n"
+                                  "<title>Trusted</title>");
+                });
+            }
+        });
+        Fixture f;
+        const auto failedResult =
+            f.fetch(QStringLiteral("https://localhost:%1/").arg(tls.serverPort()));
+        const auto* failed = failure(failedResult);
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, LinkFetchFailure::Kind::passing);
+        QCOMPARE(requests, 0);
     }
 
     void answers_data() {

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QUrl>
+
+#include <fstream>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -119,6 +122,36 @@ private slots:
         QFile file(QString::fromStdString(stored->string()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
+    }
+
+    void copyOfManyFilesReachesTheStoreInSlicesOfTheMainQueue() {
+        MonitorFixture f;
+        QList<QUrl> urls;
+        std::filesystem::create_directories(f.dir / "copied");
+        for (int i = 0; i < 600; ++i) {
+            const auto path = f.dir / "copied" / ("photo " + std::to_string(i) + ".jpg");
+            std::ofstream(path) << i;
+            urls << QUrl::fromLocalFile(QString::fromStdString(path.string()));
+        }
+        f.monitor->start();
+        f.clipboard.simulateCopy(withFiles(urls, "many"));
+        f.executor.advance(0.5);
+        f.clipboard.answerReads();
+        // The examination itself only hands the paths over.
+        QCOMPARE(f.store.totalCount(), std::int64_t(0));
+        QVERIFY(f.store.isRecordingFiles());
+        f.executor.runBackground();
+        QCOMPARE(f.store.totalCount(), std::int64_t(600));
+        int turns = 0;
+        while (f.executor.runOneMain())
+            ++turns;
+        QCOMPARE(turns, int((600 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows));
+        QVERIFY(turns > 1);
+        QVERIFY(!f.store.isRecordingFiles());
+        const auto& window = f.store.items.get();
+        QCOMPARE(window.front().fileName, std::optional<std::string>("photo 599.jpg"));
+        QCOMPARE(window.back().fileName, std::optional<std::string>("photo 450.jpg"));
+        QCOMPARE(window.front().sourceAppName, std::optional<std::string>("Editor"));
     }
 
     void tiffThatCannotBeDecodedRecordsNothing() {

@@ -37,6 +37,112 @@ TEST_F(Files, ThreeFilesCopiedTogetherAreRecordedLastFirst) {
     EXPECT_EQ(inserts, 3);
 }
 
+// `count` files "file 0" (copied first) to "file count-1", each of one byte.
+std::vector<std::filesystem::path> manyFiles(const TempDir& dir, int count) {
+    std::filesystem::create_directories(dir / "many");
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(dir / "many" / ("file " + std::to_string(i)));
+        std::ofstream(paths.back()) << 'x';
+    }
+    return paths;
+}
+
+// Every record of the history, newest first, read by a store that holds it all.
+std::vector<std::string> storedNames(const TempDir& dir, ManualExecutor& executor, Clock& clock) {
+    HistoryStore all(dir.path(), 1'000'000, executor, clock);
+    all.load();
+    std::vector<std::string> names;
+    for (const auto& record : all.items.get())
+        names.push_back(record.fileName.value_or(record.text.value_or("")));
+    return names;
+}
+
+TEST_F(Files, ManyFilesArriveInOrderAFewHundredRowsPerTurnOfTheMainQueue) {
+    openStore();
+    const auto paths = manyFiles(dir, 1000);
+    int redraws = 0;
+    auto counted = store->items.changed.connect([&redraws](const auto&) { ++redraws; });
+
+    store->addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
+    // Nothing is read or written on the main thread by the call itself.
+    EXPECT_EQ(executor.pendingMain(), 0u);
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_TRUE(store->items.get().empty());
+    // The background writes the rows and hands the main thread one slice per turn.
+    executor.runBackground();
+    EXPECT_EQ(storedCount(), 1000);
+    const std::size_t slices =
+        (1000 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows;
+    EXPECT_GT(slices, 1u);
+    EXPECT_EQ(executor.pendingMain(), slices);
+    int turns = 0;
+    while (executor.runOneMain()) {
+        ++turns;
+        // The copy counts as recorded once its last slice is shown.
+        EXPECT_EQ(inserts, executor.pendingMain() == 0 ? 1 : 0);
+        EXPECT_EQ(store->isRecordingFiles(), executor.pendingMain() > 0);
+    }
+    EXPECT_EQ(turns, static_cast<int>(slices));
+    EXPECT_EQ(inserts, 1);
+    // The newest rows came first: the window was drawn only until it was full.
+    EXPECT_EQ(redraws,
+              static_cast<int>((HistoryStore::maxSessionItems + HistoryStore::fileSliceRows - 1) /
+                               HistoryStore::fileSliceRows));
+    const auto& window = store->items.get();
+    ASSERT_EQ(window.size(), HistoryStore::maxSessionItems);
+    EXPECT_TRUE(store->hasOlderItems());
+    for (std::size_t i = 0; i < window.size(); ++i)
+        EXPECT_EQ(window[i].fileName, "file " + std::to_string(999 - i));
+    const auto names = storedNames(dir, executor, clock);
+    ASSERT_EQ(names.size(), 1000u);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(names[i], "file " + std::to_string(999 - i)) << i;
+}
+
+TEST_F(Files, CopiesMadeWhileManyFilesArriveKeepTheirOrderAndNoPathTwice) {
+    openStore();
+    const auto paths = manyFiles(dir, 600);
+    store->addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    ASSERT_TRUE(executor.runOneMain());
+    ASSERT_TRUE(store->isRecordingFiles());
+
+    clock.advance(1);
+    store->addText("copied meanwhile", "org.example.Editor", "Editor");
+    clock.advance(1);
+    // The first file of the copy, not written yet: it waits and then moves to the top.
+    store->addFile(paths.front(), "org.example.Terminal", "Terminal");
+    executor.drain();
+
+    EXPECT_FALSE(store->isRecordingFiles());
+    const auto names = storedNames(dir, executor, clock);
+    ASSERT_EQ(names.size(), 601u);
+    EXPECT_EQ(names[0], "file 0");
+    EXPECT_EQ(names[1], "copied meanwhile");
+    for (std::size_t i = 2; i < names.size(); ++i)
+        EXPECT_EQ(names[i], "file " + std::to_string(601 - i)) << i;
+    const auto& window = store->items.get();
+    ASSERT_GE(window.size(), 3u);
+    EXPECT_EQ(window[0].fileName, "file 0");
+    EXPECT_EQ(window[0].sourceAppName, "Terminal");
+    EXPECT_EQ(window[1].text, "copied meanwhile");
+    EXPECT_EQ(window[2].fileName, "file 599");
+}
+
+TEST_F(Files, ClearingTheHistoryDropsTheRestOfACopyStillArriving) {
+    openStore();
+    store->addFilesInBackground(manyFiles(dir, 600), "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    ASSERT_TRUE(executor.runOneMain());
+    ASSERT_TRUE(store->isRecordingFiles());
+    store->clearAll();
+    executor.drain();
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_TRUE(store->items.get().empty());
+    EXPECT_FALSE(store->isRecordingFiles());
+}
+
 TEST_F(Files, SameFileCopiedAgainMovesItsRecordToTheTop) {
     openStore();
     const auto path = makeFile("a.txt", 5);

@@ -1,0 +1,248 @@
+#include "core/store/HistoryStore.h"
+
+#include "core/store/FileRows.h"
+#include "core/support/Clock.h"
+#include "core/support/Executor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_set>
+#include <utility>
+
+namespace tandle {
+
+// One copy of many files on its way into the history. The background builds its records and
+// writes them a slice at a time; the main thread shows each slice as it comes.
+struct HistoryStore::FileBatch {
+    std::vector<std::filesystem::path> paths;
+    Renewal renewal;
+    Date now;
+    // File records the history file has not taken yet, by path, as they were at the start.
+    std::unordered_map<std::string, ClipboardItem> held;
+    // With writes waiting, the new ones wait behind them, in memory.
+    bool holdInMemory = false;
+    std::atomic<bool> cancelled = false;
+    bool started = false;
+};
+
+namespace {
+
+// The records of `paths` on the stored rows of the same paths: newest first, and which of them
+// are stored already.
+std::vector<ClipboardItem> buildRecords(const std::vector<std::filesystem::path>& paths,
+                                        std::vector<ClipboardItem> rows, Date now,
+                                        std::unordered_set<Uuid>& stored) {
+    std::unordered_map<std::string, ClipboardItem> known;
+    for (auto& row : rows)
+        if (row.filePath)
+            known.insert_or_assign(*row.filePath, std::move(row));
+    auto records = fileRows::newestFirst(paths, known, now);
+    for (const auto& record : records) {
+        const auto found = known.find(*record.filePath);
+        if (found != known.end() && found->second.id == record.id)
+            stored.insert(record.id);
+    }
+    return records;
+}
+
+} // namespace
+
+void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
+                            std::optional<std::string> sourceBundleID,
+                            std::optional<std::string> sourceAppName) {
+    if (fileURLs.size() < 2 || !fileBatches_.empty()) {
+        if (fileURLs.size() == 1)
+            addFile(fileURLs.front(), std::move(sourceBundleID), std::move(sourceAppName));
+        else if (!fileURLs.empty())
+            addFilesInBackground(fileURLs, std::move(sourceBundleID), std::move(sourceAppName));
+        return;
+    }
+    const Renewal renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt,
+                          std::nullopt};
+    auto rows = database_.fetchFiles();
+    for (const auto& record : pending_.records())
+        if (record.kind == ItemKind::file && record.filePath)
+            rows.push_back(record);
+    std::unordered_set<Uuid> stored;
+    auto records = buildRecords(fileURLs, std::move(rows), clock_.now(), stored);
+    for (auto& record : records)
+        renewal.applyTo(record);
+    if (!pending_.empty() || !database_.insertBatch(records)) {
+        for (const auto& record : records)
+            pending_.putRecord(record);
+        noteWriteFailure();
+    }
+    if (!showFiles(std::move(records), renewal))
+        changed.emit();
+    if (onInsert)
+        onInsert();
+}
+
+void HistoryStore::addFilesInBackground(std::vector<std::filesystem::path> fileURLs,
+                                        std::optional<std::string> sourceBundleID,
+                                        std::optional<std::string> sourceAppName) {
+    if (fileURLs.empty())
+        return;
+    auto batch = std::make_shared<FileBatch>();
+    batch->paths = std::move(fileURLs);
+    batch->renewal =
+        Renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt, std::nullopt};
+    // The time of the copy, also for a copy that waits behind another.
+    batch->now = clock_.now();
+    fileBatches_.push_back(batch);
+    if (fileBatches_.size() == 1)
+        startFileBatch(batch);
+}
+
+void HistoryStore::startFileBatch(const std::shared_ptr<FileBatch>& batch) {
+    if (batch->started)
+        return;
+    batch->started = true;
+    for (const auto& record : pending_.records())
+        if (record.kind == ItemKind::file && record.filePath)
+            batch->held.insert_or_assign(*record.filePath, record);
+    batch->holdInMemory = !pending_.empty();
+    std::weak_ptr<char> alive = lifetime_;
+    Executor* executor = &executor_;
+    // The files' attributes and the stored rows are read here, and the slices written here one
+    // transaction each, so the main thread never waits for more than one slice.
+    executor_.runInBackground(TaskPriority::utility, [this, alive, executor, batch,
+                                                      pass = gate_.pass()] {
+        std::vector<ClipboardItem> records;
+        std::unordered_set<Uuid> stored;
+        if (!pass.enter([&] {
+                records = buildRecords(batch->paths, database_.fetchFiles(), batch->now, stored);
+            }))
+            return;
+        for (std::size_t start = 0; start < records.size(); start += fileSliceRows) {
+            const std::size_t end = std::min(records.size(), start + fileSliceRows);
+            std::vector<ClipboardItem> slice(
+                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(start)),
+                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
+            bool written = false;
+            const bool last = end == records.size();
+            const bool open = pass.enter([&] {
+                if (batch->cancelled)
+                    return;
+                written = writeFileSlice(*batch, slice, stored);
+                executor->postMain(
+                    [this, alive, batch, slice = std::move(slice), written, last]() mutable {
+                        if (!alive.expired())
+                            landFileSlice(batch, std::move(slice), written, last);
+                    });
+            });
+            if (!open || batch->cancelled)
+                return;
+        }
+    });
+}
+
+// Background: the slice's new records in one transaction, and the new time and source of those
+// already stored (only those fields, so a star or tag given meanwhile stays). Records the file
+// has not taken yet are left to the main thread.
+bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice,
+                                  const std::unordered_set<Uuid>& stored) {
+    std::vector<ClipboardItem> fresh;
+    bool written = !batch.holdInMemory;
+    for (auto& record : slice) {
+        if (const auto held = batch.held.find(*record.filePath); held != batch.held.end()) {
+            const Date date = record.createdAt;
+            record = held->second;
+            record.createdAt = date;
+        }
+        batch.renewal.applyTo(record);
+        if (!written || batch.held.contains(*record.filePath))
+            continue;
+        if (stored.contains(record.id))
+            written = database_.promote(record.id, record.createdAt, record.sourceBundleID,
+                                        record.sourceAppName);
+        else
+            fresh.push_back(record);
+    }
+    return written && database_.insertBatch(fresh);
+}
+
+void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
+                                 std::vector<ClipboardItem> slice, bool written, bool last) {
+    if (fileBatches_.empty() || fileBatches_.front() != batch) {
+        // Cleared while this slice was being written: what the clear would have taken goes.
+        for (const auto& record : slice)
+            if (written && !record.isFavorite && !record.folderID)
+                database_.deleteItem(record.id);
+        return;
+    }
+    for (const auto& record : slice) {
+        if (!written || batch->held.contains(*record.filePath))
+            pending_.putRecord(record);
+    }
+    if (!written)
+        noteWriteFailure();
+    const bool drew = showFiles(std::move(slice), batch->renewal);
+    if (!last)
+        return;
+    fileBatches_.pop_front();
+    // Views of a filtered list redraw once the whole copy is in.
+    if (!drew)
+        changed.emit();
+    if (onInsert)
+        onInsert();
+    if (!fileBatches_.empty())
+        startFileBatch(fileBatches_.front());
+}
+
+void HistoryStore::cancelFileBatches() {
+    for (const auto& batch : fileBatches_)
+        batch->cancelled = true;
+    fileBatches_.clear();
+}
+
+bool HistoryStore::showFiles(std::vector<ClipboardItem> slice, const Renewal& renewal) {
+    if (slice.empty())
+        return false;
+    std::unordered_map<Uuid, const ClipboardItem*> shown;
+    for (const auto& record : items.get())
+        shown.emplace(record.id, &record);
+    bool inWindow = false;
+    for (auto& record : slice) {
+        // The window's copy may carry a change the stored row read in the background lacks.
+        if (const auto found = shown.find(record.id); found != shown.end()) {
+            const Date date = record.createdAt;
+            record = *found->second;
+            renewal.applyTo(record);
+            record.createdAt = date;
+            inWindow = true;
+        }
+    }
+    const auto& window = items.get();
+    // Older than a full window and not in it: the window stays as it is, and no view redraws.
+    if (isUnlimited() && !inWindow && window.size() >= maxSessionItems &&
+        slice.front().createdAt <= window.back().createdAt) {
+        hasOlderItems_ = true;
+        dropFilterCache();
+        return false;
+    }
+    std::unordered_set<Uuid> ids;
+    for (const auto& record : slice)
+        ids.insert(record.id);
+    items.mutate([&](auto& list) {
+        std::erase_if(list, [&ids](const ClipboardItem& i) { return ids.contains(i.id); });
+        std::vector<ClipboardItem> merged;
+        merged.reserve(list.size() + slice.size());
+        std::merge(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()),
+                   std::make_move_iterator(slice.begin()), std::make_move_iterator(slice.end()),
+                   std::back_inserter(merged), [](const ClipboardItem& a, const ClipboardItem& b) {
+                       return a.createdAt > b.createdAt;
+                   });
+        list = std::move(merged);
+        // Cut back here, not by trimWindow, so that the views redraw once.
+        if (isUnlimited() && list.size() > maxSessionItems) {
+            list.resize(maxSessionItems);
+            hasOlderItems_ = true;
+        }
+    });
+    dropFilterCache();
+    enforceCap();
+    return true;
+}
+
+} // namespace tandle
