@@ -157,8 +157,10 @@ public:
     std::int64_t unprotectedCount();
     std::int64_t clearUnprotected();
 
-    // Clean-up (HistoryStoreCleanup.cpp); both return the window items they removed.
-    std::vector<ClipboardItem> pruneOlderThan(double ageSeconds);
+    // Clean-up (HistoryStoreCleanup.cpp). pruneOlderThan returns the id of every row it
+    // deleted, inside the window or not (a paste stack may hold items from beyond it);
+    // pruneMissingFiles returns the window items it removed.
+    std::vector<Uuid> pruneOlderThan(double ageSeconds);
     std::vector<ClipboardItem> pruneMissingFiles();
 
     // Filters, search and paging (HistoryStorePaging.cpp). A returned list is the store's own:

@@ -2,7 +2,6 @@
 
 #include "core/support/Clock.h"
 
-#include <algorithm>
 #include <system_error>
 #include <unordered_set>
 
@@ -23,7 +22,7 @@ bool isMissing(const std::filesystem::path& path) {
 
 } // namespace
 
-std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
+std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
     if (!(ageSeconds > 0))
         return {};
     const Date cutOff = clock_.now().addingSeconds(-ageSeconds);
@@ -33,12 +32,9 @@ std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
     if (deleted.empty())
         return {};
     std::unordered_set<Uuid> ids(deleted.begin(), deleted.end());
-    auto selected = [&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; };
-    std::vector<ClipboardItem> removed;
-    std::copy_if(items.get().begin(), items.get().end(), std::back_inserter(removed), selected);
-    removeFromWindow(selected);
+    removeFromWindow([&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; });
     dropFilterCache();
-    return removed;
+    return deleted;
 }
 
 std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {

@@ -118,10 +118,7 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     };
     s.pruneMissingFiles = [] { return AppEnvironment::shared().store.pruneMissingFiles().size(); };
     s.pruneOlderThan = [](double maxAge) {
-        std::vector<Uuid> ids;
-        for (const ClipboardItem& item : AppEnvironment::shared().store.pruneOlderThan(maxAge))
-            ids.push_back(item.id);
-        return ids;
+        return AppEnvironment::shared().store.pruneOlderThan(maxAge);
     };
     if (hotkeyCenter_) {
         s.setHotkeyTrigger = [this](std::function<void()> trigger) {
