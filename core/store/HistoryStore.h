@@ -214,6 +214,14 @@ private:
 
     struct ImageImport;
 
+    // Held by every operation that changes the history: observers hear of it once, when its
+    // rows are written and its caches dropped, so what they read back is the final state.
+    struct NotifyWhenDone {
+        explicit NotifyWhenDone(HistoryStore& store) : items(store.items), folders(store.folders) {}
+        Published<std::vector<ClipboardItem>>::Hold items;
+        Published<std::vector<CustomTag>>::Hold folders;
+    };
+
     std::optional<ClipboardItem>
     firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const;
     // Brings a found record back to the top with the new source; false when none was found.

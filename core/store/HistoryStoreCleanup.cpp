@@ -23,6 +23,7 @@ bool isMissing(const std::filesystem::path& path) {
 } // namespace
 
 std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
+    const NotifyWhenDone notify(*this);
     if (!(ageSeconds > 0))
         return {};
     const Date cutOff = clock_.now().addingSeconds(-ageSeconds);
@@ -38,6 +39,7 @@ std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
 }
 
 std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
+    const NotifyWhenDone notify(*this);
     std::vector<ClipboardItem> missing;
     for (const auto& item : items.get()) {
         const std::optional<std::string>* path = nullptr;

@@ -51,6 +51,7 @@ std::optional<std::filesystem::path> filePathOf(std::string_view text) {
 void HistoryStore::addFile(const std::filesystem::path& fileURL,
                            std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName) {
+    const NotifyWhenDone notify(*this);
     const std::string path = fileURL.string();
     auto existing = firstInWindow([&path](const ClipboardItem& record) {
         return record.kind == ItemKind::file && record.filePath == path;
@@ -80,6 +81,7 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
 void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
                             std::optional<std::string> sourceBundleID,
                             std::optional<std::string> sourceAppName) {
+    const NotifyWhenDone notify(*this);
     if (fileURLs.size() < 2) {
         if (!fileURLs.empty())
             addFile(fileURLs.front(), std::move(sourceBundleID), std::move(sourceAppName));
@@ -153,6 +155,7 @@ void HistoryStore::record(const std::optional<std::string>& text, ItemKind kind,
                           const std::optional<ImageData>& data,
                           std::optional<std::string> sourceBundleID,
                           std::optional<std::string> sourceAppName) {
+    const NotifyWhenDone notify(*this);
     switch (kind) {
     case ItemKind::text:
         if (text)
