@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 #include <cassert>
 
@@ -158,6 +159,9 @@ AppDelegateRuntime::~AppDelegateRuntime() {
     app_.removeEventFilter(settingsShortcut_.get());
     settings_.reset();
     panels_.reset();
+    // Background work hands its answer back through executor_, which goes with this object:
+    // what still runs (a long count, an image import) ends first.
+    QThreadPool::globalInstance()->waitForDone();
     if (sharedRuntime == this)
         sharedRuntime = nullptr;
 }
