@@ -29,6 +29,7 @@ HistoryStore::~HistoryStore() {
 }
 
 void HistoryStore::load() {
+    const NotifyWhenDone notify(*this);
     std::error_code error;
     if (std::filesystem::exists(root_ / "history.json", error))
         migrateLegacyJSON();
@@ -45,11 +46,13 @@ void HistoryStore::load() {
 }
 
 void HistoryStore::setCapacity(std::int64_t cap) {
+    const NotifyWhenDone notify(*this);
     cap_ = cap < 1 ? 1 : cap;
     enforceCap();
 }
 
 void HistoryStore::enforceCap() {
+    const NotifyWhenDone notify(*this);
     if (cap_ < 1 || isUnlimited())
         return;
     auto isUnprotected = [](const ClipboardItem& i) { return !i.isFavorite && !i.folderID; };

@@ -169,8 +169,10 @@ public:
     std::int64_t unprotectedCount();
     std::int64_t clearUnprotected();
 
-    // Clean-up (HistoryStoreCleanup.cpp); both return the window items they removed.
-    std::vector<ClipboardItem> pruneOlderThan(double ageSeconds);
+    // Clean-up (HistoryStoreCleanup.cpp). pruneOlderThan returns the id of every row it
+    // deleted, inside the window or not (a paste stack may hold items from beyond it);
+    // pruneMissingFiles returns the window items it removed.
+    std::vector<Uuid> pruneOlderThan(double ageSeconds);
     std::vector<ClipboardItem> pruneMissingFiles();
 
     // Filters, search and paging (HistoryStorePaging.cpp). A returned list is the store's own:
@@ -224,6 +226,14 @@ private:
 
     struct ImageImport;
     struct FileBatch;
+
+    // Held by every operation that changes the history: observers hear of it once, when its
+    // rows are written and its caches dropped, so what they read back is the final state.
+    struct NotifyWhenDone {
+        explicit NotifyWhenDone(HistoryStore& store) : items(store.items), folders(store.folders) {}
+        Published<std::vector<ClipboardItem>>::Hold items;
+        Published<std::vector<CustomTag>>::Hold folders;
+    };
 
     std::optional<ClipboardItem>
     firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const;

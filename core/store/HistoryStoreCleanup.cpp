@@ -2,7 +2,6 @@
 
 #include "core/support/Clock.h"
 
-#include <algorithm>
 #include <system_error>
 #include <unordered_set>
 
@@ -23,7 +22,8 @@ bool isMissing(const std::filesystem::path& path) {
 
 } // namespace
 
-std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
+std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
+    const NotifyWhenDone notify(*this);
     if (!(ageSeconds > 0))
         return {};
     const Date cutOff = clock_.now().addingSeconds(-ageSeconds);
@@ -33,15 +33,13 @@ std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
     if (deleted.empty())
         return {};
     std::unordered_set<Uuid> ids(deleted.begin(), deleted.end());
-    auto selected = [&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; };
-    std::vector<ClipboardItem> removed;
-    std::copy_if(items.get().begin(), items.get().end(), std::back_inserter(removed), selected);
-    removeFromWindow(selected);
+    removeFromWindow([&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; });
     dropFilterCache();
-    return removed;
+    return deleted;
 }
 
 std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
+    const NotifyWhenDone notify(*this);
     std::vector<ClipboardItem> missing;
     for (const auto& item : items.get()) {
         const std::optional<std::string>* path = nullptr;

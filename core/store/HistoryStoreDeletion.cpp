@@ -15,6 +15,7 @@ void HistoryStore::removeFromWindow(const std::function<bool(const ClipboardItem
 }
 
 void HistoryStore::deleteItem(const ClipboardItem& item) {
+    const NotifyWhenDone notify(*this);
     removeFromWindow([&item](const ClipboardItem& i) { return i.id == item.id; });
     if (item.imageFilename)
         removeImageFile(*item.imageFilename);
@@ -23,6 +24,7 @@ void HistoryStore::deleteItem(const ClipboardItem& item) {
 }
 
 void HistoryStore::updateText(const ClipboardItem& target, const std::string& text) {
+    const NotifyWhenDone notify(*this);
     if (target.kind != ItemKind::text || unicode::trimWhiteSpace(text).empty())
         return;
     // The record as stored, also beyond the window (a search result); compared by its whole
@@ -45,6 +47,7 @@ void HistoryStore::updateText(const ClipboardItem& target, const std::string& te
 }
 
 void HistoryStore::clearOriginalPath(const ClipboardItem& target) {
+    const NotifyWhenDone notify(*this);
     if (!item(target.id))
         return;
     if (auto index = windowIndex(target.id))
@@ -55,6 +58,7 @@ void HistoryStore::clearOriginalPath(const ClipboardItem& target) {
 }
 
 void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
+    const NotifyWhenDone notify(*this);
     for (const auto& name : database_.imageFilenames(bundleID))
         removeImageFile(name);
     removeFromWindow([&bundleID](const ClipboardItem& i) { return i.sourceBundleID == bundleID; });
@@ -64,6 +68,7 @@ void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
 }
 
 void HistoryStore::clearAll() {
+    const NotifyWhenDone notify(*this);
     // The rest of a copy of files still arriving was copied before the clear: it goes too.
     cancelFileBatches();
     std::error_code ignored;
@@ -82,6 +87,7 @@ std::int64_t HistoryStore::unprotectedCount() {
 }
 
 std::int64_t HistoryStore::clearUnprotected() {
+    const NotifyWhenDone notify(*this);
     cancelFileBatches();
     auto result = database_.clearUnprotected();
     if (result.count < 1) {

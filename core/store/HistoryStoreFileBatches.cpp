@@ -50,6 +50,7 @@ std::vector<ClipboardItem> buildRecords(const std::vector<std::filesystem::path>
 void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
                             std::optional<std::string> sourceBundleID,
                             std::optional<std::string> sourceAppName) {
+    const NotifyWhenDone notify(*this);
     if (fileURLs.size() < 2 || !fileBatches_.empty()) {
         if (fileURLs.size() == 1)
             addFile(fileURLs.front(), std::move(sourceBundleID), std::move(sourceAppName));
@@ -171,6 +172,7 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
                 database_.deleteItem(record.id);
         return;
     }
+    const NotifyWhenDone notify(*this);
     for (const auto& record : slice) {
         if (!written || batch->held.contains(*record.filePath))
             pending_.putRecord(record);

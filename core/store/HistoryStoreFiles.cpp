@@ -37,6 +37,7 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
         addFilesInBackground({fileURL}, std::move(sourceBundleID), std::move(sourceAppName));
         return;
     }
+    const NotifyWhenDone notify(*this);
     const std::string path = fileURL.string();
     auto existing = firstInWindow([&path](const ClipboardItem& record) {
         return record.kind == ItemKind::file && record.filePath == path;
@@ -62,6 +63,7 @@ void HistoryStore::record(const std::optional<std::string>& text, ItemKind kind,
                           const std::optional<ImageData>& data,
                           std::optional<std::string> sourceBundleID,
                           std::optional<std::string> sourceAppName) {
+    const NotifyWhenDone notify(*this);
     switch (kind) {
     case ItemKind::text:
         if (text)

@@ -60,6 +60,7 @@ bool HistoryStore::addImage(ImageData data, std::optional<std::string> sourceBun
                             std::optional<std::string> sourceAppName,
                             std::optional<std::string> originalPath,
                             std::optional<std::string> imagePixelSize) {
+    const NotifyWhenDone notify(*this);
     Renewal renewal{std::move(sourceBundleID), std::move(sourceAppName), std::move(originalPath),
                     std::move(imagePixelSize)};
     if (auto existing = findDuplicateImage(data)) {
@@ -120,6 +121,7 @@ void HistoryStore::startImageImport(const std::shared_ptr<ImageImport>& import) 
 
 void HistoryStore::compareImageImport(const std::shared_ptr<ImageImport>& import,
                                       const std::optional<Uuid>& match) {
+    const NotifyWhenDone notify(*this);
     if (match) {
         if (auto existing = database_.fetch(*match)) {
             bumpToTop(*existing, import->renewal);
@@ -148,6 +150,7 @@ void HistoryStore::compareImageImport(const std::shared_ptr<ImageImport>& import
 
 void HistoryStore::finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
                                      bool written) {
+    const NotifyWhenDone notify(*this);
     if (written)
         insert(imageRecord(id, static_cast<std::int64_t>(import->data->size()), import->renewal));
     import->task->finish();
@@ -160,6 +163,7 @@ std::optional<std::filesystem::path> HistoryStore::imageURL(const ClipboardItem&
 }
 
 void HistoryStore::updateOCRText(const ClipboardItem& target, const std::string& text) {
+    const NotifyWhenDone notify(*this);
     // A record beyond the window (a search result) is still the user's record to annotate.
     if (!item(target.id))
         return;

@@ -25,6 +25,7 @@ bool HistoryStore::Renewal::changesSource(const ClipboardItem& item) const {
 
 void HistoryStore::addText(const std::string& text, std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName, std::optional<Uuid> folderID) {
+    const NotifyWhenDone notify(*this);
     // A window record cut to 500 characters is never matched by its cut text: a new text equal to
     // that prefix is a different text. The database compares complete texts.
     auto existing = firstInWindow([&text](const ClipboardItem& record) {
@@ -158,6 +159,7 @@ void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
 }
 
 void HistoryStore::toggleFavorite(const ClipboardItem& target) {
+    const NotifyWhenDone notify(*this);
     // A search result may lie beyond the window: its stored row holds the flag the user sees.
     const auto current = item(target.id);
     if (!current)

@@ -112,6 +112,7 @@ HistoryStore::loadPrevious(const std::string& query, ItemCategory category,
 }
 
 void HistoryStore::resetToInitialPage() {
+    const NotifyWhenDone notify(*this);
     if (items.get().size() <= pageSize && !activeFilter_)
         return;
     dropFilterCache();

@@ -9,6 +9,7 @@
 namespace tandle {
 
 CustomTag HistoryStore::createFolder(const std::string& name) {
+    const NotifyWhenDone notify(*this);
     std::string trimmed = unicode::trimWhiteSpace(name);
     CustomTag tag{Uuid::generate(), trimmed.empty() ? "New Folder" : trimmed, clock_.now()};
     folders.mutate([&tag](auto& list) { list.push_back(tag); });
@@ -22,6 +23,7 @@ CustomTag HistoryStore::createTag(const std::string& name) {
 }
 
 void HistoryStore::renameFolder(const Uuid& tagID, const std::string& name) {
+    const NotifyWhenDone notify(*this);
     const auto& tags = folders.get();
     auto found =
         std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.id == tagID; });
@@ -38,6 +40,7 @@ void HistoryStore::renameFolder(const Uuid& tagID, const std::string& name) {
 }
 
 void HistoryStore::deleteFolder(const Uuid& tagID) {
+    const NotifyWhenDone notify(*this);
     folders.mutate([&tagID](auto& list) {
         std::erase_if(list, [&tagID](const CustomTag& t) { return t.id == tagID; });
     });
@@ -55,6 +58,7 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
 }
 
 void HistoryStore::setItemFolder(const ClipboardItem& item, const std::optional<Uuid>& tagID) {
+    const NotifyWhenDone notify(*this);
     if (auto index = windowIndex(item.id))
         items.mutate([i = *index, &tagID](auto& list) { list[i].folderID = tagID; });
     writeItem(
@@ -66,6 +70,7 @@ void HistoryStore::setItemFolder(const ClipboardItem& item, const std::optional<
 
 void HistoryStore::setItemsFolder(const std::vector<ClipboardItem>& list,
                                   const std::optional<Uuid>& tagID) {
+    const NotifyWhenDone notify(*this);
     std::unordered_set<Uuid> ids;
     for (const auto& item : list)
         ids.insert(item.id);

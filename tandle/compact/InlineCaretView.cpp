@@ -7,6 +7,7 @@
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/system/ThumbnailViewSource.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -113,8 +114,14 @@ QToolButton* plainButton(const QString& symbol, int size, QWidget* parent) {
 
 } // namespace
 
-InlineCaretView::InlineCaretView(InlineCaretModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+InlineCaretView::InlineCaretView(InlineCaretModel& model, Executor& executor,
+                                 ThumbnailCache& thumbnails, QWidget* parent)
+    : QWidget(parent), model_(model),
+      thumbnails_(std::make_unique<ThumbnailViewSource>(executor, thumbnails, [this] {
+          // A thumbnail landed: the image rows draw it.
+          for (InlineRowView* row : rows_)
+              row->update();
+      })) {
     setObjectName(QStringLiteral("inlineCaret"));
     // The view is the panel's one key target.
     setFocusPolicy(Qt::StrongFocus);
@@ -291,7 +298,7 @@ void InlineCaretView::syncRows() {
         for (std::size_t i = 0; i < items.size(); ++i) {
             InlineRowView::Fields fields;
             fields.item = items[i];
-            auto* row = new InlineRowView(model_, std::move(fields), rowsBox_);
+            auto* row = new InlineRowView(model_, *thumbnails_, std::move(fields), rowsBox_);
             row->onTap = [this](const ClipboardItem& item) {
                 model_.handleRowTap(item, heldModifiers());
             };

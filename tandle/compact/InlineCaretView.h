@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -15,15 +16,19 @@ class QToolButton;
 
 namespace tandle {
 
+class Executor;
 class InlineCaretModel;
 class InlineRowView;
+class ThumbnailCache;
+class ThumbnailViewSource;
 struct InlineCaretState;
 
 // The compact list panel's root view: the header band (category chip, query, clear button),
 // the list of rows or the empty state, and the footer (key hints and the clip count, or the
 // staging buttons and the staged count), on the theme's background. The view itself holds the
 // keyboard: it has no text field, and every key goes to the model's key map. Paints and
-// forwards only; the model decides.
+// forwards only; the model decides. Image rows take their thumbnails from `thumbnails`, decoded
+// on `executor`'s background queue, never while painting.
 class InlineCaretView : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +36,8 @@ public:
     // above a footer whose hints take two lines.
     static constexpr QSize panelSize{390, 226};
 
-    explicit InlineCaretView(InlineCaretModel& model, QWidget* parent = nullptr);
+    InlineCaretView(InlineCaretModel& model, Executor& executor, ThumbnailCache& thumbnails,
+                    QWidget* parent = nullptr);
     ~InlineCaretView() override;
 
     QWidget& header() const { return *header_; }
@@ -67,6 +73,7 @@ private:
     void fitFooter();
 
     InlineCaretModel& model_;
+    std::unique_ptr<ThumbnailViewSource> thumbnails_;
     QWidget* header_ = nullptr;
     QWidget* chip_ = nullptr;
     QLabel* chipIcon_ = nullptr;

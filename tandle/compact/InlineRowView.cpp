@@ -5,7 +5,7 @@
 #include "tandle/compact/InlineRowStyle.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/presentation/MenuEntry.h"
-#include "tandle/system/ThumbnailCache.h"
+#include "tandle/system/ThumbnailViewSource.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QUrl>
 
 namespace tandle {
 
@@ -37,8 +38,9 @@ QColor withAlpha(QColor color, double alpha) {
 
 } // namespace
 
-InlineRowView::InlineRowView(InlineCaretModel& model, Fields fields, QWidget* parent)
-    : QWidget(parent), model_(model), fields_(std::move(fields)) {
+InlineRowView::InlineRowView(InlineCaretModel& model, ThumbnailViewSource& thumbnails,
+                             Fields fields, QWidget* parent)
+    : QWidget(parent), model_(model), thumbnails_(thumbnails), fields_(std::move(fields)) {
     setObjectName(QStringLiteral("inlineRow"));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
@@ -145,9 +147,11 @@ void InlineRowView::paintContent(QPainter& p, const ThemePalette& palette, QRect
     if (item.kind == ItemKind::image) {
         const QRectF thumb(x, mid - 11, 38, 22);
         const std::optional<std::filesystem::path> file = model_.store().imageURL(item);
-        const QImage image =
-            file ? ThumbnailCache::shared().thumbnail(QString::fromStdString(file->string()))
-                 : QImage();
+        const QPixmap image =
+            file
+                ? thumbnails_.thumbnail(QUrl::fromLocalFile(QString::fromStdString(file->string())),
+                                        int(thumb.height()))
+                : QPixmap();
         QPainterPath clip;
         clip.addRoundedRect(thumb, 3, 3);
         if (!image.isNull()) {
@@ -156,7 +160,7 @@ void InlineRowView::paintContent(QPainter& p, const ThemePalette& palette, QRect
                                 fitted.height());
             p.save();
             p.setClipPath(clip);
-            p.drawImage(target, image);
+            p.drawPixmap(target, image, QRectF(image.rect()));
             p.restore();
             p.setPen(QPen(withAlpha(palette.primary(), 0.15), 0.5));
             p.setBrush(Qt::NoBrush);

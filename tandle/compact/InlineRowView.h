@@ -11,10 +11,12 @@
 namespace tandle {
 
 class InlineCaretModel;
+class ThumbnailViewSource;
 
 // One row of the compact list: the leading badge (the ⌘-number hint, or the staging position),
 // a one-line summary by kind, the favourite star and the Return glyph on the highlighted row.
-// A click goes to `onTap`; a secondary click opens the row's menu. Paints only.
+// A click goes to `onTap`; a secondary click opens the row's menu. Paints only: an image row's
+// thumbnail comes from `thumbnails`, which loads it in the background and asks for a repaint.
 class InlineRowView : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
         std::optional<int> stagingPosition; // counted from 1
     };
 
-    InlineRowView(InlineCaretModel& model, Fields fields, QWidget* parent = nullptr);
+    InlineRowView(InlineCaretModel& model, ThumbnailViewSource& thumbnails, Fields fields,
+                  QWidget* parent = nullptr);
 
     const Fields& fields() const { return fields_; }
     void setFields(Fields fields);
@@ -49,6 +52,7 @@ private:
     void paintContent(QPainter& p, const ThemePalette& palette, QRectF area);
 
     InlineCaretModel& model_;
+    ThumbnailViewSource& thumbnails_;
     Fields fields_;
     bool hovered_ = false;
 };

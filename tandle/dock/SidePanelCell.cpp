@@ -322,6 +322,11 @@ void SidePanelCell::leaveEvent(QEvent* event) {
         actions_.hover(false);
 }
 
+void SidePanelCell::refreshTime() {
+    if (time_ && services_.timeText)
+        time_->setText(services_.timeText(item_));
+}
+
 void SidePanelCell::mousePressEvent(QMouseEvent* event) {
     // Taken, so that the release comes back here.
     if (event->button() == Qt::LeftButton) {

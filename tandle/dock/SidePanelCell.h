@@ -53,6 +53,8 @@ public:
                   SidePanelCellActions actions, QWidget* parent = nullptr);
 
     void setFlags(const SidePanelCellFlags& flags);
+    // The time text again, against the clock of now.
+    void refreshTime();
     const SidePanelCellFlags& flags() const { return flags_; }
     const ClipboardItem& item() const { return item_; }
     SidePanelCellForm form() const { return form_; }

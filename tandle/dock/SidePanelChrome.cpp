@@ -41,6 +41,16 @@ void clear(QWidget* place) {
     }
 }
 
+// Rebuilding an area deletes its buttons. A redraw that changes nothing an area shows keeps
+// them: otherwise a press in flight (the one that activates the dock lets the search field take
+// the keyboard, which redraws) loses its button before the release, and the click is lost.
+bool unchanged(QWidget* place, const QString& look) {
+    if (place->layout()->count() > 0 && place->property("tandleLook").toString() == look)
+        return true;
+    place->setProperty("tandleLook", look);
+    return false;
+}
+
 QToolButton* symbolButton(QWidget* parent, const QString& name, const QString& symbol,
                           const QColor& color, int size, const QString& help) {
     auto* button = new QToolButton(parent);
@@ -225,6 +235,10 @@ void SidePanelChrome::sync(std::size_t listed) {
 
 void SidePanelChrome::syncHeader() {
     QWidget* place = areas_.header;
+    if (unchanged(place, QStringList{model_.menuBarIconStyle(), model_.appTheme(), model_.edge(),
+                                     QString::number(model_.isPinned())}
+                             .join(u'|')))
+        return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
@@ -279,6 +293,12 @@ void SidePanelChrome::syncHeader() {
 
 void SidePanelChrome::syncChips() {
     QWidget* place = areas_.categoryChips;
+    const SidePanelState& state = model_.state();
+    if (unchanged(place,
+                  QStringList{model_.appTheme(), QString::number(int(state.selectedCategory)),
+                              QString::number(model_.categoryCount(state.selectedCategory))}
+                      .join(u'|')))
+        return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
     row->setSpacing(5);
@@ -302,6 +322,16 @@ void SidePanelChrome::syncChips() {
 
 void SidePanelChrome::syncTagBar() {
     QWidget* place = areas_.tagBar;
+    QStringList look{model_.appTheme(),
+                     QString::fromStdString(model_.state().selectedTagID
+                                                ? model_.state().selectedTagID->toString()
+                                                : ""),
+                     QString::number(model_.allTagsCount())};
+    for (const CustomTag& tag : model_.store().folders.get())
+        look << QString::fromStdString(tag.id.toString() + tag.name)
+             << QString::number(model_.tagCount(tag.id));
+    if (unchanged(place, look.join(u'|')))
+        return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
     row->setSpacing(5);
@@ -331,6 +361,11 @@ void SidePanelChrome::syncTagBar() {
 
 void SidePanelChrome::syncStackBar() {
     QWidget* place = areas_.stackBar;
+    if (unchanged(place, QStringList{model_.appTheme(),
+                                     QString::number(model_.state().stackSelection.size()),
+                                     QString::number(model_.state().pasteStackLoops)}
+                             .join(u'|')))
+        return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
@@ -358,6 +393,9 @@ void SidePanelChrome::syncStackBar() {
 
 void SidePanelChrome::syncEmptyState() {
     QWidget* place = areas_.emptyState;
+    if (unchanged(place,
+                  model_.appTheme() + u'|' + QString::fromStdString(model_.state().searchQuery)))
+        return;
     clear(place);
     QLayout* column = place->layout();
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
@@ -380,6 +418,10 @@ void SidePanelChrome::syncEmptyState() {
 
 void SidePanelChrome::syncFooter(std::size_t listed) {
     QWidget* place = areas_.footer;
+    if (unchanged(place, QStringList{model_.appTheme(), QString::number(model_.state().isSelecting),
+                                     QString::number(listed)}
+                             .join(u'|')))
+        return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());

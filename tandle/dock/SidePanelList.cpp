@@ -52,16 +52,28 @@ SidePanelCellFlags SidePanelList::flagsFor(int index, const ClipboardItem& item)
 void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem>& items) {
     const QString theme = model_.appTheme();
     const bool timestamps = model_.showTimestamps();
-    if (form != form_ || items != items_ || theme != theme_ || timestamps != showTimestamps_) {
+    // A file that vanished or came back since the cells were built changes their badge.
+    if (form != form_ || items != items_ || theme != theme_ || timestamps != showTimestamps_ ||
+        missingOnDisk(items) != missing_) {
         form_ = form;
         theme_ = theme;
         showTimestamps_ = timestamps;
         rebuild(items);
     } else {
-        for (int i = 0; i < cellCount(); ++i)
-            cells_[static_cast<std::size_t>(i)]->setFlags(
-                flagsFor(i, items_[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < cellCount(); ++i) {
+            SidePanelCell* c = cells_[static_cast<std::size_t>(i)];
+            c->setFlags(flagsFor(i, items_[static_cast<std::size_t>(i)]));
+            c->refreshTime();
+        }
     }
+}
+
+std::vector<bool> SidePanelList::missingOnDisk(const std::vector<ClipboardItem>& items) const {
+    std::vector<bool> missing;
+    missing.reserve(items.size());
+    for (const ClipboardItem& item : items)
+        missing.push_back(item.kind != ItemKind::text && model_.isMissingOnDisk(item));
+    return missing;
 }
 
 void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
@@ -69,6 +81,7 @@ void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
     const int vertical = verticalScrollBar()->value();
     const int horizontal = horizontalScrollBar()->value();
     items_ = items;
+    missing_ = missingOnDisk(items_);
     for (SidePanelCell* c : cells_)
         delete c;
     cells_.clear();

@@ -28,7 +28,8 @@ public:
     // The row menu, shown on a secondary click on any cell (left empty until it exists).
     std::function<void(const ClipboardItem&, QPoint global)> contextMenu;
 
-    // Takes the shown items and the model's state; `form` follows the edge.
+    // Takes the shown items and the model's state; `form` follows the edge. Each call also
+    // brings the cells' times and missing-file badges up to date.
     void sync(SidePanelCellForm form, const std::vector<ClipboardItem>& items);
     // Centres the cell at `index`; nothing for an index outside the list.
     void scrollToSelection(int index);
@@ -43,6 +44,7 @@ protected:
 
 private:
     void rebuild(const std::vector<ClipboardItem>& items);
+    std::vector<bool> missingOnDisk(const std::vector<ClipboardItem>& items) const;
     SidePanelCellFlags flagsFor(int index, const ClipboardItem& item) const;
     void reportVisibleCells();
 
@@ -53,6 +55,7 @@ private:
     QBoxLayout* stack_ = nullptr;
     std::vector<SidePanelCell*> cells_;
     std::vector<ClipboardItem> items_;
+    std::vector<bool> missing_; // whether each cell was built with its missing-file badge
     QString theme_;
     bool showTimestamps_ = true;
     std::set<std::string> reported_; // cells that came into view since the last rebuild

@@ -58,7 +58,8 @@ QWidget* area(const char* name, QWidget* parent) {
 } // namespace
 
 SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices services, QWidget* parent)
-    : QWidget(parent), model_(model), services_(std::move(services)) {
+    : QWidget(parent), model_(model), services_(std::move(services)),
+      refreshTick_(services_.executor) {
     setObjectName(QStringLiteral("sidePanel"));
     setFocusPolicy(Qt::StrongFocus);
     if (!services_.addBelowContent)
@@ -266,6 +267,12 @@ void SidePanelView::showEvent(QShowEvent* event) {
     // The edge may have changed while hidden; the field takes the keyboard on the next turn.
     sync();
     model_.requestSearchFocus();
+    refreshTick_.start(refreshTickSeconds, [this] { scheduleSync(); });
+}
+
+void SidePanelView::hideEvent(QHideEvent* event) {
+    refreshTick_.stop();
+    QWidget::hideEvent(event);
 }
 
 void SidePanelView::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "core/support/Signal.h"
 #include "tandle/dock/SidePanelCell.h"
+#include "tandle/system/RepeatingTimer.h"
 
 #include <QWidget>
 
@@ -23,7 +24,8 @@ class SidePanelSearchField;
 // the strip or the empty state), a divider and the footer, on the theme's background with
 // rounded corners. The search field and the root carry the key map. The header, chips, tag bar,
 // stack bar, empty state and footer are filled by SidePanelChrome; rows and cards open the row
-// menu on a secondary click.
+// menu on a secondary click. While shown (a pinned dock may stay up for hours) it redraws on a
+// tick, so times and missing-file badges follow the clock and the disk.
 class SidePanelView : public QWidget {
     Q_OBJECT
 public:
@@ -50,11 +52,14 @@ public:
     void setGripHandle(QWidget* handle);
     // Redraws from the model and the store now (it is otherwise done on the next turn).
     void sync();
+    // Times read in whole minutes; the tick keeps them within half a minute of the truth.
+    static constexpr double refreshTickSeconds = 30;
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -83,6 +88,7 @@ private:
     bool bottom_ = false;
     bool arranged_ = false;
     bool syncPending_ = false;
+    RepeatingTimer refreshTick_;
     Connection changed_;
     Connection storeChanged_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace tandle {
@@ -20,6 +21,10 @@ public:
     virtual bool activate(WindowId window) = 0;
     // Whether the focus is on `window` or inside it.
     virtual bool isFocused(WindowId window) = 0;
+    // Calls `changed` on the main thread each time the window system names another active
+    // window, until replaced (an empty function stops it). Where that cannot be watched nothing
+    // is called, and focusedWindow() is all there is.
+    virtual void watchActiveWindow(std::function<void()> changed) = 0;
 };
 
 } // namespace tandle

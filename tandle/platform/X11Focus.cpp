@@ -130,6 +130,22 @@ bool X11Focus::activate(WindowId window) {
         .empty();
 }
 
+void X11Focus::watchActiveWindow(std::function<void()> changed) {
+    activeWindowChanged_ = std::move(changed);
+    if (watchingRoot_ || !activeWindowChanged_ || !open())
+        return;
+    Display* d = display_->display();
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    display_->onEvent = [this, active](XEvent& event) {
+        if (event.type == PropertyNotify && event.xproperty.atom == active && activeWindowChanged_)
+            activeWindowChanged_();
+    };
+    // Other clients select on the root window too; each gets its own copy of the events.
+    watchingRoot_ =
+        display_->trapErrors([&] { XSelectInput(d, display_->rootWindow(), PropertyChangeMask); })
+            .empty();
+}
+
 bool X11Focus::isFocused(WindowId window) {
     if (!open() || window == 0)
         return false;

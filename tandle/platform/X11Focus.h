@@ -20,6 +20,8 @@ public:
     std::optional<WindowId> focusedWindow() override;
     bool activate(WindowId window) override;
     bool isFocused(WindowId window) override;
+    // Follows _NET_ACTIVE_WINDOW on the root window: only a window manager keeps it.
+    void watchActiveWindow(std::function<void()> changed) override;
 
     // Whether an EWMH window manager that manages the active window is running now.
     bool hasEwmhManager();
@@ -31,6 +33,8 @@ private:
     bool isInside(WindowId inner, WindowId outer);
 
     std::unique_ptr<X11KeyDisplay> display_;
+    std::function<void()> activeWindowChanged_;
+    bool watchingRoot_ = false;
 };
 
 } // namespace tandle

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/KeyCode.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/platform/X11KeyLayout.h"
 #include "tandle/settings/FlatKeyCap.h"
 #include "tandle/system/HotkeyCenter.h"
 
@@ -44,6 +45,23 @@ QString characters(const QKeyEvent& event) {
     if (key >= 0x20 && key <= 0x10FFFF && QChar::isPrint(c))
         return QString::fromUcs4(&c, 1);
     return {};
+}
+
+struct PhysicalKey {
+    uint32_t keyCode;
+    char32_t character;
+};
+
+// The stored code of the key pressed, by its symbol in the keyboard's first group; none off X11
+// or for a key the stored codes do not name.
+std::optional<PhysicalKey> physicalKey(const QKeyEvent& event) {
+    const auto keysym = x11_key_layout::firstGroupKeysym(event.nativeScanCode());
+    if (!keysym)
+        return std::nullopt;
+    const auto keyCode = keycode::keyCodeForKeysym(*keysym);
+    if (!keyCode)
+        return std::nullopt;
+    return PhysicalKey{*keyCode, x11_key_layout::latinCharacter(*keysym)};
 }
 
 ShortcutRecorderModel::Hotkey hotkeyFor(HotkeyCenter& center) {
@@ -166,12 +184,23 @@ void ShortcutRecorderView::takeKey(const QKeyEvent& event) {
     }
     if (event.type() != QEvent::KeyPress)
         return;
-    uint32_t keyCode = event.key() == Qt::Key_Escape
-                           ? keycode::escape
-                           : keycode::keyCodeForQtKey(event.key()).value_or(keycode::unknown);
-    if (keyCode == keycode::unknown && event.nativeVirtualKey() != 0)
-        keyCode = keycode::keyCodeForKeysym(event.nativeVirtualKey()).value_or(keycode::unknown);
-    const QByteArray glyph = HotkeyCenter::keySymbol(keyCode, characters(event)).toUtf8();
+    uint32_t keyCode = keycode::unknown;
+    QString typed = characters(event);
+    if (event.key() == Qt::Key_Escape) {
+        keyCode = keycode::escape;
+    } else if (const auto physical = physicalKey(event)) {
+        // The key itself, as the grab will take it: under a Cyrillic layout the B key types
+        // "и", yet it is the B key that Ctrl+B grabs.
+        keyCode = physical->keyCode;
+        if (physical->character)
+            typed = QString::fromUcs4(&physical->character, 1);
+    } else {
+        keyCode = keycode::keyCodeForQtKey(event.key()).value_or(keycode::unknown);
+        if (keyCode == keycode::unknown && event.nativeVirtualKey() != 0)
+            keyCode =
+                keycode::keyCodeForKeysym(event.nativeVirtualKey()).value_or(keycode::unknown);
+    }
+    const QByteArray glyph = HotkeyCenter::keySymbol(keyCode, typed).toUtf8();
     model_.keyDown(keyCode, std::string(glyph.constData(), glyph.size()));
 }
 

@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 #include <cassert>
 
@@ -118,10 +119,7 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     };
     s.pruneMissingFiles = [] { return AppEnvironment::shared().store.pruneMissingFiles().size(); };
     s.pruneOlderThan = [](double maxAge) {
-        std::vector<Uuid> ids;
-        for (const ClipboardItem& item : AppEnvironment::shared().store.pruneOlderThan(maxAge))
-            ids.push_back(item.id);
-        return ids;
+        return AppEnvironment::shared().store.pruneOlderThan(maxAge);
     };
     if (hotkeyCenter_) {
         s.setHotkeyTrigger = [this](std::function<void()> trigger) {
@@ -161,6 +159,9 @@ AppDelegateRuntime::~AppDelegateRuntime() {
     app_.removeEventFilter(settingsShortcut_.get());
     settings_.reset();
     panels_.reset();
+    // Background work hands its answer back through executor_, which goes with this object:
+    // what still runs (a long count, an image import) ends first.
+    QThreadPool::globalInstance()->waitForDone();
     if (sharedRuntime == this)
         sharedRuntime = nullptr;
 }

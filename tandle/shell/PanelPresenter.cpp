@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace tandle {
@@ -39,11 +40,26 @@ PanelPresenter::PanelPresenter(UserDefaults& defaults, WindowSystem& windows, Fo
       statusClick_(services_.clock ? *services_.clock : SystemClock::shared()) {
     // Without them a click elsewhere or a lost keyboard would leave the panels up for good.
     Q_ASSERT(services_.windowDidResignKey && services_.outsideClick);
+    focus_.watchActiveWindow([this] { followActiveWindow(); });
 }
 
 PanelPresenter::~PanelPresenter() {
     *alive_ = false;
+    focus_.watchActiveWindow({});
     removeOutsideClickMonitor();
+}
+
+bool PanelPresenter::sidePanelIsPinnedUp() const {
+    return shown(sidePanel_) && defaults_.boolean(QStringLiteral("sidePanelPinned"), false);
+}
+
+void PanelPresenter::followActiveWindow() {
+    // A pinned dock stays up while the user works elsewhere: its paste goes to the window the
+    // user went to, not to the one the dock was summoned from.
+    if (!sidePanelIsPinnedUp())
+        return;
+    if (const auto active = focus_.focusedWindow(); active && !isOwnWindow(*active))
+        returnTo_ = active;
 }
 
 void PanelPresenter::setPasteHandlers(PanelViews::Select pasteSelection,
@@ -196,6 +212,8 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
 std::optional<FocusTracker::WindowId> PanelPresenter::giveKeyboardBack() {
     ++keyRequests_;
     awaitingKey_ = nullptr;
+    // Without a window manager to report it, the window in front now is the best guess too.
+    followActiveWindow();
     if (returnTo_ && focus_.activate(*returnTo_))
         return returnTo_;
     return std::nullopt;
@@ -232,6 +250,17 @@ bool PanelPresenter::isOwnPanel(FocusTracker::WindowId window) const {
             return true;
     }
     return false;
+}
+
+bool PanelPresenter::isOwnWindow(FocusTracker::WindowId window) const {
+    if (isOwnPanel(window))
+        return true;
+    // The floating panels beside them (the preview, the text editor) are no place to paste
+    // into either. internalWinId() makes no native window where there is none.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWidget* w) {
+        return w->windowType() == Qt::Tool && FocusTracker::WindowId(w->internalWinId()) == window;
+    });
 }
 
 PopoverPanel* PanelPresenter::panelFor(DisplayStyle style) const {

@@ -89,7 +89,8 @@ public:
     std::optional<FocusTracker::WindowId> hidePanels(bool reactivate);
 
     // A pinned side dock that stays up after a paste: stops asking for the keyboard and gives it
-    // back to the window remembered at showing. Returns that window when it could be asked.
+    // back to the window the user works in (the one remembered at showing, or the one the user
+    // went to since). Returns that window when it could be asked.
     std::optional<FocusTracker::WindowId> giveKeyboardBack();
 
     bool usesRememberedPosition() const;
@@ -139,6 +140,12 @@ private:
     DisplayStyle availableStyle(DisplayStyle style) const;
     void orderOutAllBut(DisplayStyle shown);
     bool isOwnPanel(FocusTracker::WindowId window) const;
+    // One of the panels, or a floating panel of ours (the preview, the text editor).
+    bool isOwnWindow(FocusTracker::WindowId window) const;
+    bool sidePanelIsPinnedUp() const;
+    // While a pinned side dock is up, the window another application brings to the front is the
+    // one to give the keyboard back to.
+    void followActiveWindow();
     std::optional<ScreenFrames> screenUnderPointer();
     Rect frameOf(const QWidget& panel) const;
     void moveOrigin(PopoverPanel& panel, Point origin);

@@ -277,7 +277,7 @@ QWidget* PanelRuntime::makeCompactView(UserDefaults& defaults, Executor& executo
     compactModel_ = std::make_unique<InlineCaretModel>(
         environment.store, environment.pasteStack, defaults, executor, *actions_, std::move(select),
         std::move(dismiss), std::move(services));
-    auto* view = new InlineCaretView(*compactModel_);
+    auto* view = new InlineCaretView(*compactModel_, executor, ThumbnailCache::shared());
     // The first showing is told before the panel exists; the view counts coming on screen.
     QObject::connect(&AppEvents::shared(), &AppEvents::inlinePanelWillShow, view,
                      [model = compactModel_.get()] { model->resetForShow(); });

@@ -113,15 +113,18 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
         summary_->setLine(statsLine(*full));
         return;
     }
+    // The count may outlive this footer (a quit while it runs): the worker holds only its text
+    // and the executor, never `this`; the answer is taken on the main thread if still wanted.
     const Uuid id = item.id;
-    executor_.runInBackground(TaskPriority::userInitiated,
-                              [this, alive = alive_, id, text = std::move(*full)] {
-                                  preview::DetailsLine line = statsLine(text);
-                                  executor_.postMain([this, alive, id, line = std::move(line)] {
-                                      if (*alive && summaryFor_ == id)
-                                          summary_->setLine(line);
-                                  });
-                              });
+    Executor& executor = executor_;
+    executor.runInBackground(TaskPriority::userInitiated,
+                             [&executor, this, alive = alive_, id, text = std::move(*full)] {
+                                 preview::DetailsLine line = statsLine(text);
+                                 executor.postMain([this, alive, id, line = std::move(line)] {
+                                     if (*alive && summaryFor_ == id)
+                                         summary_->setLine(line);
+                                 });
+                             });
 }
 
 } // namespace tandle

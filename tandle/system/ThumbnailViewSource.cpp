@@ -19,7 +19,7 @@ QPixmap ThumbnailViewSource::thumbnail(const QUrl& url, int) {
         return {};
     if (const QImage cached = thumbnails_.cached(path); !cached.isNull())
         return QPixmap::fromImage(cached);
-    if (loading_.contains(path))
+    if (loading_.contains(path) || failed_.contains(path))
         return {};
     loading_.insert(path);
     std::weak_ptr<bool> alive = alive_;
@@ -32,8 +32,11 @@ QPixmap ThumbnailViewSource::thumbnail(const QUrl& url, int) {
             if (!token || !*token)
                 return;
             loading_.remove(path);
-            // A file that gives no thumbnail keeps the placeholder; nothing to repaint.
-            if (made && ready_)
+            // A file that gives no thumbnail keeps the placeholder and is not read again: every
+            // repaint would otherwise decode it anew.
+            if (!made)
+                failed_.insert(path);
+            else if (ready_)
                 ready_();
         });
     });

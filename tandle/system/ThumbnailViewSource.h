@@ -24,8 +24,9 @@ public:
     ThumbnailViewSource(const ThumbnailViewSource&) = delete;
     ThumbnailViewSource& operator=(const ThumbnailViewSource&) = delete;
 
-    // The file's thumbnail, or null while it loads or when the file gives none. The height is
-    // the row's; the painter scales the thumbnail to fit it.
+    // The file's thumbnail, or null while it loads or when the file gives none (remembered: such
+    // a file is not read again by this source). The height is the row's; the painter scales the
+    // thumbnail to fit it.
     QPixmap thumbnail(const QUrl& url, int height);
 
 private:
@@ -33,6 +34,7 @@ private:
     ThumbnailCache& thumbnails_;
     std::function<void()> ready_;
     QSet<QString> loading_;
+    QSet<QString> failed_;
     std::shared_ptr<bool> alive_;
 };
 

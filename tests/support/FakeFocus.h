@@ -33,6 +33,15 @@ public:
             focused = pendingFocus;
         return focused == window;
     }
+    void watchActiveWindow(std::function<void()> changed) override {
+        activeWindowChanged = std::move(changed);
+    }
+    // The user brings another window to the front, as the window manager would report it.
+    void activateElsewhere(WindowId window) {
+        focused = window;
+        if (activeWindowChanged)
+            activeWindowChanged();
+    }
 
     std::optional<WindowId> focused;
     std::vector<WindowId> activated;
@@ -40,6 +49,7 @@ public:
     // How many isFocused() checks pass before a requested focus arrives; -1: never.
     int focusFollowsAfter = 0;
     int focusChecks = 0;
+    std::function<void()> activeWindowChanged;
 
 private:
     std::optional<WindowId> pendingFocus;

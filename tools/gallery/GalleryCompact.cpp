@@ -10,6 +10,7 @@
 #include "tandle/compact/InlineCaretView.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/ItemActions.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -36,13 +37,14 @@ struct CompactScene {
     ItemActions actions{store, *defaults, executor,
                         ItemActions::Services{quiet, quiet, quiet, quiet, quiet, quiet}};
     InlineCaretModel model{store, pasteStack, *defaults, executor, actions, {}, {}};
+    ThumbnailCache thumbnails;
     std::unique_ptr<InlineCaretView> view;
 
     explicit CompactScene(const QString& theme) {
         defaults->set("appTheme", theme);
         fillHistory(store, clock, std::filesystem::path(dir.path().toStdString()));
         executor.drain();
-        view = std::make_unique<InlineCaretView>(model);
+        view = std::make_unique<InlineCaretView>(model, executor, thumbnails);
         view->resize(panelSize);
         view->move(40, 40);
         view->show();

@@ -52,13 +52,14 @@ private slots:
         QCOMPARE(f.source->thumbnail(f.image, 22).size(), QSize(64, 32));
     }
 
-    void fileWithoutAThumbnailAsksForNoRepaint() {
+    void fileWithoutAThumbnailAsksForNoRepaintAndIsNotReadAgain() {
         Fixture f;
         QVERIFY(f.source->thumbnail(f.broken, 22).isNull());
         f.executor.drain();
         QCOMPARE(f.repaints, 0);
-        QVERIFY(f.source->thumbnail(f.broken, 22).isNull());
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // tried again, as the cache says
+        for (int paint = 0; paint < 3; ++paint)
+            QVERIFY(f.source->thumbnail(f.broken, 22).isNull());
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
     }
 
     void sourceGoneBeforeTheLoadLandsIsLeftAlone() {

@@ -5,11 +5,14 @@
 #include "tandle/compact/InlineRowView.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/system/ThumbnailCache.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+
+#include <fstream>
 
 using namespace tandle;
 using tandle::test::CompactFixture;
@@ -21,7 +24,8 @@ namespace {
 struct ShownPanel {
     CompactFixture f;
     PopoverPanel panel{InlineCaretView::panelSize, 10, *f.defaults};
-    InlineCaretView* view = new InlineCaretView(f.model);
+    ThumbnailCache thumbnails;
+    InlineCaretView* view = new InlineCaretView(f.model, f.executor, thumbnails);
     bool shownAndKey = false;
 
     explicit ShownPanel(const std::string& letters = "edcba") : f(letters) {
@@ -206,6 +210,32 @@ private slots:
         QTest::newRow("ninth row") << 9 << 0 << "Ctrl+9" << true;
         QTest::newRow("tenth row") << 10 << 0 << "10" << false;
         QTest::newRow("staged third") << 2 << 3 << "3" << false;
+    }
+
+    // A large picture or a broken file must not hold up a showing: painting only looks the
+    // thumbnail up, the decoding runs in the background, and a file that gives none is not
+    // read again on the next repaints.
+    void imageRowsDecodeThumbnailsOffThePaintAndOnlyOnce() {
+        ShownPanel p("");
+        const ClipboardItem good = p.f.addImage(std::nullopt, Qt::blue);
+        const ClipboardItem broken = p.f.addImage(std::nullopt, Qt::green);
+        const QString brokenFile = QString::fromStdString(p.f.store.imageURL(broken)->string());
+        std::ofstream(*p.f.store.imageURL(broken), std::ios::trunc) << "not a png";
+        const QString goodFile = QString::fromStdString(p.f.store.imageURL(good)->string());
+        p.settle();
+        QCOMPARE(p.view->rows().size(), std::size_t(2));
+
+        p.view->grab();
+        QVERIFY(p.thumbnails.cached(goodFile).isNull());
+        QCOMPARE(p.f.executor.pendingBackground(), std::size_t(2));
+        p.f.executor.runBackground();
+        p.settle();
+        QCOMPARE(p.thumbnails.cached(goodFile).size(), QSize(4, 3));
+        QVERIFY(p.thumbnails.cached(brokenFile).isNull());
+
+        for (int paint = 0; paint < 3; ++paint)
+            p.view->grab();
+        QCOMPARE(p.f.executor.pendingBackground(), std::size_t(0));
     }
 
     void rowBadges() {

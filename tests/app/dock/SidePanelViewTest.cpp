@@ -203,6 +203,47 @@ private slots:
     }
 
     // A click on a row selects and pastes it; in selection mode it stages it.
+    // A pinned dock stays up for hours: its rows follow the clock and the disk on a tick, as
+    // they would on any redraw, without waiting for the history to change.
+    void shownRowsRefreshTheirTimeAndMissingBadgeOnTheTick() {
+        DockFixture f("");
+        const ClipboardItem shot = f.addImage(std::string("/tmp/shot.png"));
+        ThumbnailCache thumbnails;
+        const FakeClock& clock = f.clock;
+        SidePanelView view(
+            f.model, SidePanelCellServices{f.executor,
+                                           thumbnails,
+                                           {},
+                                           {},
+                                           [&clock](const ClipboardItem& item) {
+                                               const double s = clock.now().secondsSince1970 -
+                                                                item.createdAt.secondsSince1970;
+                                               return QString("%1 min").arg(int(s / 60));
+                                           },
+                                           {}});
+        view.resize(340, 700);
+        view.show();
+        f.executor.runMain();
+        QCoreApplication::processEvents();
+        const auto cell = [&view] { return view.list().cell(0); };
+        QCOMPARE(cell()->item().id, shot.id);
+        QCOMPARE(cell()->timeLabel()->text(), QString("0 min"));
+        QVERIFY(!cell()->findChild<QWidget*>("missingBadge"));
+
+        f.services.missing.insert(shot.id);
+        f.executor.advance(SidePanelView::refreshTickSeconds * 4); // two minutes on
+        QCoreApplication::processEvents();
+        QCOMPARE(cell()->timeLabel()->text(), QString("2 min"));
+        QVERIFY(cell()->findChild<QWidget*>("missingBadge"));
+
+        // Hidden, it does not tick.
+        view.hide();
+        f.services.missing.clear();
+        f.executor.advance(SidePanelView::refreshTickSeconds * 4);
+        QCoreApplication::processEvents();
+        QVERIFY(cell()->findChild<QWidget*>("missingBadge"));
+    }
+
     void clickOnARow() {
         ViewFixture f;
         SidePanelCell* third = f.view->list().cell(2);

@@ -6,6 +6,7 @@
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeKeySynthesizer.h"
 
+#include <QLabel>
 #include <QTest>
 
 using namespace tandle;
@@ -36,7 +37,9 @@ struct PasteFixture : PresenterFixture {
     // Shows the panel, which takes the focus as it does on screen.
     void showAndForget(DisplayStyle style) {
         presenter->showPanel(style, false, false);
-        focus.focused = panelWindow;
+        focus.focused = style == DisplayStyle::sidePanel
+                            ? FocusTracker::WindowId(presenter->sidePanel()->winId())
+                            : panelWindow;
         calls.clear();
     }
 };
@@ -156,13 +159,54 @@ private slots:
         QCOMPARE(f.keys.pastes, 1);
         // A second paste from the pinned dock goes the same way.
         if (pinned) {
-            f.focus.focused = PasteFixture::panelWindow;
+            f.focus.focused = FocusTracker::WindowId(f.presenter->sidePanel()->winId());
             f.selectFromSide(textItem("again"));
             QCOMPARE(f.focus.activated.size(), std::size_t(2));
             f.executor.runMain();
             f.executor.advance(0.05);
             QCOMPARE(f.keys.pastes, 2);
         }
+    }
+
+    // A pinned dock stays up while the user works elsewhere: a paste from it goes to the window
+    // the user went to, never back to the one it was summoned from. Our own windows (the dock,
+    // the preview) coming to the front are not where the user works.
+    void pinnedSideDockPastesIntoTheWindowTheUserWentTo() {
+        constexpr FocusTracker::WindowId otherWindow = 0x700001;
+        PasteFixture f;
+        f.defaults->set("sidePanelPinned", true);
+        f.showAndForget(DisplayStyle::sidePanel);
+        f.selectFromSide(textItem("first"));
+        f.executor.runMain();
+        QCOMPARE(f.keys.pastes, 1);
+
+        f.focus.activateElsewhere(otherWindow);
+        QLabel preview(QStringLiteral("preview"), nullptr, Qt::Tool);
+        f.focus.activateElsewhere(FocusTracker::WindowId(preview.winId()));
+        const auto dock = FocusTracker::WindowId(f.presenter->sidePanel()->winId());
+        f.focus.activateElsewhere(dock);
+        f.selectFromSide(textItem("second"));
+        QCOMPARE(f.focus.activated, (std::vector<FocusTracker::WindowId>{
+                                        PresenterFixture::editorWindow, otherWindow}));
+        f.executor.runMain();
+        QCOMPARE(f.keys.pastes, 2);
+        QCOMPARE(f.focus.focused, std::optional(otherWindow));
+        QVERIFY(f.presenter->sidePanel()->isVisible());
+
+        // Hiding it gives the keyboard to that window too.
+        f.presenter->hidePanels(true);
+        QCOMPARE(f.focus.activated.back(), otherWindow);
+    }
+
+    // An unpinned dock hides when the user goes elsewhere; whatever comes to the front while it
+    // is up does not change where its paste goes.
+    void unpinnedSideDockKeepsTheWindowItWasSummonedFrom() {
+        PasteFixture f;
+        f.showAndForget(DisplayStyle::sidePanel);
+        f.focus.activateElsewhere(0x700001);
+        f.focus.focused = FocusTracker::WindowId(f.presenter->sidePanel()->winId());
+        f.selectFromSide(textItem("docked"));
+        QCOMPARE(f.focus.activated, std::vector{PresenterFixture::editorWindow});
     }
 
     // Summoned with the keyboard on no window: nothing to give it back to, the paste follows

@@ -1,4 +1,5 @@
 #include "SpotlightFixture.h"
+
 #include "support/FakeLinkFetcher.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestRegistry.h"
@@ -14,6 +15,7 @@
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightPreviewPane.h"
 #include "tandle/system/ThumbnailCache.h"
+#include <memory>
 
 #include <QApplication>
 #include <QClipboard>
@@ -618,6 +620,31 @@ private slots:
         QVERIFY(f.state().selectedItem()->isTextTruncated);
         QCOMPARE(v.pane().summary().text().section(u'•', 0, 2),
                  QStringLiteral("50,008 chars • 10,001 words • 2 lines "));
+    }
+
+    // The count of a long text runs on a worker; the pane may be gone (the program quitting)
+    // before it ends. The worker must not touch the pane: under the sanitizers a read of the
+    // freed pane fails this test.
+    void aCountOutlivingThePaneTouchesNothingOfIt() {
+        SpotlightFixture f("");
+        std::string older;
+        std::string newer;
+        for (int i = 0; i < 6000; ++i) {
+            older += "older ";
+            newer += "newer ";
+        }
+        f.addTexts({older, newer});
+        f.controller.viewAppeared();
+        auto v = std::make_unique<PreviewView>(f);
+        f.model.moveSelection(1, false);
+        QCoreApplication::processEvents();
+        f.executor.runMain();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+
+        v.reset();
+        f.executor.runBackground();
+        QCOMPARE(f.executor.runMain(), std::size_t(1)); // the answer lands and is dropped
     }
 
     void dismissRemovesAMissingFileEntry() {

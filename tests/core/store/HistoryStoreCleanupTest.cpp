@@ -1,8 +1,11 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include "core/paste/PasteStack.h"
+
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <unordered_set>
 
 namespace tandle::test {
 namespace {
@@ -26,7 +29,7 @@ TEST_F(Cleanup, AgeLimitOfZeroOrLessDoesNothing) {
     }
 }
 
-TEST_F(Cleanup, PruneSparesProtectedItemsOfAnyAgeAndReturnsOnlyWindowItems) {
+TEST_F(Cleanup, PruneSparesProtectedItemsOfAnyAgeAndReturnsEveryDeletedId) {
     clock.set(Date{start + 3 * 3600});
     CustomTag tag{Uuid::generate(), "Keep", Date{start}};
     seedTag(tag);
@@ -42,21 +45,15 @@ TEST_F(Cleanup, PruneSparesProtectedItemsOfAnyAgeAndReturnsOnlyWindowItems) {
     auto image = seedImage(pngBytes(10, 1), start + 50);
     openStore();
     ASSERT_EQ(store->items.get().size(), 30u);
-    const std::vector<ClipboardItem> windowBefore = store->items.get();
     store->filtered("old", ItemCategory::all);
 
     auto removed = store->pruneOlderThan(3600);
 
-    // The window held the ten new, the image, and the 19 newest old texts (one of them tagged).
-    std::vector<ClipboardItem> expected;
-    for (const auto& item : windowBefore) {
-        if (item.text && item.text->rfind("old ", 0) == 0 && item.id != old[39].id)
-            expected.push_back(item);
-        else if (item.id == image.id)
-            expected.push_back(item);
-    }
-    EXPECT_EQ(idsOf(removed), idsOf(expected));
-    EXPECT_EQ(removed.size(), 19u);
+    // Every unprotected old row, the 19 old texts the window held and the 19 beyond it alike.
+    std::vector<Uuid> expected{image.id};
+    for (int i = 1; i < 39; ++i)
+        expected.push_back(old[static_cast<std::size_t>(i)].id);
+    EXPECT_THAT(removed, ::testing::UnorderedElementsAreArray(expected));
     EXPECT_EQ(store->items.get().size(), 11u);
     EXPECT_EQ(storedCount(), 12); // ten new, the favourite, the tagged one
     EXPECT_TRUE(storedRow(old[0].id).has_value());
@@ -68,18 +65,46 @@ TEST_F(Cleanup, PruneSparesProtectedItemsOfAnyAgeAndReturnsOnlyWindowItems) {
     EXPECT_TRUE(store->pruneOlderThan(3600).empty());
 }
 
-TEST_F(Cleanup, PruneOfRowsOutsideTheWindowReturnsNothing) {
+TEST_F(Cleanup, PruneOfRowsOutsideTheWindowReportsThemAndLeavesTheWindow) {
     clock.set(Date{start + 3 * 3600});
-    seedTexts(5, "old ");
+    auto old = seedTexts(5, "old ");
     std::vector<ClipboardItem> recent;
     for (int i = 0; i < 30; ++i)
         recent.push_back(textRecord("new " + std::to_string(i), start + 2 * 3600 + i));
     seed(recent);
     openStore();
 
-    EXPECT_TRUE(store->pruneOlderThan(3600).empty());
+    EXPECT_THAT(store->pruneOlderThan(3600), ::testing::UnorderedElementsAreArray(idsOf(old)));
     EXPECT_EQ(storedCount(), 30);
     EXPECT_EQ(store->items.get().size(), 30u);
+}
+
+// A stack picked from search results can hold items far beyond the window; once the clean-up
+// deletes them they must neither count nor paste.
+TEST_F(Cleanup, PasteStackLosesAgedOutItemsFromBeyondTheWindow) {
+    clock.set(Date{start + 3 * 3600});
+    auto old = seedTexts(3, "old ");
+    std::vector<ClipboardItem> recent;
+    for (int i = 0; i < 40; ++i)
+        recent.push_back(textRecord("new " + std::to_string(i), start + 2 * 3600 + i));
+    seed(recent);
+    openStore();
+    ASSERT_EQ(store->items.get().size(), 30u);
+    std::vector<ClipboardItem> picked = store->filtered("old", ItemCategory::all);
+    ASSERT_EQ(picked.size(), 3u);
+    picked.push_back(store->items.get().front());
+    PasteStack stack;
+    stack.start(picked, false);
+
+    const std::vector<Uuid> deleted = store->pruneOlderThan(3600);
+    const std::unordered_set<Uuid> gone(deleted.begin(), deleted.end());
+    stack.pruneKeeping([&gone](const ClipboardItem& item) { return !gone.contains(item.id); });
+
+    ASSERT_EQ(stack.total(), 1);
+    EXPECT_EQ(stack.items().front().text, std::optional<std::string>("new 39"));
+    EXPECT_TRUE(stack.isActive());
+    for (const auto& item : old)
+        EXPECT_FALSE(storedRow(item.id).has_value());
 }
 
 TEST_F(Cleanup, MissingFilesRemoveTheirItemsProtectedOrNot) {

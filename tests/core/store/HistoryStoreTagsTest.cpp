@@ -143,7 +143,7 @@ TEST_F(Tags, TaggingManyItemsTagsEachOnceInWindowAndDatabase) {
 
     store->setItemsFolder({window[0], window[2], window[0]}, tag.id);
 
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1); // once, when both are tagged
     EXPECT_EQ(store->items.get()[0].folderID, tag.id);
     EXPECT_EQ(store->items.get()[1].folderID, std::nullopt);
     EXPECT_EQ(store->items.get()[2].folderID, tag.id);

@@ -75,3 +75,24 @@ TEST(Published, SetAndMutateNotifyWithNewValue) {
     EXPECT_EQ(items.get(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 3}));
 }
+
+TEST(Published, HoldsDeferTheNoticeToTheEndOfTheOutermostHold) {
+    Published<std::vector<int>> items;
+    std::vector<std::vector<int>> told;
+    auto connection = items.changed.connect([&](const auto& v) { told.push_back(v); });
+    {
+        const Published<std::vector<int>>::Hold outer(items);
+        items.set({1});
+        {
+            const Published<std::vector<int>>::Hold inner(items);
+            items.mutate([](std::vector<int>& v) { v.push_back(2); });
+        }
+        EXPECT_TRUE(told.empty());
+        items.mutate([](std::vector<int>& v) { v.push_back(3); });
+    }
+    EXPECT_EQ(told, (std::vector<std::vector<int>>{{1, 2, 3}}));
+    { const Published<std::vector<int>>::Hold unchanged(items); }
+    EXPECT_EQ(told.size(), 1u);
+    items.set({});
+    EXPECT_EQ(told.size(), 2u);
+}

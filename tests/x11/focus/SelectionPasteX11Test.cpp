@@ -53,6 +53,7 @@ struct Shell {
         PanelViews views;
         views.popover = [] { return new QLineEdit; };
         views.spotlight = [](PanelViews::Select, PanelViews::Dismiss) { return new QLineEdit; };
+        views.sidePanel = [](PanelViews::Select, PanelViews::Dismiss) { return new QLineEdit; };
         // The application delegate's rules, reduced to what this test needs: a click in another
         // application hides the panels; a panel losing the keyboard is left to the test.
         PanelPresenterServices services;
@@ -140,6 +141,34 @@ private slots:
         QVERIFY(!shell.presenter->panel()->isVisible());
         QTRY_COMPARE(editor.field->text(), text);
         QVERIFY(shell.focus.isFocused(editor.id()));
+    }
+
+    // Two applications' windows: the pinned dock is summoned over the first, then the user works
+    // in the second (and, with a window manager, clicks into the dock). Its paste lands in the
+    // second window, and the dock stays up.
+    void pinnedSideDockPastesIntoTheWindowTheUserWentTo() {
+        Shell shell;
+        shell.defaults->set("sidePanelPinned", true);
+        Editor first;
+        Editor second;
+        second.window.setGeometry(100, 300, 300, 80);
+        second.window.show();
+        QVERIFY(focusEditor(first, shell.focus));
+        shell.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        const auto dock = FocusTracker::WindowId(shell.presenter->sidePanel()->winId());
+        QVERIFY(QTest::qWaitFor([&] { return shell.focus.isFocused(dock); }, 5000));
+
+        QVERIFY(focusEditor(second, shell.focus));
+        if (test::X11TestDesktop::wantsWindowManager()) {
+            // The manager names each active window in turn; the dock is not where one works.
+            QTRY_COMPARE(shell.presenter->returnTo(), std::optional(second.id()));
+            QVERIFY(shell.focus.activate(dock));
+            QTRY_VERIFY(shell.focus.focusedWindow() == dock);
+        }
+        shell.paste->pasteSelectionFromSidePanel(textItem(QStringLiteral("to the second ✓")));
+        QTRY_COMPARE(second.field->text(), QStringLiteral("to the second ✓"));
+        QCOMPARE(first.field->text(), QString());
+        QVERIFY(shell.presenter->sidePanel()->isVisible());
     }
 
     void hidingWithoutReactivationLeavesTheFocusWhereItFalls() {

@@ -2,9 +2,12 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <optional>
+#include <vector>
 
 namespace tandle::test {
 
@@ -28,6 +31,25 @@ public:
     }
     static bool run(const QStringList& arguments) {
         return QProcess::execute("xdotool", arguments) == 0;
+    }
+
+    // Presses and releases the key `keycode` as a keyboard would, the modifier keys `held` down
+    // around it: by key code, so the active layout group decides what it types.
+    bool tap(unsigned keycode, const std::vector<KeySym>& held = {}) {
+        for (KeySym modifier : held)
+            XTestFakeKeyEvent(display_, this->keycode(modifier), True, CurrentTime);
+        XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
+        XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
+        for (auto it = held.rbegin(); it != held.rend(); ++it)
+            XTestFakeKeyEvent(display_, this->keycode(*it), False, CurrentTime);
+        return sync() == 0;
+    }
+    // Locks the keyboard's layout group (0 is the first); true once the server reports it.
+    bool lockGroup(unsigned group) {
+        if (!XkbLockGroup(display_, XkbUseCoreKbd, group) || sync() != 0)
+            return false;
+        XkbStateRec state{};
+        return XkbGetState(display_, XkbUseCoreKbd, &state) == Success && state.group == group;
     }
 
     // Grabs the chord on the root window; false when the server refused it (BadAccess).

@@ -9,6 +9,7 @@
 #include "x11/platform/X11TestMain.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 
 // X11 last: its macros (None, Bool, ...) clash with Qt's names.
@@ -96,6 +97,34 @@ private slots:
 
         QVERIFY(other.heldElsewhere(b, ControlMask));
         QVERIFY(r.summonsAfter({"ctrl+b"}, 1));
+    }
+
+    // Under a Cyrillic layout the K key types "л": the recorder names the key by the symbol it
+    // carries in the first group, as the grab takes it, and the chord then summons with the
+    // Cyrillic group still on.
+    void aKeyPressedUnderACyrillicLayoutIsRecordedAsThePhysicalKey() {
+        QCOMPARE(QProcess::execute("setxkbmap", {"-layout", "us,ru"}), 0);
+        test::KeyTestClient other;
+        QVERIFY(other.lockGroup(1));
+        Recording r;
+        QVERIFY(r.start());
+        const unsigned k = other.keycode(XK_k);
+        QVERIFY(k != 0);
+
+        r.recorder->keyCap().click();
+        QVERIFY(other.tap(k));
+        QTRY_COMPARE(r.recorder->model().stage(), ShortcutRecorderModel::Stage::idle);
+        QCOMPARE(r.recorder->keyCap().look(), FlatKeyCap::Look::finished);
+        QCOMPARE(r.center->displayText(), u"Ctrl+K"_qs);
+        QVERIFY(other.heldElsewhere(k, ControlMask));
+
+        QVERIFY(other.tap(k, {XK_Control_L}));
+        QVERIFY(QTest::qWaitFor([&] { return r.executor.pendingMain() >= 1; }, 5000));
+        r.executor.runMain();
+        QCOMPARE(r.summons, 1);
+
+        QVERIFY(other.lockGroup(0));
+        QCOMPARE(QProcess::execute("setxkbmap", {"-layout", "us"}), 0);
     }
 };
 

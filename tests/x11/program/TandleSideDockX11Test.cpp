@@ -22,6 +22,8 @@ namespace {
 
 // Every wait is bounded; a machine busy with the parallel suite may take its time.
 constexpr int patience = 30000;
+// Below the dock's top edge: grip, header, search box and category chips, then the first row.
+constexpr int firstRowOffset = 150;
 
 } // namespace
 
@@ -73,6 +75,32 @@ private slots:
         QVERIFY(xdotool({"type", "!"}));
         QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older + "!", patience);
         QVERIFY(visibleWindows(tandle_.processId()).contains(*dock));
+    }
+
+    // The pinned dock stays up while the user goes on in another window: a click on a row then
+    // pastes into that window, not into the one the dock was summoned from.
+    void pinnedDockPastesIntoTheWindowTheUserWentTo() {
+        const QString editorText = editor_.toPlainText();
+        const QString newest = QStringLiteral("third entry ✓");
+        QApplication::clipboard()->setText(newest);
+        QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, newest), 1LL, patience);
+        std::optional<QString> dock;
+        for (const QString& window : visibleWindows(tandle_.processId()))
+            if (windowFrame(window).width() == 340)
+                dock = window;
+        QVERIFY(dock);
+
+        QPlainTextEdit other;
+        QVERIFY(showInFront(other, QPoint(420, 120), patience));
+        // The newest row, the first under the dock's header, search box and chips.
+        const QRect frame = windowFrame(*dock);
+        QVERIFY(xdotool({"mousemove", QString::number(frame.x() + frame.width() / 2),
+                         QString::number(frame.y() + firstRowOffset), "click", "1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(other.toPlainText(), newest, patience);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &other, patience);
+        QCOMPARE(editor_.toPlainText(), editorText);
+        QVERIFY(visibleWindows(tandle_.processId()).contains(*dock));
+        QVERIFY(xdotool({"mousemove", "900", "790"}));
     }
 };
 

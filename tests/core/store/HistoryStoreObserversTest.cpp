@@ -1,0 +1,85 @@
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace tandle::test {
+namespace {
+
+// What an observer reads back while it is told of a change: the counts the tag bar and the
+// category chips show, and the tag's filtered list.
+struct Reading {
+    std::int64_t tagged = -1;
+    std::int64_t favorites = -1;
+    std::int64_t all = -1;
+    std::size_t taggedListed = 0;
+
+    bool operator==(const Reading&) const = default;
+};
+
+void PrintTo(const Reading& r, std::ostream* os) {
+    *os << "{tagged " << r.tagged << ", favorites " << r.favorites << ", all " << r.all
+        << ", listed " << r.taggedListed << "}";
+}
+
+struct OperationCase {
+    const char* name;
+    std::function<void(HistoryStore&, const ClipboardItem&, const CustomTag&)> operation;
+};
+
+class Observers : public HistoryStoreFixture, public ::testing::WithParamInterface<OperationCase> {
+protected:
+    Reading read(const CustomTag& tag) {
+        return Reading{store->count(std::nullopt, ItemCategory::all, tag.id),
+                       store->count(std::nullopt, ItemCategory::favorites),
+                       store->count(std::nullopt, ItemCategory::all),
+                       store->filtered("", ItemCategory::tags, std::nullopt, tag.id).size()};
+    }
+};
+
+// Observers are told after an operation's rows are written and the cached lists dropped (once
+// for each list it changed): what they read then is what a read after the operation gives.
+TEST_P(Observers, AreToldOnceTheOperationsStateIsFinal) {
+    seedTexts(3);
+    openStore();
+    const CustomTag tag = store->createTag("Work");
+    store->setItemFolder(store->items.get()[2], tag.id);
+    const ClipboardItem target = store->items.get().front();
+    read(tag); // warms the filtered list the operation has to drop
+    std::vector<Reading> told;
+    Connection watched = store->changed.connect([&] { told.push_back(read(tag)); });
+
+    GetParam().operation(*store, target, tag);
+
+    watched.disconnect();
+    ASSERT_FALSE(told.empty());
+    EXPECT_LE(told.size(), 2u);
+    EXPECT_THAT(told, ::testing::Each(read(tag)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Observers,
+    ::testing::Values(
+        OperationCase{"tagOne", [](HistoryStore& s, const ClipboardItem& item,
+                                   const CustomTag& tag) { s.setItemFolder(item, tag.id); }},
+        OperationCase{"tagMany",
+                      [](HistoryStore& s, const ClipboardItem&, const CustomTag& tag) {
+                          s.setItemsFolder(s.items.get(), tag.id);
+                      }},
+        OperationCase{"untagByDeletingTheTag",
+                      [](HistoryStore& s, const ClipboardItem&, const CustomTag& tag) {
+                          s.deleteFolder(tag.id);
+                      }},
+        OperationCase{"star", [](HistoryStore& s, const ClipboardItem& item,
+                                 const CustomTag&) { s.toggleFavorite(item); }},
+        OperationCase{"delete", [](HistoryStore& s, const ClipboardItem& item,
+                                   const CustomTag&) { s.deleteItem(item); }},
+        OperationCase{"record",
+                      [](HistoryStore& s, const ClipboardItem&, const CustomTag&) {
+                          s.addText("new", std::nullopt, std::nullopt);
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tandle::test
