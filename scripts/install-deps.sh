@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     fontconfig fonts-dejavu-core fonts-noto-color-emoji
     xvfb xauth xclip xdotool openbox trayer
+    sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,6 +17,11 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDLE_SANITIZE=ON -DTANDLE_BENCH=ON \
     "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
+# The core's benchmarks as they are measured, in Release without sanitizers: built only, so that
+# they keep compiling there (the app's benchmarks are built in the sanitizer build above).
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDLE_APP=OFF -DTANDLE_TESTS=OFF \
+    -DTANDLE_BENCH=ON "${launcher[@]}" >/dev/null
+cmake --build build/bench --parallel "$(nproc)"
 # A short fuzzing pass over the detectors, the transforms and the legacy history import
 # (clang + libFuzzer).
 FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh

@@ -102,7 +102,7 @@ void searchFirstPage(benchmark::State& state) {
     state.SetLabel(std::string("\"") + query + "\" " + std::to_string(found) + " found");
 }
 
-// One new text written to a history of n items (the index's triggers run for it).
+// One new text written to a history of n items (its trigger lists it for the index).
 void insertOneText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     SQLiteHistoryDatabase db(history(n));
@@ -124,6 +124,9 @@ void insertOneText(benchmark::State& state) {
     }
     for (const auto& id : added)
         db.deleteItem(id); // the history stays as the searches expect it
+    // A search indexes the listed rows, so the next opening finds none left.
+    db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "lorem", std::nullopt,
+                 std::nullopt);
 }
 
 // The file's size, index included, after a history of n items is written.
@@ -137,25 +140,56 @@ void fileSize(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// Opening a history whose index an earlier version made (told by a trigger that differs): the
-// index is made again from every row. Against plain opening of the same file.
+// Removes the index, as a version without it left the file.
+void dropIndex(const std::filesystem::path& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(file.c_str(), &raw);
+    sqlite3_exec(raw, "DROP TABLE items_search;", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+}
+
+// Builds the index the opening left owed, as the store does in the background.
+bool buildIndex(SQLiteHistoryDatabase& db) {
+    if (!db.searchIndexBuildOwed())
+        return true;
+    const bool complete = db.startSearchIndexBuild()->run();
+    db.searchIndexBuilt(complete);
+    return complete;
+}
+
+// Opening a history without its index (the first start after an update): the opening only lists
+// the rows, a build apart indexes them. Against plain opening of the same file.
 void openHistory(benchmark::State& state) {
     const auto& file = history(static_cast<int>(state.range(0)));
-    const bool remake = state.range(1) == 1;
+    const bool missing = state.range(1) == 1;
     for (auto _ : state) {
-        if (remake) {
+        if (missing) {
             state.PauseTiming();
-            sqlite3* raw = nullptr;
-            sqlite3_open(file.c_str(), &raw);
-            sqlite3_exec(raw, "DROP TRIGGER items_search_delete;", nullptr, nullptr, nullptr);
-            sqlite3_close(raw);
+            dropIndex(file);
             state.ResumeTiming();
         }
         SQLiteHistoryDatabase db(file);
         (void)db.open();
         benchmark::DoNotOptimize(db.hasSearchIndex());
+        state.PauseTiming();
+        buildIndex(db); // the next run, and the searches after, find the file as it was
+        state.ResumeTiming();
     }
-    state.SetLabel(remake ? "index made again" : "index current");
+    state.SetLabel(missing ? "index missing" : "index current");
+}
+
+// The build apart that such an opening leaves, on the background connection.
+void buildMissingIndex(benchmark::State& state) {
+    const auto& file = history(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropIndex(file);
+        SQLiteHistoryDatabase db(file);
+        (void)db.open();
+        state.ResumeTiming();
+        if (!buildIndex(db))
+            state.SkipWithError("the build did not complete");
+    }
 }
 
 void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<int> sizes) {
@@ -173,9 +207,10 @@ BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);
 BENCHMARK(openHistory)
     ->Args({100'000, 0})
     ->Args({100'000, 1})
-    ->ArgNames({"items", "remake"})
+    ->ArgNames({"items", "missing"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(buildMissingIndex)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 // A million items of ~200 characters: written once (about a minute), then searched.
 BENCHMARK(searchFirstPage)->Name("searchFirstPageMillion")->Apply([](auto* b) {
     sizesAndQueries(b, {1'000'000});

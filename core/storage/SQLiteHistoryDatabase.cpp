@@ -61,7 +61,7 @@ SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
 }
 
 std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
-    cancelIntegrityCheck();
+    cancelBackgroundWork();
     std::lock_guard lock(queue_);
     closeLocked();
     recovery_.reset();
@@ -161,15 +161,71 @@ std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
     return check_;
 }
 
-void SQLiteHistoryDatabase::cancelIntegrityCheck() {
+void SQLiteHistoryDatabase::cancelBackgroundWork() {
     std::shared_ptr<IntegrityCheck> check;
+    std::shared_ptr<SearchIndexBuild> build;
     {
         std::lock_guard lock(queue_);
         check = std::move(check_);
         check_.reset();
+        build = std::move(build_);
+        build_.reset();
     }
     if (check)
         check->cancel();
+    if (build)
+        build->cancel();
+}
+
+bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
+    std::lock_guard lock(queue_);
+    return searchIndexBuildOwed_ && db_;
+}
+
+std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild() {
+    std::lock_guard lock(queue_);
+    if (!build_)
+        build_ = std::make_shared<SearchIndexBuild>(fileURL_);
+    return build_;
+}
+
+void SQLiteHistoryDatabase::searchIndexBuilt(bool complete) {
+    std::lock_guard lock(queue_);
+    build_.reset();
+    if (!complete || !db_ || !searchIndexBuildOwed_)
+        return;
+    // Rows listed since the build's last part are indexed before the next search.
+    searchIndexBuildOwed_ = false;
+    searchIndexReady_ = true;
+}
+
+void SQLiteHistoryDatabase::prepareSearchIndex() {
+    searchIndexReady_ = false;
+    searchIndexBuildOwed_ = false;
+    if (!db_)
+        return;
+    if (searchIndex::prepare(db_)) {
+        const auto limit = searchIndex::openingCatchUpLimit;
+        const auto listed = searchIndex::listedRowCount(db_, limit + 1);
+        if (listed > limit)
+            searchIndexBuildOwed_ = true;
+        else
+            searchIndexReady_ = listed >= 0 && searchIndex::catchUp(db_);
+    }
+    if (!searchIndexReady_ && !searchIndexBuildOwed_)
+        Log::error(logCategory, std::string("Cannot make the search index (") +
+                                    sqlite3_errmsg(db_) + "); searches compare every item");
+}
+
+bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
+    if (!searchIndexReady_)
+        return false;
+    auto listed = prepare("SELECT 1 FROM items_search_pending LIMIT 1;");
+    if (!listed)
+        return false;
+    const int stepped = listed.step();
+    listed.rewind();
+    return stepped == SQLITE_DONE || (stepped == SQLITE_ROW && searchIndex::catchUp(db_));
 }
 
 void SQLiteHistoryDatabase::recordIntegrity(IntegrityResult result) {
@@ -197,7 +253,7 @@ int SQLiteHistoryDatabase::openConnection() {
     sqlite3_extended_result_codes(db_, 1);
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
-    // A row replaced by INSERT OR REPLACE then leaves the search index through its trigger.
+    // A row replaced by INSERT OR REPLACE is then listed for the search index by its trigger.
     exec("PRAGMA recursive_triggers = ON;");
     if (!searchIndex::registerFunctions(db_))
         Log::error(logCategory, "Cannot register the search functions");
@@ -241,7 +297,7 @@ void SQLiteHistoryDatabase::markAsOurs() {
 }
 
 void SQLiteHistoryDatabase::close() {
-    cancelIntegrityCheck();
+    cancelBackgroundWork();
     std::lock_guard lock(queue_);
     if (!db_)
         return;
@@ -258,6 +314,7 @@ void SQLiteHistoryDatabase::closeLocked() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     searchIndexReady_ = false;
+    searchIndexBuildOwed_ = false;
 }
 
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
@@ -393,11 +450,8 @@ void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
     exec(historySql::textPrefixIndex);
-    // An older file gains the index here, filled from every row it holds.
-    searchIndexReady_ = db_ && searchIndex::ensure(db_);
-    if (db_ && !searchIndexReady_)
-        Log::error(logCategory, std::string("Cannot make the search index (") +
-                                    sqlite3_errmsg(db_) + "); searches compare every item");
+    // An older file gains the index here; its rows are indexed now or by a build apart.
+    prepareSearchIndex();
     // Cached plans may predate the migration.
     statements_->finalizeAll();
 }

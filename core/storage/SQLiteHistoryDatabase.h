@@ -7,6 +7,7 @@
 #include "core/storage/DatabaseError.h"
 #include "core/storage/HistoryRecovery.h"
 #include "core/storage/IntegrityCheck.h"
+#include "core/storage/SearchIndexBuild.h"
 #include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
 #include "core/storage/StorageFault.h"
@@ -82,6 +83,14 @@ public:
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
     // Whether searches are narrowed by the search index (else they compare every row).
     bool hasSearchIndex() const;
+    // The opening found more rows to index than it indexes at once (a new index, or many rows
+    // changed by another program): a build on a connection apart is owed, and searches compare
+    // every row until it is done.
+    bool searchIndexBuildOwed() const;
+    // A build to run on another thread; close() and open() cancel it and wait for it to end.
+    std::shared_ptr<SearchIndexBuild> startSearchIndexBuild();
+    // Its outcome: a complete build lets searches use the index from now on.
+    void searchIndexBuilt(bool complete);
     // Applies now and at later openings.
     void setBusyTimeout(int milliseconds);
     // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
@@ -161,7 +170,12 @@ private:
     // Whether the opening must run the full check (see open()); takes the date of the last one.
     bool checkIsDueAtOpening(const std::optional<historyFile::SessionRecord>& previous);
     void writeSessionRecord(bool open);
-    void cancelIntegrityCheck();
+    // Cancels the integrity check and the index build and waits for them to end.
+    void cancelBackgroundWork();
+    void prepareSearchIndex();
+    // Indexes the rows changed since the index was last brought up to date; false when it
+    // cannot, and the search must compare every row.
+    bool searchIndexIsCurrent();
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
     void closeLocked();
@@ -189,12 +203,14 @@ private:
     std::optional<StorageFault> lastFault_;
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
     bool searchIndexReady_ = false;
+    bool searchIndexBuildOwed_ = false;
     // Seconds since 1970 of the last passed full check; 0: never.
     std::int64_t checkedAt_ = 0;
     bool checkOwed_ = false;
     // SQLite reported a damaged file while it was in use (the next opening checks it).
     bool damageSeen_ = false;
     std::shared_ptr<IntegrityCheck> check_;
+    std::shared_ptr<SearchIndexBuild> build_;
     mutable std::mutex queue_;
 };
 

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tandle {
 
@@ -88,7 +89,7 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
         return items;
     };
     const bool narrows = searchIndex::canNarrow(folded);
-    if (!searchIndexReady_ || folded.empty() || (!narrows && !searchIndex::termsEnd(folded)))
+    if (folded.empty() || (!narrows && !searchIndex::termsEnd(folded)) || !searchIndexIsCurrent())
         return page(historySql::SearchRows::all);
     // The newest rows past the cursor come first, walked in page order until a page is found: a
     // full page there is the page (every row before its last one was seen). Otherwise the matches
@@ -247,6 +248,10 @@ bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& 
     } else {
         noteFailure(SQLITE_ERROR);
     }
+    // The batch's rows are indexed with it, so that the next search does not wait for them; on a
+    // failure they stay listed and are indexed later.
+    if (stored && searchIndexReady_)
+        searchIndex::indexListedRows(db_, std::numeric_limits<std::int64_t>::max());
     // A failed row undoes the whole batch, so the caller can keep its source and try again.
     if (stored && execWrite("COMMIT;"))
         return true;

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -41,11 +42,36 @@ std::string indexedValues(const std::string& row) {
 
 const char* const columns = "(rowid, text, ocr_text, file_name, file_path, source_app_name)";
 
+// The rows whose index entries are out of date: a plain table that the triggers below fill and
+// indexListedRows empties.
+const char* const createList =
+    "CREATE TABLE IF NOT EXISTS items_search_pending (item_rowid INTEGER PRIMARY KEY);";
+
 // The triggers as SQLite records them in the schema (without IF NOT EXISTS and the final
-// semicolon), so a file whose triggers differ in any way is made again at opening. The insert
-// trigger first drops whatever the index holds under the new row's rowid: a connection without
-// recursive triggers replaces a row without running the delete trigger.
+// semicolon), so a file whose triggers differ in any way gets them made again at opening. They
+// only list the changed rows, in plain SQL: any SQLite tool can change `items` and the program
+// indexes the rows it finds listed.
 const std::vector<std::pair<std::string, std::string>>& triggers() {
+    static const std::vector<std::pair<std::string, std::string>> all = {
+        {"items_search_list_insert",
+         "CREATE TRIGGER items_search_list_insert AFTER INSERT ON items BEGIN\n"
+         "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (new.rowid);\nEND"},
+        {"items_search_list_delete",
+         "CREATE TRIGGER items_search_list_delete AFTER DELETE ON items BEGIN\n"
+         "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (old.rowid);\nEND"},
+        {"items_search_list_update",
+         "CREATE TRIGGER items_search_list_update\n"
+         "AFTER UPDATE OF text, ocr_text, file_name, file_path, source_app_name ON items BEGIN\n"
+         "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (old.rowid);\n"
+         "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (new.rowid);\nEND"},
+    };
+    return all;
+}
+
+// The triggers of the version before, which wrote the index themselves through tandle_fold (a
+// function no other program has, so no other program could change a row). An index they kept
+// is complete and is kept; one with other triggers is made again.
+const std::vector<std::pair<std::string, std::string>>& writingTriggers() {
     static const std::vector<std::pair<std::string, std::string>> all = {
         {"items_search_insert",
          std::string("CREATE TRIGGER items_search_insert AFTER INSERT ON items BEGIN\n"
@@ -63,11 +89,6 @@ const std::vector<std::pair<std::string, std::string>>& triggers() {
              columns + "\n  VALUES (new.rowid, " + indexedValues("new.") + ");\nEND"},
     };
     return all;
-}
-
-std::string fill() {
-    return std::string("INSERT INTO items_search ") + columns + "\nSELECT rowid, " +
-           indexedValues("") + " FROM items;";
 }
 
 // Lists every trigram with the rows that hold it, for the queries of one or two code points.
@@ -126,14 +147,9 @@ std::optional<std::string> firstText(sqlite3* db, const char* sql, const std::st
     return text;
 }
 
-// Whether the file holds the index as this version makes it: the table, and each trigger word
-// for word (an earlier version made the index without the padding).
-bool isCurrent(sqlite3* db) {
-    const char* const schemaOf = "SELECT sql FROM sqlite_master WHERE name = ?;";
-    if (!firstText(db, schemaOf, "items_search"))
-        return false;
-    for (const auto& [name, sql] : triggers())
-        if (firstText(db, schemaOf, name) != sql)
+bool hasAll(sqlite3* db, const std::vector<std::pair<std::string, std::string>>& wanted) {
+    for (const auto& [name, sql] : wanted)
+        if (firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name) != sql)
             return false;
     return true;
 }
@@ -141,6 +157,32 @@ bool isCurrent(sqlite3* db) {
 bool run(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
+
+// Statements finalized together when they go out of scope.
+class Statements {
+public:
+    explicit Statements(sqlite3* db) : db_(db) {}
+    ~Statements() {
+        for (auto* statement : all_)
+            sqlite3_finalize(statement);
+    }
+    Statements(const Statements&) = delete;
+    Statements& operator=(const Statements&) = delete;
+
+    sqlite3_stmt* prepare(const std::string& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        all_.push_back(statement);
+        return statement;
+    }
+
+private:
+    sqlite3* db_;
+    std::vector<sqlite3_stmt*> all_;
+};
 
 } // namespace
 
@@ -180,23 +222,90 @@ bool registerFunctions(sqlite3* db) {
            registerRowSetTable(db);
 }
 
-bool ensure(sqlite3* db) {
-    if (!isCurrent(db)) {
-        // Made afresh in one transaction: a failure leaves the file as it was.
+bool prepare(sqlite3* db) {
+    const auto exists = [db](const char* name) {
+        return firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name).has_value();
+    };
+    const bool hasTable = exists("items_search");
+    const bool listing = hasTable && exists("items_search_pending") && hasAll(db, triggers());
+    const bool keep = listing || (hasTable && hasAll(db, writingTriggers()));
+    if (!listing || !keep) {
+        // In one transaction: a failure leaves the file as it was.
         if (!run(db, "BEGIN IMMEDIATE;"))
             return false;
-        bool made = true;
-        for (const auto& [name, sql] : triggers())
+        bool made = run(db, createList);
+        for (const auto& [name, sql] : writingTriggers())
             made = made && run(db, ("DROP TRIGGER IF EXISTS " + name + ";").c_str());
-        made = made && run(db, "DROP TABLE IF EXISTS items_search;") && run(db, createTable);
         for (const auto& [name, sql] : triggers())
-            made = made && run(db, sql.c_str());
-        if (!(made && run(db, fill().c_str()) && run(db, "COMMIT;"))) {
+            made = made && run(db, ("DROP TRIGGER IF EXISTS " + name + ";").c_str()) &&
+                   run(db, sql.c_str());
+        // Made empty, every row listed: the rows are indexed afterwards, a part at a time.
+        if (!keep)
+            made =
+                made && run(db, "DROP TABLE IF EXISTS items_search;") && run(db, createTable) &&
+                run(db, "DELETE FROM items_search_pending;") &&
+                run(db, "INSERT INTO items_search_pending (item_rowid) SELECT rowid FROM items;");
+        if (!(made && run(db, "COMMIT;"))) {
             run(db, "ROLLBACK;");
             return false;
         }
     }
     return run(db, createTerms);
+}
+
+std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost) {
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t count = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM (SELECT 1 FROM items_search_pending LIMIT ?);",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_int64(statement, 1, atMost);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return count;
+}
+
+std::optional<std::int64_t> indexListedRows(sqlite3* db, std::int64_t atMost) {
+    // The part's rows are taken by their range: nothing else writes while the caller's
+    // transaction holds the file. One statement of each kind for the whole part, since the index
+    // table writes what it holds to the file at the end of every statement.
+    Statements s(db);
+    auto* range = s.prepare("SELECT min(item_rowid), max(item_rowid), count(*) FROM (SELECT "
+                            "item_rowid FROM items_search_pending ORDER BY item_rowid LIMIT ?);");
+    const std::string listed = " FROM items_search_pending WHERE item_rowid BETWEEN ?1 AND ?2";
+    auto* drop =
+        s.prepare("DELETE FROM items_search WHERE rowid IN (SELECT item_rowid" + listed + ");");
+    auto* add = s.prepare(std::string("INSERT INTO items_search ") + columns + " SELECT rowid, " +
+                          indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" +
+                          listed + ");");
+    auto* done = s.prepare("DELETE" + listed + ";");
+    if (!range || !drop || !add || !done)
+        return std::nullopt;
+    sqlite3_bind_int64(range, 1, atMost);
+    if (sqlite3_step(range) != SQLITE_ROW)
+        return std::nullopt;
+    const std::int64_t count = sqlite3_column_int64(range, 2);
+    if (count == 0)
+        return 0;
+    const std::int64_t first = sqlite3_column_int64(range, 0);
+    const std::int64_t last = sqlite3_column_int64(range, 1);
+    for (auto* statement : {drop, add, done}) {
+        sqlite3_bind_int64(statement, 1, first);
+        sqlite3_bind_int64(statement, 2, last);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            return std::nullopt;
+    }
+    return count;
+}
+
+bool catchUp(sqlite3* db) {
+    if (!run(db, "BEGIN IMMEDIATE;"))
+        return false;
+    if (indexListedRows(db, std::numeric_limits<std::int64_t>::max()) && run(db, "COMMIT;"))
+        return true;
+    run(db, "ROLLBACK;");
+    return false;
 }
 
 std::string foldedQuery(std::string_view query) {

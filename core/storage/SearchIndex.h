@@ -11,13 +11,18 @@ struct sqlite3;
 namespace tandle::searchIndex {
 
 // A trigram index of the searched item values (text, OCR text, file name and path, source
-// application name), kept in step with `items` by triggers. It only narrows the rows a search
-// compares: every row it offers is still tested with the exact condition, so an index that
-// offers too much never changes a result. It holds the values case-folded, as the exact
-// condition compares them, so it never leaves out a row that condition would keep.
+// application name). It only narrows the rows a search compares: every row it offers is still
+// tested with the exact condition, so an index that offers too much never changes a result. It
+// holds the values case-folded, as the exact condition compares them, so it never leaves out a
+// row that condition would keep.
+//
+// The program writes the index rows itself. Triggers in plain SQL list every row inserted,
+// changed or deleted in `items_search_pending`, whoever changed it (the file stays open to any
+// SQLite tool: nothing in it calls a function of ours); indexListedRows indexes the listed rows
+// again and takes them off the list. The index answers for a search once the list is empty.
 
-// The SQL functions the index and the search use; needed on every connection that writes items
-// (the triggers call them) or searches:
+// The SQL functions the index and the search use; needed on every connection that indexes rows
+// or searches:
 //   tandle_fold(x): Unicode simple case folding of a text (NULL stays NULL);
 //   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped);
 //   tandle_in_rows(rows, r): 1 when rowid r is in `rows`, a RowSet bound as a pointer of type
@@ -25,10 +30,23 @@ namespace tandle::searchIndex {
 //   tandle_rows(rows): the table of a bound RowSet's rowids (see RowSetTable.h).
 bool registerFunctions(sqlite3* db);
 
-// Creates the index and its triggers when missing or made by an older version, filling it from
-// every row in the same transaction, and the connection's list of the index's trigrams. False
-// when they cannot be made (searches then compare every row).
-bool ensure(sqlite3* db);
+// Makes the index table, the list and its triggers when missing or made by an older version (an
+// older version's triggers dropped), and the connection's list of the index's trigrams. An index
+// that an older version kept complete is kept; any other is made anew, empty, with every row
+// listed. False when they cannot be made (searches then compare every row).
+bool prepare(sqlite3* db);
+
+// How many rows are listed, counting up to `atMost`; -1 when the list cannot be read.
+std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost);
+// Indexes again up to `atMost` listed rows, lowest rowid first, and takes them off the list,
+// within the caller's transaction. How many it did; nothing on a failure.
+std::optional<std::int64_t> indexListedRows(sqlite3* db, std::int64_t atMost);
+// Every listed row, in one transaction of its own; false (nothing changed) on a failure.
+bool catchUp(sqlite3* db);
+
+// Listed rows that an opening indexes at once (about a tenth of a second); more are left to a
+// SearchIndexBuild, and searches compare every row until it is done.
+inline constexpr std::int64_t openingCatchUpLimit = 2000;
 
 // The search text as it is compared: trimmed, then case-folded.
 std::string foldedQuery(std::string_view query);

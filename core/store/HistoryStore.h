@@ -90,13 +90,18 @@ public:
     // Clean-up: removes the files in "images" that no row names (a write cut short by a kill).
     std::size_t removeUnnamedImageFiles();
     // What start-up leaves for after the first turn of the main queue: removeUnnamedImageFiles,
-    // then the integrity check the opening owes (checkIntegrityInBackground).
+    // then the integrity check and the search index build the opening owes
+    // (checkIntegrityInBackground, buildSearchIndexInBackground).
     void scheduleStartUpUpkeep();
     // When the opening trusted the file without its full check, runs that check in the
     // background on a connection of its own. A file found damaged is opened again at once: that
     // opening checks it on the store's own connection, moves it aside unchanged, saves every
     // readable row into a new history, tells the user and reloads the window.
     void checkIntegrityInBackground();
+    // When the opening left rows of the search index to index (a new index, or many rows
+    // changed by another program), indexes them in the background on a connection of its own;
+    // searches compare every row until it is done.
+    void buildSearchIndexInBackground();
 
     // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a
     // cap, the whole history) and the tags (LegacyHistoryImport.cpp holds the import).

@@ -152,6 +152,21 @@ void HistoryStore::scheduleStartUpUpkeep() {
             return;
         removeUnnamedImageFiles();
         checkIntegrityInBackground();
+        buildSearchIndexInBackground();
+    });
+}
+
+void HistoryStore::buildSearchIndexInBackground() {
+    if (!database_.searchIndexBuildOwed())
+        return;
+    auto build = database_.startSearchIndexBuild();
+    executor_.runInBackground(TaskPriority::background, [this, &executor = executor_, build,
+                                                         alive = std::weak_ptr<char>(lifetime_)] {
+        const bool complete = build->run();
+        executor.postMain([this, alive, complete] {
+            if (!alive.expired())
+                database_.searchIndexBuilt(complete);
+        });
     });
 }
 
@@ -178,6 +193,7 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
     // waits to be written stays waiting and goes into the new file.
     openHistoryFile("History cannot be opened again: ");
     load();
+    buildSearchIndexInBackground();
 }
 
 void HistoryStore::openHistoryFile(const std::string& failure) {

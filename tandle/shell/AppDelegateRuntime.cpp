@@ -239,29 +239,27 @@ PanelRuntime& AppDelegateRuntime::panels() {
                 AppIconCache::shared().icon(app);
         });
     }
-    PanelRuntimeHooks hooks;
+    PanelRuntimeHooks hooks{
+        [this](QWidget* panel) { delegate_->windowDidResignKey(panel); },
+        [this] { delegate_->handleOutsideClick(); },
+        [this] { delegate_->startMissingFilePrune(); },
+        [this] {
+            if (stackHUD_)
+                stackHUD_->show();
+        },
+        [this] {
+            if (stackHUD_)
+                stackHUD_->hide();
+        },
+        [this] { settings().show(); },
+        [this](const QString& message, double seconds) { toasts_->show(message, seconds); }};
     hooks.statusItemGeometry = [this]() -> std::optional<QRect> {
         StatusItem* item = delegate_->statusItem();
         return item ? item->buttonGeometry() : std::nullopt;
     };
     hooks.scheduleIdleTrim = [this] { memory_->scheduleIdleTrim(); };
     hooks.cancelIdleTrim = [this] { memory_->cancelIdleTrim(); };
-    hooks.startMissingFilePrune = [this] { delegate_->startMissingFilePrune(); };
-    hooks.windowDidResignKey = [this](QWidget* panel) { delegate_->windowDidResignKey(panel); };
-    hooks.outsideClick = [this] { delegate_->handleOutsideClick(); };
     hooks.windowDidMove = [this] { delegate_->windowDidMove(); };
-    hooks.showPasteStackHUD = [this] {
-        if (stackHUD_)
-            stackHUD_->show();
-    };
-    hooks.hidePasteStackHUD = [this] {
-        if (stackHUD_)
-            stackHUD_->hide();
-    };
-    hooks.openSettings = [this] { settings().show(); };
-    hooks.showToast = [this](const QString& message, double seconds) {
-        toasts_->show(message, seconds);
-    };
     panels_ = std::make_unique<PanelRuntime>(
         *defaults_, executor_, *trust_, AppEnvironment::shared(), linkPreviews(), std::move(hooks));
     return *panels_;
@@ -369,21 +367,18 @@ void AppDelegateRuntime::buildStackHUD() {
     keyWatcher_ = std::make_unique<X11KeyWatcher>();
     pasteQueue_ =
         std::make_unique<PasteQueueMonitor>(*keyWatcher_, *trust_, executor_, accessibility());
-    PasteStackHUDServices services;
     AppEnvironment& environment = AppEnvironment::shared();
-    services.canCopy = [&environment](const ClipboardItem& item) {
-        return environment.store.canCopy(item);
-    };
-    services.writeItem = [&environment](const ClipboardItem& item) {
-        environment.monitor.copyItem(item, environment.store, std::nullopt, false);
-    };
+    PasteStackHUDServices services{
+        [&environment](const ClipboardItem& item) { return environment.store.canCopy(item); },
+        [&environment](const ClipboardItem& item) {
+            environment.monitor.copyItem(item, environment.store, std::nullopt, false);
+        },
+        [this] { pasteQueue_->start(); }, [this] { pasteQueue_->stop(); }};
     if (hotkeys_) {
         stackHotkeys_ = std::make_unique<StackHotkeyManager>(*hotkeys_, executor_);
         services.activateHotkeys = [this] { stackHotkeys_->activate(); };
         services.deactivateHotkeys = [this] { stackHotkeys_->deactivate(); };
     }
-    services.startPasteListener = [this] { pasteQueue_->start(); };
-    services.stopPasteListener = [this] { pasteQueue_->stop(); };
     // The rows paint their thumbnails themselves; one that lands late repaints the rows.
     hudThumbnails_ =
         std::make_unique<ThumbnailViewSource>(executor_, ThumbnailCache::shared(), [this] {
@@ -391,16 +386,14 @@ void AppDelegateRuntime::buildStackHUD() {
                 for (QWidget* widget : panel->findChildren<QWidget*>())
                     widget->update();
         });
-    PasteStackHUDView::Services viewServices;
-    viewServices.imagePath = [&environment](const ClipboardItem& item) -> std::optional<QString> {
-        const auto path = environment.store.imageURL(item);
-        if (!path)
-            return std::nullopt;
-        return QString::fromStdString(path->string());
-    };
-    viewServices.thumbnail = [this](const QUrl& url, int height) {
-        return hudThumbnails_->thumbnail(url, height);
-    };
+    PasteStackHUDView::Services viewServices{
+        [&environment](const ClipboardItem& item) -> std::optional<QString> {
+            const auto path = environment.store.imageURL(item);
+            if (!path)
+                return std::nullopt;
+            return QString::fromStdString(path->string());
+        },
+        [this](const QUrl& url, int height) { return hudThumbnails_->thumbnail(url, height); }};
     stackHUD_ = std::make_unique<PasteStackHUDController>(environment.pasteStack, *defaults_,
                                                           services, std::move(viewServices));
     if (stackHotkeys_)

@@ -2,6 +2,7 @@
 
 #include "core/support/Clock.h"
 
+#include <cassert>
 #include <chrono>
 
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
@@ -47,6 +48,21 @@
 #include "tandle/system/ThumbnailCache.h"
 
 namespace tandle {
+
+PanelRuntimeHooks::PanelRuntimeHooks(
+    std::function<void(QWidget* panel)> windowDidResignKey, std::function<void()> outsideClick,
+    std::function<void()> startMissingFilePrune, std::function<void()> showPasteStackHUD,
+    std::function<void()> hidePasteStackHUD, std::function<void()> openSettings,
+    std::function<void(const QString& message, double seconds)> showToast)
+    : windowDidResignKey(std::move(windowDidResignKey)), outsideClick(std::move(outsideClick)),
+      startMissingFilePrune(std::move(startMissingFilePrune)),
+      showPasteStackHUD(std::move(showPasteStackHUD)),
+      hidePasteStackHUD(std::move(hidePasteStackHUD)), openSettings(std::move(openSettings)),
+      showToast(std::move(showToast)) {
+    assert(this->windowDidResignKey && this->outsideClick && this->startMissingFilePrune &&
+           this->showPasteStackHUD && this->hidePasteStackHUD && this->openSettings &&
+           this->showToast && "the panels need every required hook");
+}
 
 PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, AccessibilityTrust& trust,
                            AppEnvironment& environment, WebMetadataCache& linkPreviews,
@@ -198,10 +214,7 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
     SpotlightHUDServices services;
     services.showPasteStackHUD = hooks_.showPasteStackHUD;
     services.openSettings = hooks_.openSettings;
-    services.notify = [this](const QString& message) {
-        if (hooks_.showToast)
-            hooks_.showToast(message, 1.5);
-    };
+    services.notify = [this](const QString& message) { hooks_.showToast(message, 1.5); };
     spotlightModel_ = std::make_unique<SpotlightHUDModel>(environment.store, environment.pasteStack,
                                                           defaults, *actions_, std::move(select),
                                                           std::move(dismiss), std::move(services));
@@ -291,10 +304,7 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
         [this](bool reactivate) { presenter_->hidePanels(reactivate); },
         // The same bounded wait for the remembered window as the other presentations' paste.
         [this] { paste_->hidePanelsAndPaste(); },
-        [this](const QString& message, double seconds) {
-            if (hooks_.showToast)
-                hooks_.showToast(message, seconds);
-        });
+        [this](const QString& message, double seconds) { hooks_.showToast(message, seconds); });
     files_ = std::make_unique<StoreItemFiles>(environment.store, FileExistenceCache::shared(),
                                               environment.screenshotFolder);
     previewWorkspace_ = makeWorkspace();
@@ -319,16 +329,14 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
         }});
     saveChooser_ = std::make_unique<SaveFileDialog>();
     annotator_ = std::make_unique<ImageAnnotatorWindowController>(
-        ImageAnnotatorServices{SystemClock::shared(),
-                               executor,
-                               environment.monitor,
-                               environment.store,
-                               *saveChooser_,
-                               [this](const QString& message, double seconds) {
-                                   if (hooks_.showToast)
-                                       hooks_.showToast(message, seconds);
-                               },
-                               {}},
+        ImageAnnotatorServices{
+            SystemClock::shared(),
+            executor,
+            environment.monitor,
+            environment.store,
+            *saveChooser_,
+            [this](const QString& message, double seconds) { hooks_.showToast(message, seconds); },
+            {}},
         *focus_);
     itemWindows_ = std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_);
     directActions_ = std::make_unique<WorkspaceDirectActions>(

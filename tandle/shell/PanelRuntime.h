@@ -47,21 +47,33 @@ class X11KeySynthesizer;
 struct ClipboardItem;
 struct RowEnvironment;
 
-// What the panels need from the application delegate and its runtime. The two focus-loss
-// reports are required (the delegate's rules); the rest may be left empty.
+// What the panels need from the application delegate and its runtime. The constructor takes
+// the hooks they cannot work without (asserted); the others are optional, as each one says.
 struct PanelRuntimeHooks {
-    std::function<std::optional<QRect>()> statusItemGeometry; // y down; none without a tray
-    std::function<void()> scheduleIdleTrim;
-    std::function<void()> cancelIdleTrim;
-    std::function<void()> startMissingFilePrune;
+    PanelRuntimeHooks(std::function<void(QWidget* panel)> windowDidResignKey,
+                      std::function<void()> outsideClick,
+                      std::function<void()> startMissingFilePrune,
+                      std::function<void()> showPasteStackHUD,
+                      std::function<void()> hidePasteStackHUD, std::function<void()> openSettings,
+                      std::function<void(const QString& message, double seconds)> showToast);
+
+    // The delegate's focus rules: a panel lost the keyboard, a click landed elsewhere.
     std::function<void(QWidget* panel)> windowDidResignKey;
     std::function<void()> outsideClick;
-    std::function<void()> windowDidMove;
+    std::function<void()> startMissingFilePrune;
     std::function<void()> showPasteStackHUD;
     std::function<void()> hidePasteStackHUD;
-    // The popover's "Settings…" entry.
+    // The presentations' "Settings…" entries.
     std::function<void()> openSettings;
     std::function<void(const QString& message, double seconds)> showToast;
+
+    // Optional: without it (or without a tray) the popover opens where it does with no tray.
+    std::function<std::optional<QRect>()> statusItemGeometry; // y down
+    // Optional: the memory trim after a while idle; without them none is scheduled.
+    std::function<void()> scheduleIdleTrim;
+    std::function<void()> cancelIdleTrim;
+    // Optional: keeps a moved panel on screen; without it a panel stays where it was dropped.
+    std::function<void()> windowDidMove;
 };
 
 // The presentation panels of the running program: the presenter with the popover, the

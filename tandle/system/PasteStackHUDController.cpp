@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <cassert>
 #include <unordered_set>
 
 namespace tandle {
@@ -80,13 +81,22 @@ private:
 
 } // namespace
 
+PasteStackHUDServices::PasteStackHUDServices(std::function<bool(const ClipboardItem&)> canCopy,
+                                             std::function<void(const ClipboardItem&)> writeItem,
+                                             std::function<void()> startPasteListener,
+                                             std::function<void()> stopPasteListener)
+    : canCopy(std::move(canCopy)), writeItem(std::move(writeItem)),
+      startPasteListener(std::move(startPasteListener)),
+      stopPasteListener(std::move(stopPasteListener)) {
+    assert(this->canCopy && this->writeItem && this->startPasteListener &&
+           this->stopPasteListener && "a paste stack needs the store, the writer and Ctrl+V");
+}
+
 PasteStackHUDController::PasteStackHUDController(PasteStack& stack, UserDefaults& defaults,
                                                  PasteStackHUDServices services,
                                                  PasteStackHUDView::Services viewServices)
     : stack_(stack), defaults_(defaults), services_(std::move(services)),
       viewServices_(std::move(viewServices)) {
-    if (!services_.canCopy)
-        services_.canCopy = [](const ClipboardItem&) { return true; };
     if (!services_.playEndSound)
         services_.playEndSound = [] { QApplication::beep(); };
 }
@@ -124,8 +134,7 @@ void PasteStackHUDController::show() {
     }
     if (services_.activateHotkeys)
         services_.activateHotkeys();
-    if (services_.startPasteListener)
-        services_.startPasteListener();
+    services_.startPasteListener();
 }
 
 void PasteStackHUDController::hide() {
@@ -133,8 +142,7 @@ void PasteStackHUDController::hide() {
         return;
     isVisible.set(false);
     isAdvancing_ = false;
-    if (services_.stopPasteListener)
-        services_.stopPasteListener();
+    services_.stopPasteListener();
     if (services_.deactivateHotkeys)
         services_.deactivateHotkeys();
     if (panel_)
@@ -198,8 +206,7 @@ std::optional<ClipboardItem> PasteStackHUDController::stepPastVanished() {
 }
 
 void PasteStackHUDController::finish() {
-    if (services_.stopPasteListener)
-        services_.stopPasteListener();
+    services_.stopPasteListener();
     hide();
     services_.playEndSound();
 }
@@ -239,14 +246,13 @@ void PasteStackHUDController::select(int index) {
 }
 
 void PasteStackHUDController::cancel() {
-    if (services_.stopPasteListener)
-        services_.stopPasteListener();
+    services_.stopPasteListener();
     stack_.cancel();
     hide();
 }
 
 void PasteStackHUDController::write(const std::optional<ClipboardItem>& item) {
-    if (item && services_.writeItem)
+    if (item)
         services_.writeItem(*item);
 }
 

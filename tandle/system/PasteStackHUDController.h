@@ -18,19 +18,26 @@ namespace tandle {
 class UserDefaults;
 
 // What a running stack needs from the rest of the system, plugged in by whoever builds the
-// controller: the store, the pasteboard writer, the Ctrl+V listener, the stack hot keys.
+// controller: the store, the pasteboard writer, the Ctrl+V listener, the stack hot keys. The
+// constructor takes the four it cannot run without.
 struct PasteStackHUDServices {
+    PasteStackHUDServices(std::function<bool(const ClipboardItem&)> canCopy,
+                          std::function<void(const ClipboardItem&)> writeItem,
+                          std::function<void()> startPasteListener,
+                          std::function<void()> stopPasteListener);
+
     // Whether the item's content is still there to copy (HistoryStore::canCopy).
     std::function<bool(const ClipboardItem&)> canCopy;
     // Writes the item to the clipboard without a toast (ClipboardMonitor::copyItem).
     std::function<void(const ClipboardItem&)> writeItem;
-    // StackHotkeyManager::activate and deactivate.
-    std::function<void()> activateHotkeys;
-    std::function<void()> deactivateHotkeys;
     // PasteQueueMonitor::start (its answer is not needed here) and stop.
     std::function<void()> startPasteListener;
     std::function<void()> stopPasteListener;
-    // The short "Pop" sound of a stack that has run out; the desktop's bell by default.
+    // Optional: StackHotkeyManager::activate and deactivate; without global hot keys (no X
+    // connection to grab them) the stack moves on with Ctrl+V and its panel alone.
+    std::function<void()> activateHotkeys;
+    std::function<void()> deactivateHotkeys;
+    // Optional: the short "Pop" sound of a stack that has run out; the desktop's bell when empty.
     std::function<void()> playEndSound;
 };
 
@@ -41,7 +48,7 @@ public:
     static constexpr const char* frameAutosaveName = "TandlePasteStackHUD";
     static constexpr double panelBottomGap = 60;
 
-    // `viewServices` give the rows their thumbnails; without them image rows show the symbol.
+    // `viewServices` give the rows their thumbnails.
     PasteStackHUDController(PasteStack& stack, UserDefaults& defaults,
                             PasteStackHUDServices services,
                             PasteStackHUDView::Services viewServices);

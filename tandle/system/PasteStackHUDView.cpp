@@ -19,8 +19,16 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cassert>
 
 namespace tandle {
+
+PasteStackHUDView::Services::Services(
+    std::function<std::optional<QString>(const ClipboardItem&)> imagePath,
+    std::function<QPixmap(const QUrl& url, int height)> thumbnail)
+    : imagePath(std::move(imagePath)), thumbnail(std::move(thumbnail)) {
+    assert(this->imagePath && this->thumbnail && "the heads-up rows need their thumbnails");
+}
 
 namespace {
 
@@ -252,9 +260,9 @@ private:
     void paintPreview(QPainter& p, const ThemePalette& theme, const QRectF& box,
                       const ClipboardItem& item) const {
         const auto& services = view_.services();
-        const auto imagePath = services.imagePath ? services.imagePath(item) : std::nullopt;
+        const auto imagePath = services.imagePath(item);
         if (const auto url = PasteStackHUDView::thumbnailURL(item, imagePath)) {
-            const QPixmap thumb = services.thumbnail ? services.thumbnail(*url, 22) : QPixmap();
+            const QPixmap thumb = services.thumbnail(*url, 22);
             if (!thumb.isNull()) {
                 p.save();
                 QPainterPath clip;

@@ -27,7 +27,11 @@ class UserDefaults;
 // button ends the stack.
 class PasteStackHUDView : public QWidget {
 public:
+    // What the rows need for their thumbnails; both required.
     struct Services {
+        Services(std::function<std::optional<QString>(const ClipboardItem&)> imagePath,
+                 std::function<QPixmap(const QUrl& url, int height)> thumbnail);
+
         // The stored image file of an image item (HistoryStore's image path).
         std::function<std::optional<QString>(const ClipboardItem&)> imagePath;
         // A ready thumbnail of the file at `url`, `height` pixels high, or a null pixmap while

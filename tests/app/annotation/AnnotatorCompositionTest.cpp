@@ -5,6 +5,7 @@
 #include "support/FakeLinkFetcher.h"
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
+#include "support/QuietPanelHooks.h"
 #include "support/SettingsFixture.h"
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/links/WebMetadataCache.h"
@@ -57,9 +58,7 @@ struct CompositionFixture : SettingsFixture {
         environment.store.addImage(pngOf(320, 200), std::string("org.example.b"), std::string("B"),
                                    std::nullopt, std::string("320×200"));
         executor.drain();
-        PanelRuntimeHooks hooks;
-        hooks.windowDidResignKey = [](QWidget*) {};
-        hooks.outsideClick = [] {};
+        PanelRuntimeHooks hooks = quietPanelHooks();
         runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
                                                  linkPreviews, std::move(hooks));
     }

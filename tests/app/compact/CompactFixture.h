@@ -1,29 +1,17 @@
 #pragma once
 
-#include "app/presentation/RecordingServices.h"
+#include "support/PanelFixture.h"
 #include "tandle/compact/InlineCaretModel.h"
-
-#include <QStringList>
 
 namespace tandle::test {
 
-// The compact list's model among real parts (see PresentationFixture). Rows are texts "note a"
-// to "note e" by default, listed in that order; tests name them by their last letter. The
-// panel's closures and services write to the same log as the item services.
-struct CompactFixture : PresentationFixture {
-    int stackHUDShown = 0;
-    int settingsOpened = 0;
+// The compact list's model among real parts (see PanelFixture). The panel's closures and
+// services write to the same log as the item services.
+struct CompactFixture : PanelFixture<CompactFixture> {
     std::optional<QString> clipboardText;
     std::vector<QString> clipboardWrites;
-    InlineCaretModel model{
-        store,
-        pasteStack,
-        *defaults,
-        executor,
-        actions,
-        [this](const ClipboardItem& item) { services.log.push_back("select " + labelOf(item)); },
-        [this] { services.log.push_back("dismiss"); },
-        compactServices()};
+    InlineCaretModel model{store,   pasteStack,  *defaults,    executor,
+                           actions, logSelect(), logDismiss(), compactServices()};
 
     InlineCaretServices compactServices() {
         InlineCaretServices s;
@@ -37,47 +25,22 @@ struct CompactFixture : PresentationFixture {
     }
 
     explicit CompactFixture(const std::string& letters = "edcba") {
-        std::vector<std::string> texts;
-        for (char c : letters)
-            texts.push_back(std::string("note ") + c);
-        addTexts(texts);
+        addNotes(letters);
         model.resetForShow();
         executor.runMain();
         services.log.clear();
     }
 
+    std::vector<ClipboardItem> listedItems() { return model.filteredItems(); }
+
     // A key with what it types, then the turn of the main queue that follows it.
     bool press(Qt::Key key, unsigned modifiers = 0, const QString& text = {}) {
-        const bool consumed = model.handleKey(KeyChord::of(key, modifiers), text);
-        executor.runMain();
-        return consumed;
+        return settle(model.handleKey(KeyChord::of(key, modifiers), text));
     }
 
     const InlineCaretState& state() const { return model.state(); }
-    ClipboardItem row(char c) { return itemWithText(std::string("note ") + c); }
-    int indexOf(char c) { return rowIndex(model.filteredItems(), row(c).id).value_or(-1); }
-
-    QString letter(const Uuid& id) {
-        const auto item = store.item(id);
-        return item && item->text ? QString::fromStdString(*item->text).right(1)
-                                  : QStringLiteral("?");
-    }
-    QString letters(const std::vector<Uuid>& ids) {
-        QString out;
-        for (const Uuid& id : ids)
-            out += letter(id);
-        return out.isEmpty() ? QStringLiteral("-") : out;
-    }
-    QString listed() {
-        std::vector<Uuid> ids;
-        for (const ClipboardItem& item : model.filteredItems())
-            ids.push_back(item.id);
-        return letters(ids);
-    }
     QString picks() { return letters(state().staging.picks()); }
-    QString anchor() {
-        return state().staging.anchor() ? letter(*state().staging.anchor()) : QStringLiteral("-");
-    }
+    QString anchor() { return letterOr(state().staging.anchor()); }
 
     void highlight(char c) {
         const int index = indexOf(c);
@@ -94,23 +57,14 @@ struct CompactFixture : PresentationFixture {
         });
     }
 
-    // "category | highlight | query (* when selected) | picks | what reached the services"
+    // The query is marked * while the field is selected.
     QString describe() {
-        const InlineCaretState& s = state();
         const auto highlighted = model.highlightedItem();
-        return QStringLiteral("%1 | %2 | %3%4 | %5 | %6")
-            .arg(QString::fromUtf8(rawValue(s.selectedCategory).data()))
-            .arg(highlighted ? letter(highlighted->id) : QStringLiteral("-"))
-            .arg(QString::fromStdString(s.searchQuery))
-            .arg(s.isSearchSelected ? QStringLiteral("*") : QString())
-            .arg(picks())
-            .arg(logText());
-    }
-    QString logText() {
-        QStringList lines;
-        for (const std::string& line : services.log)
-            lines << QString::fromStdString(line);
-        return lines.join("; ");
+        return summary(state().selectedCategory,
+                       highlighted ? letter(highlighted->id) : QStringLiteral("-"),
+                       QString::fromStdString(state().searchQuery) +
+                           (state().isSearchSelected ? QStringLiteral("*") : QString()),
+                       picks());
     }
 };
 

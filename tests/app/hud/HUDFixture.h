@@ -47,22 +47,33 @@ struct HUDFixture : StoreFixture {
         makeController();
     }
 
-    void makeController(PasteStackHUDView::Services viewServices = {}) {
+    // The rows' thumbnails as the program gives them: the store's image file; none ready yet.
+    PasteStackHUDView::Services storeThumbnails() {
+        return {[this](const ClipboardItem& item) -> std::optional<QString> {
+                    const auto path = store.imageURL(item);
+                    return path ? std::optional(QString::fromStdString(path->string()))
+                                : std::nullopt;
+                },
+                [](const QUrl&, int) { return QPixmap(); }};
+    }
+
+    void makeController() { makeController(storeThumbnails()); }
+    void makeController(PasteStackHUDView::Services viewServices) {
         controller.reset();
-        PasteStackHUDServices services;
-        services.canCopy = [this](const ClipboardItem& item) { return store.canCopy(item); };
-        services.writeItem = [this](const ClipboardItem& item) {
-            written.push_back(item.fileName.value_or("?"));
-            if (duringWrite)
-                duringWrite();
-        };
+        PasteStackHUDServices services{
+            [this](const ClipboardItem& item) { return store.canCopy(item); },
+            [this](const ClipboardItem& item) {
+                written.push_back(item.fileName.value_or("?"));
+                if (duringWrite)
+                    duringWrite();
+            },
+            [this] { monitor.start(); },
+            [this] {
+                monitor.stop();
+                ++listenerStops;
+            }};
         services.activateHotkeys = [this] { keys.activate(); };
         services.deactivateHotkeys = [this] { keys.deactivate(); };
-        services.startPasteListener = [this] { monitor.start(); };
-        services.stopPasteListener = [this] {
-            monitor.stop();
-            ++listenerStops;
-        };
         services.playEndSound = [this] { ++pops; };
         controller = std::make_unique<PasteStackHUDController>(stack, *defaults, services,
                                                                std::move(viewServices));

@@ -348,7 +348,7 @@ private slots:
     void rowPreviewShowsTheThumbnailOfTheItemsFile() {
         HUDFixture f;
         std::vector<std::pair<QUrl, int>> requested;
-        PasteStackHUDView::Services services;
+        PasteStackHUDView::Services services = f.storeThumbnails();
         services.thumbnail = [&](const QUrl& url, int height) {
             requested.emplace_back(url, height);
             QPixmap red(44, 44);

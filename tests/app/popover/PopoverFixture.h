@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/presentation/RecordingServices.h"
+#include "support/PanelFixture.h"
 #include "tandle/popover/PopoverModel.h"
 
 #include "core/model/ItemCategory.h"
@@ -10,9 +10,8 @@
 
 namespace tandle::test {
 
-// The popover's model among real parts (see PresentationFixture). Rows are texts "note a" to
-// "note e", shown in that order; tests name them by their last letter.
-struct PopoverFixture : PresentationFixture {
+// The popover's model among real parts (see PanelFixture).
+struct PopoverFixture : PanelFixture<PopoverFixture> {
     int prunes = 0;
     std::vector<std::string> hud;
     PanelKeyHandler panelOnKeyDown;
@@ -31,40 +30,20 @@ struct PopoverFixture : PresentationFixture {
 
     // Five rows, the popover shown and its panel key: search field focused, nothing highlighted.
     explicit PopoverFixture(const std::string& letters = "edcba") {
-        std::vector<std::string> texts;
-        for (char c : letters)
-            texts.push_back(std::string("note ") + c);
-        addTexts(texts);
+        addNotes(letters);
         model.viewAppeared();
         model.panelBecameKey(panelOnKeyDown);
         services.log.clear();
     }
 
+    std::vector<ClipboardItem> listedItems() { return model.displayItems(); }
+    QString shown() { return listed(); }
+
     // A key, then the turn of the main queue that follows it.
     bool press(Qt::Key key, unsigned modifiers = 0, bool repeat = false) {
-        const bool consumed = model.handleKey(KeyChord::of(key, modifiers, repeat));
-        executor.runMain();
-        return consumed;
+        return settle(model.handleKey(KeyChord::of(key, modifiers, repeat)));
     }
 
-    QString letter(const Uuid& id) {
-        const auto item = store.item(id);
-        return item && item->text ? QString::fromStdString(*item->text).right(1)
-                                  : QStringLiteral("?");
-    }
-    QString letters(const std::vector<Uuid>& ids) {
-        QString out;
-        for (const Uuid& id : ids)
-            out += letter(id);
-        return out.isEmpty() ? QStringLiteral("-") : out;
-    }
-    QString shown() {
-        std::vector<Uuid> ids;
-        for (const ClipboardItem& row : model.displayItems())
-            ids.push_back(row.id);
-        return letters(ids);
-    }
-    ClipboardItem row(char c) { return itemWithText(std::string("note ") + c); }
     void highlight(char c) {
         const Uuid id = row(c).id;
         model.update([&](PopoverState& s) { s.selectedID = id; });
@@ -83,22 +62,12 @@ struct PopoverFixture : PresentationFixture {
         }
     }
 
-    // "category | highlight | query | picks (and * in picking mode) | what reached the services"
+    // The picks are marked * in picking mode.
     QString describe() {
         const PopoverState& s = model.state();
-        return QStringLiteral("%1 | %2 | %3 | %4%5 | %6")
-            .arg(QString::fromUtf8(rawValue(s.selectedCategory).data()))
-            .arg(s.selectedID ? letter(*s.selectedID) : QStringLiteral("-"))
-            .arg(QString::fromStdString(s.query))
-            .arg(letters(s.staging.picks()))
-            .arg(s.isSelecting ? QStringLiteral("*") : QString())
-            .arg(logText());
-    }
-    QString logText() {
-        QStringList lines;
-        for (const std::string& line : services.log)
-            lines << QString::fromStdString(line);
-        return lines.join("; ");
+        return summary(s.selectedCategory, letterOr(s.selectedID), QString::fromStdString(s.query),
+                       letters(s.staging.picks()) +
+                           (s.isSelecting ? QStringLiteral("*") : QString()));
     }
 };
 

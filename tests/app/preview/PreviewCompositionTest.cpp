@@ -5,6 +5,7 @@
 #include "support/FakeLinkFetcher.h"
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
+#include "support/QuietPanelHooks.h"
 #include "support/SettingsFixture.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
@@ -42,10 +43,8 @@ struct CompositionFixture : SettingsFixture {
         clock.advance(1);
         environment.store.addText("newest note", std::string("org.example.b"), std::string("B"));
         executor.drain();
-        PanelRuntimeHooks hooks;
         // The delegate's focus rules would hide the popover when the preview takes the keys.
-        hooks.windowDidResignKey = [](QWidget*) {};
-        hooks.outsideClick = [] {};
+        PanelRuntimeHooks hooks = quietPanelHooks();
         runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
                                                  linkPreviews, std::move(hooks));
     }

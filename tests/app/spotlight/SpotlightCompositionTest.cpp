@@ -5,6 +5,7 @@
 #include "support/FakeLinkFetcher.h"
 #include "support/FakeTrash.h"
 #include "support/QtTestRegistry.h"
+#include "support/QuietPanelHooks.h"
 #include "support/SettingsFixture.h"
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/links/WebMetadataCache.h"
@@ -50,9 +51,7 @@ struct SpotlightComposition : SettingsFixture {
         clock.advance(1);
         environment.store.addText("newest note", std::string("org.example.b"), std::string("B"));
         executor.drain();
-        PanelRuntimeHooks hooks;
-        hooks.windowDidResignKey = [](QWidget*) {};
-        hooks.outsideClick = [] {};
+        PanelRuntimeHooks hooks = quietPanelHooks();
         hooks.openSettings = [this] { ++settingsOpened; };
         runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
                                                  linkPreviews, std::move(hooks));

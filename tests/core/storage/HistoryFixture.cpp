@@ -12,7 +12,7 @@ RawSqlite::RawSqlite(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK)
         throw std::runtime_error("cannot open " + file.string());
-    // The history's triggers call these, as they would on the application's own connection.
+    // The layouts of earlier versions that tests make call these.
     searchIndex::registerFunctions(db_);
 }
 

@@ -208,8 +208,11 @@ TEST_F(SearchIndexTest, IndexOfAnEarlierVersionIsMadeAgainAtOpening) {
     db->close();
     {
         RawSqlite raw(file);
-        raw.exec("DROP TRIGGER items_search_insert;");
-        raw.exec("DROP TRIGGER items_search_update;");
+        for (const char* change : {"insert", "delete", "update"})
+            raw.exec(std::string("DROP TRIGGER items_search_list_") + change + ";");
+        raw.exec("DROP TABLE items_search_pending;");
+        raw.exec("CREATE TRIGGER items_search_delete AFTER DELETE ON items BEGIN DELETE FROM "
+                 "items_search WHERE rowid = old.rowid; END;");
         const std::string values = "tandle_fold(new.text), tandle_fold(new.ocr_text), "
                                    "tandle_fold(new.file_name), tandle_fold(new.file_path), "
                                    "tandle_fold(new.source_app_name)";

@@ -1,50 +1,21 @@
+#include "support/ProgramFixture.h"
 #include "support/QtTestRegistry.h"
-#include "x11/program/ProgramDriver.h"
-#include "x11/program/TandleProcess.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QMap>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QSet>
-#include <QTest>
-
-// Xlib after Qt: its macros clash with Qt's names.
-#include "x11/focus/X11TestDesktop.h"
-#include <sqlite3.h>
-
-#include <optional>
 
 using namespace tandle::test;
-
-namespace {
-
-// Every wait is bounded; a machine busy with the parallel suite may take its time.
-constexpr int patience = 30000;
-
-} // namespace
 
 // The whole program under a window manager with "displayStyle" set to "compact": the summon
 // shortcut shows the small list beside the pointer, typing filters it, and Return pastes the
 // chosen row into the application that was in front.
-class TandleCompactX11Test : public QObject {
+class TandleCompactX11Test : public ProgramFixture {
     Q_OBJECT
-    X11TestDesktop& desktop_;
-    RunningTandle tandle_;
-    QPlainTextEdit editor_;
-
-    bool editorInFront() { return QApplication::activeWindow() == &editor_; }
 
 public:
-    explicit TandleCompactX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+    using ProgramFixture::ProgramFixture;
 
 private slots:
     void initTestCase() {
-        QVERIFY(desktop_.startWindowManager());
-        QVERIFY(showInFront(editor_, QPoint(60, 500), patience));
-        tandle_.settings = "displayStyle=compact\n";
-        QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
+        QVERIFY2(startProgram({"displayStyle=compact\n", {60, 500}, std::nullopt}),
+                 qPrintable(failure_));
     }
 
     void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
@@ -52,13 +23,10 @@ private slots:
     void summonShowsTheListAtThePointerAndReturnPastesTheTypedMatch() {
         const QString older = QStringLiteral("older entry אחת");
         const QString newer = QStringLiteral("newer entry 🌱");
-        for (const QString& text : {older, newer}) {
-            QApplication::clipboard()->setText(text);
-            QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
-        }
+        QVERIFY2(copyAndAwait({older, newer}), qPrintable(failure_));
         const QPoint pointer(300, 200);
         QVERIFY(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
-        const std::optional<QString> panel = summonFrom(editor_, tandle_.processId(), patience);
+        const std::optional<QString> panel = summon();
         QVERIFY(panel);
         const QRect frame = windowFrame(*panel);
         QCOMPARE(frame.size(), QSize(390, 226));
@@ -85,11 +53,7 @@ private slots:
 };
 
 static int runTest(int argc, char** argv) {
-    qputenv("TANDLE_TEST_WM", "openbox");
-    X11TestDesktop desktop;
-    QApplication app(argc, argv);
-    TandleCompactX11Test test(desktop);
-    return QTest::qExec(&test, argc, argv);
+    return runUnderWindowManager<TandleCompactX11Test>(argc, argv);
 }
 
 TANDLE_TEST_MAIN(TandleCompactX11Test, runTest);

@@ -1,27 +1,10 @@
+#include "support/ProgramFixture.h"
 #include "support/QtTestRegistry.h"
-#include "x11/program/ProgramDriver.h"
-#include "x11/program/TandleProcess.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QMap>
-#include <QPlainTextEdit>
-#include <QProcess>
-#include <QSet>
-#include <QTest>
-
-// Xlib after Qt: its macros clash with Qt's names.
-#include "x11/focus/X11TestDesktop.h"
-#include <sqlite3.h>
-
-#include <optional>
 
 using namespace tandle::test;
 
 namespace {
 
-// Every wait is bounded; a machine busy with the parallel suite may take its time.
-constexpr int patience = 30000;
 // Below the dock's top edge: grip, header, search box and category chips, then the first row.
 constexpr int firstRowOffset = 150;
 
@@ -30,25 +13,18 @@ constexpr int firstRowOffset = 150;
 // The whole program under a window manager with the side dock pinned to the left edge: the
 // summon shortcut shows the dock, and choosing a row from the keyboard pastes it into the
 // application that was in front while the dock stays on screen.
-class TandleSideDockX11Test : public QObject {
+class TandleSideDockX11Test : public ProgramFixture {
     Q_OBJECT
-    X11TestDesktop& desktop_;
-    RunningTandle tandle_;
-    QPlainTextEdit editor_;
-
-    bool editorInFront() { return QApplication::activeWindow() == &editor_; }
 
 public:
-    explicit TandleSideDockX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+    using ProgramFixture::ProgramFixture;
 
 private slots:
     void initTestCase() {
-        QVERIFY(desktop_.startWindowManager());
-        QVERIFY(showInFront(editor_, QPoint(420, 400), patience));
-        tandle_.settings = "displayStyle=sidePanel\nsidePanelPinned=true\nsidePanelEdge=left\n";
-        QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
-        // Keep the pointer off the dock.
-        QVERIFY(xdotool({"mousemove", "900", "790"}));
+        QVERIFY2(startProgram({"displayStyle=sidePanel\nsidePanelPinned=true\nsidePanelEdge=left\n",
+                               {420, 400},
+                               QPoint(900, 790)}),
+                 qPrintable(failure_));
     }
 
     void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
@@ -58,11 +34,8 @@ private slots:
     void pinnedDockStaysUpAndThePasteReachesThePreviousWindow() {
         const QString older = QStringLiteral("older entry אחת");
         const QString newer = QStringLiteral("newer entry 🌱");
-        for (const QString& text : {older, newer}) {
-            QApplication::clipboard()->setText(text);
-            QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
-        }
-        const std::optional<QString> dock = summonFrom(editor_, tandle_.processId(), patience);
+        QVERIFY2(copyAndAwait({older, newer}), qPrintable(failure_));
+        const std::optional<QString> dock = summon();
         QVERIFY(dock);
         QCOMPARE(windowFrame(*dock).width(), 340);
 
@@ -82,8 +55,7 @@ private slots:
     void pinnedDockPastesIntoTheWindowTheUserWentTo() {
         const QString editorText = editor_.toPlainText();
         const QString newest = QStringLiteral("third entry ✓");
-        QApplication::clipboard()->setText(newest);
-        QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, newest), 1LL, patience);
+        QVERIFY2(copyAndAwait({newest}), qPrintable(failure_));
         std::optional<QString> dock;
         for (const QString& window : visibleWindows(tandle_.processId()))
             if (windowFrame(window).width() == 340)
@@ -105,11 +77,7 @@ private slots:
 };
 
 static int runTest(int argc, char** argv) {
-    qputenv("TANDLE_TEST_WM", "openbox");
-    X11TestDesktop desktop;
-    QApplication app(argc, argv);
-    TandleSideDockX11Test test(desktop);
-    return QTest::qExec(&test, argc, argv);
+    return runUnderWindowManager<TandleSideDockX11Test>(argc, argv);
 }
 
 TANDLE_TEST_MAIN(TandleSideDockX11Test, runTest);

@@ -1,59 +1,30 @@
+#include "support/ProgramFixture.h"
 #include "support/QtTestRegistry.h"
-#include "x11/program/ProgramDriver.h"
-#include "x11/program/TandleProcess.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QImage>
-#include <QMap>
 #include <QPixmap>
-#include <QPlainTextEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QSet>
-#include <QTest>
 
 // Xlib after Qt: its macros clash with Qt's names.
-#include "x11/focus/X11TestDesktop.h"
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <sqlite3.h>
 
 #include <optional>
 
 using namespace tandle::test;
 
-namespace {
-
-// Every wait is bounded; a machine busy with the parallel suite may take its time.
-constexpr int patience = 30000;
-
-} // namespace
-
 // The main road of the whole program under a window manager, with a text editor of the test's
 // own as the application in front: copy, summon, search, paste back, star, tag, delete, and a
 // paste stack stepped through with Ctrl+V while the heads-up panel shows.
-class TandleWalkX11Test : public QObject {
+class TandleWalkX11Test : public ProgramFixture {
     Q_OBJECT
-    X11TestDesktop& desktop_;
-    RunningTandle tandle_;
-    QPlainTextEdit editor_;
     QString popover_; // the popover's window, once summoned
 
     const QString alpha_ = QStringLiteral("alpha apple 🍎");
     const QString beta_ = QStringLiteral("beta banana");
     const QString gamma_ = QStringLiteral("gamma grape שלום");
-
-    bool editorInFront() { return QApplication::activeWindow() == &editor_; }
-
-    // Asks the window manager to activate the editor until it has; a manager still starting up
-    // ignores the request.
-    bool activateEditor() {
-        if (!editorInFront())
-            xdotool({"windowactivate", QString::number(editor_.winId())});
-        return editorInFront();
-    }
 
     // The window in front when it is one of the program's.
     std::optional<QString> programWindowInFront() { return windowInFrontOf(tandle_.processId()); }
@@ -105,29 +76,18 @@ class TandleWalkX11Test : public QObject {
     }
 
 public:
-    explicit TandleWalkX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+    using ProgramFixture::ProgramFixture;
 
 private slots:
+    // Keep the pointer off the panels: the row under it would be the target of key commands.
     void initTestCase() {
-        QVERIFY(desktop_.startWindowManager());
-        editor_.setWindowTitle("Previous App");
-        editor_.resize(400, 200);
-        editor_.move(60, 400);
-        editor_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor_));
-        QTRY_VERIFY_WITH_TIMEOUT(activateEditor(), patience);
-        QVERIFY2(tandle_.start(), qPrintable(tandle_.failure));
-        // Keep the pointer off the panels: the row under it would be the target of key commands.
-        QVERIFY(xdotool({"mousemove", "5", "790"}));
+        QVERIFY2(startProgram({{}, {60, 400}, QPoint(5, 790)}), qPrintable(failure_));
     }
 
     void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
 
     void copiesInTheEditorAreRecorded() {
-        for (const QString& text : {alpha_, beta_, gamma_}) {
-            QApplication::clipboard()->setText(text);
-            QTRY_COMPARE_WITH_TIMEOUT(itemsWithText(tandle_.database, text), 1LL, patience);
-        }
+        QVERIFY2(copyAndAwait({alpha_, beta_, gamma_}), qPrintable(failure_));
     }
 
     void searchAndReturnPastesIntoTheEditor() {
@@ -287,11 +247,7 @@ private slots:
 
 static int runTest(int argc, char** argv) {
     // The walk runs under a window manager, as people use the program.
-    qputenv("TANDLE_TEST_WM", "openbox");
-    X11TestDesktop desktop;
-    QApplication app(argc, argv);
-    TandleWalkX11Test test(desktop);
-    return QTest::qExec(&test, argc, argv);
+    return runUnderWindowManager<TandleWalkX11Test>(argc, argv);
 }
 
 TANDLE_TEST_MAIN(TandleWalkX11Test, runTest);

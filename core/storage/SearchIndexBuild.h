@@ -1,0 +1,39 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+
+struct sqlite3;
+
+namespace tandle {
+
+// Indexes the rows the search index lists (see SearchIndex.h) on a connection of its own, for a
+// background thread while the program's own connection keeps reading and writing: a part of
+// `chunkRows` rows per transaction, so that a write of the program waits at most for one part.
+// Rows changed meanwhile are listed again by the triggers and indexed before it ends. cancel()
+// stops it between two parts and waits until its connection is closed.
+class SearchIndexBuild {
+public:
+    static constexpr std::int64_t chunkRows = 1000;
+
+    explicit SearchIndexBuild(std::filesystem::path file) : file_(std::move(file)) {}
+    SearchIndexBuild(const SearchIndexBuild&) = delete;
+    SearchIndexBuild& operator=(const SearchIndexBuild&) = delete;
+
+    // Runs once; true when the list was found empty at its end (the index is complete).
+    bool run();
+    void cancel();
+
+private:
+    bool cancelled();
+
+    std::filesystem::path file_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    sqlite3* connection_ = nullptr;
+    bool cancelled_ = false;
+};
+
+} // namespace tandle

@@ -1,0 +1,72 @@
+// The store after start-up: the search index the opening left to a build in the background.
+#include "core/storage/SearchIndex.h"
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+namespace tandle::test {
+namespace {
+
+using ::testing::SizeIs;
+
+class SearchIndexAtStartUp : public HistoryStoreFixture {
+protected:
+    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
+
+    // A history without its index, as a version without one left it: more rows than an opening
+    // indexes at once.
+    void writeHistoryWithoutIndex() {
+        {
+            SQLiteHistoryDatabase db(historyFile());
+            ASSERT_FALSE(db.open().has_value());
+            std::vector<ClipboardItem> records;
+            for (int i = 0; i < rowCount; ++i)
+                records.push_back(textRecord("row " + std::to_string(i), start + i));
+            ASSERT_TRUE(db.insertBatch(records));
+        }
+        ASSERT_EQ(fileNumber("DROP TABLE items_search; SELECT 0;"), 0);
+    }
+
+    // The first column of the last statement, read on a connection of the test's own.
+    std::int64_t fileNumber(const std::string& sql) {
+        sqlite3* db = nullptr;
+        std::int64_t number = -1;
+        sqlite3_open(historyFile().c_str(), &db);
+        const char* rest = sql.c_str();
+        while (rest && *rest) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, rest, -1, &statement, &rest) != SQLITE_OK)
+                break;
+            if (statement && sqlite3_step(statement) == SQLITE_ROW)
+                number = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return number;
+    }
+
+    const int rowCount = static_cast<int>(searchIndex::openingCatchUpLimit) + 300;
+};
+
+TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShowsAndRecords) {
+    writeHistoryWithoutIndex();
+    openStore();
+    // Shown at once, the index still empty: the opening only listed the rows.
+    EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), 0);
+    store->addText("copied before the build · ꙮ", "org.example.editor", "Editor");
+    EXPECT_EQ(storedCount(), rowCount + 1);
+    EXPECT_THAT(store->search("row 123"), SizeIs(11)); // 123 and 1230 to 1239, every row compared
+
+    store->scheduleStartUpUpkeep();
+    executor.drain();
+
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), rowCount + 1);
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
+    EXPECT_THAT(store->search("ꙮ"), SizeIs(1));
+    EXPECT_THAT(store->search("row 123"), SizeIs(11));
+}
+
+} // namespace
+} // namespace tandle::test
