@@ -80,6 +80,10 @@ public:
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // What the last opening did with an unusable file; nothing when the file was fine.
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
+    // The folder holding the file takes no new file (a read-only mount, an immutable folder):
+    // SQLite's log cannot be made beside it, so the file was opened read-only, as it stands,
+    // and every write fails as on a read-only file.
+    bool openedReadOnly() const { return readOnly_; }
     // Whether searches are narrowed by the search index (else they compare every row).
     bool hasSearchIndex() const;
     // Applies now and at later openings.
@@ -156,6 +160,8 @@ public:
 
 private:
     int openConnection();
+    // Opens the file for reading only, trusting that nothing changes it while it is open.
+    int openReadOnlyConnection();
     void createSchemaAndMigrate();
     void markAsOurs();
     // Whether the opening must run the full check (see open()); takes the date of the last one.
@@ -194,6 +200,7 @@ private:
     bool checkOwed_ = false;
     // SQLite reported a damaged file while it was in use (the next opening checks it).
     bool damageSeen_ = false;
+    bool readOnly_ = false;
     std::shared_ptr<IntegrityCheck> check_;
     mutable std::mutex queue_;
 };

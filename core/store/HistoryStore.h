@@ -8,6 +8,7 @@
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
+#include "core/store/PendingImages.h"
 #include "core/store/PendingWrites.h"
 #include "core/store/StorageNotice.h"
 #include "core/support/Published.h"
@@ -70,6 +71,10 @@ public:
     // runs by itself every retryIntervalSeconds while something waits. True when nothing waits.
     bool retryPendingWrites();
     std::size_t pendingWriteCount() const { return pending_.size(); }
+    // Copied images whose file the images folder did not take: shown, held in memory up to a
+    // budget (the oldest go beyond it, and the user is told), written by retryPendingWrites.
+    std::size_t pendingImageCount() const { return pendingImages_.size(); }
+    void setPendingImageBudget(std::size_t bytes) { pendingImages_.setBudget(bytes); }
     static constexpr double retryIntervalSeconds = 10;
     void setBusyTimeout(int milliseconds) {
         busyTimeout_ = milliseconds;
@@ -219,6 +224,12 @@ private:
                    std::optional<std::string>& sourceBundleID,
                    std::optional<std::string>& sourceAppName);
     void insert(ClipboardItem item);
+    // The window's part of an insertion, for a record stored or held.
+    void showInserted(ClipboardItem item);
+    // Keeps an image whose file could not be written (the write's error number), shown.
+    void holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data, int systemErrno);
+    // Writes the held images' files; the records of those written go to the file.
+    void writeHeldImages();
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
     // Writes a record's new time and source.
     void promote(const ClipboardItem& updated);
@@ -239,8 +250,8 @@ private:
     void startImageImport(const std::shared_ptr<ImageImport>& import);
     void compareImageImport(const std::shared_ptr<ImageImport>& import,
                             const std::optional<Uuid>& match);
-    void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
-                           bool written);
+    void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id, bool written,
+                           int systemErrno);
     void migrateLegacyJSON();
     void notify(StorageNotice notice);
     // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
@@ -278,6 +289,8 @@ private:
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     PendingWrites pending_;
+    PendingImages pendingImages_;
+    bool imagesHeldReported_ = false;
     std::optional<StorageFaultKind> reportedFault_;
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;

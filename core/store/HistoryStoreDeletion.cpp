@@ -64,6 +64,7 @@ void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
 }
 
 void HistoryStore::clearAll() {
+    pendingImages_.clear();
     std::error_code ignored;
     std::filesystem::remove_all(imagesDirectory(), ignored);
     std::filesystem::create_directories(imagesDirectory(), ignored);

@@ -73,6 +73,10 @@ bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
 
 void HistoryStore::insert(ClipboardItem item) {
     storeRecord(item);
+    showInserted(std::move(item));
+}
+
+void HistoryStore::showInserted(ClipboardItem item) {
     // The window holds what a page read would: a huge text stays whole only in the file.
     items.mutate(
         [&item](auto& list) { list.insert(list.begin(), itemRow::pageCopy(std::move(item))); });
