@@ -325,6 +325,11 @@ void SQLiteHistoryDatabase::closeLocked() {
     searchIndexReady_ = false;
 }
 
+void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {
+    std::lock_guard lock(queue_);
+    statements_->onDamage(std::move(handler));
+}
+
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
     std::lock_guard lock(queue_);
     busyTimeout_ = milliseconds;
@@ -402,8 +407,10 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         fault.kind = StorageFault::kindOf(fallbackCode);
     }
     const int primary = fault.code & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
         damageSeen_ = true;
+        statements_->noteDamage();
+    }
     Log::error(logCategory, "History write failed: " + fault.message);
     lastFault_ = std::move(fault);
     return false;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,9 @@ public:
     // SQLite's log cannot be made beside it, so the file was opened read-only, as it stands,
     // and every write fails as on a read-only file.
     bool openedReadOnly() const { return readOnly_; }
+    // Called the first time in a session that SQLite reports the file damaged while in use, on
+    // the thread of that operation and inside it: the handler must not call the database.
+    void setDamageHandler(std::function<void()> handler);
     // Whether searches are narrowed by the search index (else they compare every row).
     bool hasSearchIndex() const;
     // Applies now and at later openings.

@@ -259,6 +259,8 @@ private:
     void noteWriteFailure();
     void scheduleRetry();
     void integrityChecked(IntegrityResult result);
+    // Starts the background check; at most one at a time.
+    void runIntegrityCheck();
     // Writes a whole record (insert or replace), or keeps it for later.
     void storeRecord(const ClipboardItem& record);
     // Runs a write of one row; when the file does not take it, `change` is applied to the
@@ -295,6 +297,7 @@ private:
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;
     bool retryScheduled_ = false;
+    bool integrityCheckRunning_ = false;
     int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
     Connection itemsChanged_;
     Connection foldersChanged_;

@@ -223,8 +223,14 @@ void HistoryStore::scheduleStartUpUpkeep() {
 }
 
 void HistoryStore::checkIntegrityInBackground() {
-    if (!database_.integrityCheckOwed())
+    if (database_.integrityCheckOwed())
+        runIntegrityCheck();
+}
+
+void HistoryStore::runIntegrityCheck() {
+    if (integrityCheckRunning_)
         return;
+    integrityCheckRunning_ = true;
     auto check = database_.startIntegrityCheck();
     executor_.runInBackground(TaskPriority::background, [this, &executor = executor_, check,
                                                          alive = std::weak_ptr<char>(lifetime_)] {
@@ -237,6 +243,7 @@ void HistoryStore::checkIntegrityInBackground() {
 }
 
 void HistoryStore::integrityChecked(IntegrityResult result) {
+    integrityCheckRunning_ = false;
     database_.recordIntegrity(result);
     if (result != IntegrityResult::damaged)
         return;
