@@ -465,6 +465,7 @@ void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
     exec(historySql::textPrefixIndex);
+    createFileDevices();
     // An older file gains the index here, filled from every row it holds.
     searchIndexReady_ = db_ && searchIndex::ensure(db_);
     if (db_ && !searchIndexReady_)

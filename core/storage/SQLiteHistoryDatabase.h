@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -135,6 +136,12 @@ public:
     bool clearOriginalPath(const Uuid& id);
     bool deleteItem(const Uuid& id);
 
+    // The device (st_dev) a file item's file was on when it was recorded, kept in the table
+    // `file_devices`; nothing for items recorded before it was kept.
+    static const char* const fileDevicesTable;
+    bool recordFileDevices(const std::vector<std::pair<Uuid, std::int64_t>>& devices);
+    std::optional<std::int64_t> fileDevice(const Uuid& id);
+
     // Tags (table `folders`).
     std::vector<CustomTag> fetchAllFolders();
     bool insertFolder(const CustomTag& tag);
@@ -167,6 +174,7 @@ private:
     // Opens the file for reading only, trusting that nothing changes it while it is open.
     int openReadOnlyConnection();
     void createSchemaAndMigrate();
+    void createFileDevices();
     void markAsOurs();
     // Whether the opening must run the full check (see open()); takes the date of the last one.
     bool checkIsDueAtOpening(const std::optional<historyFile::SessionRecord>& previous);

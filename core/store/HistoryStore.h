@@ -8,6 +8,7 @@
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
+#include "core/store/MountTable.h"
 #include "core/store/PendingImages.h"
 #include "core/store/PendingWrites.h"
 #include "core/store/StorageNotice.h"
@@ -162,7 +163,10 @@ public:
     std::int64_t unprotectedCount();
     std::int64_t clearUnprotected();
 
-    // Clean-up (HistoryStoreCleanup.cpp); both return the window items they removed.
+    // Clean-up (HistoryStoreCleanup.cpp); both return the window items they removed. A file
+    // item goes as missing only when the file system that held it is there: not when its folder
+    // is a known mount point with nothing mounted, or is on another device than the file was.
+    void setMountTable(MountTable table) { mounts_ = std::move(table); }
     std::vector<ClipboardItem> pruneOlderThan(double ageSeconds);
     std::vector<ClipboardItem> pruneMissingFiles();
 
@@ -253,6 +257,8 @@ private:
     void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id, bool written,
                            int systemErrno);
     void migrateLegacyJSON();
+    // Whether the file an item names has gone from a file system that is there.
+    bool isMissing(const ClipboardItem& item, const std::string& path);
     void notify(StorageNotice notice);
     // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
     void openHistoryFile(const std::string& failure);
@@ -292,6 +298,7 @@ private:
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     PendingWrites pending_;
     PendingImages pendingImages_;
+    MountTable mounts_ = MountTable::system();
     bool imagesHeldReported_ = false;
     std::optional<StorageFaultKind> reportedFault_;
     std::vector<StorageNotice> heldNotices_;

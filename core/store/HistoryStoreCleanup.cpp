@@ -2,6 +2,8 @@
 
 #include "core/support/Clock.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 #include <unordered_set>
@@ -10,18 +12,40 @@ namespace tandle {
 
 namespace {
 
+std::optional<std::int64_t> deviceOf(const std::filesystem::path& path) {
+    struct stat attributes {};
+    if (::stat(path.c_str(), &attributes) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(attributes.st_dev);
+}
+
+} // namespace
+
 // Only a file that vanished from a folder that is there goes: a folder that is away (an
-// unmounted drive, a network share out of reach) says nothing of its files. A path whose
-// existence cannot be decided counts as there.
-bool isMissing(const std::filesystem::path& path) {
+// unmounted drive, a network share out of reach) says nothing of its files, nor does an empty
+// mount point left where a drive was, nor a folder on another device than the file was. A path
+// whose existence cannot be decided counts as there.
+bool HistoryStore::isMissing(const ClipboardItem& item, const std::string& text) {
+    const std::filesystem::path path(text);
     std::error_code error;
     if (std::filesystem::exists(path, error) || error)
         return false;
     const auto folder = path.parent_path();
-    return !folder.empty() && std::filesystem::is_directory(folder, error) && !error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error) || error)
+        return false;
+    if (item.kind == ItemKind::file) {
+        const auto recorded = database_.fileDevice(item.id);
+        if (recorded && recorded != deviceOf(folder))
+            return false;
+    }
+    for (auto at = folder;; at = at.parent_path()) {
+        if (mounts_.isKnownMountPoint(at) && !isMountedNow(at))
+            return false;
+        if (at == at.parent_path())
+            break;
+    }
+    return true;
 }
-
-} // namespace
 
 std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
     if (!(ageSeconds > 0))
@@ -43,6 +67,7 @@ std::vector<ClipboardItem> HistoryStore::pruneOlderThan(double ageSeconds) {
 
 std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
     std::vector<ClipboardItem> missing;
+    bool mountsRead = false;
     for (const auto& item : items.get()) {
         const std::optional<std::string>* path = nullptr;
         if (item.kind == ItemKind::image)
@@ -51,7 +76,14 @@ std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
             path = &item.filePath;
         if (!path || !*path)
             continue;
-        if (isMissing(**path))
+        std::error_code error;
+        if (std::filesystem::exists(**path, error) || error)
+            continue;
+        if (!mountsRead) { // a drive mounted since the last look is known from now on
+            mounts_.refresh();
+            mountsRead = true;
+        }
+        if (isMissing(item, **path))
             missing.push_back(item);
     }
     if (missing.empty())

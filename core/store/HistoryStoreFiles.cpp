@@ -21,6 +21,14 @@ std::optional<std::int64_t> attributeSize(const std::filesystem::path& path) {
     return static_cast<std::int64_t>(attributes.st_size);
 }
 
+// The device the file is on, for telling later whether its file system is the one there.
+std::optional<std::int64_t> deviceOf(const std::filesystem::path& path) {
+    struct stat attributes {};
+    if (::stat(path.c_str(), &attributes) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(attributes.st_dev);
+}
+
 // The last component of a path, as a URL names it: a trailing slash does not count.
 std::string lastComponent(const std::filesystem::path& path) {
     std::string text = path.string();
@@ -74,7 +82,10 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
     item.createdAt = clock_.now();
     item.sourceBundleID = std::move(sourceBundleID);
     item.sourceAppName = std::move(sourceAppName);
+    const Uuid id = item.id;
     insert(std::move(item));
+    if (auto device = deviceOf(fileURL))
+        database_.recordFileDevices({{id, *device}});
 }
 
 void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
@@ -102,6 +113,7 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
                           std::nullopt};
     const Date now = clock_.now();
     std::vector<ClipboardItem> records;
+    std::vector<std::pair<Uuid, std::int64_t>> devices;
     for (std::size_t i = 0; i < fileURLs.size(); ++i) {
         const std::string path = fileURLs[i].string();
         if (lastPlace[path] != i)
@@ -115,6 +127,8 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
             record.filePath = path;
             record.fileName = lastComponent(fileURLs[i]);
             record.fileSize = attributeSize(fileURLs[i]);
+            if (auto device = deviceOf(fileURLs[i]))
+                devices.emplace_back(record.id, *device);
         }
         renewal.applyTo(record);
         record.createdAt = now;
@@ -129,6 +143,8 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
         for (const auto& record : records)
             pending_.putRecord(record);
         noteWriteFailure();
+    } else {
+        database_.recordFileDevices(devices);
     }
     std::unordered_set<Uuid> ids;
     for (const auto& record : records)
