@@ -75,6 +75,8 @@ public:
     // Copied images whose file the images folder did not take: shown, held in memory up to a
     // budget (the oldest go beyond it, and the user is told), written by retryPendingWrites.
     std::size_t pendingImageCount() const { return pendingImages_.size(); }
+    // An image import has not ended yet (its record is still to be made).
+    bool isImporting() const { return imageImportTask_ && !imageImportTask_->isFinished(); }
     void setPendingImageBudget(std::size_t bytes) { pendingImages_.setBudget(bytes); }
     static constexpr double retryIntervalSeconds = 10;
     void setBusyTimeout(int milliseconds) {

@@ -85,6 +85,10 @@ AppEnvironment& AppEnvironment::shared() {
     return *sharedEnvironment;
 }
 
+AppEnvironment* AppEnvironment::existingShared() {
+    return sharedEnvironment;
+}
+
 void AppEnvironment::closeShared() {
     if (sharedEnvironment)
         sharedEnvironment->store.close();

@@ -218,15 +218,18 @@ void ClipboardMonitor::ingestImage(const QByteArray& png, const QByteArray& tiff
     // TIFF is often large: convert and measure it off the main thread, record it back on it.
     std::weak_ptr<char> alive = alive_;
     Executor* executor = &executor_;
+    ++conversions_;
     executor_.runInBackground(TaskPriority::utility, [=, this] {
         auto converted = imageConversion::convertToPNG(tiff);
-        if (!converted)
-            return;
-        auto size = imageConversion::imagePixelSizeString(*converted);
-        executor->postMain([=, this, png = std::move(*converted)] {
+        auto size = converted ? imageConversion::imagePixelSizeString(*converted)
+                              : std::optional<QString>();
+        executor->postMain([=, this, converted = std::move(converted)] {
             if (alive.expired())
                 return;
-            store_.addImageInBackground(bytesOf(png), bundleID, appName, std::nullopt, utf8(size));
+            --conversions_;
+            if (converted)
+                store_.addImageInBackground(bytesOf(*converted), bundleID, appName, std::nullopt,
+                                            utf8(size));
         });
     });
 }

@@ -70,6 +70,9 @@ public:
     void syncAfterOwnWrite();
 
     std::int64_t lastChangeCount() const { return lastChangeCount_; }
+    // A reading of the clipboard, or an image conversion, is under way: its copy is not yet
+    // with the store.
+    bool isBusy() const { return readPending_ || conversions_ > 0; }
 
     // The writers. Each writes only when it has something to write, so a failed copy leaves
     // the clipboard as it was.
@@ -119,6 +122,7 @@ private:
     // Each start() makes a new loop; a sleeping loop whose number is old ends.
     std::uint64_t pollGeneration_ = 0;
     bool readPending_ = false;
+    int conversions_ = 0;
     bool polling_ = false;
     int quietPolls_ = 0;
     // Scheduled steps and reads hold this weakly: once the monitor is gone they do nothing.
