@@ -39,6 +39,10 @@ void Statement::bindText(int position, std::string_view text) {
     sqlite3_bind_text64(stmt_, position, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+void Statement::bindTextInPlace(int position, std::string_view text) {
+    sqlite3_bind_text64(stmt_, position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 void Statement::bindOptionalText(int position, const std::optional<std::string>& text) {
     if (text)
         bindText(position, *text);

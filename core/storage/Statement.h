@@ -55,6 +55,8 @@ public:
     void bind(int position, const Binding& value);
     void bindAll(const std::vector<Binding>& values);
     void bindText(int position, std::string_view text);
+    // Binds without a copy: the text must stay as it is until the statement is rewound.
+    void bindTextInPlace(int position, std::string_view text);
     void bindOptionalText(int position, const std::optional<std::string>& text);
     void bindInt(int position, int value);
     void bindInt64(int position, std::int64_t value);

@@ -108,7 +108,8 @@ public:
     void load();
 
     // Recording and starring (HistoryStoreInsertion.cpp).
-    void addText(const std::string& text, std::optional<std::string> sourceBundleID,
+    // The text is taken over: a large copy is not held twice.
+    void addText(std::string text, std::optional<std::string> sourceBundleID,
                  std::optional<std::string> sourceAppName,
                  std::optional<Uuid> folderID = std::nullopt);
     // Works for records outside the window too (search results), through the database.

@@ -23,7 +23,7 @@ bool HistoryStore::Renewal::changesSource(const ClipboardItem& item) const {
            (sourceAppName && sourceAppName != item.sourceAppName);
 }
 
-void HistoryStore::addText(const std::string& text, std::optional<std::string> sourceBundleID,
+void HistoryStore::addText(std::string text, std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName, std::optional<Uuid> folderID) {
     // A window record cut to 500 characters is never matched by its cut text: a new text equal to
     // that prefix is a different text. The database compares complete texts.
@@ -44,7 +44,7 @@ void HistoryStore::addText(const std::string& text, std::optional<std::string> s
     ClipboardItem item;
     item.id = Uuid::generate();
     item.kind = ItemKind::text;
-    item.text = text;
+    item.text = std::move(text);
     item.createdAt = clock_.now();
     item.sourceBundleID = std::move(sourceBundleID);
     item.sourceAppName = std::move(sourceAppName);

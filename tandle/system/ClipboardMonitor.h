@@ -103,7 +103,8 @@ private:
     void changeNoticed();
     // Steps 2 to 15 of an examination, on the contents read for change `count`; `source` was in
     // front when the change was seen.
-    void examine(const ClipboardContents& contents, std::int64_t count, const Source& source);
+    // A text taken for the history is let go of on the way, so a large one is not held twice.
+    void examine(ClipboardContents& contents, std::int64_t count, const Source& source);
     bool recordingAllowed(const Source& source) const;
     void record(const ClipboardContents& contents, const Source& source);
     void recordImage(const QByteArray& png, const std::optional<std::string>& bundleID,
