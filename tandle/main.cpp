@@ -4,6 +4,7 @@
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/QuitSettling.h"
 #include "tandle/shell/QuitSignals.h"
 #include "tandle/shell/SingleInstance.h"
 #include "tandle/shell/SummonTrace.h"
@@ -37,6 +38,15 @@ int main(int argc, char** argv) {
         return shown ? 0 : 1;
     }
     tandle::QuitSignals quitSignals;
+    // A copy under way when the signal comes is finished and stored before the end.
+    quitSignals.beforeQuit = [](std::function<void()> quit) {
+        auto* environment = tandle::AppEnvironment::existingShared();
+        if (!environment) {
+            quit();
+            return;
+        }
+        tandle::settleThenQuit(environment->monitor, environment->store, std::move(quit));
+    };
 
     tandle::AppDelegateRuntime runtime(app);
     QObject::connect(&instance, &tandle::SingleInstance::showRequested, &app, [&runtime] {

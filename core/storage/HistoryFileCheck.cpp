@@ -166,8 +166,10 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
                 return std::find(columns.begin(), columns.end(), name) != columns.end();
             };
             const bool onlyOurs = std::all_of(tables.begin(), tables.end(), [](const auto& t) {
-                // items_search*: the search index and its tables, made by a later version.
-                return t == "items" || t == "folders" || t.starts_with("items_search");
+                // items_search*: the search index and its tables, made by a later version;
+                // file_devices: the devices of file items.
+                return t == "items" || t == "folders" || t == "file_devices" ||
+                       t.starts_with("items_search");
             });
             verdict = onlyOurs && has("id") && has("kind") && has("created_at") ? Verdict::adoptable
                                                                                 : Verdict::foreign;

@@ -59,7 +59,11 @@ ClipboardItem pageCopy(ClipboardItem item) {
 void bind(Statement& statement, const ClipboardItem& item) {
     statement.bindText(1, item.id.toString());
     statement.bindText(2, rawValue(item.kind));
-    statement.bindOptionalText(3, item.text);
+    // The whole text, which may be very large, is not copied: the record outlives the step.
+    if (item.text)
+        statement.bindTextInPlace(3, *item.text);
+    else
+        statement.bindNull(3);
     statement.bindOptionalText(4, item.ocrText);
     statement.bindOptionalText(5, item.imageFilename);
     statement.bindOptionalText(6, item.filePath);

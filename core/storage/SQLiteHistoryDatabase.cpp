@@ -8,7 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <system_error>
@@ -45,6 +49,35 @@ HistoryFileProblem problemOf(historyFile::Verdict verdict) {
     }
 }
 
+// Whether a new file can be made in `folder`: tried for real, as permissions do not tell it for
+// root, an immutable folder or a read-only mount.
+bool folderTakesNewFiles(const std::filesystem::path& folder) {
+    auto probe = folder / (".tandle-write-probe-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+// A "file:" URI of `path` with the query `query`: characters that mean something in a URI are
+// written as %XX.
+std::string fileUri(const std::filesystem::path& path, const std::string& query) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c == 0x7f) {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xf];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -68,11 +101,28 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     checkedAt_ = 0;
     checkOwed_ = false;
     damageSeen_ = false;
+    readOnly_ = false;
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
     if (error)
         return DatabaseError::fileSystem(error);
+    if (std::filesystem::is_regular_file(fileURL_, error) &&
+        !folderTakesNewFiles(fileURL_.parent_path())) {
+        // Opened for writing, SQLite could read nothing without its log files: the history
+        // would show empty. Shown as it stands instead; nothing is moved, checked or migrated.
+        if (const int result = openReadOnlyConnection(); result != SQLITE_OK) {
+            auto failure =
+                DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
+            closeLocked();
+            return failure;
+        }
+        Log::error(logCategory, "The history's folder cannot be written; the history is opened "
+                                "read-only: " +
+                                    fileURL_.parent_path().string());
+        readOnly_ = true;
+        return std::nullopt;
+    }
 
     const auto verdict = historyFile::examine(fileURL_, applicationID);
     // Judged before our connection creates the log beside the file.
@@ -260,6 +310,19 @@ int SQLiteHistoryDatabase::openConnection() {
     return SQLITE_OK;
 }
 
+int SQLiteHistoryDatabase::openReadOnlyConnection() {
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    const int result =
+        sqlite3_open_v2(fileUri(fileURL_, "immutable=1").c_str(), &db_, flags, nullptr);
+    if (result != SQLITE_OK)
+        return result;
+    sqlite3_extended_result_codes(db_, 1);
+    if (!searchIndex::registerFunctions(db_))
+        Log::error(logCategory, "Cannot register the search functions");
+    searchIndexReady_ = searchIndex::ensure(db_);
+    return SQLITE_OK;
+}
+
 void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
     statements_->forgetDamage();
     Log::error(logCategory, "History file is damaged (" + reason + "); saving what can be read");
@@ -304,6 +367,8 @@ void SQLiteHistoryDatabase::close() {
     const bool damage = damageSeen_ || statements_->damageSeen();
     closeLocked();
     damageSeen_ = damage;
+    if (readOnly_)
+        return; // nothing can be recorded beside the file
     // Written after the connection has folded its log into the file, so the identity is final.
     writeSessionRecord(false);
 }
@@ -315,6 +380,11 @@ void SQLiteHistoryDatabase::closeLocked() {
     db_ = nullptr;
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
+}
+
+void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {
+    std::lock_guard lock(queue_);
+    statements_->onDamage(std::move(handler));
 }
 
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
@@ -394,8 +464,10 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         fault.kind = StorageFault::kindOf(fallbackCode);
     }
     const int primary = fault.code & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
         damageSeen_ = true;
+        statements_->noteDamage();
+    }
     Log::error(logCategory, "History write failed: " + fault.message);
     lastFault_ = std::move(fault);
     return false;
@@ -450,6 +522,7 @@ void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
     exec(historySql::textPrefixIndex);
+    createFileDevices();
     // An older file gains the index here; its rows are indexed now or by a build apart.
     prepareSearchIndex();
     // Cached plans may predate the migration.

@@ -16,11 +16,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -81,6 +83,13 @@ public:
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // What the last opening did with an unusable file; nothing when the file was fine.
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
+    // The folder holding the file takes no new file (a read-only mount, an immutable folder):
+    // SQLite's log cannot be made beside it, so the file was opened read-only, as it stands,
+    // and every write fails as on a read-only file.
+    bool openedReadOnly() const { return readOnly_; }
+    // Called the first time in a session that SQLite reports the file damaged while in use, on
+    // the thread of that operation and inside it: the handler must not call the database.
+    void setDamageHandler(std::function<void()> handler);
     // Whether searches are narrowed by the search index (else they compare every row).
     bool hasSearchIndex() const;
     // The opening found more rows to index than it indexes at once (a new index, or many rows
@@ -136,6 +145,12 @@ public:
     bool clearOriginalPath(const Uuid& id);
     bool deleteItem(const Uuid& id);
 
+    // The device (st_dev) a file item's file was on when it was recorded, kept in the table
+    // `file_devices`; nothing for items recorded before it was kept.
+    static const char* const fileDevicesTable;
+    bool recordFileDevices(const std::vector<std::pair<Uuid, std::int64_t>>& devices);
+    std::optional<std::int64_t> fileDevice(const Uuid& id);
+
     // Tags (table `folders`).
     std::vector<CustomTag> fetchAllFolders();
     bool insertFolder(const CustomTag& tag);
@@ -165,7 +180,10 @@ public:
 
 private:
     int openConnection();
+    // Opens the file for reading only, trusting that nothing changes it while it is open.
+    int openReadOnlyConnection();
     void createSchemaAndMigrate();
+    void createFileDevices();
     void markAsOurs();
     // Whether the opening must run the full check (see open()); takes the date of the last one.
     bool checkIsDueAtOpening(const std::optional<historyFile::SessionRecord>& previous);
@@ -209,6 +227,7 @@ private:
     bool checkOwed_ = false;
     // SQLite reported a damaged file while it was in use (the next opening checks it).
     bool damageSeen_ = false;
+    bool readOnly_ = false;
     std::shared_ptr<IntegrityCheck> check_;
     std::shared_ptr<SearchIndexBuild> build_;
     mutable std::mutex queue_;

@@ -181,7 +181,14 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetch(const Uuid& id) {
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text) {
     std::lock_guard lock(queue_);
-    return queryItem(selectItems(historySql::fetchTextCondition), std::string(text));
+    // Bound in place: the text compared may be tens of megabytes.
+    auto statement = prepare(selectItems(historySql::fetchTextCondition));
+    if (!statement)
+        return std::nullopt;
+    statement.bindTextInPlace(1, text);
+    if (statement.step() != SQLITE_ROW)
+        return std::nullopt;
+    return itemRow::decode(statement, false);
 }
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath) {

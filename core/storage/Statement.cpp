@@ -39,6 +39,10 @@ void Statement::bindText(int position, std::string_view text) {
     sqlite3_bind_text64(stmt_, position, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+void Statement::bindTextInPlace(int position, std::string_view text) {
+    sqlite3_bind_text64(stmt_, position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 void Statement::bindOptionalText(int position, const std::optional<std::string>& text) {
     if (text)
         bindText(position, *text);
@@ -77,7 +81,7 @@ bool isDamage(int code) {
 int Statement::step() {
     const int result = sqlite3_step(stmt_);
     if (damageSeen_ && isDamage(result))
-        *damageSeen_ = true;
+        damageSeen_->set();
     return result;
 }
 
@@ -120,18 +124,18 @@ Statement StatementCache::prepare(sqlite3* db, const std::string& sql) {
     if (!db)
         return {};
     if (auto found = statements_.find(sql); found != statements_.end())
-        return Statement(found->second, &damageSeen_);
+        return Statement(found->second, &damage_);
     sqlite3_stmt* stmt = nullptr;
     const int result = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
     if (result != SQLITE_OK || !stmt) {
         // A schema that cannot be read is damage too.
         if (isDamage(result))
-            damageSeen_ = true;
+            damage_.set();
         sqlite3_finalize(stmt);
         return {};
     }
     statements_.emplace(sql, stmt);
-    return Statement(stmt, &damageSeen_);
+    return Statement(stmt, &damage_);
 }
 
 void StatementCache::finalizeAll() {

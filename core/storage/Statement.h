@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,13 +22,26 @@ inline Binding textOrNull(const std::optional<std::string>& text) {
     return text ? Binding(*text) : Binding(nullptr);
 }
 
+// Whether SQLite has reported a damaged file, and whom to tell the first time it does.
+struct DamageFlag {
+    bool seen = false;
+    std::function<void()> onFirst;
+    void set() {
+        if (seen)
+            return;
+        seen = true;
+        if (onFirst)
+            onFirst();
+    }
+};
+
 // A cached prepared statement lent for the length of one operation; reset and its bindings
 // cleared when this goes, ready for the next one.
 class Statement {
 public:
     Statement() = default;
     // `damageSeen`, when given, is set by a step that finds the file damaged.
-    explicit Statement(sqlite3_stmt* stmt, bool* damageSeen = nullptr)
+    explicit Statement(sqlite3_stmt* stmt, DamageFlag* damageSeen = nullptr)
         : stmt_(stmt), damageSeen_(damageSeen) {}
     ~Statement();
     Statement(Statement&& other) noexcept;
@@ -41,6 +55,8 @@ public:
     void bind(int position, const Binding& value);
     void bindAll(const std::vector<Binding>& values);
     void bindText(int position, std::string_view text);
+    // Binds without a copy: the text must stay as it is until the statement is rewound.
+    void bindTextInPlace(int position, std::string_view text);
     void bindOptionalText(int position, const std::optional<std::string>& text);
     void bindInt(int position, int value);
     void bindInt64(int position, std::int64_t value);
@@ -63,7 +79,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
-    bool* damageSeen_ = nullptr;
+    DamageFlag* damageSeen_ = nullptr;
 };
 
 // Prepared statements kept by their SQL text and reused, for the life of one connection.
@@ -79,12 +95,16 @@ public:
     void finalizeAll();
     // Whether SQLite reported a damaged file (SQLITE_CORRUPT, SQLITE_NOTADB) to any statement
     // lent since the last forgetDamage().
-    bool damageSeen() const { return damageSeen_; }
-    void forgetDamage() { damageSeen_ = false; }
+    bool damageSeen() const { return damage_.seen; }
+    void forgetDamage() { damage_.seen = false; }
+    // Called, with the statement's step, the first time damage is seen after forgetDamage().
+    void onDamage(std::function<void()> handler) { damage_.onFirst = std::move(handler); }
+    // For failures met outside the lent statements.
+    void noteDamage() { damage_.set(); }
 
 private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
-    bool damageSeen_ = false;
+    DamageFlag damage_;
 };
 
 } // namespace tandle

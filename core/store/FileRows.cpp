@@ -11,6 +11,13 @@ std::optional<std::int64_t> attributeSize(const std::filesystem::path& path) {
     return static_cast<std::int64_t>(attributes.st_size);
 }
 
+std::optional<std::int64_t> deviceOf(const std::filesystem::path& path) {
+    struct stat attributes {};
+    if (::stat(path.c_str(), &attributes) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(attributes.st_dev);
+}
+
 std::string lastComponent(const std::filesystem::path& path) {
     std::string text = path.string();
     while (text.size() > 1 && text.back() == '/')

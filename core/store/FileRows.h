@@ -14,6 +14,8 @@ namespace tandle::fileRows {
 
 // The size the file's attributes give, for folders too; absent when they cannot be read.
 std::optional<std::int64_t> attributeSize(const std::filesystem::path& path);
+// The device the file is on, for telling later whether its file system is the one there.
+std::optional<std::int64_t> deviceOf(const std::filesystem::path& path);
 // The last component of a path, as a URL names it: a trailing slash does not count.
 std::string lastComponent(const std::filesystem::path& path);
 

@@ -9,6 +9,8 @@
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
+#include "core/store/MountTable.h"
+#include "core/store/PendingImages.h"
 #include "core/store/PendingWrites.h"
 #include "core/store/StorageNotice.h"
 #include "core/support/Published.h"
@@ -73,6 +75,12 @@ public:
     // runs by itself every retryIntervalSeconds while something waits. True when nothing waits.
     bool retryPendingWrites();
     std::size_t pendingWriteCount() const { return pending_.size(); }
+    // Copied images whose file the images folder did not take: shown, held in memory up to a
+    // budget (the oldest go beyond it, and the user is told), written by retryPendingWrites.
+    std::size_t pendingImageCount() const { return pendingImages_.size(); }
+    // An image import has not ended yet (its record is still to be made).
+    bool isImporting() const { return imageImportTask_ && !imageImportTask_->isFinished(); }
+    void setPendingImageBudget(std::size_t bytes) { pendingImages_.setBudget(bytes); }
     static constexpr double retryIntervalSeconds = 10;
     void setBusyTimeout(int milliseconds) {
         busyTimeout_ = milliseconds;
@@ -108,7 +116,8 @@ public:
     void load();
 
     // Recording and starring (HistoryStoreInsertion.cpp).
-    void addText(const std::string& text, std::optional<std::string> sourceBundleID,
+    // The text is taken over: a large copy is not held twice.
+    void addText(std::string text, std::optional<std::string> sourceBundleID,
                  std::optional<std::string> sourceAppName,
                  std::optional<Uuid> folderID = std::nullopt);
     // Works for records outside the window too (search results), through the database.
@@ -176,7 +185,10 @@ public:
 
     // Clean-up (HistoryStoreCleanup.cpp). pruneOlderThan returns the id of every row it
     // deleted, inside the window or not (a paste stack may hold items from beyond it);
-    // pruneMissingFiles returns the window items it removed.
+    // pruneMissingFiles returns the window items it removed. A file item goes as missing only
+    // when the file system that held it is there: not when its folder is a known mount point
+    // with nothing mounted, or is on another device than the file was.
+    void setMountTable(MountTable table) { mounts_ = std::move(table); }
     std::vector<Uuid> pruneOlderThan(double ageSeconds);
     std::vector<ClipboardItem> pruneMissingFiles();
 
@@ -247,6 +259,12 @@ private:
                    std::optional<std::string>& sourceBundleID,
                    std::optional<std::string>& sourceAppName);
     void insert(ClipboardItem item);
+    // The window's part of an insertion, for a record stored or held.
+    void showInserted(ClipboardItem item);
+    // Keeps an image whose file could not be written (the write's error number), shown.
+    void holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data, int systemErrno);
+    // Writes the held images' files; the records of those written go to the file.
+    void writeHeldImages();
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
     // Writes a record's new time and source.
     void promote(const ClipboardItem& updated);
@@ -267,8 +285,8 @@ private:
     void startImageImport(const std::shared_ptr<ImageImport>& import);
     void compareImageImport(const std::shared_ptr<ImageImport>& import,
                             const std::optional<Uuid>& match);
-    void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
-                           bool written);
+    void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id, bool written,
+                           int systemErrno);
     void startFileBatch(const std::shared_ptr<FileBatch>& batch);
     // Background: writes one slice of a batch; false when the file did not take it.
     bool writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice,
@@ -276,15 +294,21 @@ private:
     void landFileSlice(const std::shared_ptr<FileBatch>& batch, std::vector<ClipboardItem> slice,
                        bool written, bool last);
     void cancelFileBatches();
+    // Notes the device of each new file record, to tell an unmounted drive from a deleted file.
+    void recordDevices(const std::vector<ClipboardItem>& records);
     // Puts records of one copy (newest first) into the window; false when it did not change.
     bool showFiles(std::vector<ClipboardItem> slice, const Renewal& renewal);
     void migrateLegacyJSON();
+    // Whether the file an item names has gone from a file system that is there.
+    bool isMissing(const ClipboardItem& item, const std::string& path);
     void notify(StorageNotice notice);
     // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
     void openHistoryFile(const std::string& failure);
     void noteWriteFailure();
     void scheduleRetry();
     void integrityChecked(IntegrityResult result);
+    // Starts the background check; at most one at a time.
+    void runIntegrityCheck();
     // Writes a whole record (insert or replace), or keeps it for later.
     void storeRecord(const ClipboardItem& record);
     // Runs a write of one row; when the file does not take it, `change` is applied to the
@@ -315,10 +339,14 @@ private:
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     PendingWrites pending_;
+    PendingImages pendingImages_;
+    MountTable mounts_ = MountTable::system();
+    bool imagesHeldReported_ = false;
     std::optional<StorageFaultKind> reportedFault_;
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;
     bool retryScheduled_ = false;
+    bool integrityCheckRunning_ = false;
     int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
     Connection itemsChanged_;
     Connection foldersChanged_;

@@ -1,26 +1,40 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/store/FileRows.h"
 #include "core/support/Clock.h"
 
+#include <algorithm>
 #include <system_error>
 #include <unordered_set>
 
 namespace tandle {
 
-namespace {
 
 // Only a file that vanished from a folder that is there goes: a folder that is away (an
-// unmounted drive, a network share out of reach) says nothing of its files. A path whose
-// existence cannot be decided counts as there.
-bool isMissing(const std::filesystem::path& path) {
+// unmounted drive, a network share out of reach) says nothing of its files, nor does an empty
+// mount point left where a drive was, nor a folder on another device than the file was. A path
+// whose existence cannot be decided counts as there.
+bool HistoryStore::isMissing(const ClipboardItem& item, const std::string& text) {
+    const std::filesystem::path path(text);
     std::error_code error;
     if (std::filesystem::exists(path, error) || error)
         return false;
     const auto folder = path.parent_path();
-    return !folder.empty() && std::filesystem::is_directory(folder, error) && !error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error) || error)
+        return false;
+    if (item.kind == ItemKind::file) {
+        const auto recorded = database_.fileDevice(item.id);
+        if (recorded && recorded != fileRows::deviceOf(folder))
+            return false;
+    }
+    for (auto at = folder;; at = at.parent_path()) {
+        if (mounts_.isKnownMountPoint(at) && !isMountedNow(at))
+            return false;
+        if (at == at.parent_path())
+            break;
+    }
+    return true;
 }
-
-} // namespace
 
 std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
     const NotifyWhenDone notify(*this);
@@ -41,6 +55,7 @@ std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
 std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
     const NotifyWhenDone notify(*this);
     std::vector<ClipboardItem> missing;
+    bool mountsRead = false;
     for (const auto& item : items.get()) {
         const std::optional<std::string>* path = nullptr;
         if (item.kind == ItemKind::image)
@@ -49,7 +64,14 @@ std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
             path = &item.filePath;
         if (!path || !*path)
             continue;
-        if (isMissing(**path))
+        std::error_code error;
+        if (std::filesystem::exists(**path, error) || error)
+            continue;
+        if (!mountsRead) { // a drive mounted since the last look is known from now on
+            mounts_.refresh();
+            mountsRead = true;
+        }
+        if (isMissing(item, **path))
             missing.push_back(item);
     }
     if (missing.empty())

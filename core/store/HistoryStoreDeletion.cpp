@@ -71,6 +71,7 @@ void HistoryStore::clearAll() {
     const NotifyWhenDone notify(*this);
     // The rest of a copy of files still arriving was copied before the clear: it goes too.
     cancelFileBatches();
+    pendingImages_.clear();
     std::error_code ignored;
     std::filesystem::remove_all(imagesDirectory(), ignored);
     std::filesystem::create_directories(imagesDirectory(), ignored);

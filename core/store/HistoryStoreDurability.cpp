@@ -7,6 +7,7 @@
 #include "core/support/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <unordered_set>
 
@@ -36,7 +37,10 @@ void HistoryStore::noteWriteFailure() {
     if (reportedFault_ == fault.kind)
         return;
     reportedFault_ = fault.kind;
-    notify({StorageNotice::Kind::cannotSave, std::move(fault), {}});
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::cannotSave;
+    notice.fault = std::move(fault);
+    notify(std::move(notice));
 }
 
 void HistoryStore::scheduleRetry() {
@@ -53,9 +57,64 @@ void HistoryStore::scheduleRetry() {
     });
 }
 
+void HistoryStore::holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data,
+                             int systemErrno) {
+    Log::error("Store", "Cannot write an image file; the image is kept until it can be");
+    auto dropped = pendingImages_.put(record, std::move(data));
+    const bool heldNew = std::none_of(dropped.begin(), dropped.end(),
+                                      [&record](const auto& r) { return r.id == record.id; });
+    if (heldNew)
+        showInserted(std::move(record));
+    if (!imagesHeldReported_) {
+        imagesHeldReported_ = true;
+        StorageNotice notice;
+        notice.kind = StorageNotice::Kind::imagesHeld;
+        notice.fault.code = systemErrno;
+        notice.fault.message = std::system_category().message(systemErrno);
+        notice.fault.kind = systemErrno == ENOSPC || systemErrno == EDQUOT
+                                ? StorageFaultKind::diskFull
+                                : StorageFaultKind::readOnly;
+        notify(std::move(notice));
+    }
+    if (!dropped.empty()) {
+        std::unordered_set<Uuid> ids;
+        for (const auto& gone : dropped)
+            ids.insert(gone.id);
+        removeFromWindow([&ids](const ClipboardItem& i) { return ids.contains(i.id); });
+        dropFilterCache();
+        StorageNotice notice;
+        notice.kind = StorageNotice::Kind::imagesDropped;
+        notice.dropped = dropped.size();
+        notify(std::move(notice));
+    }
+    scheduleRetry();
+}
+
+void HistoryStore::writeHeldImages() {
+    std::vector<Uuid> written;
+    for (const auto& entry : pendingImages_.entries()) {
+        const auto& name = entry.record.imageFilename;
+        if (!name || !imageFiles::write(imagesDirectory() / *name, *entry.data))
+            break; // the folder still refuses: the rest waits too, in order
+        pending_.putRecord(entry.record);
+        written.push_back(entry.record.id);
+    }
+    for (const auto& id : written)
+        pendingImages_.remove(id);
+    if (!written.empty())
+        Log::info("Store", std::to_string(written.size()) + " kept images were saved");
+    if (pendingImages_.empty())
+        imagesHeldReported_ = false;
+}
+
 bool HistoryStore::retryPendingWrites() {
+    if (!pendingImages_.empty()) {
+        writeHeldImages();
+        if (!pendingImages_.empty())
+            scheduleRetry();
+    }
     if (pending_.empty())
-        return true;
+        return pendingImages_.empty();
     PendingWrites left;
     if (!database_.insertBatch(pending_.records()))
         for (const auto& record : pending_.records())
@@ -77,7 +136,7 @@ bool HistoryStore::retryPendingWrites() {
     }
     Log::info("Store", "History is saved again (" + std::to_string(written) + " changes written)");
     reportedFault_.reset();
-    return true;
+    return pendingImages_.empty();
 }
 
 void HistoryStore::storeRecord(const ClipboardItem& record) {
@@ -91,6 +150,10 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
                              const std::function<void(ClipboardItem&)>& change) {
     if (auto* held = pending_.record(id)) {
         change(*held);
+        return false;
+    }
+    if (auto* image = pendingImages_.record(id)) {
+        change(*image); // its row is written with its file
         return false;
     }
     if (pending_.empty() && write())
@@ -110,6 +173,8 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
 }
 
 void HistoryStore::deleteRow(const Uuid& id) {
+    if (pendingImages_.remove(id))
+        return; // neither its file nor its row was ever written
     pending_.removeRecord(id, false);
     if (pending_.empty() && database_.deleteItem(id))
         return;
@@ -125,7 +190,7 @@ void HistoryStore::storeTag(const CustomTag& tag, const std::function<bool()>& w
 }
 
 void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
-    if (pending_.empty())
+    if (pending_.empty() && pendingImages_.empty())
         return;
     std::erase_if(page, [this](const ClipboardItem& i) {
         return pending_.isRemoved(i.id) || pending_.findRecord([&i](const ClipboardItem& r) {
@@ -134,6 +199,8 @@ void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
     });
     for (const auto& record : pending_.records())
         page.push_back(itemRow::pageCopy(record));
+    for (const auto& entry : pendingImages_.entries())
+        page.push_back(entry.record);
     std::sort(page.begin(), page.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
         if (a.createdAt.secondsSince1970 != b.createdAt.secondsSince1970)
             return a.createdAt.secondsSince1970 > b.createdAt.secondsSince1970;
@@ -171,8 +238,14 @@ void HistoryStore::buildSearchIndexInBackground() {
 }
 
 void HistoryStore::checkIntegrityInBackground() {
-    if (!database_.integrityCheckOwed())
+    if (database_.integrityCheckOwed())
+        runIntegrityCheck();
+}
+
+void HistoryStore::runIntegrityCheck() {
+    if (integrityCheckRunning_)
         return;
+    integrityCheckRunning_ = true;
     auto check = database_.startIntegrityCheck();
     executor_.runInBackground(TaskPriority::background, [this, &executor = executor_, check,
                                                          alive = std::weak_ptr<char>(lifetime_)] {
@@ -185,6 +258,7 @@ void HistoryStore::checkIntegrityInBackground() {
 }
 
 void HistoryStore::integrityChecked(IntegrityResult result) {
+    integrityCheckRunning_ = false;
     database_.recordIntegrity(result);
     if (result != IntegrityResult::damaged)
         return;
@@ -199,6 +273,14 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
 void HistoryStore::openHistoryFile(const std::string& failure) {
     if (auto error = database_.open())
         Log::error("Store", failure + error->description);
+    if (database_.openedReadOnly()) {
+        StorageNotice notice;
+        notice.kind = StorageNotice::Kind::folderReadOnly;
+        notice.folder = root_.string();
+        notify(std::move(notice));
+        // Said once, here: each refused write after it would only say it again.
+        reportedFault_ = StorageFaultKind::readOnly;
+    }
     if (const auto& recovery = database_.recovery()) {
         // Built field by field: GCC 12 takes a braced notice's unused fault for uninitialised.
         StorageNotice notice;

@@ -72,6 +72,12 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
         for (const auto& record : records)
             pending_.putRecord(record);
         noteWriteFailure();
+    } else {
+        std::vector<ClipboardItem> fresh;
+        for (const auto& record : records)
+            if (!stored.contains(record.id))
+                fresh.push_back(record);
+        recordDevices(fresh);
     }
     if (!showFiles(std::move(records), renewal))
         changed.emit();
@@ -160,7 +166,20 @@ bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardI
         else
             fresh.push_back(record);
     }
-    return written && database_.insertBatch(fresh);
+    if (!written || !database_.insertBatch(fresh))
+        return false;
+    recordDevices(fresh);
+    return true;
+}
+
+void HistoryStore::recordDevices(const std::vector<ClipboardItem>& records) {
+    std::vector<std::pair<Uuid, std::int64_t>> devices;
+    for (const auto& record : records)
+        if (record.filePath)
+            if (const auto device = fileRows::deviceOf(*record.filePath))
+                devices.emplace_back(record.id, *device);
+    if (!devices.empty())
+        database_.recordFileDevices(devices);
 }
 
 void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,

@@ -56,7 +56,10 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
     item.createdAt = clock_.now();
     item.sourceBundleID = std::move(sourceBundleID);
     item.sourceAppName = std::move(sourceAppName);
+    const Uuid id = item.id;
     insert(std::move(item));
+    if (auto device = fileRows::deviceOf(fileURL))
+        database_.recordFileDevices({{id, *device}});
 }
 
 void HistoryStore::record(const std::optional<std::string>& text, ItemKind kind,

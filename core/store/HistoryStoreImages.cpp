@@ -122,37 +122,46 @@ void HistoryStore::startImageImport(const std::shared_ptr<ImageImport>& import) 
 void HistoryStore::compareImageImport(const std::shared_ptr<ImageImport>& import,
                                       const std::optional<Uuid>& match) {
     const NotifyWhenDone notify(*this);
-    if (match) {
-        if (auto existing = database_.fetch(*match)) {
-            bumpToTop(*existing, import->renewal);
-            import->task->finish();
-            return;
-        }
+    std::optional<ClipboardItem> existing;
+    if (match)
+        existing = database_.fetch(*match);
+    // An image still waiting for its file is the same image too.
+    if (!existing)
+        if (const auto* held = pendingImages_.findData(*import->data))
+            existing = *held;
+    if (existing) {
+        bumpToTop(*existing, import->renewal);
+        import->task->finish();
+        return;
     }
     const Uuid id = Uuid::generate();
-    executor_.runInBackground(TaskPriority::utility,
-                              [this, &executor = executor_, import, id,
-                               path = imagesDirectory() / imageFiles::fileName(id)] {
-                                  bool written = imageFiles::write(path, *import->data);
-                                  executor.postMain([this, import, id, written, path] {
-                                      if (import->store.expired()) {
-                                          // Nobody will record it any more: leave no orphan file
-                                          // behind.
-                                          std::error_code ignored;
-                                          std::filesystem::remove(path, ignored);
-                                          import->task->finish();
-                                          return;
-                                      }
-                                      finishImageImport(import, id, written);
-                                  });
-                              });
+    executor_.runInBackground(
+        TaskPriority::utility, [this, &executor = executor_, import, id,
+                                path = imagesDirectory() / imageFiles::fileName(id)] {
+            int systemErrno = 0;
+            bool written = imageFiles::write(path, *import->data, &systemErrno);
+            executor.postMain([this, import, id, written, systemErrno, path] {
+                if (import->store.expired()) {
+                    // Nobody will record it any more: leave no orphan file
+                    // behind.
+                    std::error_code ignored;
+                    std::filesystem::remove(path, ignored);
+                    import->task->finish();
+                    return;
+                }
+                finishImageImport(import, id, written, systemErrno);
+            });
+        });
 }
 
 void HistoryStore::finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id,
-                                     bool written) {
+                                     bool written, int systemErrno) {
     const NotifyWhenDone notify(*this);
+    auto record = imageRecord(id, static_cast<std::int64_t>(import->data->size()), import->renewal);
     if (written)
-        insert(imageRecord(id, static_cast<std::int64_t>(import->data->size()), import->renewal));
+        insert(std::move(record));
+    else
+        holdImage(std::move(record), import->data, systemErrno);
     import->task->finish();
 }
 

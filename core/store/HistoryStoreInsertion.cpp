@@ -23,7 +23,7 @@ bool HistoryStore::Renewal::changesSource(const ClipboardItem& item) const {
            (sourceAppName && sourceAppName != item.sourceAppName);
 }
 
-void HistoryStore::addText(const std::string& text, std::optional<std::string> sourceBundleID,
+void HistoryStore::addText(std::string text, std::optional<std::string> sourceBundleID,
                            std::optional<std::string> sourceAppName, std::optional<Uuid> folderID) {
     const NotifyWhenDone notify(*this);
     // A window record cut to 500 characters is never matched by its cut text: a new text equal to
@@ -45,7 +45,7 @@ void HistoryStore::addText(const std::string& text, std::optional<std::string> s
     ClipboardItem item;
     item.id = Uuid::generate();
     item.kind = ItemKind::text;
-    item.text = text;
+    item.text = std::move(text);
     item.createdAt = clock_.now();
     item.sourceBundleID = std::move(sourceBundleID);
     item.sourceAppName = std::move(sourceAppName);
@@ -74,6 +74,10 @@ bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
 
 void HistoryStore::insert(ClipboardItem item) {
     storeRecord(item);
+    showInserted(std::move(item));
+}
+
+void HistoryStore::showInserted(ClipboardItem item) {
     // The window holds what a page read would: a huge text stays whole only in the file.
     items.mutate(
         [&item](auto& list) { list.insert(list.begin(), itemRow::pageCopy(std::move(item))); });

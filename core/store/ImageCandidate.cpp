@@ -1,6 +1,7 @@
 #include "core/store/ImageCandidate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -68,20 +69,33 @@ bool isPlainFileName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-bool write(const std::filesystem::path& path, const ImageData& data) {
+bool write(const std::filesystem::path& path, const ImageData& data, int* systemErrno) {
     // Written under a temporary name and renamed: a kill never leaves a partial PNG under the
     // name a row gives; a leftover temporary file is named by no row and goes at the clean-up.
     std::filesystem::path temporary = path;
     temporary += ".partial";
+    auto failed = [systemErrno](int number) {
+        if (systemErrno)
+            *systemErrno = number;
+    };
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
+    if (!file) {
+        failed(errno);
         return false;
+    }
     bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    if (!written)
+        failed(errno);
     // A full disk may show only when the buffered bytes are flushed.
-    written = std::fclose(file) == 0 && written;
+    if (std::fclose(file) != 0 && written) {
+        failed(errno);
+        written = false;
+    }
     std::error_code error;
     if (written)
         std::filesystem::rename(temporary, path, error);
+    if (error)
+        failed(error.value());
     if (!written || error) {
         std::filesystem::remove(temporary, error); // no half-written image is left behind
         return false;

@@ -36,8 +36,9 @@ namespace imageFiles {
 std::string fileName(const Uuid& id);
 // A name that stays inside the images folder when joined to it: one component, no "." or "..".
 bool isPlainFileName(std::string_view name);
-// Writes (replacing) the whole file; false when any part of it failed.
-bool write(const std::filesystem::path& path, const ImageData& data);
+// Writes (replacing) the whole file; false when any part of it failed, with the system's error
+// number in `systemErrno` when given.
+bool write(const std::filesystem::path& path, const ImageData& data, int* systemErrno = nullptr);
 
 } // namespace imageFiles
 

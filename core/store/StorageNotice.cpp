@@ -19,6 +19,28 @@ std::string cannotSaveText(const StorageFault& fault) {
     return prefix + (fault.message.empty() ? std::string("unknown error") : fault.message);
 }
 
+std::string imagesHeldText(const StorageFault& fault) {
+    std::string why;
+    switch (fault.kind) {
+    case StorageFaultKind::diskFull:
+        why = "disk full";
+        break;
+    case StorageFaultKind::readOnly:
+        why = "the images folder can't be written";
+        break;
+    default:
+        why = fault.message.empty() ? std::string("unknown error") : fault.message;
+    }
+    return "Images can't be saved: " + why + "; they are kept and saved once it works again";
+}
+
+std::string imagesDroppedText(std::size_t dropped) {
+    const std::string what = dropped == 1
+                                 ? std::string("the oldest image was dropped")
+                                 : "the " + std::to_string(dropped) + " oldest images were dropped";
+    return "Too many images are waiting to be saved: " + what;
+}
+
 std::string movedAsideText(const HistoryRecovery& recovery) {
     if (!recovery.setAsidePath)
         return "The history file can't be used and can't be moved aside: history is not saved";
@@ -42,7 +64,20 @@ std::string movedAsideText(const HistoryRecovery& recovery) {
 } // namespace
 
 std::string StorageNotice::text() const {
-    return kind == Kind::cannotSave ? cannotSaveText(fault) : movedAsideText(recovery);
+    switch (kind) {
+    case Kind::cannotSave:
+        return cannotSaveText(fault);
+    case Kind::imagesHeld:
+        return imagesHeldText(fault);
+    case Kind::imagesDropped:
+        return imagesDroppedText(dropped);
+    case Kind::folderReadOnly:
+        return "History can't be saved: its folder " + folder +
+               " can't be written. Your history is shown; new copies are kept until you quit";
+    case Kind::movedAside:
+        break;
+    }
+    return movedAsideText(recovery);
 }
 
 } // namespace tandle

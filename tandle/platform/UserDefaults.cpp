@@ -1,5 +1,12 @@
 #include "tandle/platform/UserDefaults.h"
 
+#include "core/storage/HistoryFileCheck.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <filesystem>
+
 namespace tandle {
 
 namespace {
@@ -12,13 +19,60 @@ UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent)
 
 UserDefaults::~UserDefaults() = default;
 
+namespace {
+
+// Settings we wrote are text that reads as settings; anything else (random bytes, another
+// program's binary file) would be overwritten by the first setting saved.
+bool isUnreadable(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return true;
+    QSettings probe(path, QSettings::IniFormat);
+    probe.allKeys();
+    return probe.status() == QSettings::FormatError;
+}
+
+} // namespace
+
+std::unique_ptr<UserDefaults>
+UserDefaults::open(const QString& path, const std::function<std::unique_ptr<QSettings>()>& make) {
+    QString setAside;
+    if (isUnreadable(path)) {
+        if (auto moved = historyFile::setAside(std::filesystem::path(path.toStdString()))) {
+            setAside = QString::fromStdString(moved->string());
+            qWarning("Unreadable settings file moved to %s", qPrintable(setAside));
+        } else {
+            qWarning("Unreadable settings file cannot be moved aside: %s", qPrintable(path));
+        }
+    }
+    auto defaults = std::make_unique<UserDefaults>(make());
+    defaults->setAsidePath_ = setAside;
+    return defaults;
+}
+
 std::unique_ptr<UserDefaults> UserDefaults::openStandard() {
-    return std::make_unique<UserDefaults>(std::make_unique<QSettings>("tandle", "tandle"));
+    const QString path = QSettings("tandle", "tandle").fileName();
+    return open(path, [] { return std::make_unique<QSettings>("tandle", "tandle"); });
 }
 
 std::unique_ptr<UserDefaults> UserDefaults::openFile(const QString& iniPath) {
-    return std::make_unique<UserDefaults>(
-        std::make_unique<QSettings>(iniPath, QSettings::IniFormat));
+    return open(iniPath,
+                [&iniPath] { return std::make_unique<QSettings>(iniPath, QSettings::IniFormat); });
+}
+
+QString UserDefaults::setAsideNotice() const {
+    if (setAsidePath_.isEmpty())
+        return {};
+    return QStringLiteral("The settings file could not be read; it was moved to %1 and the "
+                          "default settings are used")
+        .arg(setAsidePath_);
 }
 
 bool UserDefaults::contains(const QString& key) const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,8 +22,15 @@ public:
     explicit UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~UserDefaults() override;
 
+    // A file that cannot be settings of ours (not text, or not readable as settings) is moved
+    // aside as a damaged history is ("<name>.unusable-<time>"), and the defaults are used.
     static std::unique_ptr<UserDefaults> openStandard();
     static std::unique_ptr<UserDefaults> openFile(const QString& iniPath);
+
+    // Where an unreadable settings file was moved at the opening; empty when it was fine.
+    const QString& setAsidePath() const { return setAsidePath_; }
+    // What the user is told of it, once.
+    QString setAsideNotice() const;
 
     bool contains(const QString& key) const;
     QVariant value(const QString& key) const;
@@ -44,7 +52,11 @@ signals:
     void changed(const QString& key);
 
 private:
+    static std::unique_ptr<UserDefaults>
+    open(const QString& path, const std::function<std::unique_ptr<QSettings>()>& make);
+
     std::unique_ptr<QSettings> settings_;
+    QString setAsidePath_;
 };
 
 } // namespace tandle

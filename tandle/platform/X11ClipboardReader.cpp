@@ -3,6 +3,7 @@
 #include "core/support/Log.h"
 
 #include <QSet>
+#include <cstring>
 
 #include <xcb/xcb.h>
 
@@ -113,8 +114,12 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Dea
         return std::nullopt;
     std::uint32_t type = 0;
     std::optional<QByteArray> data = takeProperty(property, &type);
-    if (data && type == incr_)
-        data = readIncrementally(property, deadline);
+    if (data && type == incr_) {
+        std::uint32_t announced = 0;
+        if (data->size() >= qsizetype(sizeof announced))
+            std::memcpy(&announced, data->constData(), sizeof announced);
+        data = readIncrementally(property, deadline, qsizetype(announced));
+    }
     if (oversized_)
         Log::info("Clipboard", "Skipped the clipboard's " + target.toStdString() +
                                    ": larger than " + std::to_string(maxFormatBytes_) + " bytes");
@@ -185,8 +190,11 @@ std::optional<QByteArray> X11ClipboardReader::takeProperty(std::uint32_t propert
 }
 
 std::optional<QByteArray> X11ClipboardReader::readIncrementally(std::uint32_t property,
-                                                                Deadline deadline) {
+                                                                Deadline deadline,
+                                                                qsizetype sizeHint) {
     QByteArray data;
+    if (sizeHint > 0 && sizeHint <= maxFormatBytes_)
+        data.reserve(sizeHint);
     for (;;) {
         if (!waitForNewValue(property, deadline))
             return std::nullopt;

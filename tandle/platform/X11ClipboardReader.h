@@ -61,7 +61,10 @@ private:
     // when it would take the data of this format beyond the cap, `already` bytes being in.
     std::optional<QByteArray> takeProperty(std::uint32_t property, std::uint32_t* type,
                                            qsizetype already = 0);
-    std::optional<QByteArray> readIncrementally(std::uint32_t property, Deadline deadline);
+    // `sizeHint`: the size the sender announced (a lower bound), room made for it at once so a
+    // large transfer is not copied as it grows.
+    std::optional<QByteArray> readIncrementally(std::uint32_t property, Deadline deadline,
+                                                qsizetype sizeHint);
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;

@@ -1,5 +1,7 @@
 #include "tandle/shell/AppEnvironment.h"
 
+#include "tandle/platform/UserDefaults.h"
+
 #include "core/support/Clock.h"
 #include "tandle/toast/ToastPresenter.h"
 
@@ -35,6 +37,9 @@ AppEnvironment::AppEnvironment(Options options)
     monitor.trashScreenshot = [this](const std::filesystem::path& path) {
         screenshotFolder.trashScreenshot(QString::fromStdString(path.string()));
     };
+    // A settings file that could not be read was set aside when the settings were opened.
+    if (const QString notice = options.defaults.setAsideNotice(); !notice.isEmpty())
+        options.toasts.show(notice, storageNoticeSeconds);
     // What the history file refuses, or an unusable file set aside at the opening, is told once.
     store.setStorageNoticeHandler([&toasts = options.toasts](const StorageNotice& notice) {
         toasts.show(QString::fromStdString(notice.text()), storageNoticeSeconds);
@@ -78,6 +83,10 @@ AppEnvironment& AppEnvironment::shared() {
         sharedEnvironment = sharedFactory()().release();
     }
     return *sharedEnvironment;
+}
+
+AppEnvironment* AppEnvironment::existingShared() {
+    return sharedEnvironment;
 }
 
 void AppEnvironment::closeShared() {

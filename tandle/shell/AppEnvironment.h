@@ -57,6 +57,8 @@ public:
     // At the end of the process: writes what waits and closes the history file, when the
     // environment was made at all.
     static void closeShared();
+    // The shared environment when it has been made; nothing before.
+    static AppEnvironment* existingShared();
 
     // How long a toast about the history file stays: it may name a path to read.
     static constexpr double storageNoticeSeconds = 8;

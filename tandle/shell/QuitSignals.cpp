@@ -56,7 +56,12 @@ void QuitSignals::readSignal() {
     if (::read(signalPipe[1], &byte, 1) == 1) {
         received_ = byte;
         qCInfo(quitLog) << "Signal" << received_ << "received: quitting";
-        QCoreApplication::quit();
+        if (quitting_ || !beforeQuit) {
+            QCoreApplication::quit();
+            return;
+        }
+        quitting_ = true;
+        beforeQuit([] { QCoreApplication::quit(); });
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 namespace tandle {
@@ -20,12 +22,16 @@ public:
 
     // The signal that arrived last (0 before any).
     int received() const { return received_; }
+    // When set, the first signal hands it the quit to run once the work under way has ended;
+    // a second signal quits at once.
+    std::function<void(std::function<void()> quit)> beforeQuit;
 
 private:
     void readSignal();
 
     QSocketNotifier* notifier_ = nullptr;
     int received_ = 0;
+    bool quitting_ = false;
 };
 
 } // namespace tandle

@@ -1,5 +1,7 @@
 #include "tandle/system/ClipboardMonitor.h"
 
+#include <QStringEncoder>
+
 #include "core/capture/PasteboardFilter.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
@@ -36,6 +38,32 @@ QList<QUrl> localFiles(const QList<QUrl>& urls) {
 
 ImageData bytesOf(const QByteArray& data) {
     return ImageData(data.begin(), data.end());
+}
+
+// The text in UTF-8, written once into a string of its exact length: a large copy is not held
+// a third time in between (QString::toStdString goes through a QByteArray).
+std::string utf8Exactly(const QString& text) {
+    std::size_t length = 0;
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto count = static_cast<std::size_t>(text.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        if (unit < 0x80)
+            length += 1;
+        else if (unit < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(unit) && i + 1 < count &&
+                 QChar::isLowSurrogate(units[i + 1])) {
+            length += 4;
+            ++i;
+        } else
+            length += 3; // a lone surrogate becomes U+FFFD, three bytes too
+    }
+    std::string out(length, '\0');
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char* end = encoder.appendToBuffer(out.data(), text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
 }
 
 std::optional<std::string> utf8(const std::optional<QString>& text) {
@@ -139,7 +167,7 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
                              });
 }
 
-void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t count,
+void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
                                const Source& source) {
     const auto types = typeIdentifiers(contents.types);
     Log::debug(category, "Pasteboard change, types=" + quotedList(types));
@@ -186,7 +214,9 @@ void ClipboardMonitor::examine(const ClipboardContents& contents, std::int64_t c
         }
     }
     if (contents.string && !contents.string->isEmpty()) {
-        store_.addText(contents.string->toStdString(), source.bundleID, source.name);
+        std::string text = utf8Exactly(*contents.string);
+        contents.string.reset();
+        store_.addText(std::move(text), source.bundleID, source.name);
         return;
     }
     Log::debug(category, "No file, image, or text found");
@@ -219,15 +249,18 @@ void ClipboardMonitor::ingestImage(const QByteArray& png, const QByteArray& tiff
     // TIFF is often large: convert and measure it off the main thread, record it back on it.
     std::weak_ptr<char> alive = alive_;
     Executor* executor = &executor_;
+    ++conversions_;
     executor_.runInBackground(TaskPriority::utility, [=, this] {
         auto converted = imageConversion::convertToPNG(tiff);
-        if (!converted)
-            return;
-        auto size = imageConversion::imagePixelSizeString(*converted);
-        executor->postMain([=, this, png = std::move(*converted)] {
+        auto size = converted ? imageConversion::imagePixelSizeString(*converted)
+                              : std::optional<QString>();
+        executor->postMain([=, this, converted = std::move(converted)] {
             if (alive.expired())
                 return;
-            store_.addImageInBackground(bytesOf(png), bundleID, appName, std::nullopt, utf8(size));
+            --conversions_;
+            if (converted)
+                store_.addImageInBackground(bytesOf(*converted), bundleID, appName, std::nullopt,
+                                            utf8(size));
         });
     });
 }

@@ -70,6 +70,9 @@ public:
     void syncAfterOwnWrite();
 
     std::int64_t lastChangeCount() const { return lastChangeCount_; }
+    // A reading of the clipboard, or an image conversion, is under way: its copy is not yet
+    // with the store.
+    bool isBusy() const { return readPending_ || conversions_ > 0; }
 
     // The writers. Each writes only when it has something to write, so a failed copy leaves
     // the clipboard as it was.
@@ -100,7 +103,8 @@ private:
     void changeNoticed();
     // Steps 2 to 15 of an examination, on the contents read for change `count`; `source` was in
     // front when the change was seen.
-    void examine(const ClipboardContents& contents, std::int64_t count, const Source& source);
+    // A text taken for the history is let go of on the way, so a large one is not held twice.
+    void examine(ClipboardContents& contents, std::int64_t count, const Source& source);
     bool recordingAllowed(const Source& source) const;
     void record(const ClipboardContents& contents, const Source& source);
     void recordImage(const QByteArray& png, const std::optional<std::string>& bundleID,
@@ -119,6 +123,7 @@ private:
     // Each start() makes a new loop; a sleeping loop whose number is old ends.
     std::uint64_t pollGeneration_ = 0;
     bool readPending_ = false;
+    int conversions_ = 0;
     bool polling_ = false;
     int quietPolls_ = 0;
     // Scheduled steps and reads hold this weakly: once the monitor is gone they do nothing.

@@ -2,6 +2,7 @@
 #include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +36,50 @@ private slots:
         QCOMPARE(defaults->integer("hotkeyModifiers", 0), qint64(256));
         QCOMPARE(defaults->string("pasteAllDelimiter", "\n"), QString("\t"));
         QCOMPARE(defaults->date("pauseRecordingUntil")->secondsSince1970, 1'800'000'000.25);
+    }
+
+    void unreadableFileIsMovedAsideAndTheDefaultsAreUsed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray random;
+        quint32 state = 0x9E3779B9u;
+        for (int i = 0; i < 4096; ++i) {
+            state = state * 1664525u + 1013904223u;
+            random.append(static_cast<char>(state >> 24));
+        }
+        QTest::newRow("random bytes") << random;
+        QTest::newRow("NUL in text") << QByteArray("[General]\nappTheme=dark\0\x01\x02", 27);
+        QTest::newRow("not UTF-8") << QByteArray("[General]\nappTheme=\xff\xfe\xc3\n");
+    }
+
+    void unreadableFileIsMovedAsideAndTheDefaultsAreUsed() {
+        QFETCH(QByteArray, bytes);
+        test::TempDir dir;
+        const QString path = QString::fromStdString((dir / "d.ini").string());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        auto defaults = UserDefaults::openFile(path);
+        QVERIFY(defaults->setAsidePath().startsWith(path + ".unusable-"));
+        QVERIFY(defaults->setAsideNotice().contains(defaults->setAsidePath()));
+        QCOMPARE(defaults->string("appTheme", "system"), QString("system"));
+        defaults->set("appTheme", "dark");
+        defaults->sync();
+        // The damaged bytes are kept whole beside the new file.
+        QFile kept(defaults->setAsidePath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(UserDefaults::openFile(path)->string("appTheme"), QString("dark"));
+    }
+
+    void ownFileIsLeftInPlace() {
+        test::TempDir dir;
+        const QString path = QString::fromStdString((dir / "d.ini").string());
+        UserDefaults::openFile(path)->set("pasteAllDelimiter", "Привет 😀");
+        auto defaults = UserDefaults::openFile(path);
+        QVERIFY(defaults->setAsidePath().isEmpty());
+        QCOMPARE(defaults->string("pasteAllDelimiter"), QString("Привет 😀"));
     }
 
     void everyWriteAndRemovalIsAnnounced() {

@@ -156,6 +156,19 @@ private slots:
         QCOMPARE(environment->store.pendingWriteCount(), std::size_t(0));
     }
 
+    void unreadableSettingsFileIsToldByAToastNamingWhereItWent() {
+        EnvironmentFixture f;
+        f.defaults.reset();
+        std::ofstream(f.dir / "settings.ini", std::ios::binary) << std::string("\x89\0\xff\x01", 4);
+        f.defaults = openSettings(f.dir);
+        auto environment = f.make(f.dir / "tandle");
+        f.executor.runMain();
+        QVERIFY(f.toasts.model().visible.get());
+        const QString told = f.toasts.model().message.get();
+        QVERIFY2(told.contains(QString::fromStdString((f.dir / "settings.ini.unusable-").string())),
+                 qPrintable(told));
+    }
+
     void imageFilesNoRowNamesAreRemovedAfterStartUp() {
         EnvironmentFixture f;
         const auto folder = f.dir / "tandle";

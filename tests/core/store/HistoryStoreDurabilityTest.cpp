@@ -170,6 +170,43 @@ TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
     EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file is read-only"));
 }
 
+TEST_F(Durability, HistoryInAFolderThatTakesNoFileIsShownToldOnceAndCopiesStayInMemory) {
+    {
+        SQLiteHistoryDatabase earlier(historyFile());
+        ASSERT_FALSE(earlier.open().has_value());
+        std::vector<ClipboardItem> records;
+        for (int i = 0; i < 20; ++i)
+            records.push_back(textRecord("earlier " + std::to_string(i), start + i));
+        ASSERT_TRUE(earlier.insertBatch(records));
+    }
+    std::filesystem::create_directories(dir / "images");
+    // Not even root can make a file in an immutable folder: SQLite's log cannot be made.
+    if (!setImmutable(dir.path(), true))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    const auto shown = store->items.get().size();
+    const auto newest = store->items.get().empty() ? std::string() : *store->items.get()[0].text;
+    const auto atStart = notices;
+    store->addText("copied while read-only", "org.example.editor", "Editor");
+    retry();
+    const auto afterCopy =
+        store->items.get().empty() ? std::string() : *store->items.get().front().text;
+    const auto kept = store->pendingWriteCount();
+    const auto told = notices;
+    store.reset();
+    setImmutable(dir.path(), false);
+
+    EXPECT_EQ(shown, 20u);
+    EXPECT_EQ(newest, "earlier 19");
+    EXPECT_THAT(atStart, ElementsAre("History can't be saved: its folder " + dir.path().string() +
+                                     " can't be written. Your history is shown; new copies are "
+                                     "kept until you quit"));
+    EXPECT_EQ(afterCopy, "copied while read-only");
+    EXPECT_EQ(kept, 1u);
+    EXPECT_EQ(told, atStart);
+    EXPECT_EQ(storedCount(), 20);
+}
+
 TEST_F(Durability, FileSetAsideAtOpeningIsToldWhenTheHandlerArrives) {
     std::ofstream(historyFile(), std::ios::binary) << std::string(5000, '\x7f');
     openWatchedStore();
@@ -298,13 +335,32 @@ TEST_P(NoticeText, ReadsAsTheUserIsTold) {
 }
 
 StorageNotice cannotSave(StorageFaultKind kind, std::string message = {}) {
-    return {StorageNotice::Kind::cannotSave, {kind, 0, std::move(message)}, {}};
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::cannotSave;
+    notice.fault = {kind, 0, std::move(message)};
+    return notice;
 }
 
 StorageNotice movedAside(HistoryFileProblem problem, std::int64_t saved) {
-    return {StorageNotice::Kind::movedAside,
-            {},
-            {problem, std::filesystem::path("/data/tandle/history.sqlite3.unusable-1"), saved}};
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::movedAside;
+    notice.recovery = {problem, std::filesystem::path("/data/tandle/history.sqlite3.unusable-1"),
+                       saved};
+    return notice;
+}
+
+StorageNotice imagesDropped(std::size_t count) {
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::imagesDropped;
+    notice.dropped = count;
+    return notice;
+}
+
+StorageNotice imagesHeld(StorageFaultKind kind) {
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::imagesHeld;
+    notice.fault.kind = kind;
+    return notice;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,7 +384,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "to /data/tandle/history.sqlite3.unusable-1 and a new history was started"},
         NoticeCase{"not_a_database", movedAside(HistoryFileProblem::notADatabase, 0),
                    "The history file could not be read; it was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1 and a new history was started"}),
+                   "/data/tandle/history.sqlite3.unusable-1 and a new history was started"},
+        NoticeCase{"images_dropped", imagesDropped(3),
+                   "Too many images are waiting to be saved: the 3 oldest images were dropped"},
+        NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),
+                   "Images can't be saved: disk full; they are kept and saved once it works "
+                   "again"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

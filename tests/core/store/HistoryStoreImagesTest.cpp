@@ -1,6 +1,7 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace tandle::test {
 namespace {
@@ -219,7 +220,20 @@ protected:
         // A file where the images folder should be: no image file can be written.
         std::ofstream(dir / "images") << "not a folder";
         openStore();
+        store->setStorageNoticeHandler(
+            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
     }
+    void import(const ImageData& data) {
+        auto task =
+            store->addImageInBackground(data, "com.example.paint", "Paint", std::nullopt, "4×4");
+        executor.drain();
+        EXPECT_TRUE(task->isFinished());
+    }
+    void folderBack() {
+        std::filesystem::remove(dir / "images");
+        std::filesystem::create_directories(dir / "images");
+    }
+    std::vector<std::string> notices;
 };
 
 TEST_F(UnwritableImages, AddImageRecordsNothingAndReportsTheFailure) {
@@ -230,14 +244,74 @@ TEST_F(UnwritableImages, AddImageRecordsNothingAndReportsTheFailure) {
     EXPECT_EQ(inserts, 0);
 }
 
-TEST_F(UnwritableImages, BackgroundImportRecordsNothing) {
-    auto task = store->addImageInBackground(pngBytes(100, 1), std::nullopt, std::nullopt,
-                                            std::nullopt, std::nullopt);
-    executor.drain();
-    EXPECT_TRUE(task->isFinished());
+TEST_F(UnwritableImages, CopiedImagesAreShownHeldToldOnceAndSavedWhenTheFolderWorksAgain) {
+    const auto first = pngBytes(100, 1);
+    const auto second = pngBytes(120, 2);
+    import(first);
+    clock.advance(5);
+    import(second);
+    // The same image again while it waits is the same record, not a third one.
+    clock.advance(5);
+    import(first);
+
+    ASSERT_EQ(store->items.get().size(), 2u);
+    const auto shown = store->items.get().front();
+    EXPECT_EQ(shown.kind, ItemKind::image);
+    EXPECT_EQ(shown.fileSize, 100);
+    EXPECT_EQ(store->pendingImageCount(), 2u);
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(inserts, 3);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.front(), "Images can't be saved: the images folder can't be written; they "
+                               "are kept and saved once it works again");
+    // A change made while it waits is saved with it.
+    store->toggleFavorite(shown);
+
+    executor.advance(HistoryStore::retryIntervalSeconds);
+    EXPECT_EQ(store->pendingImageCount(), 2u); // still refused: still kept
+    EXPECT_EQ(storedCount(), 0);
+    folderBack();
+    executor.advance(HistoryStore::retryIntervalSeconds);
+
+    EXPECT_EQ(store->pendingImageCount(), 0u);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_EQ(storedRow(shown.id)->isFavorite, true);
+    std::ifstream in(dir / "images" / *shown.imageFilename, std::ios::binary);
+    const ImageData saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, first);
+    EXPECT_EQ(imageFiles().size(), 2u);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(UnwritableImages, HeldImagesBeyondTheirBudgetDropTheOldestAndSaySo) {
+    store->setPendingImageBudget(250);
+    import(pngBytes(100, 1));
+    const auto oldest = store->items.get().front();
+    import(pngBytes(100, 2));
+    import(pngBytes(100, 3));
+
+    EXPECT_EQ(store->pendingImageCount(), 2u);
+    ASSERT_EQ(store->items.get().size(), 2u);
+    for (const auto& record : store->items.get())
+        EXPECT_NE(record.id, oldest.id);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.back(), "Too many images are waiting to be saved: the oldest image was "
+                              "dropped");
+    folderBack();
+    EXPECT_TRUE(store->retryPendingWrites());
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_FALSE(storedRow(oldest.id).has_value());
+}
+
+TEST_F(UnwritableImages, DeletingAHeldImageLeavesNothingToSave) {
+    import(pngBytes(100, 1));
+    store->deleteItem(store->items.get().front());
+    folderBack();
+    EXPECT_TRUE(store->retryPendingWrites());
     EXPECT_TRUE(store->items.get().empty());
     EXPECT_EQ(storedCount(), 0);
-    EXPECT_EQ(inserts, 0);
+    EXPECT_TRUE(imageFiles().empty());
 }
 
 TEST_F(ImageImport, StoreGoneMidImportRecordsNothingAndLeavesNoFile) {

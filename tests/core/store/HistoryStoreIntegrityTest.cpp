@@ -65,6 +65,26 @@ TEST_F(Integrity, DamageTheOpeningTrustedIsFoundAfterStartUpAndEveryReadableRowK
     EXPECT_EQ(storedCount(), kept);
 }
 
+TEST_F(Integrity, DamageMetDuringTheSessionIsCheckedAndToldAtOnce) {
+    writeClosedHistory();
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    executor.drain();
+    ASSERT_TRUE(notices.empty()); // whole at start
+    // Storage fails under the running program; the rows it has not read yet are hit.
+    damageLeavesUnnoticed(historyFile(), 3);
+    for (int page = 0; page < 10 && store->hasOlderItems(); ++page)
+        store->loadMore("", ItemCategory::all);
+    executor.drain();
+
+    ASSERT_THAT(notices, SizeIs(1u));
+    EXPECT_THAT(notices.front(), HasSubstr("The history file was damaged and was moved to"));
+    const auto kept = storedCount();
+    EXPECT_GE(kept, 170);
+    EXPECT_LT(kept, rowCount);
+    EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
+}
+
 TEST_F(Integrity, IntactHistoryIsLeftAsItIsAfterTheCheck) {
     writeClosedHistory();
     openWatchedStore();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace tandle {
+
+class ClipboardMonitor;
+class HistoryStore;
+
+// A stop by signal lets the copy under way reach the history: after a moment for the
+// clipboard's last change notice to arrive, the monitor looks once more, and `quit` runs once
+// that reading, any image conversion and the image imports have ended, or once `limit` has
+// passed, whichever comes first. Main thread; runs on the Qt event loop.
+void settleThenQuit(ClipboardMonitor& monitor, HistoryStore& store, std::function<void()> quit,
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
+
+} // namespace tandle
