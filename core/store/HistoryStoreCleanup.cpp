@@ -9,7 +9,6 @@
 
 namespace tandle {
 
-
 // Only a file that vanished from a folder that is there goes: a folder that is away (an
 // unmounted drive, a network share out of reach) says nothing of its files, nor does an empty
 // mount point left where a drive was, nor a folder on another device than the file was. A path

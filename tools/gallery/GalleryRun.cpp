@@ -165,14 +165,13 @@ int renderGallery(const QString& out) {
                 empty.model.update([](PopoverState& s) { s.noteDraft = std::string(); });
                 shots.save(empty, "empty");
             }
-            failures += shots.failures + saveSettingsShots(shots.stem, theme) +
-                        saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
-                        saveSpotlightPaneShots(shots.stem, theme) +
-                        saveCompactShots(shots.stem, theme, shots.classic) +
-                        savePreviewShots(shots.stem, theme) +
-                        saveOnboardingShots(shots.stem, theme) +
-                        saveStackPanelShots(shots.stem, theme) +
-                        saveToastAndPromptShots(shots.stem, theme);
+            failures +=
+                shots.failures + saveSettingsShots(shots.stem, theme) +
+                saveDockShots(shots.stem, theme) + saveSpotlightShots(shots.stem, theme) +
+                saveSpotlightPaneShots(shots.stem, theme) +
+                saveCompactShots(shots.stem, theme, shots.classic) +
+                savePreviewShots(shots.stem, theme) + saveOnboardingShots(shots.stem, theme) +
+                saveStackPanelShots(shots.stem, theme) + saveToastAndPromptShots(shots.stem, theme);
         }
     }
     // The canvas, the editor and the widget wear the desktop's colours whatever the theme: once
