@@ -319,7 +319,8 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
     sqlite3_extended_result_codes(db_, 1);
     if (!searchIndex::registerFunctions(db_))
         Log::error(logCategory, "Cannot register the search functions");
-    searchIndexReady_ = searchIndex::ensure(db_);
+    // Nothing can be indexed here: the index serves only when it holds every row already.
+    searchIndexReady_ = searchIndex::prepare(db_) && searchIndex::listedRowCount(db_, 1) == 0;
     return SQLITE_OK;
 }
 

@@ -133,7 +133,22 @@ int saveStackPanelShots(const QString& stem, const QString& theme) {
     fillHistory(home.store, home.clock, std::filesystem::path(home.dir.path().toStdString()));
     home.executor.drain();
     PasteStack stack;
-    PasteStackHUDController controller(stack, *home.defaults, {}, {});
+    // The panel as the program wires it; the gallery decodes thumbnails on the spot.
+    const PasteStackHUDView::Services thumbnails{
+        [&home](const ClipboardItem& item) -> std::optional<QString> {
+            const auto path = home.store.imageURL(item);
+            return path ? std::optional(QString::fromStdString(path->string())) : std::nullopt;
+        },
+        [](const QUrl& url, int height) {
+            const QPixmap picture(url.toLocalFile());
+            return picture.isNull() ? picture
+                                    : picture.scaledToHeight(height, Qt::SmoothTransformation);
+        }};
+    PasteStackHUDController controller(
+        stack, *home.defaults,
+        PasteStackHUDServices{[](const ClipboardItem&) { return true; },
+                              [](const ClipboardItem&) {}, [] {}, [] {}},
+        thumbnails);
     const std::vector<ClipboardItem>& items = home.store.items.get();
     int failures = 0;
     for (const bool loops : {false, true}) {
@@ -141,7 +156,7 @@ int saveStackPanelShots(const QString& stem, const QString& theme) {
         for (int i = 0; i < 2; ++i)
             stack.next();
         controller.refresh();
-        PasteStackHUDView view(controller, *home.defaults, {});
+        PasteStackHUDView view(controller, *home.defaults, thumbnails);
         view.show();
         failures += !saveWindow(view, stem + QStringLiteral("-stack-panel") +
                                           (loops ? "-loop" : "") + ".png");

@@ -1,6 +1,7 @@
 #include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/look/Motion.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/AppDelegateRuntime.h"
@@ -55,7 +56,7 @@ class SideDockClicksX11Test : public QObject {
         if (!dock || !QTest::qWaitForWindowExposed(dock, patience))
             return false;
         // The slide into place ends before the user aims.
-        QTest::qWait(int(PanelPresenter::sideDockAnimationSeconds * 1000) + 300);
+        QTest::qWait(int(motions::panelMove().seconds() * 1000) + 300);
         return dock->isVisible();
     }
     QToolButton* button(const char* name) {
