@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 // Xlib after Qt: its macros clash with Qt's names.
-#include "x11/focus/X11TestDesktop.h"
+#include "support/RuntimeUnderWindowManager.h"
 
 using namespace tandle;
 using namespace tandle::test;
@@ -34,11 +34,8 @@ bool clickAt(QPoint global) {
 // The program's own runtime under a window manager, the side dock summoned over another window
 // and clicked with the real pointer: the first click after each summon acts, on the header's
 // buttons and on the filter chips alike.
-class SideDockClicksX11Test : public QObject {
+class SideDockClicksX11Test : public RuntimeUnderWindowManager {
     Q_OBJECT
-    X11TestDesktop& desktop_;
-    TempDir home_;
-    std::unique_ptr<AppDelegateRuntime> runtime_;
     QLineEdit editor_;
 
     PanelPresenter& presenter() { return runtime_->panels().presenter(); }
@@ -65,22 +62,14 @@ class SideDockClicksX11Test : public QObject {
     static QPoint centreOf(QWidget& w) { return w.mapToGlobal(w.rect().center()); }
 
 public:
-    explicit SideDockClicksX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+    using RuntimeUnderWindowManager::RuntimeUnderWindowManager;
 
 private slots:
     void initTestCase() {
-        QVERIFY(desktop_.startWindowManager());
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
-        QApplication::setOrganizationName(QStringLiteral("tandle"));
-        QApplication::setApplicationName(QStringLiteral("tandle"));
-        QApplication::setQuitOnLastWindowClosed(false);
-        runtime_ = std::make_unique<AppDelegateRuntime>(*qApp);
-        UserDefaults& defaults = runtime_->defaults();
-        defaults.set(QStringLiteral("hasCompletedOnboarding"), true);
-        defaults.set(QStringLiteral("displayStyle"), QStringLiteral("sidePanel"));
-        defaults.set(QStringLiteral("sidePanelEdge"), QStringLiteral("left"));
-        runtime_->launch();
+        QVERIFY(launchRuntime([](UserDefaults& defaults) {
+            defaults.set(QStringLiteral("displayStyle"), QStringLiteral("sidePanel"));
+            defaults.set(QStringLiteral("sidePanelEdge"), QStringLiteral("left"));
+        }));
         editor_.setWindowTitle(QStringLiteral("editor"));
         editor_.setGeometry(500, 300, 300, 40);
         editor_.show();

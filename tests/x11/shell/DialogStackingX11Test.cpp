@@ -26,7 +26,7 @@
 #include <functional>
 
 // Xlib last: its macros clash with Qt's names.
-#include "x11/focus/X11TestDesktop.h"
+#include "support/RuntimeUnderWindowManager.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -102,11 +102,8 @@ QAbstractButton* buttonTitled(QWidget* window, const QString& title) {
 // Every dialog the program opens, opened from the window that asks for it through the program's
 // own runtime under a stacking window manager: the dialog must be transient for that window,
 // above it in the manager's stacking order, and hold the keyboard, while its owner stays up.
-class DialogStackingX11Test : public QObject {
+class DialogStackingX11Test : public RuntimeUnderWindowManager {
     Q_OBJECT
-    X11TestDesktop& desktop_;
-    TempDir home_;
-    std::unique_ptr<AppDelegateRuntime> runtime_;
 
     PanelPresenter& presenter() { return runtime_->panels().presenter(); }
     SettingsRuntime& settings() { return runtime_->settings(); }
@@ -167,19 +164,11 @@ class DialogStackingX11Test : public QObject {
     }
 
 public:
-    explicit DialogStackingX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+    using RuntimeUnderWindowManager::RuntimeUnderWindowManager;
 
 private slots:
     void initTestCase() {
-        QVERIFY(desktop_.startWindowManager());
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
-        QApplication::setOrganizationName(QStringLiteral("tandle"));
-        QApplication::setApplicationName(QStringLiteral("tandle"));
-        QApplication::setQuitOnLastWindowClosed(false);
-        runtime_ = std::make_unique<AppDelegateRuntime>(*qApp);
-        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), true);
-        runtime_->launch();
+        QVERIFY(launchRuntime());
         AppEnvironment::shared().store.addText("a row to clear", std::nullopt, std::nullopt);
     }
     void cleanupTestCase() {

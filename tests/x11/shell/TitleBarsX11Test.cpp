@@ -22,7 +22,7 @@
 #include <optional>
 
 // Xlib last: its macros clash with Qt's names.
-#include "x11/focus/X11TestDesktop.h"
+#include "support/RuntimeUnderWindowManager.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -94,11 +94,8 @@ bool frameless(WId window) {
 // titles, so they come without the manager's frame; onboarding keeps a title bar with only its
 // close button, and can be neither maximised nor resized (nor minimised, where the manager reads
 // that hint).
-class TitleBarsX11Test : public QObject {
+class TitleBarsX11Test : public RuntimeUnderWindowManager {
     Q_OBJECT
-    X11TestDesktop& desktop_;
-    TempDir home_;
-    std::unique_ptr<AppDelegateRuntime> runtime_;
 
     static bool shown(QWidget* window) {
         return window && QTest::qWaitForWindowExposed(window) &&
@@ -106,19 +103,11 @@ class TitleBarsX11Test : public QObject {
     }
 
 public:
-    explicit TitleBarsX11Test(X11TestDesktop& desktop) : desktop_(desktop) {}
+    using RuntimeUnderWindowManager::RuntimeUnderWindowManager;
 
 private slots:
     void initTestCase() {
-        QVERIFY(desktop_.startWindowManager());
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
-        QApplication::setOrganizationName(QStringLiteral("tandle"));
-        QApplication::setApplicationName(QStringLiteral("tandle"));
-        QApplication::setQuitOnLastWindowClosed(false);
-        runtime_ = std::make_unique<AppDelegateRuntime>(*qApp);
-        runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), true);
-        runtime_->launch();
+        QVERIFY(launchRuntime());
         AppEnvironment::shared().store.addText("a previewed text", std::nullopt, std::nullopt);
     }
     void cleanupTestCase() { runtime_.reset(); }
