@@ -23,8 +23,14 @@ BoundedDownload::BoundedDownload(CurlSession& session, const LinkAddressPolicy& 
     QObject::connect(&deadline_, &QTimer::timeout, &deadline_,
                      [this] { fail(Kind::passing, QStringLiteral("The request timed out.")); });
     deadline_.start(request_.deadline);
-    headers_ = curl_slist_append(headers_,
-                                 "Accept: text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.8");
+    if (!session_.isAvailable()) {
+        QTimer::singleShot(0, &deadline_, [this] {
+            fail(Kind::passing, QStringLiteral("Link previews need libcurl, which is missing."));
+        });
+        return;
+    }
+    headers_ = session_.curl().slist_append(
+        headers_, "Accept: text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.8");
     QUrl url = request_.url;
     if (const QString refusal = policy_.refusal(url); !refusal.isEmpty()) {
         // Reported from the event loop, as every other outcome is.
@@ -37,13 +43,14 @@ BoundedDownload::BoundedDownload(CurlSession& session, const LinkAddressPolicy& 
 BoundedDownload::~BoundedDownload() {
     finished_ = true;
     dropTransfer();
-    curl_slist_free_all(headers_);
+    if (headers_)
+        session_.curl().slist_free_all(headers_);
 }
 
 int BoundedDownload::status() const {
     long code = 0;
     if (easy_)
-        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+        session_.curl().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
     return static_cast<int>(code);
 }
 
@@ -54,23 +61,24 @@ void BoundedDownload::get(const QUrl& url) {
     truncated_ = false;
     inflated_ = false;
     refusedAddress_.clear();
-    easy_ = curl_easy_init();
+    const CurlLibrary& curl = session_.curl();
+    easy_ = curl.easy_init();
     session_.prepare(easy_);
-    curl_easy_setopt(easy_, CURLOPT_URL, url.toEncoded().constData());
-    curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy_, CURLOPT_URL, url.toEncoded().constData());
+    curl.easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     // Straight to the server: through a proxy the address checked would be the proxy's.
-    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""); // every encoding curl can decode
-    curl_easy_setopt(easy_, CURLOPT_USERAGENT, userAgent);
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &BoundedDownload::received);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &BoundedDownload::openSocket);
-    curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
+    curl.easy_setopt(easy_, CURLOPT_PROXY, "");
+    curl.easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, ""); // every encoding curl can decode
+    curl.easy_setopt(easy_, CURLOPT_USERAGENT, userAgent);
+    curl.easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    curl.easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &BoundedDownload::received);
+    curl.easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl.easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &BoundedDownload::openSocket);
+    curl.easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
     session_.add(easy_, [this](CURLcode code) { transferFinished(code); });
 }
 
@@ -78,7 +86,7 @@ void BoundedDownload::dropTransfer() {
     if (!easy_)
         return;
     session_.remove(easy_);
-    curl_easy_cleanup(easy_);
+    session_.curl().easy_cleanup(easy_);
     easy_ = nullptr;
 }
 
@@ -114,7 +122,7 @@ std::size_t BoundedDownload::append(const char* data, std::size_t size) {
     truncated_ = true;
     // A compression bomb: far more body than came over the wire.
     curl_off_t onWire = 0;
-    curl_easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &onWire);
+    session_.curl().easy_getinfo(easy_, CURLINFO_SIZE_DOWNLOAD_T, &onWire);
     inflated_ = body_.size() > maxInflation * std::max<curl_off_t>(onWire, 1);
     return 0;
 }
@@ -140,7 +148,7 @@ void BoundedDownload::transferFinished(CURLcode result) {
             return fail(Kind::passing, refusedAddress_);
         [[fallthrough]];
     default:
-        return fail(Kind::passing, QString::fromUtf8(curl_easy_strerror(result)));
+        return fail(Kind::passing, QString::fromUtf8(session_.curl().easy_strerror(result)));
     }
     const int code = status();
     if (isRedirect(code))
@@ -159,7 +167,7 @@ void BoundedDownload::transferFinished(CURLcode result) {
 void BoundedDownload::followRedirect(int status) {
     curl_header* header = nullptr;
     QUrl location;
-    if (curl_easy_header(easy_, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK)
+    if (session_.curl().easy_header(easy_, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK)
         location = QUrl::fromEncoded(QByteArray(header->value).trimmed());
     if (!location.isValid() || location.isEmpty())
         return fail(Kind::passing,
@@ -178,7 +186,8 @@ void BoundedDownload::succeed() {
     result.body = std::move(body_);
     result.finalUrl = current_;
     const char* type = nullptr;
-    if (easy_ && curl_easy_getinfo(easy_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (easy_ && session_.curl().easy_getinfo(easy_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK &&
+        type)
         result.contentType = QString::fromLatin1(type);
     finish(std::move(result));
 }

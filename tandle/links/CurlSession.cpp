@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 
-#include <mutex>
 #include <vector>
 
 namespace tandle {
@@ -26,42 +25,44 @@ struct CurlSession::Watch {
     }
 };
 
-CurlSession::CurlSession(QStringList resolveOverrides) {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlSession::socketChanged);
-    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlSession::timerChanged);
-    curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+CurlSession::CurlSession(QStringList resolveOverrides) : curl_(CurlLibrary::load()) {
+    if (!curl_)
+        return;
+    multi_ = curl_->multi_init();
+    curl_->multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlSession::socketChanged);
+    curl_->multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+    curl_->multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlSession::timerChanged);
+    curl_->multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     for (const auto& entry : resolveOverrides)
-        resolve_ = curl_slist_append(resolve_, entry.toUtf8().constData());
+        resolve_ = curl_->slist_append(resolve_, entry.toUtf8().constData());
     timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 CurlSession::~CurlSession() {
+    if (!curl_)
+        return;
     for (const auto& [easy, finished] : transfers_)
-        curl_multi_remove_handle(multi_, easy);
+        curl_->multi_remove_handle(multi_, easy);
     transfers_.clear();
-    curl_multi_cleanup(multi_);
+    curl_->multi_cleanup(multi_);
     watches_.clear();
-    curl_slist_free_all(resolve_);
+    curl_->slist_free_all(resolve_);
 }
 
 void CurlSession::prepare(CURL* easy) const {
     if (resolve_)
-        curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_);
+        curl_->easy_setopt(easy, CURLOPT_RESOLVE, resolve_);
 }
 
 void CurlSession::add(CURL* easy, std::function<void(CURLcode)> finished) {
     transfers_[easy] = std::move(finished);
-    curl_multi_add_handle(multi_, easy);
+    curl_->multi_add_handle(multi_, easy);
 }
 
 void CurlSession::remove(CURL* easy) {
     if (transfers_.erase(easy) > 0)
-        curl_multi_remove_handle(multi_, easy);
+        curl_->multi_remove_handle(multi_, easy);
 }
 
 int CurlSession::socketChanged(CURL*, curl_socket_t socket, int what, void* self, void*) {
@@ -103,14 +104,14 @@ int CurlSession::timerChanged(CURLM*, long milliseconds, void* self) {
 
 void CurlSession::act(curl_socket_t socket, int events) {
     int running = 0;
-    curl_multi_socket_action(multi_, socket, events, &running);
+    curl_->multi_socket_action(multi_, socket, events, &running);
     collectFinished();
 }
 
 void CurlSession::collectFinished() {
     std::vector<std::pair<CURL*, CURLcode>> finished;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl_->multi_info_read(multi_, &left)) {
         if (message->msg == CURLMSG_DONE)
             finished.emplace_back(message->easy_handle, message->data.result);
     }
@@ -121,7 +122,7 @@ void CurlSession::collectFinished() {
             continue;
         auto callback = std::move(found->second);
         transfers_.erase(found);
-        curl_multi_remove_handle(multi_, easy);
+        curl_->multi_remove_handle(multi_, easy);
         callback(result);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <curl/curl.h>
+#include "tandle/links/CurlLibrary.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -25,6 +25,11 @@ public:
     CurlSession(const CurlSession&) = delete;
     CurlSession& operator=(const CurlSession&) = delete;
 
+    // Whether libcurl could be loaded; without it no transfer can start.
+    bool isAvailable() const { return multi_ != nullptr; }
+    // The library's entry points; only while isAvailable().
+    const CurlLibrary& curl() const { return *curl_; }
+
     // Sets what every transfer of the session shares (the name overrides) on `easy`.
     void prepare(CURL* easy) const;
     // Starts `easy`; `finished` runs once with its result from the event loop, after the handle
@@ -41,6 +46,7 @@ private:
     void act(curl_socket_t socket, int events);
     void collectFinished();
 
+    const CurlLibrary* curl_;
     CURLM* multi_ = nullptr;
     curl_slist* resolve_ = nullptr;
     QTimer timer_;
