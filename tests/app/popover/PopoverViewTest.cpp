@@ -84,7 +84,9 @@ struct BarsFixture : RowFixture {
                                                      popoverPieces(pieces)});
         view->hostIn(panel);
         panel.makeKeyAndOrderFront();
-        QTest::qWaitForWindowActive(&panel);
+        // The tests' own checks fail on what follows; say why here.
+        if (!QTest::qWaitForWindowActive(&panel))
+            qWarning("the panel did not become active");
         settle();
     }
     void settle() {

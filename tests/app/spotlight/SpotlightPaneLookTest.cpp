@@ -58,7 +58,9 @@ struct ShownPane {
         panel.setContentView(view);
         view->setLinkServices(cache, workspace);
         panel.makeKeyAndOrderFront();
-        QTest::qWaitForWindowActive(&panel);
+        // The tests' own checks fail on what follows; say why here.
+        if (!QTest::qWaitForWindowActive(&panel))
+            qWarning("the panel did not become active");
         settle();
         f.services.log.clear();
     }
