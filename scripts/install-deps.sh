@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
     libx11-dev libxtst-dev libxi-dev libxfixes-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     fontconfig fonts-dejavu-core fonts-noto-color-emoji
     xvfb xauth xclip xdotool openbox trayer
     sqlite3

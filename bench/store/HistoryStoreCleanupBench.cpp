@@ -14,7 +14,7 @@ using namespace tandle;
 
 namespace {
 
-constexpr double start = 1'600'000'000.0;
+constexpr double firstCopyTime = 1'600'000'000.0;
 constexpr std::size_t megabyte = 1024 * 1024;
 
 void writeFile(const std::filesystem::path& path, const ImageData& data) {
@@ -48,7 +48,7 @@ struct SameSizeImages {
             r.kind = ItemKind::image;
             r.imageFilename = r.id.toString() + ".png";
             r.fileSize = static_cast<std::int64_t>(megabyte);
-            r.createdAt = Date{start + i};
+            r.createdAt = Date{firstCopyTime + i};
             writeFile(folder / "images" / *r.imageFilename, imageBytes(i, differAt));
             records.push_back(std::move(r));
         }
@@ -60,7 +60,7 @@ struct SameSizeImages {
     }
     std::size_t differAt;
     test::TempDir folder;
-    FakeClock clock{Date{start + 1e6}};
+    FakeClock clock{Date{firstCopyTime + 1e6}};
     ManualExecutor executor{&clock};
     std::unique_ptr<HistoryStore> store;
 };
@@ -119,14 +119,14 @@ const test::TempDir& pruneTemplate(int n) {
     SQLiteHistoryDatabase db(*folder / "history.sqlite3");
     (void)db.open();
     std::filesystem::create_directories(*folder / "images");
-    CustomTag tag{Uuid::generate(), "Keep", Date{start}};
+    CustomTag tag{Uuid::generate(), "Keep", Date{firstCopyTime}};
     db.insertFolder(tag);
     std::vector<ClipboardItem> records;
     const ImageData small(2000, 7);
     for (int i = 0; i < n; ++i) {
         ClipboardItem r;
         r.id = Uuid::generate();
-        r.createdAt = Date{start + i};
+        r.createdAt = Date{firstCopyTime + i};
         if (i % 10 == 1) {
             r.kind = ItemKind::image;
             r.imageFilename = r.id.toString() + ".png";
@@ -149,7 +149,7 @@ const test::TempDir& pruneTemplate(int n) {
 void pruneOlderThanHalf(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto& source = pruneTemplate(n);
-    FakeClock clock{Date{start + n}};
+    FakeClock clock{Date{firstCopyTime + n}};
     ManualExecutor executor(&clock);
     std::size_t removedFromWindow = 0;
     for (auto _ : state) {
@@ -178,7 +178,7 @@ void pruneOlderThanNothingDue(benchmark::State& state) {
     std::filesystem::copy(pruneTemplate(n).path(), copy->path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    FakeClock clock{Date{start + n}};
+    FakeClock clock{Date{firstCopyTime + n}};
     ManualExecutor executor(&clock);
     HistoryStore store(copy->path(), HistoryStore::noLimit, executor, clock);
     store.load();

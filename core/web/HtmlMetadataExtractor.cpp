@@ -1,6 +1,7 @@
 #include "core/web/HtmlMetadataExtractor.h"
 
 #include "core/support/Unicode.h"
+#include "core/web/Ascii.h"
 #include "core/web/WebAddress.h"
 
 #include <libxml/HTMLparser.h>
@@ -27,18 +28,6 @@ struct DocDeleter {
     void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
 
-bool isAsciiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isAsciiSpace(text.front()))
         text.remove_prefix(1);
@@ -57,7 +46,7 @@ std::vector<std::string> tokens(std::string_view text) {
         while (end < text.size() && !isAsciiSpace(text[end]))
             ++end;
         if (end > i)
-            out.push_back(lowered(text.substr(i, end - i)));
+            out.push_back(asciiLowered(text.substr(i, end - i)));
         i = end;
     }
     return out;
@@ -152,7 +141,7 @@ void visitMeta(const xmlNode* node, Collected& found) {
     const auto content = attribute(node, "content");
     if (!key || !content)
         return;
-    const std::string name = lowered(trimmed(*key));
+    const std::string name = asciiLowered(trimmed(*key));
     if (name == "og:title")
         setOnce(found.ogTitle, *content);
     else if (name == "twitter:title")
@@ -243,7 +232,7 @@ xmlDocPtr parse(std::string_view body, std::string_view contentType, const std::
 } // namespace
 
 bool HtmlMetadataExtractor::isHtml(std::string_view contentType, std::string_view body) {
-    const std::string type = lowered(trimmed(contentType.substr(0, contentType.find(';'))));
+    const std::string type = asciiLowered(trimmed(contentType.substr(0, contentType.find(';'))));
     if (!type.empty())
         return type == "text/html" || type == "application/xhtml+xml";
     if (body.substr(0, 3) == "\xEF\xBB\xBF")
@@ -260,11 +249,11 @@ std::string HtmlMetadataExtractor::charsetOf(std::string_view contentType) {
             contentType.substr(from + 1, to == std::string_view::npos ? to : to - from - 1));
         const auto equals = parameter.find('=');
         if (equals != std::string_view::npos &&
-            lowered(trimmed(parameter.substr(0, equals))) == "charset") {
+            asciiLowered(trimmed(parameter.substr(0, equals))) == "charset") {
             std::string_view value = trimmed(parameter.substr(equals + 1));
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
-            return lowered(value);
+            return asciiLowered(value);
         }
         from = to;
     }

@@ -1,5 +1,7 @@
 #include "core/web/WebAddress.h"
 
+#include "core/web/Ascii.h"
+
 #include <libxml/uri.h>
 #include <libxml/xmlmemory.h>
 
@@ -17,21 +19,6 @@ using UriPtr = std::unique_ptr<xmlURI, UriDeleter>;
 struct XmlCharDeleter {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
-bool isAsciiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 // What the address parser would refuse or misread, percent-encoded; existing escapes are kept.
 std::string escapedReference(std::string_view reference) {
@@ -67,7 +54,7 @@ UriPtr parsed(std::string_view address) {
 bool isHttpUri(const xmlURI* uri) {
     if (!uri || !uri->scheme || !uri->server || !*uri->server)
         return false;
-    const std::string scheme = lowered(uri->scheme);
+    const std::string scheme = asciiLowered(uri->scheme);
     return scheme == "http" || scheme == "https";
 }
 
@@ -103,8 +90,8 @@ std::string originOf(std::string_view address) {
     const UriPtr uri = parsed(address);
     if (!isHttpUri(uri.get()))
         return {};
-    std::string origin = lowered(uri->scheme) + "://";
-    const std::string host = lowered(uri->server);
+    std::string origin = asciiLowered(uri->scheme) + "://";
+    const std::string host = asciiLowered(uri->server);
     // An IPv6 literal needs its brackets, which the parser may or may not have kept.
     const bool bare6 = host.find(':') != std::string::npos && host.front() != '[';
     if (bare6)

@@ -6,6 +6,7 @@
 #include "core/annotation/PlaneMath.h"
 #include "core/image/GaussianBlur.h"
 #include "tandle/annotation/AnnotationPainter.h"
+#include "tandle/look/Shade.h"
 
 #include <QPainter>
 
@@ -18,11 +19,6 @@ constexpr double dashedLineWidth = 1.5;
 constexpr double handleDiameter = 8;
 constexpr double handleShadowDiameter = 9;
 constexpr double cropHandleDiameter = 9;
-
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(color.alphaF() * static_cast<float>(opacity));
-    return color;
-}
 
 QColor black(double opacity) {
     return QColor(0, 0, 0, qRound(opacity * 255));
@@ -170,9 +166,9 @@ void AnnotationCanvasView::paintMarquee(QPainter& painter) const {
     const QColor accentColor = accent();
     const QRectF area = toQRect(*rect);
     painter.save();
-    painter.fillRect(area, withOpacity(accentColor, 0.12));
+    painter.fillRect(area, faded(accentColor, 0.12));
     // An inside border: the line's outer edge lies on the rectangle.
-    painter.setPen(dashedPen(withOpacity(accentColor, 0.8), 1, 4, 4));
+    painter.setPen(dashedPen(faded(accentColor, 0.8), 1, 4, 4));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
     painter.restore();

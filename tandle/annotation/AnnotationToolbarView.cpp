@@ -1,6 +1,7 @@
 #include "tandle/annotation/AnnotationToolbarView.h"
 
 #include "core/annotation/Color.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr double toolSymbolSize = 13.5;
 constexpr double historySymbolSize = 13;
-constexpr double cornerRadius = 6;
+constexpr double toolbarCornerRadius = 6;
 constexpr double flashScale = 1.28;
 constexpr double swatchScale = 1.2;
 constexpr double swatchDiameter = 17;
@@ -45,11 +46,6 @@ const std::vector<ToolFace>& toolFaces() {
         {AnnotationTool::crop, "crop", "Crop (C)"},
     };
     return faces;
-}
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
-    return color;
 }
 
 QColor primaryOf(const QWidget& widget) {
@@ -211,10 +207,10 @@ void AnnotationToolbarView::buildTools() {
                     painter.fillPath(
                         [&] {
                             QPainterPath p;
-                            p.addRoundedRect(bounds, cornerRadius, cornerRadius);
+                            p.addRoundedRect(bounds, toolbarCornerRadius, toolbarCornerRadius);
                             return p;
                         }(),
-                        withAlpha(accent(), 0.2));
+                        faded(accent(), 0.2));
                 paintSymbol(painter, bounds, symbol, toolSymbolSize,
                             b.isLit() ? accent() : primaryOf(*this));
             },
@@ -238,7 +234,7 @@ void AnnotationToolbarView::buildSwatches() {
                 const double d = swatchDiameter * scale;
                 const QRectF circle(b.width() / 2.0 - d / 2, b.height() / 2.0 - d / 2, d, d);
                 painter.setBrush(fill);
-                painter.setPen(QPen(withAlpha(primaryOf(*this), 0.35), ring * scale));
+                painter.setPen(QPen(faded(primaryOf(*this), 0.35), ring * scale));
                 painter.drawEllipse(circle);
             },
             this);
@@ -256,7 +252,7 @@ void AnnotationToolbarView::buildWeights() {
             [this, weight](QPainter& painter, const AnnotationToolbarButton& b) {
                 painter.setPen(Qt::NoPen);
                 if (b.isLit()) {
-                    painter.setBrush(withAlpha(accent(), 0.25));
+                    painter.setBrush(faded(accent(), 0.25));
                     painter.drawEllipse(QRectF(b.rect()));
                 }
                 const double d = weight * 2;
@@ -276,15 +272,14 @@ void AnnotationToolbarView::buildHistory() {
     const auto flashFace = [this](QString symbol) {
         return [this, symbol](QPainter& painter, const AnnotationToolbarButton& b) {
             const QRectF bounds = b.rect();
-            const QColor rest =
-                b.isEnabled() ? primaryOf(*this) : withAlpha(secondaryOf(*this), 0.4);
+            const QColor rest = b.isEnabled() ? primaryOf(*this) : faded(secondaryOf(*this), 0.4);
             // The flash springs in and out: colour and fill follow it, the symbol's size may
             // overshoot a little with the spring.
             const double glow = b.glow();
             if (glow > 0) {
                 QPainterPath p;
-                p.addRoundedRect(bounds, cornerRadius, cornerRadius);
-                painter.fillPath(p, withAlpha(accent(), 0.28 * std::clamp(glow, 0.0, 1.0)));
+                p.addRoundedRect(bounds, toolbarCornerRadius, toolbarCornerRadius);
+                painter.fillPath(p, faded(accent(), 0.28 * std::clamp(glow, 0.0, 1.0)));
             }
             paintSymbol(painter, bounds, symbol, historySymbolSize, mixColors(rest, accent(), glow),
                         1.0 + (flashScale - 1.0) * glow);
@@ -304,7 +299,7 @@ void AnnotationToolbarView::buildHistory() {
         {28, 28},
         [this](QPainter& painter, const AnnotationToolbarButton& b) {
             paintSymbol(painter, b.rect(), QStringLiteral("trash"), historySymbolSize,
-                        b.isEnabled() ? primaryOf(*this) : withAlpha(secondaryOf(*this), 0.4));
+                        b.isEnabled() ? primaryOf(*this) : faded(secondaryOf(*this), 0.4));
         },
         this);
     reset_->setToolTip(QStringLiteral("Reset Canvas"));
@@ -334,8 +329,8 @@ void AnnotationToolbarView::paintEvent(QPaintEvent*) {
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = capsule.height() / 2;
     // The translucent material: the window colour, mostly opaque.
-    painter.setBrush(withAlpha(palette().color(QPalette::Window), 0.85));
-    painter.setPen(QPen(withAlpha(primaryOf(*this), 0.12), 1));
+    painter.setBrush(faded(palette().color(QPalette::Window), 0.85));
+    painter.setPen(QPen(faded(primaryOf(*this), 0.12), 1));
     painter.drawRoundedRect(capsule, radius, radius);
 }
 

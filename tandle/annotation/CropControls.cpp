@@ -15,7 +15,7 @@ namespace tandle {
 
 namespace {
 
-constexpr double fontSize = 11;
+constexpr double labelFontSize = 11;
 constexpr double symbolSize = 11;
 constexpr double iconGap = 4;
 constexpr int buttonPadX = 8;
@@ -25,12 +25,12 @@ constexpr double labelPadY = 3;
 constexpr int stackSpacing = 6;
 constexpr int rowSpacing = 8;
 
-QColor black(double opacity) {
+QColor blackAt(double opacity) {
     return QColor(0, 0, 0, qRound(opacity * 255));
 }
 
 QFont labelFont(const QWidget* widget) {
-    QFont font = AnnotationPainter::systemFont(fontSize, QFont::DemiBold, widget);
+    QFont font = AnnotationPainter::systemFont(labelFontSize, QFont::DemiBold, widget);
     font.setStyleHint(QFont::Monospace);
     font.setFamily(QStringLiteral("monospace"));
     return font;
@@ -47,9 +47,9 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
 
 CropCapsuleButton::CropCapsuleButton(const QString& symbol, const QString& title,
                                      QFont::Weight weight, QWidget* parent)
-    : QAbstractButton(parent), symbol_(symbol), fill_(black(0.55)) {
+    : QAbstractButton(parent), symbol_(symbol), fill_(blackAt(0.55)) {
     setText(title);
-    setFont(AnnotationPainter::systemFont(fontSize, weight, this));
+    setFont(AnnotationPainter::systemFont(labelFontSize, weight, this));
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -135,7 +135,7 @@ void CropControls::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF size = labelSize();
     const QRectF capsule((width() - size.width()) / 2, 0, size.width(), size.height());
-    fillCapsule(painter, capsule, black(0.65));
+    fillCapsule(painter, capsule, blackAt(0.65));
     painter.setFont(labelFont(this));
     painter.setPen(Qt::white);
     painter.drawText(capsule, Qt::AlignCenter, sizeText_);

@@ -13,11 +13,11 @@ namespace tandle {
 
 namespace {
 
-constexpr double fontSize = 14;
+constexpr double fieldFontSize = 14;
 constexpr int padX = 6;
 constexpr int padY = 3;
 constexpr double outlineWidth = 1.5;
-constexpr double cornerRadius = 4;
+constexpr double fieldCornerRadius = 4;
 // Room for the caret after the last character.
 constexpr double caretRoom = 4;
 
@@ -26,7 +26,7 @@ constexpr double caretRoom = 4;
 InlineCanvasTextField::InlineCanvasTextField(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setPlaceholderText(placeholder);
-    setFont(AnnotationPainter::systemFont(fontSize, QFont::DemiBold, this));
+    setFont(AnnotationPainter::systemFont(fieldFontSize, QFont::DemiBold, this));
     setTextMargins(padX, padY, padX, padY);
     setAttribute(Qt::WA_TranslucentBackground);
     QPalette colours = palette();
@@ -70,7 +70,7 @@ void InlineCanvasTextField::paintEvent(QPaintEvent* event) {
         const QRectF frame = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         painter.setBrush(QColor(0, 0, 0, qRound(0.15 * 255)));
         painter.setPen(QPen(accent_, outlineWidth));
-        painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+        painter.drawRoundedRect(frame, fieldCornerRadius, fieldCornerRadius);
     }
     QLineEdit::paintEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "tandle/compact/InlineCaretModel.h"
 #include "tandle/compact/InlineFooterHint.h"
 #include "tandle/compact/InlineRowView.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -23,7 +24,7 @@ namespace tandle {
 
 namespace {
 
-constexpr double cornerRadius = 10;
+constexpr double caretCornerRadius = 10;
 
 // An area filled with the primary text colour at a low opacity.
 class Band : public QWidget {
@@ -64,12 +65,6 @@ QWidget* divider(double opacity, QWidget* parent) {
     auto* line = new Band(0.15 * opacity, parent);
     line->setFixedHeight(1);
     return line;
-}
-
-QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(weight);
-    return font;
 }
 
 QString categorySymbol(ItemCategory category) {
@@ -151,7 +146,7 @@ void InlineCaretView::build() {
     chipRow->setSpacing(4);
     chipIcon_ = new QLabel(chip_);
     chipTitle_ = new QLabel(chip_);
-    chipTitle_->setFont(sized(font(), 11, QFont::DemiBold));
+    chipTitle_->setFont(pixelSized(font(), 11, QFont::DemiBold));
     auto* chipClose = plainButton(QStringLiteral("xmark"), 8, chip_);
     chipClose->setObjectName(QStringLiteral("categoryChipClose"));
     connect(chipClose, &QToolButton::clicked, this, [this] { model_.clearCategory(); });
@@ -163,7 +158,7 @@ void InlineCaretView::build() {
     headerRow->addWidget(magnifier_);
     query_ = new QLabel(header_);
     query_->setObjectName(QStringLiteral("query"));
-    query_->setFont(sized(font(), 12, QFont::Medium));
+    query_->setFont(pixelSized(font(), 12, QFont::Medium));
     query_->setTextFormat(Qt::PlainText);
     headerRow->addWidget(query_, 0);
     headerRow->addStretch(1);
@@ -205,7 +200,7 @@ void InlineCaretView::build() {
     emptyIcon_->setAlignment(Qt::AlignCenter);
     emptyText_ = new QLabel(emptyState_);
     emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->setFont(sized(font(), 12));
+    emptyText_->setFont(pixelSized(font(), 12));
     emptyColumn->addWidget(emptyIcon_);
     emptyColumn->addWidget(emptyText_);
     column->addWidget(emptyState_, 1);
@@ -400,11 +395,11 @@ void InlineCaretView::syncFooter() {
     QPalette countPalette = count_->palette();
     if (staging) {
         count_->setText(QStringLiteral("%1 staged").arg(staged));
-        count_->setFont(sized(font(), 9.5, QFont::DemiBold));
+        count_->setFont(pixelSized(font(), 9.5, QFont::DemiBold));
         countPalette.setColor(QPalette::WindowText, palette.accent());
     } else {
         count_->setText(QStringLiteral("%1 clips").arg(model_.filteredItems().size()));
-        count_->setFont(sized(font(), 9.5));
+        count_->setFont(pixelSized(font(), 9.5));
         countPalette.setColor(QPalette::WindowText, palette.secondary());
     }
     count_->setPalette(countPalette);
@@ -479,7 +474,7 @@ void InlineCaretView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()), caretCornerRadius, caretCornerRadius);
     p.fillPath(shape, backgroundColor());
 }
 

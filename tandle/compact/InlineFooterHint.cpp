@@ -12,7 +12,7 @@ namespace {
 
 constexpr double capPaddingX = 3.5;
 constexpr double capPaddingY = 1.5;
-constexpr double spacing = 3;
+constexpr double keyLabelGap = 3;
 
 } // namespace
 
@@ -42,8 +42,8 @@ QFont InlineFooterHint::labelFont() const {
 QSize InlineFooterHint::sizeHint() const {
     const QFontMetricsF keys(keyFont());
     const QFontMetricsF labels(labelFont());
-    const double width =
-        keys.horizontalAdvance(key_) + 2 * capPaddingX + spacing + labels.horizontalAdvance(label_);
+    const double width = keys.horizontalAdvance(key_) + 2 * capPaddingX + keyLabelGap +
+                         labels.horizontalAdvance(label_);
     const double height = std::max(keys.height() + 2 * capPaddingY, labels.height());
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
@@ -65,7 +65,7 @@ void InlineFooterHint::paintEvent(QPaintEvent*) {
     p.drawText(cap, Qt::AlignCenter, key_);
     p.setFont(labelFont());
     p.setPen(palette().color(QPalette::PlaceholderText));
-    p.drawText(QRectF(cap.right() + spacing, 0, width() - cap.right() - spacing, height()),
+    p.drawText(QRectF(cap.right() + keyLabelGap, 0, width() - cap.right() - keyLabelGap, height()),
                Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
 

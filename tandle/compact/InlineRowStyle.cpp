@@ -7,7 +7,7 @@
 
 namespace tandle::inline_row {
 
-std::optional<QColor> detectedColor(const ClipboardItem& item) {
+std::optional<QColor> swatchColor(const ClipboardItem& item) {
     if (item.kind != ItemKind::text || !item.text)
         return std::nullopt;
     const std::optional<DetectedColor> color = SmartDetector::detectColor(*item.text);
@@ -33,7 +33,7 @@ RowLook rowLook(const ClipboardItem& item, bool selected, bool staged, bool hove
         look.border.setAlphaF(0.35f);
         return look;
     }
-    if (const std::optional<QColor> color = detectedColor(item)) {
+    if (const std::optional<QColor> color = swatchColor(item)) {
         const float alpha = color->alphaF();
         look.background = *color;
         look.background.setAlphaF(0.12f * alpha);

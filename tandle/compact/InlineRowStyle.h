@@ -27,7 +27,7 @@ RowLook rowLook(const ClipboardItem& item, bool selected, bool staged, bool hove
                 const ThemePalette& palette);
 
 // A colour written in a text item's text (the whole text), as an sRGB colour with its alpha.
-std::optional<QColor> detectedColor(const ClipboardItem& item);
+std::optional<QColor> swatchColor(const ClipboardItem& item);
 // A text item's text holds a web link (shown as a link mark when it holds no colour).
 bool hasLink(const ClipboardItem& item);
 

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/compact/InlineCaretModel.h"
 #include "tandle/compact/InlineRowStyle.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/system/ThumbnailViewSource.h"
@@ -21,19 +22,8 @@ namespace {
 
 using namespace inline_row;
 
-QFont sized(QFont font, double pixels, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(weight);
-    return font;
-}
-
 QFont mono(double pixels, QFont::Weight weight) {
-    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixels, weight);
-}
-
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
+    return pixelSized(QFontDatabase::systemFont(QFontDatabase::FixedFont), pixels, weight);
 }
 
 } // namespace
@@ -101,7 +91,7 @@ double InlineRowView::paintBadge(QPainter& p, const ThemePalette& palette, doubl
         p.setPen(Qt::NoPen);
         p.setBrush(palette.accent());
         p.drawEllipse(circle);
-        p.setFont(sized(font(), 9.5, QFont::Bold));
+        p.setFont(pixelSized(font(), 9.5, QFont::Bold));
         p.setPen(Qt::white);
         p.drawText(circle, Qt::AlignCenter, b.text);
         return x + 17;
@@ -111,8 +101,7 @@ double InlineRowView::paintBadge(QPainter& p, const ThemePalette& palette, doubl
     const double width = std::max(textWidth, b.isShortcut ? 24.0 : 16.0) + 6;
     const QRectF box(x, mid - 8, width, 16);
     p.setPen(Qt::NoPen);
-    p.setBrush(fields_.isSelected ? withAlpha(palette.accent(), 0.18)
-                                  : withAlpha(palette.primary(), 0.04));
+    p.setBrush(fields_.isSelected ? faded(palette.accent(), 0.18) : faded(palette.primary(), 0.04));
     p.drawRoundedRect(box, 3, 3);
     p.setFont(f);
     p.setPen(fields_.isSelected ? palette.accent() : palette.secondary());
@@ -124,10 +113,10 @@ void InlineRowView::paintContent(QPainter& p, const ThemePalette& palette, QRect
     const ClipboardItem& item = fields_.item;
     const double mid = area.center().y();
     double x = area.left();
-    const QFont body = sized(font(), 13);
+    const QFont body = pixelSized(font(), 13);
     if (item.kind == ItemKind::text) {
-        if (const std::optional<QColor> color = detectedColor(item)) {
-            p.setPen(QPen(withAlpha(palette.primary(), 0.25), 0.5));
+        if (const std::optional<QColor> color = swatchColor(item)) {
+            p.setPen(QPen(faded(palette.primary(), 0.25), 0.5));
             p.setBrush(*color);
             p.drawEllipse(QRectF(x, mid - 6, 12, 12));
             x += 12 + 6;
@@ -162,12 +151,12 @@ void InlineRowView::paintContent(QPainter& p, const ThemePalette& palette, QRect
             p.setClipPath(clip);
             p.drawPixmap(target, image, QRectF(image.rect()));
             p.restore();
-            p.setPen(QPen(withAlpha(palette.primary(), 0.15), 0.5));
+            p.setPen(QPen(faded(palette.primary(), 0.15), 0.5));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(target, 3, 3);
         } else {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(palette.primary(), 0.06));
+            p.setBrush(faded(palette.primary(), 0.06));
             p.drawPath(clip);
             SymbolIcons::paint(p, QRectF(thumb.center().x() - 5.5, mid - 5.5, 11, 11),
                                QStringLiteral("photo"), palette.secondary());
@@ -193,7 +182,7 @@ void InlineRowView::paintContent(QPainter& p, const ThemePalette& palette, QRect
     const QString size = fileSizeText(item);
     double right = area.right();
     if (!size.isEmpty()) {
-        const QFont small = sized(font(), 10);
+        const QFont small = pixelSized(font(), 10);
         const double w = QFontMetricsF(small).horizontalAdvance(size);
         p.setFont(small);
         p.setPen(palette.secondary());

@@ -1,6 +1,7 @@
 #include "tandle/dock/SidePanelCell.h"
 
 #include "core/text/SmartDetector.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/system/AsyncThumbnailView.h"
@@ -63,11 +64,6 @@ private:
     bool ring_;
     QColor ringColor_;
 };
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 constexpr int minimumCardPicture = 24;
 

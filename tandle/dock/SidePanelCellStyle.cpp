@@ -3,16 +3,12 @@
 #include "tandle/dock/SidePanelCellStyle.h"
 
 #include "core/text/SmartDetector.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/ThemePalette.h"
 
 namespace tandle {
 
 namespace {
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 QColor colorOf(const DetectedColor& c, double opacity) {
     QColor color = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));

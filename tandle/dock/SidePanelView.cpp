@@ -7,6 +7,7 @@
 #include "tandle/dock/SidePanelRowAccessories.h"
 #include "tandle/dock/SidePanelRowMenu.h"
 #include "tandle/dock/SidePanelSearchField.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/presentation/SidewaysScroll.h"
 
@@ -43,11 +44,6 @@ private:
     std::function<QColor()> color_;
     double radius_;
 };
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 QWidget* area(const char* name, QWidget* parent) {
     auto* widget = new QWidget(parent);

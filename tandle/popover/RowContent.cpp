@@ -22,11 +22,11 @@
 
 namespace tandle {
 
-namespace {
-
 QColor secondaryInk(const QWidget* widget) {
     return faded(widget->palette().color(QPalette::WindowText), 0.55);
 }
+
+namespace {
 
 // Paints up to `maxLines` wrapped lines, the last cut with an ellipsis; returns the height used.
 qreal drawLines(QPainter* painter, const QRectF& box, const QString& text, const QFont& font,

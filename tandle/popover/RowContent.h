@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
+#include "tandle/look/Shade.h"
 #include "tandle/popover/RowPresentation.h"
 
 #include <QAbstractButton>
@@ -28,8 +29,9 @@ QFont sized(int pixels, QFont::Weight weight = QFont::Normal);
 
 // The framework's own accent, the same under both themes.
 QColor frameworkAccent();
-// The colour made further transparent by `opacity`.
-QColor faded(QColor color, double opacity);
+
+// The window text at the strength of secondary lines.
+QColor secondaryInk(const QWidget* widget);
 
 // A capsule with a symbol and a title (the action chips, "Annotate…", "Show more", "Dismiss").
 class ChipButton final : public QAbstractButton {

@@ -1,6 +1,7 @@
 // The row pieces built of capsules: chips, the action line and the missing-file notice.
 #include "tandle/popover/RowContent.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
@@ -33,19 +34,6 @@ QFont body() {
 QColor frameworkAccent() {
     return QGuiApplication::palette().color(QPalette::Highlight);
 }
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-    return color;
-}
-
-namespace {
-
-QColor secondaryInk(const QWidget* widget) {
-    return faded(widget->palette().color(QPalette::WindowText), 0.55);
-}
-
-} // namespace
 
 ChipButton::ChipButton(Look look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)) {

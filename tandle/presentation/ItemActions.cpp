@@ -9,7 +9,7 @@ namespace tandle {
 
 namespace {
 
-const QString suppressKey = QStringLiteral("suppressScreenshotFileDeleteAlert");
+const QString suppressFileDeleteKey = QStringLiteral("suppressScreenshotFileDeleteAlert");
 
 } // namespace
 
@@ -93,7 +93,7 @@ void ItemActions::deleteItem(const ClipboardItem& item, bool trashScreenshotFile
 }
 
 bool ItemActions::confirmScreenshotFileDelete() {
-    if (defaults_.boolean(suppressKey, false))
+    if (defaults_.boolean(suppressFileDeleteKey, false))
         return true;
     Alert alert;
     alert.style = Alert::Style::informational;
@@ -105,7 +105,7 @@ bool ItemActions::confirmScreenshotFileDelete() {
     alert.suppressionTitle = QStringLiteral("Do not show this again");
     const AlertAnswer answer = services_.dialogs.run(alert);
     if (answer.suppressed)
-        defaults_.set(suppressKey, true);
+        defaults_.set(suppressFileDeleteKey, true);
     return answer.button == 0;
 }
 

@@ -7,13 +7,13 @@ namespace tandle {
 
 namespace {
 
-const QString suppressKey = QStringLiteral("suppressStagedDeleteAlert");
+const QString suppressStagedDeleteKey = QStringLiteral("suppressStagedDeleteAlert");
 
 } // namespace
 
 bool confirmStagedDelete(Dialogs& dialogs, UserDefaults& defaults, int count,
                          StagedDeleteDefault defaultButton) {
-    if (defaults.boolean(suppressKey, false))
+    if (defaults.boolean(suppressStagedDeleteKey, false))
         return true;
     Alert alert;
     alert.style = Alert::Style::warning;
@@ -28,7 +28,7 @@ bool confirmStagedDelete(Dialogs& dialogs, UserDefaults& defaults, int count,
     alert.suppressionTitle = QStringLiteral("Do not ask again");
     const AlertAnswer answer = dialogs.run(alert);
     if (answer.suppressed)
-        defaults.set(suppressKey, true);
+        defaults.set(suppressStagedDeleteKey, true);
     return answer.button == 0;
 }
 

@@ -14,7 +14,7 @@ namespace tandle {
 
 namespace {
 
-const QString cancelTitle = QStringLiteral("Cancel");
+const QString cancelButtonTitle = QStringLiteral("Cancel");
 
 QLabel* label(const QString& text, int pixelSize, bool bold, QWidget* parent) {
     auto* l = new QLabel(KeyGlyphs::linuxText(text), parent);
@@ -79,8 +79,9 @@ TextPromptDialog::TextPromptDialog(const Alert& alert, QWidget* parent) : QDialo
 }
 
 void TextPromptDialog::reject() {
-    const auto cancel = std::find_if(buttons_.begin(), buttons_.end(),
-                                     [](QPushButton* b) { return b && b->text() == cancelTitle; });
+    const auto cancel = std::find_if(buttons_.begin(), buttons_.end(), [](QPushButton* b) {
+        return b && b->text() == cancelButtonTitle;
+    });
     // Without a "Cancel" button, Escape and the window's close do nothing, as in an alert.
     if (cancel == buttons_.end())
         return;

@@ -3,7 +3,9 @@
 #include "tandle/look/BusySpinner.h"
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/Motion.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/preview/PreviewLabels.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
 #include <QFontDatabase>
@@ -19,23 +21,6 @@ namespace tandle {
 namespace {
 
 enum ImageState { waitingState, fittedState, actualState };
-
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
-
-QLabel* plainLabel(const QString& text = QString()) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void inkLabel(QLabel* label, const QColor& colour) {
-    QPalette shade = label->palette();
-    shade.setColor(QPalette::WindowText, colour);
-    label->setPalette(shade);
-}
 
 // The picture fitted into the area, its aspect kept, 12 points in from each side.
 class FittedImage : public QWidget {
@@ -125,7 +110,7 @@ QWidget* QuickLookContentView::makeFilePage() {
 
 void QuickLookContentView::refreshImage(const QuickLookPieces& pieces, const QColor& primary) {
     using Content = QuickLookPieces::Content;
-    const QColor secondary = withAlpha(primary, 0.55);
+    const QColor secondary = withOpacity(primary, 0.55);
     inkLabel(imageWaiting_, secondary);
     zoom_->setVisible(pieces.content == Content::image);
     if (pieces.content != Content::image) {
@@ -152,8 +137,8 @@ void QuickLookContentView::refreshImage(const QuickLookPieces& pieces, const QCo
     shownActualSize_ = actual;
     CapsulePill::Look look;
     look.foreground = primary;
-    look.fill = withAlpha(palette().color(QPalette::Window), 0.7);
-    look.border = withAlpha(primary, 0.12);
+    look.fill = withOpacity(palette().color(QPalette::Window), 0.7);
+    look.border = withOpacity(primary, 0.12);
     look.medium = true;
     look.paddingX = 7;
     look.paddingY = 3.5;
@@ -172,7 +157,7 @@ void QuickLookContentView::refreshImage(const QuickLookPieces& pieces, const QCo
 
 void QuickLookContentView::refreshFile(const QColor& primary) {
     const ClipboardItem& item = *model_.item.get();
-    const QColor secondary = withAlpha(primary, 0.55);
+    const QColor secondary = withOpacity(primary, 0.55);
     const bool video = item.isVideoFile();
     fileSymbol_->setPixmap(
         SymbolIcons::pixmap(video ? QStringLiteral("video.fill") : QStringLiteral("doc.fill"), 48,

@@ -4,7 +4,9 @@
 #include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/Motion.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/preview/PreviewLabels.h"
 #include "tandle/preview/QuickLookTextView.h"
 #include "tandle/preview/QuickLookViewModel.h"
 #include "tandle/preview/QuickLookViewServices.h"
@@ -27,11 +29,6 @@ namespace {
 
 enum Page { blankPage, textPage, linkPage, imagePage, filePage, editPage };
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
-
 // A hairline in the text colour, faint.
 class Divider : public QWidget {
 public:
@@ -40,24 +37,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), withAlpha(palette().color(QPalette::WindowText), 0.12));
+        painter.fillRect(rect(), withOpacity(palette().color(QPalette::WindowText), 0.12));
     }
 };
 
 QWidget* divider() {
     return new Divider;
-}
-
-QLabel* plainLabel(const QString& text = QString()) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void inkLabel(QLabel* label, const QColor& colour) {
-    QPalette shade = label->palette();
-    shade.setColor(QPalette::WindowText, colour);
-    label->setPalette(shade);
 }
 
 } // namespace
@@ -204,11 +189,11 @@ void QuickLookContentView::refresh(const QuickLookPieces& pieces, const QColor& 
         if (pieces.notice && model_.textStats.get()) {
             noticeText_->setText(
                 largeSnippetNotice(*model_.textStats.get(), model_.isForceShowingAllText.get()));
-            inkLabel(noticeText_, withAlpha(primary, 0.55));
+            inkLabel(noticeText_, withOpacity(primary, 0.55));
             noticeIcon_->setPixmap(
                 SymbolIcons::pixmap(QStringLiteral("info.circle.fill"), 11, accent));
             QPalette shade = noticeRow_->palette();
-            shade.setColor(QPalette::Window, withAlpha(primary, 0.03));
+            shade.setColor(QPalette::Window, withOpacity(primary, 0.03));
             noticeRow_->setPalette(shade);
         }
         text_->setText(QString::fromStdString(model_.previewText.get()));
@@ -271,8 +256,8 @@ void QuickLookContentView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 9, 9);
-    painter.fillPath(shape, withAlpha(primary_, 0.04));
-    painter.setPen(QPen(withAlpha(primary_, 0.10), 0.8));
+    painter.fillPath(shape, withOpacity(primary_, 0.04));
+    painter.setPen(QPen(withOpacity(primary_, 0.10), 0.8));
     painter.drawPath(shape);
 }
 

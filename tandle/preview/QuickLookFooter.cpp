@@ -1,6 +1,7 @@
 #include "tandle/preview/QuickLookFooter.h"
 
 #include "tandle/look/CapsulePill.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -12,11 +13,6 @@
 namespace tandle {
 
 namespace {
-
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
 
 const QColor green(40, 150, 70);
 
@@ -83,11 +79,11 @@ QPushButton* QuickLookFooter::linkButton(const QString& text) {
 
 void QuickLookFooter::refresh(const QuickLookPieces& pieces, const QColor& primary,
                               const QColor& accent) {
-    const QColor secondary = withAlpha(primary, 0.55);
+    const QColor secondary = withOpacity(primary, 0.55);
     CapsulePill::Look fact;
     fact.foreground = secondary;
-    fact.fill = withAlpha(primary, 0.04);
-    fact.border = withAlpha(primary, 0.08);
+    fact.fill = withOpacity(primary, 0.04);
+    fact.border = withOpacity(primary, 0.08);
 
     std::optional<TextStatistics> stats = model_.textStats.get();
     if (pieces.content == QuickLookPieces::Content::edit)
@@ -129,8 +125,8 @@ void QuickLookFooter::refresh(const QuickLookPieces& pieces, const QColor& prima
         CapsulePill::Look look = fact;
         look.medium = true;
         look.hoverForeground = accent;
-        look.hoverFill = withAlpha(primary, 0.08);
-        look.hoverBorder = withAlpha(primary, 0.16);
+        look.hoverFill = withOpacity(primary, 0.08);
+        look.hoverBorder = withOpacity(primary, 0.16);
         link_->setLook(look);
         link_->setContent(QStringLiteral("safari"), QString::fromStdString(pieces.linkPill->domain),
                           QStringLiteral("arrow.up.right"));

@@ -2,11 +2,13 @@
 
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/Motion.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/PreviewDateText.h"
+#include "tandle/preview/PreviewLabels.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
 #include <QHBoxLayout>
@@ -21,25 +23,7 @@ namespace tandle {
 
 namespace {
 
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
-
 const QColor orange(255, 149, 0);
-
-QLabel* plainLabel() {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void ink(QWidget* widget, const QColor& colour) {
-    QPalette shade = widget->palette();
-    shade.setColor(QPalette::WindowText, colour);
-    shade.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(shade);
-}
 
 QToolButton* segment(const QString& title) {
     auto* button = new QToolButton;
@@ -163,8 +147,8 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
         QPainter painter(&tile);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         const QRectF frame(0.4, 0.4, 19.2, 19.2);
-        painter.setBrush(withAlpha(primary, 0.04));
-        painter.setPen(QPen(withAlpha(primary, 0.15), 0.8));
+        painter.setBrush(withOpacity(primary, 0.04));
+        painter.setPen(QPen(withOpacity(primary, 0.15), 0.8));
         painter.drawRoundedRect(frame, 5, 5);
         QImage appIcon;
         if (item.sourceBundleID && services_.appIcon)
@@ -205,8 +189,8 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
     if (pieces_.typePill) {
         CapsulePill::Look look;
         look.foreground = secondary;
-        look.fill = withAlpha(primary, 0.06);
-        look.border = withAlpha(primary, 0.10);
+        look.fill = withOpacity(primary, 0.06);
+        look.border = withOpacity(primary, 0.10);
         look.medium = true;
         look.paddingX = 8;
         look.paddingY = 3;
@@ -222,7 +206,7 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
         QPainter painter(&dot);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(orange, 0.3));
+        painter.setBrush(withOpacity(orange, 0.3));
         painter.drawEllipse(QRectF(0, 0, 11, 11));
         painter.setBrush(orange);
         painter.drawEllipse(QRectF(2, 2, 7, 7));
@@ -239,7 +223,7 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
     if (message) {
         CapsulePill::Look look;
         look.foreground = colours.accent();
-        look.fill = withAlpha(colours.accent(), 0.15);
+        look.fill = withOpacity(colours.accent(), 0.15);
         look.medium = true;
         look.paddingX = 8;
         look.paddingY = 3;

@@ -6,6 +6,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/preview/PreviewLabels.h"
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookFooter.h"
 #include "tandle/preview/QuickLookKeyMap.h"
@@ -31,19 +32,6 @@ namespace tandle {
 namespace {
 
 enum Band { emptyBand, itemBand };
-
-QLabel* plainLabel() {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void ink(QWidget* widget, const QColor& colour) {
-    QPalette shade = widget->palette();
-    shade.setColor(QPalette::WindowText, colour);
-    shade.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(shade);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "tandle/preview/TransformBar.h"
 
 #include "tandle/look/CapsulePill.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/ControlText.h"
 
@@ -12,11 +13,6 @@
 namespace tandle {
 
 namespace {
-
-QColor withAlpha(QColor colour, double alpha) {
-    colour.setAlphaF(static_cast<float>(alpha));
-    return colour;
-}
 
 const QColor orange(255, 149, 0);
 
@@ -111,10 +107,10 @@ void TransformBar::restyle() {
         const bool reset = pill == reset_;
         const QColor base = reset ? orange : ink_;
         look.foreground = reset ? orange : ink_;
-        look.fill = withAlpha(base, reset ? 0.12 : 0.05);
-        look.hoverFill = withAlpha(base, reset ? 0.20 : 0.09);
-        look.border = withAlpha(base, reset ? 0.25 : 0.08);
-        look.hoverBorder = withAlpha(base, reset ? 0.40 : 0.16);
+        look.fill = withOpacity(base, reset ? 0.12 : 0.05);
+        look.hoverFill = withOpacity(base, reset ? 0.20 : 0.09);
+        look.border = withOpacity(base, reset ? 0.25 : 0.08);
+        look.hoverBorder = withOpacity(base, reset ? 0.40 : 0.16);
         look.medium = true;
         look.paddingX = 7;
         look.paddingY = 3;
@@ -135,7 +131,7 @@ void TransformBar::paintEvent(QPaintEvent*) {
     if (style_ != Style::pill)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(ink_, 0.03));
+    painter.fillRect(rect(), withOpacity(ink_, 0.03));
 }
 
 } // namespace tandle

@@ -1,5 +1,6 @@
 #include "tandle/settings/DisplayStyleCard.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/settings/DisplayStyleMiniScreen.h"
 #include "tandle/settings/SettingsForm.h"
@@ -9,11 +10,6 @@
 namespace tandle {
 
 namespace {
-
-QColor alpha(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 // One line that may shrink to 85 % of its size before it is cut short.
 void drawFittedLine(QPainter& painter, const QRectF& box, const QString& text, QFont font) {
@@ -87,10 +83,10 @@ void DisplayStyleCard::paintEvent(QPaintEvent*) {
 
     const QRectF card = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_ ? alpha(accent, 0.08) : alpha(primary, 0.02));
+    painter.setBrush(selected_ ? faded(accent, 0.08) : faded(primary, 0.02));
     painter.drawRoundedRect(card, 8, 8);
     const qreal border = selected_ ? 1.5 : 1;
-    painter.setPen(QPen(selected_ ? accent : alpha(primary, 0.08), border));
+    painter.setPen(QPen(selected_ ? accent : faded(primary, 0.08), border));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(card.adjusted(border / 2, border / 2, -border / 2, -border / 2),
                             8 - border / 2, 8 - border / 2);

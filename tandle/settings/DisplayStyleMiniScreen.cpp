@@ -1,5 +1,6 @@
 #include "tandle/settings/DisplayStyleMiniScreen.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/settings/SettingsForm.h"
 
 #include <QPainter>
@@ -10,11 +11,6 @@
 namespace tandle {
 
 namespace {
-
-QColor alpha(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 // A filled shape with a one-point border inside its outline.
 void bordered(QPainter& painter, const QRectF& r, qreal radius, const QColor& fill,
@@ -39,10 +35,10 @@ constexpr PanelShape compactPanel{{44, 20}, 2, {28, 22, 32}};
 void paintPanel(QPainter& painter, QPointF topLeft, const PanelShape& shape, bool selected,
                 const QColor& primary, const QColor& accent) {
     const QRectF panel(topLeft, shape.size);
-    bordered(painter, panel, 3, selected ? alpha(accent, 0.2) : alpha(primary, 0.12),
-             selected ? accent : alpha(primary, 0.25));
-    const std::array<QColor, 3> bars{selected ? alpha(accent, 0.7) : alpha(primary, 0.35),
-                                     alpha(primary, 0.2), alpha(primary, 0.15)};
+    bordered(painter, panel, 3, selected ? faded(accent, 0.2) : faded(primary, 0.12),
+             selected ? accent : faded(primary, 0.25));
+    const std::array<QColor, 3> bars{selected ? faded(accent, 0.7) : faded(primary, 0.35),
+                                     faded(primary, 0.2), faded(primary, 0.15)};
     painter.setPen(Qt::NoPen);
     qreal y = panel.top() + 3;
     for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -56,11 +52,11 @@ void paintPanel(QPainter& painter, QPointF topLeft, const PanelShape& shape, boo
 void paintPopover(QPainter& painter, const QRectF& screen, bool selected, const QColor& primary,
                   const QColor& accent) {
     const QRectF strip(screen.left(), screen.top(), screen.width(), 6);
-    painter.fillRect(strip, alpha(primary, 0.08));
+    painter.fillRect(strip, faded(primary, 0.08));
     painter.fillRect(QRectF(strip.left() + 6, strip.center().y() - 1.25, 12, 2.5),
-                     alpha(primary, 0.2));
+                     faded(primary, 0.2));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected ? accent : alpha(primary, 0.45));
+    painter.setBrush(selected ? accent : faded(primary, 0.45));
     painter.drawEllipse(QRectF(strip.right() - 10 - 3.5, strip.center().y() - 1.75, 3.5, 3.5));
     paintPanel(painter, QPointF(screen.right() - 4 - popoverPanel.size.width(), strip.bottom() + 2),
                popoverPanel, selected, primary, accent);
@@ -74,7 +70,7 @@ void paintCompact(QPainter& painter, const QRectF& screen, bool selected, const 
     const QPointF origin(screen.center().x() - column.width() / 2,
                          screen.center().y() - column.height() / 2 + 2);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(alpha(primary, 0.25));
+    painter.setBrush(faded(primary, 0.25));
     painter.drawRoundedRect(QRectF(origin.x(), origin.y() + (lineHeight - 3) / 2, 28, 3), 1, 1);
     // The caret keeps the accent whether or not the card is chosen.
     painter.fillRect(QRectF(origin.x() + 28 + 3, origin.y(), 1.5, lineHeight), accent);
@@ -103,7 +99,7 @@ void DisplayStyleMiniScreen::paint(QPainter& painter, const QRectF& area, Displa
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF screen(area.left(), area.center().y() - screenHeight / 2.0, area.width(),
                         screenHeight);
-    bordered(painter, screen, 6, alpha(primary, 0.04), alpha(primary, 0.12));
+    bordered(painter, screen, 6, faded(primary, 0.04), faded(primary, 0.12));
     QPainterPath face;
     face.addRoundedRect(screen, 6, 6);
     painter.setClipPath(face);

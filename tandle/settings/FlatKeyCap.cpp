@@ -1,5 +1,6 @@
 #include "tandle/settings/FlatKeyCap.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/settings/SettingsForm.h"
 
 #include <QPainter>
@@ -12,11 +13,6 @@ namespace {
 constexpr qreal horizontalPadding = 7;
 constexpr qreal verticalPadding = 2.5;
 constexpr qreal cornerRadius = 6;
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
-}
 
 struct CapColours {
     QColor text;
@@ -75,19 +71,19 @@ void FlatKeyCap::paintEvent(QPaintEvent*) {
     const QColor accent = settings_form::accent(*this);
     const QColor green(0x34, 0xc7, 0x59);
     const QColor red(0xff, 0x3b, 0x30);
-    CapColours c{primary, withAlpha(primary, 0.05), withAlpha(primary, 0.12), 1};
+    CapColours c{primary, withOpacity(primary, 0.05), withOpacity(primary, 0.12), 1};
     switch (look_) {
     case Look::refused:
-        c = {red, withAlpha(red, 0.12), withAlpha(red, 0.6), 1.5};
+        c = {red, withOpacity(red, 0.12), withOpacity(red, 0.6), 1.5};
         break;
     case Look::finished:
-        c = {green, withAlpha(green, 0.12), withAlpha(green, 0.6), 1.5};
+        c = {green, withOpacity(green, 0.12), withOpacity(green, 0.6), 1.5};
         break;
     case Look::recording:
-        c = {accent, withAlpha(accent, 0.12), accent, 1.5};
+        c = {accent, withOpacity(accent, 0.12), accent, 1.5};
         break;
     case Look::hovered:
-        c = {primary, withAlpha(primary, 0.09), withAlpha(primary, 0.24), 1};
+        c = {primary, withOpacity(primary, 0.09), withOpacity(primary, 0.24), 1};
         break;
     case Look::rest:
         break;

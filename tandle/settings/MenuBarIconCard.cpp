@@ -1,5 +1,6 @@
 #include "tandle/settings/MenuBarIconCard.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/settings/MenuBarIconPicker.h"
 #include "tandle/settings/SettingsForm.h"
@@ -22,11 +23,6 @@ namespace {
 
 QString qtext(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 QFont pixelFont(const QFont& base, int pixelSize, QFont::Weight weight) {
@@ -123,14 +119,14 @@ void MenuBarIconCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(withAlpha(primary, 0.08 + 0.08 * hover_), 1));
-    painter.setBrush(withAlpha(primary, 0.04 + 0.03 * hover_));
+    painter.setPen(QPen(withOpacity(primary, 0.08 + 0.08 * hover_), 1));
+    painter.setBrush(withOpacity(primary, 0.04 + 0.03 * hover_));
     painter.drawRoundedRect(card, 8, 8);
 
     // Margins 10 and 6; the preview square, then the texts, then the chevron at the far end.
     const QRectF preview(10, (height - 30) / 2.0, 30, 30);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(primary, 0.06));
+    painter.setBrush(withOpacity(primary, 0.06));
     painter.drawRoundedRect(preview, 6, 6);
     painter.drawPixmap(QPointF(preview.x() + 5, preview.y() + 5),
                        menuBarStylePixmap(style, 20, primary, devicePixelRatioF()));

@@ -1,5 +1,6 @@
 #include "tandle/settings/MenuBarIconPicker.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/settings/MenuBarIconCard.h"
 #include "tandle/settings/SettingsForm.h"
@@ -15,13 +16,8 @@ namespace tandle {
 
 namespace {
 
-QString qtext(std::string_view s) {
+QString pickerText(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
 }
 
 } // namespace
@@ -31,8 +27,8 @@ MenuBarIconTile::MenuBarIconTile(SettingsModel& model, MenuBarIconStyle style, Q
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(qtext(displayName(style)));
-    setText(qtext(shortName(style)));
+    setAccessibleName(pickerText(displayName(style)));
+    setText(pickerText(shortName(style)));
     connect(this, &QAbstractButton::clicked, this, [this] { model_.chooseMenuBarIcon(style_); });
 }
 
@@ -48,7 +44,7 @@ void MenuBarIconTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     painter.setPen(selected ? QPen(accent, 1.5) : QPen(Qt::NoPen));
-    painter.setBrush(selected ? withAlpha(accent, 0.12) : withAlpha(primary, 0.04));
+    painter.setBrush(selected ? withOpacity(accent, 0.12) : withOpacity(primary, 0.04));
     painter.drawRoundedRect(tile, 8, 8);
 
     // A 24-point icon area over the label, the pair centred with 4 points between them.

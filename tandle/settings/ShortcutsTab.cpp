@@ -19,7 +19,7 @@ namespace tandle {
 
 namespace {
 
-QString key(const char* name) {
+QString shortcutsKey(const char* name) {
     return QString::fromLatin1(name);
 }
 
@@ -75,11 +75,11 @@ ShortcutsTab::ShortcutsTab(SettingsModel& model, QWidget* parent) : QWidget(pare
     rows = settings_form::addSection(*form, QStringLiteral("Window Placement"),
                                      QString::fromUtf8(placementFooter));
     placement_ = new QComboBox;
-    placement_->setObjectName(key(defaults::shortcutStyle));
+    placement_->setObjectName(shortcutsKey(defaults::shortcutStyle));
     for (const Placement& p : placements)
         placement_->addItem(QString::fromUtf8(p.title), QString::fromLatin1(p.value));
     connect(placement_, &QComboBox::activated, this, [this](int index) {
-        model_.defaults().set(key(defaults::shortcutStyle), placement_->itemData(index));
+        model_.defaults().set(shortcutsKey(defaults::shortcutStyle), placement_->itemData(index));
     });
     auto* placementRow = new QHBoxLayout;
     placementRow->addWidget(new QLabel(QStringLiteral("Open position")));
@@ -95,8 +95,10 @@ ShortcutsTab::ShortcutsTab(SettingsModel& model, QWidget* parent) : QWidget(pare
 ShortcutsTab::~ShortcutsTab() = default;
 
 DisplayStyle ShortcutsTab::selectedDisplayStyle(const UserDefaults& defaults) {
-    const QByteArray raw =
-        defaults.string(key(defaults::displayStyle), key(defaults::displayStyleDefault)).toUtf8();
+    const QByteArray raw = defaults
+                               .string(shortcutsKey(defaults::displayStyle),
+                                       shortcutsKey(defaults::displayStyleDefault))
+                               .toUtf8();
     const auto style = displayStyleFromRawValue(std::string_view(raw.constData(), raw.size()));
     for (DisplayStyle offered : offeredDisplayStyles)
         if (style == offered)
@@ -106,7 +108,7 @@ DisplayStyle ShortcutsTab::selectedDisplayStyle(const UserDefaults& defaults) {
 
 void ShortcutsTab::chooseDisplayStyle(DisplayStyle style) {
     const std::string_view raw = rawValue(style);
-    model_.defaults().set(key(defaults::displayStyle),
+    model_.defaults().set(shortcutsKey(defaults::displayStyle),
                           QString::fromLatin1(raw.data(), qsizetype(raw.size())));
     refresh();
 }
@@ -116,8 +118,8 @@ void ShortcutsTab::refresh() {
     for (DisplayStyleCard* card : cards_)
         card->setSelected(card->style() == selected);
     // An unknown stored placement behaves as the pointer, and shows so.
-    const QString stored =
-        model_.defaults().string(key(defaults::shortcutStyle), key(defaults::shortcutStyleDefault));
+    const QString stored = model_.defaults().string(shortcutsKey(defaults::shortcutStyle),
+                                                    shortcutsKey(defaults::shortcutStyleDefault));
     const int index = placement_->findData(stored);
     const QSignalBlocker block(placement_);
     placement_->setCurrentIndex(index < 0 ? 0 : index);

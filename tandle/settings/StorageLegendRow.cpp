@@ -13,7 +13,7 @@ namespace tandle {
 
 namespace {
 
-QWidget* dot(const QColor& color) {
+QWidget* legendDot(const QColor& color) {
     auto* circle = new QLabel;
     circle->setFixedSize(8, 8);
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(color.name()));
@@ -46,7 +46,7 @@ StorageLegendRow::StorageLegendRow(const QColor& color, const QString& title, QW
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(dot(color), 0, Qt::AlignVCenter);
+    row->addWidget(legendDot(color), 0, Qt::AlignVCenter);
     row->addLayout(lines(title_, count_, Qt::AlignLeft));
     row->addStretch(1);
     row->addLayout(lines(size_, percent_, Qt::AlignRight));

@@ -25,7 +25,7 @@ namespace tandle {
 
 namespace {
 
-QString key(const char* name) {
+QString storageKey(const char* name) {
     return QString::fromLatin1(name);
 }
 
@@ -104,7 +104,7 @@ void StorageTab::addCleanUp() {
     QVBoxLayout* rows = settings_form::addSection(*form_, QStringLiteral("Clean Up & Retention"),
                                                   QString::fromLatin1(cleanUpFooter));
     cleanUp_ = new QComboBox;
-    cleanUp_->setObjectName(key(defaults::autoCleanupInterval));
+    cleanUp_->setObjectName(storageKey(defaults::autoCleanupInterval));
     for (AutoCleanupInterval interval : allAutoCleanupIntervals)
         cleanUp_->addItem(text(displayName(interval)), text(rawValue(interval)));
     connect(cleanUp_, &QComboBox::activated, this, [this](int index) {
@@ -119,9 +119,9 @@ void StorageTab::addCleanUp() {
 
 QCheckBox* StorageTab::boundCheckBox(const QString& title, const char* name) {
     auto* box = new QCheckBox(controlText(KeyGlyphs::linuxText(title)));
-    box->setObjectName(key(name));
+    box->setObjectName(storageKey(name));
     connect(box, &QCheckBox::toggled, this,
-            [this, name](bool on) { model_->defaults().set(key(name), on); });
+            [this, name](bool on) { model_->defaults().set(storageKey(name), on); });
     toggles_.push_back(box);
     return box;
 }

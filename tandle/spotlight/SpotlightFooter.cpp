@@ -1,5 +1,6 @@
 #include "tandle/spotlight/SpotlightFooter.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -14,16 +15,9 @@ namespace tandle {
 
 namespace {
 
-QFont sized(const QFont& base, double points, QFont::Weight weight) {
-    QFont font = base;
-    font.setPixelSize(qRound(points)); // logical pixels, as in the rest of the panel
-    font.setWeight(weight);
-    return font;
-}
-
-QString rgba(QColor color, double alpha) {
+QString sheetColor(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
+    return QStringLiteral("sheetColor(%1,%2,%3,%4)")
         .arg(color.red())
         .arg(color.green())
         .arg(color.blue())
@@ -44,9 +38,10 @@ SpotlightFooter::SpotlightFooter(SpotlightHUDModel& model, QWidget* parent)
     row->addWidget(hints_);
     row->addStretch(1);
     beta_ = new QLabel(QStringLiteral("BETA"), this);
-    beta_->setFont(sized(font(), 8, QFont::Bold));
-    beta_->setStyleSheet(QStringLiteral("color: rgb(255,149,0); background: rgba(255,149,0,0.15);"
-                                        "border-radius: 6px; padding: 1px 4px;"));
+    beta_->setFont(pixelSized(font(), 8, QFont::Bold));
+    beta_->setStyleSheet(
+        QStringLiteral("color: rgb(255,149,0); background: sheetColor(255,149,0,0.15);"
+                       "border-radius: 6px; padding: 1px 4px;"));
     row->addWidget(beta_);
     count_ = new QLabel(this);
     row->addWidget(count_);
@@ -74,7 +69,7 @@ void SpotlightFooter::sync() {
         return;
     shownKey_ = key;
     count_->setText(text);
-    count_->setFont(sized(font(), 11, isStaged ? QFont::Medium : QFont::Normal));
+    count_->setFont(pixelSized(font(), 11, isStaged ? QFont::Medium : QFont::Normal));
     count_->setStyleSheet(
         QStringLiteral("color: %1;").arg((isStaged ? theme.accent() : theme.secondary()).name()));
     beta_->setVisible(spotlight_footer::showsBeta(staged));
@@ -94,16 +89,16 @@ void SpotlightFooter::rebuildHints(bool staged) {
         pairRow->setContentsMargins(0, 0, 0, 0);
         pairRow->setSpacing(4);
         auto* cap = new QLabel(hint.keyCap, pair);
-        QFont capFont = sized(font(), 10, QFont::DemiBold);
+        QFont capFont = pixelSized(font(), 10, QFont::DemiBold);
         capFont.setStyleHint(QFont::Monospace);
         capFont.setFamily(QStringLiteral("monospace"));
         cap->setFont(capFont);
         cap->setTextFormat(Qt::PlainText);
         cap->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 1px 4px;")
-                               .arg(rgba(palette().color(QPalette::WindowText), 0.08)));
+                               .arg(sheetColor(palette().color(QPalette::WindowText), 0.08)));
         auto* label = new QLabel(hint.label, pair);
         label->setObjectName(QStringLiteral("hintLabel"));
-        label->setFont(sized(font(), 10, QFont::Normal));
+        label->setFont(pixelSized(font(), 10, QFont::Normal));
         label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
         pairRow->addWidget(cap);
         pairRow->addWidget(label);

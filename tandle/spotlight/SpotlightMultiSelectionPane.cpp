@@ -1,5 +1,6 @@
 #include "tandle/spotlight/SpotlightMultiSelectionPane.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
@@ -24,11 +25,6 @@ namespace {
 
 QString css(const QColor& color) {
     return color.name(QColor::HexArgb);
-}
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
 }
 
 QString kindTitle(ItemKind kind) {

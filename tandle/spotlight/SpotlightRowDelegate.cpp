@@ -1,5 +1,6 @@
 #include "tandle/spotlight/SpotlightRowDelegate.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 
@@ -14,18 +15,6 @@ namespace {
 constexpr int horizontalPadding = 8;
 constexpr int stackSpacing = 8;
 constexpr int iconSize = 16;
-
-QFont sized(const QFont& base, double pixels, QFont::Weight weight = QFont::Normal) {
-    QFont font(base);
-    font.setPixelSize(int(pixels + 0.5));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor faded(QColor color, double opacity) {
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 // Draws `text` from `x` on the line centred at `midY`, elided to `width`; returns its width.
 int drawLine(QPainter& p, const QFont& font, const QColor& color, const QString& text, int x,
@@ -47,18 +36,18 @@ void paintBadge(QPainter& p, const SpotlightRowPresentation& row, const ThemePal
         p.setPen(Qt::NoPen);
         p.setBrush(palette.accent());
         p.drawEllipse(circle);
-        p.setFont(sized(base, 10, QFont::Bold));
+        p.setFont(pixelSized(base, 10, QFont::Bold));
         p.setPen(Qt::white);
         p.drawText(circle, Qt::AlignCenter, row.badgeText);
         return;
     }
     if (row.badge == SpotlightRowPresentation::Badge::number) {
-        drawLine(p, sized(base, 11), faded(palette.secondary(), 0.5), row.badgeText, column.left(),
-                 midY, column.width());
+        drawLine(p, pixelSized(base, 11), faded(palette.secondary(), 0.5), row.badgeText,
+                 column.left(), midY, column.width());
         return;
     }
     const QColor color = row.highlighted ? palette.accent() : faded(palette.secondary(), 0.8);
-    drawLine(p, sized(base, 11, QFont::Medium), color, row.badgeText, column.left(), midY,
+    drawLine(p, pixelSized(base, 11, QFont::Medium), color, row.badgeText, column.left(), midY,
              column.width());
 }
 
@@ -119,7 +108,7 @@ void SpotlightRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (row.imageTitle) {
         SymbolIcons::paint(p, QRectF(x, titleMid - 6, 12, 12), QStringLiteral("photo.fill"),
                            palette.accent());
-        drawLine(p, sized(base, 13, QFont::Medium), palette.primary(), *row.imageTitle, x + 16,
+        drawLine(p, pixelSized(base, 13, QFont::Medium), palette.primary(), *row.imageTitle, x + 16,
                  titleMid, textWidth - 16);
     } else if (row.title) {
         int titleX = x;
@@ -132,16 +121,17 @@ void SpotlightRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             titleX += 14;
         }
         const QColor color = row.highlighted ? palette.primary() : faded(palette.primary(), 0.9);
-        drawLine(p, sized(base, 13), color, *row.title, titleX, titleMid, textWidth - (titleX - x));
+        drawLine(p, pixelSized(base, 13), color, *row.title, titleX, titleMid,
+                 textWidth - (titleX - x));
     }
 
     int subX = x;
     if (row.relativeTime)
-        subX += drawLine(p, sized(base, 10), palette.secondary(), *row.relativeTime, subX,
+        subX += drawLine(p, pixelSized(base, 10), palette.secondary(), *row.relativeTime, subX,
                          subtitleMid, textWidth) +
                 4;
     if (row.tagName && subX < x + textWidth) {
-        const QFont tagFont = sized(base, 9, QFont::Medium);
+        const QFont tagFont = pixelSized(base, 9, QFont::Medium);
         const QFontMetrics metrics(tagFont);
         const QString name =
             metrics.elidedText(*row.tagName, Qt::ElideRight, x + textWidth - subX - 8);

@@ -18,7 +18,7 @@ namespace tandle {
 
 namespace {
 
-constexpr const char* category = "Clipboard";
+constexpr const char* clipboardLog = "Clipboard";
 
 // ["text/plain", "image/png"]
 std::string quotedList(const std::vector<std::string>& types) {
@@ -170,7 +170,7 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
 void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
                                const Source& source) {
     const auto types = typeIdentifiers(contents.types);
-    Log::debug(category, "Pasteboard change, types=" + quotedList(types));
+    Log::debug(clipboardLog, "Pasteboard change, types=" + quotedList(types));
     // A write of ours, adopted while this reading ran, replaced what was read: leave it alone.
     if (count != lastChangeCount_)
         return;
@@ -185,14 +185,14 @@ void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
                                      contents.string));
 
     if (!PasteboardFilter::shouldRecord(types)) {
-        Log::debug(category, "Pasteboard change filtered out");
+        Log::debug(clipboardLog, "Pasteboard change filtered out");
         return;
     }
     if (!recordingAllowed(source))
         return;
 
     if (!files.isEmpty()) {
-        Log::debug(category, std::to_string(files.size()) + " file(s) captured");
+        Log::debug(clipboardLog, std::to_string(files.size()) + " file(s) captured");
         // However many files were copied, the store reads them in the background and takes
         // their rows a slice per turn, so the panels never wait for the whole copy.
         std::vector<std::filesystem::path> paths;
@@ -219,13 +219,13 @@ void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
         store_.addText(std::move(text), source.bundleID, source.name);
         return;
     }
-    Log::debug(category, "No file, image, or text found");
+    Log::debug(clipboardLog, "No file, image, or text found");
 }
 
 bool ClipboardMonitor::recordingAllowed(const Source& source) const {
     if (PasteboardFilter::isRecordingPaused(defaults_.date(defaults::pauseRecordingUntil),
                                             clock_.now())) {
-        Log::info(category, "Recording is paused");
+        Log::info(clipboardLog, "Recording is paused");
         return false;
     }
     std::optional<std::string> stored;
@@ -233,7 +233,8 @@ bool ClipboardMonitor::recordingAllowed(const Source& source) const {
         stored = defaults_.string(defaults::excludedAppsJSON).toStdString();
     if (PasteboardFilter::isExcluded(source.bundleID,
                                      PasteboardFilter::decodeExcludedBundleIDs(stored))) {
-        Log::info(category, "App " + source.bundleID.value_or("") + " is excluded from recording");
+        Log::info(clipboardLog,
+                  "App " + source.bundleID.value_or("") + " is excluded from recording");
         return false;
     }
     return true;

@@ -9,7 +9,7 @@
 namespace tandle {
 
 namespace {
-constexpr const char* category = "PasteQueue";
+constexpr const char* pasteQueueLog = "PasteQueue";
 constexpr Qt::KeyboardModifiers chordModifiers =
     Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
 } // namespace
@@ -33,7 +33,7 @@ bool PasteQueueMonitor::start() {
     if (isMonitoring_)
         return true;
     if (!trust_.isTrusted() || !watcher_.start()) {
-        Log::info(category,
+        Log::info(pasteQueueLog,
                   "PasteQueueMonitor waiting for accessibility permission to create CGEventTap");
         startPermissionPolling();
         return false;
@@ -41,7 +41,7 @@ bool PasteQueueMonitor::start() {
     watcher_.onKeyDown = [this](const KeyDown& key) { handleKeyDown(key); };
     isMonitoring_ = true;
     permissionPoll_.stop();
-    Log::debug(category,
+    Log::debug(pasteQueueLog,
                KeyGlyphs::linuxText(QStringLiteral("PasteQueueMonitor started listening for ⌘V"))
                    .toStdString());
     return true;
@@ -54,7 +54,7 @@ void PasteQueueMonitor::stop() {
     watcher_.stop();
     watcher_.onKeyDown = nullptr;
     isMonitoring_ = false;
-    Log::debug(category, "PasteQueueMonitor stopped");
+    Log::debug(pasteQueueLog, "PasteQueueMonitor stopped");
 }
 
 void PasteQueueMonitor::startPermissionPolling() {

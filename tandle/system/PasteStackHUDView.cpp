@@ -1,5 +1,6 @@
 #include "tandle/system/PasteStackHUDView.h"
 
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
@@ -31,11 +32,6 @@ PasteStackHUDView::Services::Services(
 }
 
 namespace {
-
-QColor faded(QColor c, double opacity) {
-    c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
-    return c;
-}
 
 QFont hudFont(int pixelSize, QFont::Weight weight) {
     QFont f;

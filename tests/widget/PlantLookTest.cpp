@@ -10,7 +10,7 @@ using namespace tandle::widget;
 
 namespace {
 
-QDateTime at(const char* iso) {
+QDateTime moment(const char* iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
 }
 
@@ -22,7 +22,7 @@ struct ManualTimeline {
     PlantProvider provider{{[this] { return now; }, [] { return berlin; }}};
     TimelineReloader reloader{provider};
 
-    explicit ManualTimeline(const char* start) : now(at(start)) {}
+    explicit ManualTimeline(const char* start) : now(moment(start)) {}
     bool isDay() const { return PlantLook::forEntry(reloader.timeline().entry, berlin).isDay(); }
 };
 
@@ -31,14 +31,14 @@ struct ManualTimeline {
 void PlantLookTest::lookByHour_data() {
     QTest::addColumn<QDateTime>("date");
     QTest::addColumn<bool>("day");
-    QTest::newRow("midnight") << at("2024-06-12T00:00:00+02:00") << false;
-    QTest::newRow("last night second") << at("2024-06-12T05:59:59.999+02:00") << false;
-    QTest::newRow("six o'clock") << at("2024-06-12T06:00:00+02:00") << true;
-    QTest::newRow("noon") << at("2024-06-12T12:00:00+02:00") << true;
-    QTest::newRow("last day second") << at("2024-06-12T18:59:59.999+02:00") << true;
-    QTest::newRow("seven in the evening") << at("2024-06-12T19:00:00+02:00") << false;
-    QTest::newRow("before midnight") << at("2024-06-12T23:59:00+02:00") << false;
-    QTest::newRow("winter morning") << at("2024-12-12T06:30:00+01:00") << true;
+    QTest::newRow("midnight") << moment("2024-06-12T00:00:00+02:00") << false;
+    QTest::newRow("last night second") << moment("2024-06-12T05:59:59.999+02:00") << false;
+    QTest::newRow("six o'clock") << moment("2024-06-12T06:00:00+02:00") << true;
+    QTest::newRow("noon") << moment("2024-06-12T12:00:00+02:00") << true;
+    QTest::newRow("last day second") << moment("2024-06-12T18:59:59.999+02:00") << true;
+    QTest::newRow("seven in the evening") << moment("2024-06-12T19:00:00+02:00") << false;
+    QTest::newRow("before midnight") << moment("2024-06-12T23:59:00+02:00") << false;
+    QTest::newRow("winter morning") << moment("2024-12-12T06:30:00+01:00") << true;
 }
 
 void PlantLookTest::lookByHour() {
@@ -65,14 +65,14 @@ void PlantLookTest::lookFollowsTheEntrysZone() {
     QFETCH(QString, zone);
     QFETCH(int, hour);
     QFETCH(bool, day);
-    const PlantEntry entry{at("2024-06-12T13:00:00Z")};
+    const PlantEntry entry{moment("2024-06-12T13:00:00Z")};
     const QTimeZone tz(zone.toLatin1());
     QCOMPARE(PlantLook::hourOf(entry, tz), hour);
     QCOMPARE(PlantLook::forEntry(entry, tz).isDay(), day);
 }
 
 void PlantLookTest::nightPreviewShowsTheNightLook() {
-    QDateTime now = at("2024-06-12T22:15:00+02:00");
+    QDateTime now = moment("2024-06-12T22:15:00+02:00");
     const PlantProvider provider({[&] { return now; }, [] { return berlin; }});
     QCOMPARE(PlantLook::forEntry(provider.placeholder(), berlin), PlantLook::night());
     QCOMPARE(PlantLook::forEntry(provider.snapshot(), berlin), PlantLook::night());
@@ -84,7 +84,7 @@ void PlantLookTest::firstTimelineIsTakenAtStart() {
     t.reloader.start();
     QCOMPARE(changed.count(), 1);
     QCOMPARE(t.reloader.timeline().entry.date, t.now);
-    QCOMPARE(t.reloader.timeline().reloadAfter, at("2024-06-12T11:00:00+02:00"));
+    QCOMPARE(t.reloader.timeline().reloadAfter, moment("2024-06-12T11:00:00+02:00"));
     QCOMPARE(t.reloader.reloadTimerInterval(), (42 * 60 + 18) * 1000);
     QCOMPARE(t.reloader.checkTimerInterval(), TimelineReloader::checkIntervalMs);
 }
@@ -93,22 +93,22 @@ void PlantLookTest::morningEntryTurnsToDayAtSix() {
     ManualTimeline t("2024-06-12T05:59:30+02:00");
     t.reloader.start();
     QVERIFY(!t.isDay());
-    QCOMPARE(t.reloader.timeline().reloadAfter, at("2024-06-12T06:00:00+02:00"));
+    QCOMPARE(t.reloader.timeline().reloadAfter, moment("2024-06-12T06:00:00+02:00"));
     QCOMPARE(t.reloader.reloadTimerInterval(), 30 * 1000);
 
     QSignalSpy changed(&t.reloader, &TimelineReloader::entryChanged);
-    t.now = at("2024-06-12T06:00:00+02:00");
+    t.now = moment("2024-06-12T06:00:00+02:00");
     t.reloader.check();
     QCOMPARE(changed.count(), 1);
     QVERIFY(t.isDay());
-    QCOMPARE(t.reloader.timeline().reloadAfter, at("2024-06-12T07:00:00+02:00"));
+    QCOMPARE(t.reloader.timeline().reloadAfter, moment("2024-06-12T07:00:00+02:00"));
 }
 
 void PlantLookTest::eveningEntryTurnsToNightAtSeven() {
     ManualTimeline t("2024-06-12T18:59:00+02:00");
     t.reloader.start();
     QVERIFY(t.isDay());
-    t.now = at("2024-06-12T19:00:00.004+02:00");
+    t.now = moment("2024-06-12T19:00:00.004+02:00");
     t.reloader.check();
     QVERIFY(!t.isDay());
 }
@@ -118,7 +118,7 @@ void PlantLookTest::earlyTimerFiringAimsAgain() {
     t.reloader.start();
     QSignalSpy changed(&t.reloader, &TimelineReloader::entryChanged);
     // A coarse timer may fire a little early: the entry stays and the timer waits the rest.
-    t.now = at("2024-06-12T18:59:59.250+02:00");
+    t.now = moment("2024-06-12T18:59:59.250+02:00");
     t.reloader.check();
     QCOMPARE(changed.count(), 0);
     QVERIFY(t.isDay());
@@ -130,19 +130,19 @@ void PlantLookTest::checkAfterSleepRenewsAStaleEntry() {
     t.reloader.start();
     QVERIFY(!t.isDay());
     // The machine slept through several full hours; the periodic check sees the wall clock.
-    t.now = at("2024-06-12T09:12:00+02:00");
+    t.now = moment("2024-06-12T09:12:00+02:00");
     t.reloader.check();
     QVERIFY(t.isDay());
     QCOMPARE(t.reloader.timeline().entry.date, t.now);
-    QCOMPARE(t.reloader.timeline().reloadAfter, at("2024-06-12T10:00:00+02:00"));
+    QCOMPARE(t.reloader.timeline().reloadAfter, moment("2024-06-12T10:00:00+02:00"));
 }
 
 void PlantLookTest::clockSetBackRenewsTheEntry() {
     ManualTimeline t("2024-06-12T20:20:00+02:00");
     t.reloader.start();
     QVERIFY(!t.isDay());
-    t.now = at("2024-06-12T14:05:00+02:00");
+    t.now = moment("2024-06-12T14:05:00+02:00");
     t.reloader.check();
     QVERIFY(t.isDay());
-    QCOMPARE(t.reloader.timeline().reloadAfter, at("2024-06-12T15:00:00+02:00"));
+    QCOMPARE(t.reloader.timeline().reloadAfter, moment("2024-06-12T15:00:00+02:00"));
 }

@@ -214,7 +214,7 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleWidgetX11Test(int argc, char** argv) {
     tandle::test::XvfbServer xvfb;
     if (!xvfb.running()) {
         qCritical("Xvfb did not start");
@@ -225,6 +225,6 @@ static int runTest(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleWidgetX11Test, runTest);
+TANDLE_TEST_MAIN(TandleWidgetX11Test, runTandleWidgetX11Test);
 
 #include "TandleWidgetX11Test.moc"

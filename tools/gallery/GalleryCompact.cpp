@@ -21,7 +21,7 @@ namespace tandle::gallery {
 
 namespace {
 
-constexpr int margin = 16;
+constexpr int compactMargin = 16;
 constexpr QSize panelSize = InlineCaretView::panelSize;
 
 struct CompactScene {
@@ -61,12 +61,12 @@ struct CompactScene {
     bool save(const QString& path, bool classic) {
         settle();
         visitWindow(*view, path);
-        QImage image(panelSize + QSize(2 * margin, 2 * margin),
+        QImage image(panelSize + QSize(2 * compactMargin, 2 * compactMargin),
                      QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0x8C9AA6)); // the desktop behind the panel
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(margin, margin);
+        painter.translate(compactMargin, compactMargin);
         if (classic) {
             // The panel's own material, which the classic theme lets show.
             QPainterPath panel;

@@ -16,7 +16,7 @@ namespace tandle::gallery {
 namespace {
 
 // The dock on a desktop-coloured margin.
-bool save(QWidget& view, const QString& path) {
+bool saveDockShot(QWidget& view, const QString& path) {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
     visitWindow(view, path);
@@ -54,11 +54,11 @@ int saveDockShots(const QString& stem, const QString& theme) {
             s.hoveredID = rows.front().id;
         });
         scene.executor.drain();
-        failures += !save(view, stem + "-dock-" + edge + ".png");
+        failures += !saveDockShot(view, stem + "-dock-" + edge + ".png");
         if (edge == QStringLiteral("left")) {
             model.moveSelection(+1, true);
             model.moveSelection(+1, true);
-            failures += !save(view, stem + "-dock-left-selecting.png");
+            failures += !saveDockShot(view, stem + "-dock-left-selecting.png");
             model.leaveSelection();
             // Ten tags: their row scrolls sideways and the dock keeps its width.
             for (int i = 1; i <= 10; ++i) {
@@ -68,7 +68,7 @@ int saveDockShots(const QString& stem, const QString& theme) {
             model.selectCategory(ItemCategory::tags);
             scene.executor.drain();
             view.sync();
-            failures += !save(view, stem + "-dock-left-tags.png");
+            failures += !saveDockShot(view, stem + "-dock-left-tags.png");
             model.selectCategory(ItemCategory::all);
             scene.executor.drain();
         }
@@ -82,7 +82,7 @@ int saveDockShots(const QString& stem, const QString& theme) {
                     break;
                 }
             scene.executor.drain();
-            failures += !save(view, stem + "-dock-bottom-image.png");
+            failures += !saveDockShot(view, stem + "-dock-bottom-image.png");
         }
         view.hide();
     }

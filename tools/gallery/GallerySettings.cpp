@@ -83,7 +83,7 @@ struct NoDialogs final : Dialogs {
 };
 
 // The view and any popup of it on one picture.
-bool save(QWidget& view, const QString& path) {
+bool saveSettingsShot(QWidget& view, const QString& path) {
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
     visitWindow(view, path);
@@ -168,7 +168,8 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
             while (easing.elapsed() < 400)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        failures += !save(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
+        failures +=
+            !saveSettingsShot(view, stem + QStringLiteral("-settings-") + rawValue(tab) + ".png");
     }
     // The excluded applications further down the Privacy page, with the menu open.
     model.selectTab(SettingsTab::privacy);
@@ -181,12 +182,13 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         QToolButton& button = editor->menuButton();
         editor->menu().popup(button.mapToGlobal(QPoint(0, button.height())));
-        failures += !save(view, stem + QStringLiteral("-settings-privacy-exclusions.png"));
+        failures +=
+            !saveSettingsShot(view, stem + QStringLiteral("-settings-privacy-exclusions.png"));
         editor->menu().hide();
     }
     model.selectTab(SettingsTab::general);
     model.isShowingIconPickerPopover.set(true);
-    failures += !save(view, stem + QStringLiteral("-settings-icon-chooser.png"));
+    failures += !saveSettingsShot(view, stem + QStringLiteral("-settings-icon-chooser.png"));
     model.isShowingIconPickerPopover.set(false);
 
     // The other card chosen and the modifier cap recording.
@@ -194,7 +196,7 @@ int saveSettingsShots(const QString& stem, const QString& theme) {
     model.selectTab(SettingsTab::shortcuts);
     if (auto* recorder = view.findChild<ShortcutRecorderView*>())
         recorder->model().modifierCapTapped();
-    failures += !save(view, stem + QStringLiteral("-settings-shortcuts-recording.png"));
+    failures += !saveSettingsShot(view, stem + QStringLiteral("-settings-shortcuts-recording.png"));
     if (auto* recorder = view.findChild<ShortcutRecorderView*>())
         recorder->model().cancel();
     return failures;

@@ -28,7 +28,7 @@ namespace tandle::gallery {
 
 namespace {
 
-constexpr int margin = 24;
+constexpr int spotlightMargin = 24;
 
 struct SpotlightScene {
     QTemporaryDir dir;
@@ -100,11 +100,12 @@ struct SpotlightScene {
         settle();
         visitWindow(*view, path);
         const QSize size = view->size();
-        QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+        QImage image(size + QSize(2 * spotlightMargin, 2 * spotlightMargin),
+                     QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0x8C9AA6)); // the desktop behind the panel
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(margin, margin);
+        painter.translate(spotlightMargin, spotlightMargin);
         if (classic) {
             // The panel's material, which the classic theme lets show.
             QPainterPath panel;

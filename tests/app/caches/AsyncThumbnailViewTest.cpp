@@ -14,7 +14,7 @@ using test::pathOf;
 namespace {
 
 // A temp folder with images in known colours and a file that is no image.
-struct Fixture {
+struct AsyncThumbnailViewFixture {
     test::TempDir dir;
     ManualExecutor executor;
     ThumbnailCache thumbnails;
@@ -24,7 +24,7 @@ struct Fixture {
     QString broken = pathOf(dir / "broken.png");
     QString missing = pathOf(dir / "missing.png");
 
-    Fixture() {
+    AsyncThumbnailViewFixture() {
         save(red, {40, 40}, Qt::red);
         save(blue, {40, 40}, Qt::blue);
         save(wide, {400, 40}, Qt::green);
@@ -55,7 +55,7 @@ class AsyncThumbnailViewTest : public QObject {
 
 private slots:
     void cachedThumbnailShowsOnTheFirstFrameWithoutALoad() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         f.thumbnails.thumbnail(f.red);
         auto view = f.view(f.red);
         QCOMPARE(colourOf(view->image()), QColor(Qt::red));
@@ -65,7 +65,7 @@ private slots:
     }
 
     void uncachedThumbnailLoadsInTheBackgroundThenShows() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         auto view = f.view(f.red);
         QVERIFY(view->image().isNull());
         view->show();
@@ -86,7 +86,7 @@ private slots:
     }
     void missingOrBrokenFileKeepsThePlaceholder() {
         QFETCH(QString, which);
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         auto view = f.view(which == "missing" ? f.missing : f.broken);
         view->show();
         f.executor.drain();
@@ -95,7 +95,7 @@ private slots:
     }
 
     void viewHiddenBeforeItsLoadEndsKeepsItsStateButTheCacheFills() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         auto view = f.view(f.red);
         view->show();
         view->hide();
@@ -105,7 +105,7 @@ private slots:
     }
 
     void viewDestroyedBeforeItsLoadEndsIsLeftAlone() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         auto view = f.view(f.red);
         view->show();
         view.reset();
@@ -114,7 +114,7 @@ private slots:
     }
 
     void reusedViewNeverShowsTheFormerFilesImage() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         auto view = f.view(f.red);
         view->show();
         f.executor.drain();
@@ -129,7 +129,7 @@ private slots:
     }
 
     void earlierLoadLandingAfterAUrlChangeIsDropped() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         auto view = f.view(f.red);
         view->show();
         view->setUrl(f.blue); // the red load is still queued
@@ -138,7 +138,7 @@ private slots:
     }
 
     void wideImageIsLetterboxedNotCroppedOrStretched() {
-        Fixture f;
+        AsyncThumbnailViewFixture f;
         f.thumbnails.thumbnail(f.wide);
         auto view = f.view(f.wide, 40);
         view->resize(200, 40);

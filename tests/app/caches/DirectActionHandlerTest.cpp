@@ -21,7 +21,7 @@ const LaunchCommand editor{QStringLiteral("/usr/bin/gnome-text-editor"), {"--new
 
 // A handler over a recording workspace whose clipboard writes go to the real clipboard; every
 // step lands in `workspace.calls` so the order can be checked.
-struct Fixture {
+struct DirectActionHandlerFixture {
     test::FakeWorkspace workspace;
     int syncs = 0;
     DirectActionHandler handler{workspace,
@@ -34,7 +34,7 @@ struct Fixture {
                                     ++syncs;
                                     workspace.calls << QStringLiteral("sync");
                                 }};
-    Fixture() {
+    DirectActionHandlerFixture() {
         workspace.terminal = terminal;
         workspace.textEditor = editor;
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
@@ -80,7 +80,7 @@ private slots:
     void openURL() {
         QFETCH(QString, link);
         QFETCH(QString, opened);
-        Fixture f;
+        DirectActionHandlerFixture f;
         f.handler.openURL(link);
         if (opened.isEmpty()) {
             QVERIFY(f.workspace.calls.isEmpty());
@@ -91,7 +91,7 @@ private slots:
     }
 
     void terminalGetsTheCommandOnTheClipboardAndNeverRunsIt() {
-        Fixture f;
+        DirectActionHandlerFixture f;
         const QString command = QStringLiteral("rm -rf ~/build && echo \"done\"; exit");
         f.handler.openTerminal(command);
         QCOMPARE(QGuiApplication::clipboard()->text(), command);
@@ -103,7 +103,7 @@ private slots:
     }
 
     void withoutATerminalTheClipboardIsStillReplaced() {
-        Fixture f;
+        DirectActionHandlerFixture f;
         f.workspace.terminal.reset();
         f.handler.openTerminal(QStringLiteral("ls -la"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ls -la"));
@@ -119,7 +119,7 @@ private slots:
     }
     void noteLeavesTheTextOnTheClipboardAndOpensTheEditor() {
         QFETCH(QString, text);
-        Fixture f;
+        DirectActionHandlerFixture f;
         f.handler.openNotes(text);
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
         QCOMPARE(f.workspace.calls, (QStringList{"write", "sync", "launch"}));
@@ -127,7 +127,7 @@ private slots:
     }
 
     void withoutAnEditorOnlyTheClipboardChanges() {
-        Fixture f;
+        DirectActionHandlerFixture f;
         f.workspace.textEditor.reset();
         f.handler.openNotes(QStringLiteral("a note"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a note"));
@@ -173,7 +173,7 @@ private slots:
         const QByteArray previousHome = qgetenv("HOME");
         qputenv("HOME", home.path().string().c_str());
         const auto withHome = [&](QString s) { return s.replace("HOME", pathOf(home.path())); };
-        Fixture f;
+        DirectActionHandlerFixture f;
         f.handler.revealInFinder(withHome(path));
         qputenv("HOME", previousHome);
         if (selected.isEmpty()) {
@@ -214,7 +214,7 @@ private slots:
 
     void executeDispatchesEachCase() {
         test::TempDir dir;
-        Fixture f;
+        DirectActionHandlerFixture f;
         f.handler.execute(OpenURLAction{"https://example.com", "example.com"});
         f.handler.execute(RunTerminalAction{"make test"});
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("make test"));

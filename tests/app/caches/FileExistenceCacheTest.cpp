@@ -18,13 +18,13 @@ void touch(const std::filesystem::path& path) {
 }
 
 // A cache on a frozen clock and a file that exists until the test deletes it.
-struct Fixture {
+struct FileExistenceCacheFixture {
     test::TempDir dir;
     FakeClock clock;
     FileExistenceCache cache{clock};
     std::string path = (dir / "a.png").string();
 
-    Fixture() { touch(path); }
+    FileExistenceCacheFixture() { touch(path); }
     // Checks 501 distinct paths that do not exist: one past the table's limit.
     void fillPastTheLimit() {
         for (int i = 0; i < 501; ++i)
@@ -39,7 +39,7 @@ class FileExistenceCacheTest : public QObject {
 
 private slots:
     void deletedFileStillExistsWhileTheAnswerIsFresh() {
-        Fixture f;
+        FileExistenceCacheFixture f;
         QVERIFY(f.cache.exists(f.path));
         std::filesystem::remove(f.path);
         f.clock.advance(1.0);
@@ -51,7 +51,7 @@ private slots:
     }
 
     void freshnessFollowsTheMonotonicClockNotTheWallClock() {
-        Fixture f;
+        FileExistenceCacheFixture f;
         QVERIFY(f.cache.exists(f.path));
         std::filesystem::remove(f.path);
         // The wall clock jumping back an hour must not keep the answer fresh for an hour.
@@ -66,7 +66,7 @@ private slots:
     }
 
     void tablePastFiveHundredEntriesEmptiesBeforeTheNextStore() {
-        Fixture f;
+        FileExistenceCacheFixture f;
         f.fillPastTheLimit();
         QCOMPARE(f.cache.entryCount(), std::size_t(501));
         // A fresh hit stores nothing and keeps the table.
@@ -77,7 +77,7 @@ private slots:
     }
 
     void staleEntryStoredIntoAFullTableAlsoEmptiesIt() {
-        Fixture f;
+        FileExistenceCacheFixture f;
         f.fillPastTheLimit();
         f.clock.advance(3.0);
         f.cache.exists("/nonexistent/3");

@@ -18,7 +18,7 @@ using namespace tandle;
 namespace {
 
 // A coordinator over real caches filled with known entries, counting the other trim steps.
-struct Fixture {
+struct MemoryCoordinatorFixture {
     FakeClock clock;
     ManualExecutor executor{&clock};
     test::FakeMemoryPressure pressure;
@@ -34,7 +34,7 @@ struct Fixture {
     Log::Sink previousSink;
     std::unique_ptr<MemoryCoordinator> coordinator;
 
-    Fixture() {
+    MemoryCoordinatorFixture() {
         previousSink = Log::setSink(
             [this](LogLevel level, std::string_view category, std::string_view message) {
                 if (level == LogLevel::info && category == "Clipboard")
@@ -53,7 +53,7 @@ struct Fixture {
                                       }});
         fill();
     }
-    ~Fixture() { Log::setSink(previousSink); }
+    ~MemoryCoordinatorFixture() { Log::setSink(previousSink); }
 
     // 100 thumbnails of 200 KiB each: 20 MB of the 25 MiB budget.
     void fill() {
@@ -87,7 +87,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(bool, thumbnailsEmptied);
         QFETCH(QString, logged);
-        Fixture f;
+        MemoryCoordinatorFixture f;
         f.coordinator->startMonitoring();
         f.pressure.fire(MemoryPressureLevel(level));
         auto& cache = f.thumbnails.cache();
@@ -107,7 +107,7 @@ private slots:
     }
 
     void releasingFreeMemoryKeepsEveryCache() {
-        Fixture f;
+        MemoryCoordinatorFixture f;
         f.coordinator->releaseFreeMemory();
         QCOMPARE(f.releaseSteps, (QStringList{"database", "heap"}));
         QCOMPARE(f.thumbnails.cache().count(), std::size_t(100));
@@ -117,7 +117,7 @@ private slots:
     }
 
     void monitoringStartsOnce() {
-        Fixture f;
+        MemoryCoordinatorFixture f;
         f.coordinator->startMonitoring();
         f.coordinator->startMonitoring();
         QCOMPARE(f.pressure.starts, 1);
@@ -125,7 +125,7 @@ private slots:
     }
 
     void repeatedHidesGiveOneTrim180SecondsAfterTheLast() {
-        Fixture f;
+        MemoryCoordinatorFixture f;
         f.coordinator->scheduleIdleTrim();
         f.executor.advance(100);
         f.coordinator->handleAppResignedActive();
@@ -145,7 +145,7 @@ private slots:
     }
 
     void pendingIdleTrimOfADestroyedCoordinatorDoesNothing() {
-        Fixture f;
+        MemoryCoordinatorFixture f;
         f.coordinator->scheduleIdleTrim();
         f.coordinator.reset();
         f.executor.advance(200);

@@ -13,7 +13,7 @@ using test::pathOf;
 
 namespace {
 
-struct Fixture {
+struct ThumbnailViewSourceFixture {
     test::TempDir dir;
     ManualExecutor executor;
     ThumbnailCache thumbnails;
@@ -23,7 +23,7 @@ struct Fixture {
     QUrl image = QUrl::fromLocalFile(pathOf(dir / "shot.png"));
     QUrl broken = QUrl::fromLocalFile(pathOf(dir / "broken.png"));
 
-    Fixture() {
+    ThumbnailViewSourceFixture() {
         test::writePng(dir / "shot.png", {64, 32}, Qt::red);
         test::writeFile(dir / "broken.png", "no image");
     }
@@ -36,14 +36,14 @@ class ThumbnailViewSourceTest : public QObject {
 
 private slots:
     void cachedThumbnailComesAtOnceWithoutALoad() {
-        Fixture f;
+        ThumbnailViewSourceFixture f;
         f.thumbnails.thumbnail(f.image.toLocalFile());
         QCOMPARE(f.source->thumbnail(f.image, 22).size(), QSize(64, 32));
         QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
     }
 
     void missingThumbnailLoadsOnceInTheBackgroundThenAsksForARepaint() {
-        Fixture f;
+        ThumbnailViewSourceFixture f;
         QVERIFY(f.source->thumbnail(f.image, 22).isNull());
         QVERIFY(f.source->thumbnail(f.image, 22).isNull()); // a second paint starts no second load
         QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
@@ -53,7 +53,7 @@ private slots:
     }
 
     void fileWithoutAThumbnailAsksForNoRepaintAndIsNotReadAgain() {
-        Fixture f;
+        ThumbnailViewSourceFixture f;
         QVERIFY(f.source->thumbnail(f.broken, 22).isNull());
         f.executor.drain();
         QCOMPARE(f.repaints, 0);
@@ -63,7 +63,7 @@ private slots:
     }
 
     void sourceGoneBeforeTheLoadLandsIsLeftAlone() {
-        Fixture f;
+        ThumbnailViewSourceFixture f;
         f.source->thumbnail(f.image, 22);
         f.source.reset();
         f.executor.drain();

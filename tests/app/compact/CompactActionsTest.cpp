@@ -1,4 +1,5 @@
 #include "CompactFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -9,7 +10,7 @@ using tandle::test::CompactFixture;
 
 namespace {
 
-constexpr unsigned cmd = KeyChord::command;
+using namespace tandle::test::chords;
 
 } // namespace
 

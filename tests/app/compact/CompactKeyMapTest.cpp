@@ -1,4 +1,5 @@
 #include "CompactFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -10,10 +11,7 @@ using tandle::test::CompactFixture;
 
 namespace {
 
-constexpr unsigned cmd = KeyChord::command;
-constexpr unsigned opt = KeyChord::option;
-constexpr unsigned sft = KeyChord::shift;
-constexpr unsigned ctl = KeyChord::control;
+using namespace tandle::test::chords;
 
 // "q=no q*=no h=b p=db prev clip=foo": the query "no" (selected with *), highlight b, stage d
 // then b, the preview open on the highlight, "foo" on the clipboard. "_" stands for a space.

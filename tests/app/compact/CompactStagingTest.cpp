@@ -1,4 +1,5 @@
 #include "CompactFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -8,8 +9,7 @@ using tandle::test::CompactFixture;
 
 namespace {
 
-constexpr unsigned cmd = KeyChord::command;
-constexpr unsigned sft = KeyChord::shift;
+using namespace tandle::test::chords;
 
 } // namespace
 

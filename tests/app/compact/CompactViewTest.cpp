@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(tinted.background.red(), 255);
         QVERIFY(qAbs(tinted.background.alphaF() - 0.12) < 0.01);
         QCOMPARE(inline_row::rowLook(color, false, false, true, palette).borderWidth, 1.2);
-        QVERIFY(inline_row::detectedColor(both).has_value());
+        QVERIFY(inline_row::swatchColor(both).has_value());
     }
 
     void rowTexts_data() {

@@ -1,4 +1,5 @@
 #include "DockFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -8,9 +9,7 @@ using tandle::test::DockFixture;
 
 namespace {
 
-constexpr unsigned cmd = KeyChord::command;
-constexpr unsigned opt = KeyChord::option;
-constexpr unsigned sft = KeyChord::shift;
+using namespace tandle::test::chords;
 
 // "q=note s=2 sel st=bd bottom cat=tags root empty": type "note", select the third row, turn
 // selection mode on with b and d staged, dock at the bottom, category Tags, the key arriving at

@@ -22,7 +22,7 @@ QByteArray encoded(const QImage& image, const char* format) {
     return bytes;
 }
 
-QImage filled(int width, int height) {
+QImage redImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     return image;
@@ -150,10 +150,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("maxSide");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("small stays") << encoded(filled(100, 50), "PNG") << 128 << QSize(100, 50);
+        QTest::newRow("small stays") << encoded(redImage(100, 50), "PNG") << 128 << QSize(100, 50);
         QTest::newRow("wide scaled")
-            << encoded(filled(2400, 1200), "JPEG") << 1200 << QSize(1200, 600);
-        QTest::newRow("tall scaled") << encoded(filled(300, 600), "PNG") << 128 << QSize(64, 128);
+            << encoded(redImage(2400, 1200), "JPEG") << 1200 << QSize(1200, 600);
+        QTest::newRow("tall scaled") << encoded(redImage(300, 600), "PNG") << 128 << QSize(64, 128);
         QTest::newRow("claims 30000 square") << test::pngClaiming(30000, 30000) << 1200 << QSize();
         QTest::newRow("side over 16384") << test::pngClaiming(16385, 10) << 1200 << QSize();
         QTest::newRow("over 64 megapixels") << test::pngClaiming(8000, 8001) << 1200 << QSize();

@@ -67,8 +67,8 @@ LinkFetchDeadlines quick() {
     return {300ms, 300ms, 300ms, 2000ms};
 }
 
-struct Fixture {
-    explicit Fixture(NetworkLinkFetcher::Options options = {quick(), true})
+struct NetworkLinkFetcherFixture {
+    explicit NetworkLinkFetcherFixture(NetworkLinkFetcher::Options options = {quick(), true})
         : fetcher(executor, std::move(options)) {}
 
     LocalHttpServer server;
@@ -104,7 +104,7 @@ class NetworkLinkFetcherTest : public QObject {
 
 private slots:
     void pageWithIconAndHeroImage() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/article", html(R"(<html><head><title>Plain</title>
             <meta property="og:title" content="Caf&eacute; &amp; more">
             <meta property="og:image" content="/img/hero.jpg">
@@ -124,7 +124,7 @@ private slots:
     }
 
     void iconFallsBackToFaviconAtTheFinalOrigin() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/", html("<title>No icons declared</title>"));
         f.server.route("/favicon.ico", image(encoded(32, 32, "ICO"), "image/x-icon"));
         const auto gotResult = f.fetch(f.server.url("/"));
@@ -135,7 +135,7 @@ private slots:
     }
 
     void redirectChainEndsAtTheFinalPageAndLinksResolveThere() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.redirect("/start", "/hop1", 301);
         f.server.redirect("/hop1", f.server.url("/hop2").toLatin1(), 302);
         f.server.redirect("/hop2", "/final/page", 307);
@@ -159,7 +159,7 @@ private slots:
     void redirects() {
         QFETCH(int, hops);
         QFETCH(bool, reached);
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         for (int i = 0; i < hops; ++i)
             f.server.redirect("/r" + QByteArray::number(i), "/r" + QByteArray::number(i + 1));
         f.server.route("/r" + QByteArray::number(hops), html("<title>End</title>"));
@@ -177,7 +177,7 @@ private slots:
     }
     void redirectToAnotherSchemeOrAPrivateAddressIsRefused() {
         QFETCH(QByteArray, location);
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.redirect("/go", location);
         const auto failedResult = f.fetch(f.server.url("/go"));
         const auto* failed = failure(failedResult);
@@ -246,7 +246,8 @@ private slots:
         LocalHttpServer home;
         home.route("/admin", html("<title>Router admin</title>"));
         const QString host = QStringLiteral("innocent.example.org");
-        Fixture f({quick(), true, {QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(home.port())}});
+        NetworkLinkFetcherFixture f(
+            {quick(), true, {QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(home.port())}});
         f.server.redirect(
             "/go", QStringLiteral("http://%1:%2/admin").arg(host).arg(home.port()).toLatin1());
         const auto failedResult = f.fetch(f.server.url("/go"));
@@ -259,7 +260,7 @@ private slots:
     }
 
     void localhostStillReachesTheTestServerWithTheAllowance() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/", html("<title>Named loopback</title>"));
         const auto gotResult = f.fetch(QStringLiteral("http://localhost:%1/").arg(f.server.port()));
         const auto* got = page(gotResult);
@@ -291,7 +292,7 @@ private slots:
                 });
             }
         });
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         const auto failedResult =
             f.fetch(QStringLiteral("https://localhost:%1/").arg(tls.serverPort()));
         const auto* failed = failure(failedResult);
@@ -312,7 +313,7 @@ private slots:
     void answers() {
         QFETCH(int, code);
         QFETCH(bool, definite);
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/", status(code));
         const auto failedResult = f.fetch(f.server.url("/"));
         const auto* failed = failure(failedResult);
@@ -321,7 +322,7 @@ private slots:
     }
 
     void unknownHostIsADefiniteFailure() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         const auto failedResult = f.fetch(QStringLiteral("http://no-such-host.invalid/"));
         const auto* failed = failure(failedResult);
         QVERIFY(failed);
@@ -329,7 +330,7 @@ private slots:
     }
 
     void stalledAnswerTimesOut() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/slow", {200, "text/html", {}, {}, LocalHttpServer::Mode::stall});
         const auto failedResult = f.fetch(f.server.url("/slow"));
         const auto* failed = failure(failedResult);
@@ -338,7 +339,7 @@ private slots:
     }
 
     void stalledIconDoesNotHoldThePage() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/", html(R"(<title>T</title><link rel=icon href="/stall.png">)"));
         f.server.route("/stall.png", {200, "image/png", {}, {}, LocalHttpServer::Mode::stall});
         const auto gotResult = f.fetch(f.server.url("/"));
@@ -349,7 +350,7 @@ private slots:
     }
 
     void endlessBodyIsCutAndWhatArrivedIsRead() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route(
             "/endless",
             {200, "text/html", "<title>Endless</title><p>", {}, LocalHttpServer::Mode::endless});
@@ -360,7 +361,7 @@ private slots:
     }
 
     void compressionBombIsCutOff() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         LocalHttpServer::Response bomb =
             html(LocalHttpServer::deflatedZeros(200 * 1024 * 1024, "<title>Bomb</title><p>"));
         bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
@@ -391,7 +392,7 @@ private slots:
     void pagesThatAreNotHtml() {
         QFETCH(QByteArray, type);
         QFETCH(QByteArray, body);
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/thing", {200, type, body, {}, LocalHttpServer::Mode::normal});
         const auto gotResult = f.fetch(f.server.url("/thing"));
         const auto* got = page(gotResult);
@@ -401,7 +402,7 @@ private slots:
     }
 
     void oversizedImageIsDropped() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         f.server.route("/", html(R"(<meta property="og:image" content="/huge.png">)"));
         f.server.route("/huge.png", image(test::pngClaiming(30000, 30000)));
         const auto gotResult = f.fetch(f.server.url("/"));
@@ -411,7 +412,7 @@ private slots:
     }
 
     void noCookiesAndNoCredentialsGoOut() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         LocalHttpServer::Response withCookie = html(R"(<link rel=icon href="/i.png">)");
         withCookie.headers.append(
             qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
@@ -427,7 +428,7 @@ private slots:
     }
 
     void cacheFetchesALinkOnceAndKeepsItAcrossRuns() {
-        Fixture f;
+        NetworkLinkFetcherFixture f;
         test::TempDir temp;
         const QString folder = QString::fromStdString(temp.path().string());
         f.server.route("/", html(R"(<title>Once</title><link rel=icon href="/i.png">)"));

@@ -17,7 +17,7 @@ namespace {
 
 const QString articleLink = QStringLiteral("https://example.com/article");
 
-QImage filled(int width, int height) {
+QImage greenImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     return image;
@@ -25,7 +25,7 @@ QImage filled(int width, int height) {
 
 FetchedLinkMetadata page(const QString& title, bool icon = false, bool image = false) {
     return {title, QStringLiteral("https://example.com/resolved"),
-            icon ? filled(128, 128) : QImage(), image ? filled(1200, 600) : QImage()};
+            icon ? greenImage(128, 128) : QImage(), image ? greenImage(1200, 600) : QImage()};
 }
 
 LinkFetchFailure definite() {
@@ -37,7 +37,7 @@ LinkFetchFailure passing() {
 }
 
 // A cache over a real preview folder, a fake network and a manual clock and executor.
-struct Fixture {
+struct WebMetadataCacheFixture {
     test::TempDir temp;
     QString folder = QString::fromStdString((temp / "tandle" / "web_cache").string());
     FakeClock clock{Date{1'700'000'000.0}};
@@ -53,7 +53,7 @@ struct Fixture {
     }
     // A record saved on disk `age` seconds ago, as an earlier run would have left it.
     void saveOnDisk(const QString& url, double age, const QString& title = QStringLiteral("Old")) {
-        WebMetadata old{title, QStringLiteral("example.com"), url, filled(64, 64), {}, true};
+        WebMetadata old{title, QStringLiteral("example.com"), url, greenImage(64, 64), {}, true};
         WebMetadataDiskCache::saveToDisk(old, WebMetadataDiskCache::diskKey(url), folder,
                                          clock.now().addingSeconds(-age));
     }
@@ -70,7 +70,7 @@ class WebMetadataCacheTest : public QObject {
 
 private slots:
     void twoFetchesInARowStartOneNetworkFetch() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         f.cache->fetch(articleLink, false);
         QCOMPARE(f.fetcher.requested, QStringList{articleLink});
@@ -79,7 +79,7 @@ private slots:
     }
 
     void successIsKeptInMemoryAndSavedToDisk() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         QTest::ignoreMessage(QtInfoMsg, "[WebMetadataCache] Fetched metadata for "
                                         "https://example.com/article: title=Title, icon=yes, "
@@ -104,7 +104,7 @@ private slots:
     }
 
     void pageWithoutTitleOrImagesLogsNilAndCostsNothing() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         QTest::ignoreMessage(QtInfoMsg, "[WebMetadataCache] Fetched metadata for "
                                         "https://example.com/article: title=nil, icon=no, "
@@ -116,7 +116,7 @@ private slots:
     }
 
     void linkWithoutHostTakesTheResolvedHost() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         const QString hostless = QStringLiteral("https:/path/only");
         f.cache->fetch(hostless, false);
         f.fetcher.answer(hostless, page(QStringLiteral("T")));
@@ -124,7 +124,7 @@ private slots:
     }
 
     void freshDiskRecordIsServedWithoutNetwork() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.saveOnDisk(articleLink, 60);
         f.cache->fetch(articleLink, false);
         QVERIFY(f.fetcher.requested.isEmpty());
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(WebMetadataCache::isFresh(1'700'000'000.0 - age, 1'700'000'000.0), fresh);
 
         // The same edge through the whole fetch: a stale record is shown and refreshed.
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.saveOnDisk(articleLink, age);
         f.cache->fetch(articleLink, false);
         QVERIFY(f.cache->cachedMetadata(articleLink));
@@ -161,7 +161,7 @@ private slots:
     }
 
     void staleRecordIsReplacedBySuccessfulRefresh() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.saveOnDisk(articleLink, 700'000);
         f.cache->fetch(articleLink, false);
         f.fetcher.answer(articleLink, page(QStringLiteral("New")));
@@ -171,7 +171,7 @@ private slots:
     }
 
     void failedRefreshKeepsTheStaleRecordInMemoryAndOnDisk() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.saveOnDisk(articleLink, 700'000);
         const QString path =
             WebMetadataDiskCache::recordPath(f.folder, WebMetadataDiskCache::diskKey(articleLink));
@@ -202,7 +202,7 @@ private slots:
     void definiteFailureIsRememberedOnDisk() {
         QFETCH(bool, nakedDomain);
         QFETCH(bool, validWebsite);
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, nakedDomain);
         f.fetcher.answer(articleLink, definite());
         const auto record = f.cache->cachedMetadata(articleLink);
@@ -220,7 +220,7 @@ private slots:
     }
 
     void passingFailureStaysInMemoryForAnHourOnly() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, true);
         f.fetcher.answer(articleLink, passing());
         f.executor.drain();
@@ -240,7 +240,7 @@ private slots:
     }
 
     void jobDeadlineEndsAFetchThatNeverAnswers() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         f.executor.advance(19);
         QVERIFY(f.cache->isInFlight(articleLink));
@@ -255,7 +255,7 @@ private slots:
     }
 
     void deadlineOfAFinishedJobDoesNothing() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         f.fetcher.answer(articleLink, page(QStringLiteral("Quick")));
         f.cache->clearMemoryCache();
@@ -268,7 +268,7 @@ private slots:
     }
 
     void clearingMemoryRedrawsAndRestoresFromDisk() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         f.fetcher.answer(articleLink, page(QStringLiteral("Kept"), true, true));
         f.executor.drain();
@@ -285,7 +285,7 @@ private slots:
     }
 
     void clearingMemoryLeavesRunningFetchesAlone() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         f.cache->clearMemoryCache();
         QVERIFY(f.cache->isInFlight(articleLink));
@@ -294,7 +294,7 @@ private slots:
     }
 
     void linksDifferingInCaseAreTwoRecords() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         const QString upper = QStringLiteral("HTTPS://EXAMPLE.com/article");
         QVERIFY(WebMetadataDiskCache::diskKey(articleLink) != WebMetadataDiskCache::diskKey(upper));
         f.cache->fetch(articleLink, false);
@@ -309,7 +309,7 @@ private slots:
     }
 
     void costLimitEvictsLeastRecentlyUsedFirst() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         // Five records with images fit in 32 MiB; the sixth pushes out the least recently used.
         QStringList links;
         for (int i = 0; i < 6; ++i) {
@@ -326,7 +326,7 @@ private slots:
     }
 
     void countLimitKeeps150Records() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         for (int i = 0; i <= 150; ++i) {
             const QString url = QStringLiteral("https://example.com/%1").arg(i);
             f.cache->fetch(url, false);
@@ -338,7 +338,7 @@ private slots:
     }
 
     void destroyedCacheCancelsItsFetches() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         f.cache.reset();
         QCOMPARE(f.fetcher.cancelled.size(), std::size_t(1));
@@ -346,7 +346,7 @@ private slots:
     }
 
     void unwritableFolderKeepsWorkingInMemory() {
-        Fixture f;
+        WebMetadataCacheFixture f;
         f.cache.reset();
         QVERIFY(QDir(QString::fromStdString((f.temp / "tandle").string())).removeRecursively());
         QFile blocker(QString::fromStdString((f.temp / "tandle").string()));

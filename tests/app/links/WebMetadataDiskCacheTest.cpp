@@ -14,7 +14,7 @@ namespace {
 
 using Record = WebMetadataDiskCache::DiskRecord;
 
-QImage filled(int width, int height) {
+QImage blueImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::blue);
     return image;
@@ -129,8 +129,8 @@ private slots:
         WebMetadata metadata{QStringLiteral("  Spaced title "),
                              QStringLiteral("a.example"),
                              QStringLiteral("https://a.example"),
-                             filled(128, 64),
-                             filled(1200, 900),
+                             blueImage(128, 64),
+                             blueImage(1200, 900),
                              true};
         WebMetadataDiskCache::saveToDisk(metadata, key, folder, Date{1'700'000'000.0});
         const auto loaded =
@@ -148,8 +148,8 @@ private slots:
         test::TempDir temp;
         const QString folder = QString::fromStdString(temp.path().string());
         const QString key = WebMetadataDiskCache::diskKey(QStringLiteral("https://b.example"));
-        WebMetadata metadata{std::nullopt,   {}, QStringLiteral("https://b.example"),
-                             filled(16, 16), {}, true};
+        WebMetadata metadata{std::nullopt,      {}, QStringLiteral("https://b.example"),
+                             blueImage(16, 16), {}, true};
         WebMetadataDiskCache::saveToDisk(metadata, key, folder, Date{1.0});
         metadata.icon = {};
         WebMetadataDiskCache::saveToDisk(metadata, key, folder, Date{2.0});
@@ -162,7 +162,7 @@ private slots:
         const QString folder = QString::fromStdString(temp.path().string());
         const QString key = WebMetadataDiskCache::diskKey(QStringLiteral("https://c.example"));
         WebMetadataDiskCache::saveToDisk(
-            {QStringLiteral("T"), {}, {}, filled(8, 8), filled(8, 8), true}, key, folder,
+            {QStringLiteral("T"), {}, {}, blueImage(8, 8), blueImage(8, 8), true}, key, folder,
             Date{1.0});
         QVERIFY(QFile::remove(WebMetadataDiskCache::iconPath(folder, key)));
         QVERIFY(touch(WebMetadataDiskCache::heroPath(folder, key), "not a jpeg"));
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(touch(blocked)); // a file where the folder should be
         const QString folder = blocked + QStringLiteral("/web_cache");
         QVERIFY(!WebMetadataDiskCache::createDirectory(folder));
-        WebMetadataDiskCache::saveToDisk({QStringLiteral("T"), {}, {}, filled(4, 4), {}, true},
+        WebMetadataDiskCache::saveToDisk({QStringLiteral("T"), {}, {}, blueImage(4, 4), {}, true},
                                          QStringLiteral("k"), folder, Date{1.0});
         QVERIFY(!WebMetadataDiskCache::loadFromDisk(folder, QStringLiteral("k"), {}));
         WebMetadataDiskCache::saveToDisk({}, QStringLiteral("k"), QString(), Date{1.0});

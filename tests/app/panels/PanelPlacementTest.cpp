@@ -1,4 +1,5 @@
 #include "tandle/shell/PanelPlacement.h"
+#include "support/PointMetaType.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -7,7 +8,6 @@ using namespace tandle;
 namespace pp = tandle::panel_placement;
 
 Q_DECLARE_METATYPE(tandle::Rect)
-Q_DECLARE_METATYPE(tandle::Point)
 
 namespace {
 // A 1440-point wide screen whose visible frame ends 25 points below the top of 900.

@@ -1,4 +1,5 @@
 #include "PresenterFixture.h"
+#include "support/PointMetaType.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/compact/InlineCaretView.h"
 
@@ -9,8 +10,6 @@ using namespace tandle;
 using tandle::test::Calls;
 using tandle::test::PresenterFixture;
 using tandle::test::textItem;
-
-Q_DECLARE_METATYPE(tandle::Point)
 
 class PanelPresenterTest : public QObject {
     Q_OBJECT

@@ -16,9 +16,9 @@ namespace {
 
 // hicolor with a 48-pixel and a scalable editor icon; "Leaf" inheriting hicolor with a
 // 32-pixel icon of its own; a pixmaps folder with an old unthemed icon.
-struct Fixture {
+struct IconThemeFixture {
     test::TempDir dir;
-    Fixture() {
+    IconThemeFixture() {
         test::writeFile(dir / "icons/hicolor/index.theme",
                         "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
                         "[48x48/apps]\nSize=48\nType=Threshold\n\n"
@@ -46,12 +46,12 @@ class IconThemeTest : public QObject {
 
 private slots:
     void themeChainEndsInHicolor() {
-        Fixture f;
+        IconThemeFixture f;
         QCOMPARE(f.theme().themeChain(), (QStringList{"Leaf", "hicolor"}));
     }
 
     void lookupPicksTheClosestSize() {
-        Fixture f;
+        IconThemeFixture f;
         const IconTheme theme = f.theme();
         QCOMPARE(theme.lookup("editor", 48), f.file("icons/hicolor/48x48/apps/editor.png"));
         QCOMPARE(theme.lookup("editor", 256), f.file("icons/hicolor/scalable/apps/editor.svg"));
@@ -64,7 +64,7 @@ private slots:
     }
 
     void vectorIconIsDrawnAtTheAskedSize() {
-        Fixture f;
+        IconThemeFixture f;
         const QImage icon = f.theme().load("editor", 256);
         QCOMPARE(icon.size(), QSize(256, 256));
         QCOMPARE(icon.pixelColor(128, 128), QColor(Qt::blue));
@@ -73,7 +73,7 @@ private slots:
     }
 
     void installedApplicationsIconComesFromItsDesktopEntry() {
-        Fixture f;
+        IconThemeFixture f;
         test::writeFile(
             f.dir / "data/applications/org.example.Calc.desktop",
             "[Desktop Entry]\nType=Application\nName=Calc\nIcon=calculator\nExec=calc\n");

@@ -1,4 +1,5 @@
 #include "PopoverFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -10,9 +11,7 @@ using tandle::test::PopoverFixture;
 
 namespace {
 
-constexpr unsigned cmd = KeyChord::command;
-constexpr unsigned opt = KeyChord::option;
-constexpr unsigned sft = KeyChord::shift;
+using namespace tandle::test::chords;
 
 // "fav=c p=db q=note h=b hv=d nf pv": star c, pick d then b, type "note", highlight b, hover d,
 // focus away from the search field, preview open on row a.

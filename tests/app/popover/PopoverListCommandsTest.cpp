@@ -1,4 +1,5 @@
 #include "PopoverFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -8,7 +9,7 @@ using tandle::test::PopoverFixture;
 
 namespace {
 
-constexpr unsigned sft = KeyChord::shift;
+using namespace tandle::test::chords;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "tandle/popover/SearchFieldKeys.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -24,10 +25,7 @@ struct Calls {
     }
 };
 
-constexpr unsigned cmd = KeyChord::command;
-constexpr unsigned opt = KeyChord::option;
-constexpr unsigned sft = KeyChord::shift;
-constexpr unsigned ctl = KeyChord::control;
+using namespace tandle::test::chords;
 
 } // namespace
 

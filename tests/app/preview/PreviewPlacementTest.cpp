@@ -1,4 +1,5 @@
 #include "tandle/preview/PreviewPlacement.h"
+#include "support/PointMetaType.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -7,7 +8,6 @@ using namespace tandle;
 namespace pp = tandle::preview_placement;
 
 Q_DECLARE_METATYPE(tandle::Rect)
-Q_DECLARE_METATYPE(tandle::Point)
 Q_DECLARE_METATYPE(tandle::Size)
 
 namespace {

@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Fixture {
+struct InotifyFolderWatchFixture {
     test::TempDir dir;
     fs::path folder = dir / "watched";
     InotifyFolderWatch watch;
     QStringList completed;
     int lost = 0;
 
-    Fixture() {
+    InotifyFolderWatchFixture() {
         fs::create_directories(folder / "sub");
         watch.onFileCompleted = [this](const QString& name) { completed.append(name); };
         watch.onEventsLost = [this] { ++lost; };
@@ -35,7 +35,7 @@ class InotifyFolderWatchTest : public QObject {
 
 private slots:
     void reportsFilesClosedAfterWritingOrMovedIn() {
-        Fixture f;
+        InotifyFolderWatchFixture f;
         QVERIFY(f.watch.start(pathOf(f.folder)));
         QVERIFY(f.watch.isWatching());
 
@@ -57,7 +57,7 @@ private slots:
     }
 
     void missingFolderCannotBeWatched() {
-        Fixture f;
+        InotifyFolderWatchFixture f;
         QVERIFY(!f.watch.start(pathOf(f.dir / "missing")));
         QVERIFY(!f.watch.isWatching());
         QVERIFY(test::writeFile(f.dir / "a file", "x"));
@@ -66,7 +66,7 @@ private slots:
     }
 
     void startingOnAnotherFolderMovesTheWatch() {
-        Fixture f;
+        InotifyFolderWatchFixture f;
         const fs::path second = f.dir / "second";
         fs::create_directories(second);
         QVERIFY(f.watch.start(pathOf(f.folder)));
@@ -82,7 +82,7 @@ private slots:
     }
 
     void removedFolderEndsTheWatch() {
-        Fixture f;
+        InotifyFolderWatchFixture f;
         QVERIFY(f.watch.start(pathOf(f.folder)));
         fs::remove_all(f.folder);
         QTRY_VERIFY(!f.watch.isWatching());

@@ -1,6 +1,7 @@
 #include "tandle/system/ScreenshotFolderAccess.h"
 #include "support/QtTestRegistry.h"
 
+#include "ScreenshotFiles.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tests/support/FakeFolderChooser.h"
 #include "tests/support/FakeTrash.h"
@@ -20,21 +21,19 @@ namespace {
 
 const QString bookmarkKey = QString::fromLatin1(defaults::screenshotFolderBookmark);
 
-QString pathOf(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
+using test::pathOf;
 
 void touch(const fs::path& path) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
 }
 
-struct Fixture : test::SettingsFixture {
+struct ScreenshotFolderAccessFixture : test::SettingsFixture {
     test::FakeFolderChooser chooser;
     test::FakeTrash trash;
     fs::path shots = dir / "home" / "Shots";
 
-    Fixture() {
+    ScreenshotFolderAccessFixture() {
         fs::create_directories(shots);
         // The chooser's start folder comes from the desktop's folders of this home.
         qputenv("HOME", (dir / "home").c_str());
@@ -63,7 +62,7 @@ class ScreenshotFolderAccessTest : public QObject {
 
 private slots:
     void firstLaunchHasNoAccessAndTrashesNothing() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         touch(f.shots / "Screenshot 1.png");
         auto access = f.open();
         QVERIFY(!access->hasAccess.get());
@@ -74,7 +73,7 @@ private slots:
     }
 
     void chosenFolderIsStoredAndRestoredAtTheNextLaunch() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.granted();
         QVERIFY(access);
         QVERIFY(access->hasAccess.get());
@@ -97,7 +96,7 @@ private slots:
     }
     void staleGrantIsRemovedAndReportsNoAccess() {
         QFETCH(QString, change);
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         QVERIFY(f.granted());
         // The old folder is kept aside so that the new one cannot reuse its inode.
         if (change == "replace") {
@@ -118,7 +117,7 @@ private slots:
     }
 
     void restoreBookmarkSeesAFolderThatVanishedMeanwhile() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.granted();
         fs::remove_all(f.shots);
         access->restoreBookmark();
@@ -127,7 +126,7 @@ private slots:
     }
 
     void cancelledChooserKeepsTheEarlierAccess() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.granted();
         const QByteArray before = f.defaults->data(bookmarkKey);
         f.chooser.answer.reset();
@@ -138,7 +137,7 @@ private slots:
     }
 
     void folderThatCannotBeRecordedStoresNothing() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.open();
         f.chooser.answer = pathOf(f.dir / "no such folder");
         QVERIFY(!access->chooseFolder());
@@ -158,7 +157,7 @@ private slots:
     void chooserShowsPromptMessageAndTheScreenshotFolder() {
         QFETCH(QStringList, folders);
         QFETCH(QString, expected);
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         for (const QString& folder : folders)
             fs::create_directories(f.dir / "home" / folder.toStdString());
         auto access = f.open();
@@ -191,7 +190,7 @@ private slots:
     void trashTakesOnlyFilesInsideTheGrantedFolder() {
         QFETCH(QString, path);
         QFETCH(bool, allowed);
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         touch(f.shots / "Screenshot 1.png");
         touch(f.shots / "old" / "Screenshot 2.png");
         touch(f.shots / "スクリーンショット 😀.png");
@@ -218,7 +217,7 @@ private slots:
     void trashScreenshotReportsTheTrashsAnswer() {
         QFETCH(Trash::Result, result);
         QFETCH(bool, expected);
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.granted();
         f.trash.result = result;
         const QString path = pathOf(f.shots / "Screenshot 1.png");
@@ -227,7 +226,7 @@ private slots:
     }
 
     void folderAccessWorkRunsInTheBackgroundAndReturnsOnTheMainQueue() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.granted();
         std::optional<std::optional<int>> result;
         access->withFolderAccess<int>([] { return 42; },
@@ -240,7 +239,7 @@ private slots:
     }
 
     void folderAccessWithoutAFolderGivesNothingAndRunsNoWork() {
-        Fixture f;
+        ScreenshotFolderAccessFixture f;
         auto access = f.open();
         bool ran = false;
         std::optional<std::optional<int>> result;

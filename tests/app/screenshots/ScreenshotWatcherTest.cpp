@@ -22,7 +22,7 @@ const QByteArray shotPng = test::imageBytes({64, 32}, "PNG");
 
 // A watcher on a real store and a real inotify watch of a temp folder standing for the
 // screenshot folder; every step the watcher queues waits for the test to run it.
-struct Fixture : test::StoreFixture {
+struct ScreenshotWatcherFixture : test::StoreFixture {
     test::FakeFolderChooser chooser;
     test::FakeTrash trash;
     fs::path shots = dir / "Shots";
@@ -30,7 +30,7 @@ struct Fixture : test::StoreFixture {
     InotifyFolderWatch watch;
     std::unique_ptr<ScreenshotWatcher> watcher;
 
-    explicit Fixture(bool granted = true) {
+    explicit ScreenshotWatcherFixture(bool granted = true) {
         fs::create_directories(shots / "old");
         store.load();
         access = std::make_unique<ScreenshotFolderAccess>(*defaults, chooser, trash, executor);
@@ -66,7 +66,7 @@ class ScreenshotWatcherTest : public QObject {
 
 private slots:
     void newScreenshotIsIngestedOnceWithItsPathAndPixelSize() {
-        Fixture f;
+        ScreenshotWatcherFixture f;
         QVERIFY(test::writeFile(f.shots / "Screenshot before launch.png", shotPng));
         f.watcher->startWatching();
         QVERIFY(f.watcher->ready());
@@ -110,7 +110,7 @@ private slots:
     }
     void fileWithAnotherNameIsIgnored() {
         QFETCH(QString, name);
-        Fixture f;
+        ScreenshotWatcherFixture f;
         f.watcher->startWatching();
         QVERIFY(test::writeFile(f.shot(name).toStdString(), shotPng));
         // Events arrive in order: once the marker is in, the other file has had its turn.
@@ -137,7 +137,7 @@ private slots:
     void fileWrittenInTwoStepsIsIngestedOnceWhole() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, restAfterRetries);
-        Fixture f;
+        ScreenshotWatcherFixture f;
         f.watcher->startWatching();
         const QString path = f.shot("Screenshot 2026-12-14.png");
         const qsizetype half = bytes.size() / 2;
@@ -169,7 +169,7 @@ private slots:
     }
 
     void unreadableFileIsTriedFiveTimesThenLeftUntilTheNextEvent() {
-        Fixture f;
+        ScreenshotWatcherFixture f;
         f.watcher->startWatching();
         const QString path = f.shot("Screenshot broken.png");
         QVERIFY(test::writeFile(path.toStdString(), "not a picture"));
@@ -187,7 +187,7 @@ private slots:
     }
 
     void grantAfterLaunchWatchesAndImportsWhatIsNew() {
-        Fixture f(false);
+        ScreenshotWatcherFixture f(false);
         QVERIFY(test::writeFile(f.shots / "Screenshot waiting.png", shotPng));
         f.watcher->startWatching();
         QVERIFY(f.watcher->seen().isEmpty()); // without access nothing is looked at
@@ -212,7 +212,7 @@ private slots:
     }
 
     void aFolderChosenLaterIsWatchedFromThenOn() {
-        Fixture f;
+        ScreenshotWatcherFixture f;
         f.watcher->startWatching();
         QVERIFY(f.watch.isWatching());
 
@@ -234,7 +234,7 @@ private slots:
     }
 
     void watcherGoneBeforeItsImportRunsLeavesTheStoreAlone() {
-        Fixture f;
+        ScreenshotWatcherFixture f;
         f.watcher->startWatching();
         const QString path = f.shot("Screenshot gone.png");
         QVERIFY(test::writeFile(path.toStdString(), shotPng));

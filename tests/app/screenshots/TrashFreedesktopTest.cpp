@@ -15,13 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // A home of its own, so the Trash is a folder inside the temp folder on the same volume.
-struct Fixture {
+struct TrashFreedesktopFixture {
     test::TempDir dir;
     fs::path home = dir / "home";
     fs::path data = home / ".local" / "share";
     TrashFreedesktop trash;
 
-    Fixture() {
+    TrashFreedesktopFixture() {
         fs::create_directories(data);
         qputenv("HOME", home.c_str());
         qputenv("XDG_DATA_HOME", data.c_str());
@@ -35,7 +35,7 @@ class TrashFreedesktopTest : public QObject {
 
 private slots:
     void fileMovesIntoTheTrashWithItsRecord() {
-        Fixture f;
+        TrashFreedesktopFixture f;
         QVERIFY(test::writeFile(f.home / "Screenshot 1.png", "png"));
         QCOMPARE(f.trash.moveToTrash(pathOf(f.home / "Screenshot 1.png")), Trash::Result::trashed);
         QVERIFY(!fs::exists(f.home / "Screenshot 1.png"));
@@ -44,14 +44,14 @@ private slots:
     }
 
     void fileAlreadyGoneCountsAsGone() {
-        Fixture f;
+        TrashFreedesktopFixture f;
         QCOMPARE(f.trash.moveToTrash(pathOf(f.home / "deleted.png")), Trash::Result::alreadyGone);
         QCOMPARE(f.trash.moveToTrash(pathOf(f.home / "no folder" / "deleted.png")),
                  Trash::Result::alreadyGone);
     }
 
     void fileThatCannotBeMovedFailsAndStays() {
-        Fixture f;
+        TrashFreedesktopFixture f;
         // A file where the Trash folder should be: nothing can be moved into it.
         QVERIFY(test::writeFile(f.data / "Trash", "not a folder"));
         QVERIFY(test::writeFile(f.home / "Screenshot 2.png", "png"));

@@ -23,13 +23,13 @@ using namespace tandle;
 namespace {
 
 // The General page on its own, over settings in a temp folder and the real autostart entry.
-struct Fixture : test::SettingsFixture {
+struct GeneralTabFixture : test::SettingsFixture {
     test::SettingsTestServices services;
     std::unique_ptr<SettingsModel> model;
     std::unique_ptr<GeneralTab> tab;
 
-    explicit Fixture(LoginItem* loginItem = nullptr,
-                     std::function<void(SettingsServices&)> adjust = {}) {
+    explicit GeneralTabFixture(LoginItem* loginItem = nullptr,
+                               std::function<void(SettingsServices&)> adjust = {}) {
         SettingsServices s = services.services(*defaults, executor, loginItem);
         if (adjust)
             adjust(s);
@@ -71,7 +71,7 @@ private slots:
     void checkBoxesWriteTheirKeys() {
         QFETCH(QString, key);
         QFETCH(bool, fallback);
-        Fixture f;
+        GeneralTabFixture f;
         auto* box = f.control<QCheckBox>(key.toLatin1().constData());
         QCOMPARE(box->isChecked(), fallback);
         QVERIFY(!f.defaults->contains(key));
@@ -85,7 +85,7 @@ private slots:
     }
 
     void thePreviewToggleRedrawsTheStatusTitleAtOnce() {
-        Fixture f;
+        GeneralTabFixture f;
         f.control<QCheckBox>(defaults::showPasteboardText)->click();
         QCOMPARE(f.stored(defaults::showPasteboardText), QVariant(true));
         QCOMPARE(f.services.delegate, QStringList{"title"});
@@ -94,7 +94,7 @@ private slots:
     }
 
     void theThemePickerStoresTheRawValueAndNamesThemesInLinuxTerms() {
-        Fixture f;
+        GeneralTabFixture f;
         auto* theme = f.control<QComboBox>(defaults::appTheme);
         QCOMPARE(theme->count(), 2);
         QCOMPARE(theme->itemText(0), QStringLiteral("Tandle Cream (Warm Minimal)"));
@@ -124,7 +124,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, title);
         QFETCH(QString, stored);
-        Fixture f;
+        GeneralTabFixture f;
         auto* picker = f.control<QComboBox>(defaults::pasteAllDelimiter);
         QCOMPARE(picker->currentIndex(), 0); // nothing stored reads as newline
         QCOMPARE(picker->itemText(row), title);
@@ -136,7 +136,7 @@ private slots:
     }
 
     void launchAtLoginWritesAndRemovesTheAutostartEntry() {
-        Fixture f;
+        GeneralTabFixture f;
         auto* toggle = f.control<QCheckBox>("launchAtLogin");
         QVERIFY(!toggle->isChecked());
         QVERIFY(!f.control<QWidget>("approvalHint")->isVisible());
@@ -150,7 +150,7 @@ private slots:
     }
 
     void aHiddenEntryReadsOffAndAFailedRegistrationFallsBack() {
-        Fixture f;
+        GeneralTabFixture f;
         QFile file(f.services.autostart.filePath());
         QDir().mkpath(QFileInfo(file).path());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -171,7 +171,7 @@ private slots:
 
     void anEntryAwaitingApprovalShowsTheHintWhoseButtonOpensTheStartupSettings() {
         test::FixedLoginItem waiting(LoginItemStatus::requiresApproval);
-        Fixture f(&waiting);
+        GeneralTabFixture f(&waiting);
         QVERIFY(!f.control<QCheckBox>("launchAtLogin")->isChecked());
         QVERIFY(f.control<QWidget>("approvalHint")->isVisible());
         const QList<QLabel*> labels = f.control<QWidget>("approvalHint")->findChildren<QLabel*>();
@@ -199,7 +199,7 @@ private slots:
         QFETCH(std::optional<QString>, version);
         QFETCH(std::optional<QString>, build);
         QFETCH(QString, line);
-        Fixture f(nullptr, [&](SettingsServices& s) {
+        GeneralTabFixture f(nullptr, [&](SettingsServices& s) {
             s.shortVersion = version;
             s.build = build;
         });
@@ -207,7 +207,7 @@ private slots:
     }
 
     void theUpdatesSectionDrivesTheUpdater() {
-        Fixture f;
+        GeneralTabFixture f;
         auto* automatic = f.control<QCheckBox>("automaticUpdates");
         auto* check = f.control<QPushButton>("checkForUpdates");
         QVERIFY(automatic->isChecked());
@@ -225,7 +225,7 @@ private slots:
     }
 
     void choosingAStyleStoresItRefreshesTheIconAndClosesTheChooser() {
-        Fixture f;
+        GeneralTabFixture f;
         QCOMPARE(f.card().accessibleDescription(), QStringLiteral("Change menu bar icon"));
         QVERIFY(!f.card().picker());
         f.card().click();
@@ -257,7 +257,7 @@ private slots:
     }
     void aStoredStyleTheChooserDoesNotOfferShowsAsSproutAndStays() {
         QFETCH(QString, stored);
-        Fixture f;
+        GeneralTabFixture f;
         f.defaults->set(QString::fromLatin1(defaults::menuBarIconStyle), stored);
         QCOMPARE(f.model->effectiveMenuBarIconStyle(), MenuBarIconStyle::sprout);
         f.card().click();
@@ -279,7 +279,7 @@ private slots:
     }
 
     void hoveringTheCardIsViewState() {
-        Fixture f;
+        GeneralTabFixture f;
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(&f.card(), &enter);
         QVERIFY(f.model->isIconCardHovered.get());
@@ -290,12 +290,12 @@ private slots:
 
     void sendFeedbackOpensTheSupportPageOrIsOffWithoutOne() {
         {
-            Fixture f;
+            GeneralTabFixture f;
             f.control<QPushButton>("sendFeedback")->click();
             QCOMPARE(f.services.workspace.openedURLs,
                      QList<QUrl>{QUrl(QStringLiteral("https://example.org/tandle/support"))});
         }
-        Fixture f(nullptr, [](SettingsServices& s) { s.supportPage = QUrl(); });
+        GeneralTabFixture f(nullptr, [](SettingsServices& s) { s.supportPage = QUrl(); });
         QVERIFY(!f.control<QPushButton>("sendFeedback")->isEnabled());
         f.model->openSupportPage();
         QVERIFY(f.services.workspace.openedURLs.isEmpty());

@@ -24,13 +24,13 @@ const QString key = QString::fromLatin1(defaults::excludedAppsJSON);
 
 // The Privacy page on its own, over settings in a temp folder, fakes for the window system's
 // running applications and the chooser, and real .desktop files.
-struct Fixture : test::SettingsFixture {
+struct PrivacyTabFixture : test::SettingsFixture {
     test::SettingsTestServices services;
     test::PrivacyTestServices privacy;
     std::unique_ptr<SettingsModel> model;
     std::unique_ptr<PrivacyTab> tab;
 
-    explicit Fixture(std::function<void(PrivacyServices&)> adjust = {}) {
+    explicit PrivacyTabFixture(std::function<void(PrivacyServices&)> adjust = {}) {
         services.privacy = privacy.services();
         if (adjust)
             adjust(services.privacy);
@@ -95,7 +95,7 @@ class PrivacyTabTest : public QObject {
 
 private slots:
     void nothingStoredShowsOnlyTheBuiltInRows() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.privacy.running->applications = {{"org.kde.kate", "Kate"}};
         QCOMPARE(f.builtInRows(),
                  (QStringList{"org.gnome.seahorse.Application", "org.kde.kwalletmanager5",
@@ -113,7 +113,7 @@ private slots:
     }
 
     void addingFromTheMenuAppendsAndIsNoLongerOffered() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.privacy.running->applications = {{"org.kde.kate", "Kate"},
                                            {"org.example.Notes", "Σημειώσεις"}};
         f.pick("Kate");
@@ -128,7 +128,7 @@ private slots:
     }
 
     void runningApplicationsAreFilteredAndSortedIgnoringCase() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.defaults->set(key, objects({{"org.example.Listed", "Listed"}}));
         f.privacy.running->applications = {
             {"org.example.Bee", "Bee"},
@@ -192,7 +192,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
         QFETCH(QString, stored);
-        Fixture f;
+        PrivacyTabFixture f;
         f.defaults->set(key, objects({{"org.kde.kate", "Kate"}}));
         QVERIFY(QDir().mkpath(f.privacy.data + "/applications"));
         if (!file.isEmpty()) {
@@ -215,7 +215,7 @@ private slots:
     }
 
     void removingTakesEveryEntryOfTheIdentifier() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.defaults->set(key, objects({{"a", "Alpha"}, {"b", "Beta"}, {"a", "Alpha again"}}));
         QCOMPARE(f.customRows(), (QStringList{"a", "b", "a"}));
         auto* remove = f.row("b")->findChild<QToolButton*>("removeExclusion");
@@ -229,7 +229,7 @@ private slots:
     }
 
     void storedBuiltInIsHiddenAndDroppedByTheNextEdit() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.defaults->set(key,
                         objects({{"com.apple.keychainaccess", "Keychain Access"}, {"b", "Beta"}}));
         QCOMPARE(f.customRows(), QStringList{"b"});
@@ -238,7 +238,7 @@ private slots:
     }
 
     void olderPlainIdentifiersAreShownAndKept() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.defaults->set(key, R"(["org.kde.kate","org.example.Vault"])");
         QCOMPARE(f.customRows(), (QStringList{"org.kde.kate", "org.example.Vault"}));
         QVERIFY(f.tab->editor().menuButton().isEnabled());
@@ -257,7 +257,7 @@ private slots:
     }
     void unreadableValueIsNeverOverwritten() {
         QFETCH(QString, value);
-        Fixture f;
+        PrivacyTabFixture f;
         f.privacy.running->applications = {{"org.kde.kate", "Kate"}};
         f.defaults->set(key, value);
         QVERIFY(f.customRows().isEmpty());
@@ -268,7 +268,7 @@ private slots:
     }
 
     void iconsFallBackToSymbols() {
-        Fixture f;
+        PrivacyTabFixture f;
         f.privacy.withIcons = {"org.kde.kwalletmanager5", "b"};
         f.defaults->set(key, objects({{"a", "Gone"}, {"b", "Here"}}));
         const auto symbol = [&](const QString& id) {
@@ -281,7 +281,7 @@ private slots:
     }
 
     void accessibilityRowFollowsTheTrust() {
-        Fixture f;
+        PrivacyTabFixture f;
         QCOMPARE(f.tab->accessibilityPill().text(), QString("Permission Required"));
         QCOMPARE(f.tab->accessibilityPill().color(), StatusPill::required());
         QVERIFY(f.tab->accessibilityButton().isVisible());
@@ -298,7 +298,7 @@ private slots:
     }
 
     void screenshotsRowFollowsTheFolderAccess() {
-        Fixture f;
+        PrivacyTabFixture f;
         QCOMPARE(f.tab->screenshotsPill().text(), QString("Permission Required"));
         QCOMPARE(f.tab->screenshotsButton().text(), QString::fromUtf8("Choose Folder…"));
         f.tab->screenshotsButton().click();
@@ -311,7 +311,7 @@ private slots:
     }
 
     void linkRowsAnswerClicksAnywhereOnThem() {
-        Fixture f;
+        PrivacyTabFixture f;
         QAbstractButton& guide = f.tab->guideLink();
         QAbstractButton& policy = f.tab->policyLink();
         QVERIFY(guide.width() > 200);
@@ -334,7 +334,7 @@ private slots:
     // As "Send Feedback…" without a support page: disabled, and its tooltip says why.
     void policyWithoutAUsableAddressIsDisabled() {
         QFETCH(QUrl, address);
-        Fixture f([&](PrivacyServices& s) { s.privacyPolicy = address; });
+        PrivacyTabFixture f([&](PrivacyServices& s) { s.privacyPolicy = address; });
         QAbstractButton& policy = f.tab->policyLink();
         QVERIFY(!policy.isEnabled());
         QCOMPARE(policy.toolTip(), QString::fromLatin1(PrivacyTab::noPolicyTip));
@@ -342,13 +342,13 @@ private slots:
         QVERIFY(f.services.workspace.openedURLs.isEmpty());
     }
     void policyWithAnAddressIsEnabled() {
-        Fixture f;
+        PrivacyTabFixture f;
         QVERIFY(f.tab->policyLink().isEnabled());
         QVERIFY(f.tab->policyLink().toolTip().isEmpty());
     }
 
     void pageShowsTheFooters() {
-        Fixture f;
+        PrivacyTabFixture f;
         QStringList texts;
         for (auto* label : f.tab->findChildren<QLabel*>())
             texts << label->text();

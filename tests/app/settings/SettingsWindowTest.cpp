@@ -16,11 +16,11 @@ using namespace tandle;
 
 namespace {
 
-struct Fixture : test::SettingsFixture {
+struct SettingsWindowFixture : test::SettingsFixture {
     test::SettingsTestServices services;
     std::unique_ptr<SettingsWindowController> controller;
 
-    Fixture() { relaunch(); }
+    SettingsWindowFixture() { relaunch(); }
     // A new controller, as after quitting and starting the application again.
     void relaunch() {
         controller.reset();
@@ -52,7 +52,7 @@ class SettingsWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void opensOnGeneralAndThenOnTheLastTabChosenAcrossClosingAndRelaunching() {
-        Fixture f;
+        SettingsWindowFixture f;
         f.controller->show();
         QCOMPARE(f.view().shownTab(), SettingsTab::general);
         QCOMPARE(f.stored(), QStringLiteral("<none>"));
@@ -79,7 +79,7 @@ private slots:
     }
     void anUnknownStoredTabShowsGeneralAndStaysUntilATabIsPicked() {
         QFETCH(QString, stored);
-        Fixture f;
+        SettingsWindowFixture f;
         f.defaults->set(QString::fromLatin1(defaults::settingsSelectedTab), stored);
         f.controller->show();
         QCOMPARE(f.view().shownTab(), SettingsTab::general);
@@ -98,7 +98,7 @@ private slots:
     void ctrlDigitPicksAndStoresTheTab() {
         QFETCH(int, key);
         QFETCH(QString, stored);
-        Fixture f;
+        SettingsWindowFixture f;
         f.defaults->set(QString::fromLatin1(defaults::settingsSelectedTab), "storage");
         f.controller->show();
         QVERIFY(QTest::qWaitForWindowActive(f.controller->window()));
@@ -111,7 +111,7 @@ private slots:
     }
 
     void repeatedOpensKeepOneWindowAndBringBackAMinimisedOne() {
-        Fixture f;
+        SettingsWindowFixture f;
         f.controller->show();
         QWidget* first = f.controller->window();
         QCOMPARE(first->windowTitle(), QStringLiteral("Settings"));
@@ -128,7 +128,7 @@ private slots:
     }
 
     void closingLetsTheWindowGoAndTheNextOpenStartsAfresh() {
-        Fixture f;
+        SettingsWindowFixture f;
         f.controller->show();
         SettingsModel& model = f.view().model();
         model.isShowingIconPickerPopover.set(true);
@@ -142,7 +142,7 @@ private slots:
     }
 
     void openingHidesThePanelsWithoutGivingTheFocusBack() {
-        Fixture f;
+        SettingsWindowFixture f;
         f.controller->show();
         QVERIFY(!f.services.delegate.isEmpty());
         QCOMPARE(f.services.delegate.first(), QStringLiteral("hide"));
@@ -157,7 +157,7 @@ private slots:
     }
 
     void becomingActiveAgainShowsALoginItemOrPermissionChangedElsewhere() {
-        Fixture f;
+        SettingsWindowFixture f;
         f.controller->show();
         auto* toggle = f.view().findChild<QCheckBox*>("launchAtLogin");
         QVERIFY(!toggle->isChecked());
@@ -173,7 +173,7 @@ private slots:
     }
 
     void thePrivacyPageChecksAccessibilityWhenItComesOnScreen() {
-        Fixture f;
+        SettingsWindowFixture f;
         f.controller->show();
         f.services.trust.trusted = true;
         QVERIFY(!f.services.accessibility->isGranted.get());

@@ -20,11 +20,11 @@ using namespace tandle;
 namespace {
 
 // The settings window open on the Shortcuts page, the summon shortcut registered.
-struct Fixture : test::SettingsFixture {
+struct ShortcutsTabFixture : test::SettingsFixture {
     test::SettingsTestServices services;
     std::unique_ptr<SettingsWindowController> controller;
 
-    explicit Fixture(const std::function<void(UserDefaults&)>& stored = {}) {
+    explicit ShortcutsTabFixture(const std::function<void(UserDefaults&)>& stored = {}) {
         if (stored)
             stored(*defaults);
         defaults->set(QString::fromLatin1(defaults::settingsSelectedTab), "shortcuts");
@@ -92,14 +92,14 @@ class ShortcutsTabTest : public QObject {
     Q_OBJECT
 private slots:
     void theShortcutShowsInTheDesktopsWords() {
-        Fixture f;
+        ShortcutsTabFixture f;
         QCOMPARE(f.caps(), u"Ctrl|B"_qs);
         QCOMPARE(f.recorder().modifierCap().toolTip(),
                  QString::fromUtf8(ShortcutRecorderView::modifierTip));
     }
 
     void recordingAChordSavesItThroughTheHotkeyCentre() {
-        Fixture f;
+        ShortcutsTabFixture f;
         QTest::mouseClick(&f.recorder().modifierCap(), Qt::LeftButton);
         QCOMPARE(f.recorder().modifierCap().look(), FlatKeyCap::Look::recording);
         f.chord({Qt::Key_Control, Qt::Key_Shift});
@@ -121,7 +121,7 @@ private slots:
     }
 
     void whileRecordingNoShortcutOfTheWindowRuns() {
-        Fixture f;
+        ShortcutsTabFixture f;
         // Active, so that the window's shortcuts would run if the keys reached them.
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QTest::mouseClick(&f.recorder().keyCap(), Qt::LeftButton);
@@ -135,7 +135,7 @@ private slots:
     }
 
     void theModifiersStageSwallowsKeysUntilTheChordEnds() {
-        Fixture f;
+        ShortcutsTabFixture f;
         // Active, so that the window's shortcuts would run if the keys reached them.
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QTest::mouseClick(&f.recorder().modifierCap(), Qt::LeftButton);
@@ -150,7 +150,7 @@ private slots:
     }
 
     void aRefusedChordShowsAndKeepsTheOldShortcut() {
-        Fixture f;
+        ShortcutsTabFixture f;
         f.services.hotkeys.refuse({40, 256});
         QTest::mouseClick(&f.recorder().keyCap(), Qt::LeftButton);
         QTest::keyClick(&f.window(), Qt::Key_K);
@@ -170,7 +170,7 @@ private slots:
     }
 
     void leavingThePageCancelsTheRecording() {
-        Fixture f;
+        ShortcutsTabFixture f;
         // Active, so that the window's shortcuts would run if the keys reached them.
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
         QTest::mouseClick(&f.recorder().modifierCap(), Qt::LeftButton);
@@ -181,7 +181,7 @@ private slots:
     }
 
     void aShortcutRecordedElsewhereShows() {
-        Fixture f;
+        ShortcutsTabFixture f;
         f.services.hotkey->update(40, 4096 | 2048, u"⌃⌥K"_qs);
         QCOMPARE(f.caps(), u"Alt+Super|K"_qs);
     }
@@ -200,7 +200,7 @@ private slots:
     void storedStylesPickTheSelectedCard() {
         QFETCH(QString, stored);
         QFETCH(int, selected);
-        Fixture f([&](UserDefaults& d) {
+        ShortcutsTabFixture f([&](UserDefaults& d) {
             if (!stored.isNull())
                 d.set("displayStyle", stored);
         });
@@ -211,7 +211,7 @@ private slots:
     }
 
     void clickingACardStoresItsStyle() {
-        Fixture f([](UserDefaults& d) { d.set("displayStyle", "sidePanel"); });
+        ShortcutsTabFixture f([](UserDefaults& d) { d.set("displayStyle", "sidePanel"); });
         QCOMPARE(f.card(0).accessibleName(), u"Popover"_qs);
         QCOMPARE(f.card(1).accessibleName(), u"Compact"_qs);
         QTest::mouseClick(&f.card(1), Qt::LeftButton);
@@ -227,7 +227,7 @@ private slots:
     }
 
     void thePlacementPickerShowsAndWritesShortcutStyle() {
-        Fixture f;
+        ShortcutsTabFixture f;
         QCOMPARE(f.tab().placement().currentText(), u"At mouse pointer"_qs);
         f.tab().placement().activated(1);
         QCOMPARE(f.stored("shortcutStyle"), u"rememberedFull"_qs);

@@ -35,13 +35,13 @@ const ImageData pngBytes(std::uint8_t seed) {
 
 // The Storage page over a real store in a temp folder, scripted alerts and recorded toasts
 // and clean-ups.
-struct Fixture : test::StoreFixture {
+struct StorageTabFixture : test::StoreFixture {
     test::ScriptedDialogs dialogs;
     QStringList toasts;
     int cleanups = 0;
     std::unique_ptr<StorageTab> tab;
 
-    Fixture() {
+    StorageTabFixture() {
         store.load();
         executor.drain();
     }
@@ -104,7 +104,7 @@ class StorageTabTest : public QObject {
 
 private slots:
     void startsAtZeroAndFillsInAfterTheScan() {
-        Fixture f;
+        StorageTabFixture f;
         f.fillMixedHistory();
         f.addImage(2);
         std::ofstream(f.historyFolder() / "notes.json") << "1234567";
@@ -139,7 +139,7 @@ private slots:
 
     // A request made while a scan runs waits for it, then runs once more with fresh counts.
     void theLatestRequestHasTheLastWord() {
-        Fixture f;
+        StorageTabFixture f;
         f.open();
         f.addText("first");
         f.model().refreshStorageBreakdown();
@@ -159,7 +159,7 @@ private slots:
 
     // A burst of publications while the page is on screen costs one scan.
     void aBurstOfChangesIsMeasuredOnce() {
-        Fixture f;
+        StorageTabFixture f;
         f.open();
         for (int i = 0; i < 50; ++i)
             f.addText("burst " + std::to_string(i));
@@ -185,7 +185,7 @@ private slots:
 
     // The window closes while a scan is out: its result is dropped.
     void aScanOutlivingItsPageIsHarmless() {
-        Fixture f;
+        StorageTabFixture f;
         f.open();
         f.model().refreshStorageBreakdown();
         f.addText("pending");
@@ -197,7 +197,7 @@ private slots:
     }
 
     void clearingRegularHistoryKeepsStarredAndTagged() {
-        Fixture f;
+        StorageTabFixture f;
         f.fillMixedHistory();
         QCOMPARE(f.imageFiles(), std::size_t(1));
         f.open();
@@ -233,7 +233,7 @@ private slots:
     }
 
     void onlyProtectedItemsDisableTheRegularClearing() {
-        Fixture f;
+        StorageTabFixture f;
         f.addText("starred");
         f.store.toggleFavorite(f.newest());
         f.open();
@@ -255,7 +255,7 @@ private slots:
     void cancellingChangesNothing() {
         QFETCH(bool, clearAll);
         QFETCH(int, answer);
-        Fixture f;
+        StorageTabFixture f;
         f.fillMixedHistory();
         f.open();
         const StorageBreakdown before = f.model().breakdown.get();
@@ -270,7 +270,7 @@ private slots:
     }
 
     void clearingEverythingLeavesOnlyTheTags() {
-        Fixture f;
+        StorageTabFixture f;
         f.fillMixedHistory();
         f.open();
         f.dialogs.answerNext(0);
@@ -300,7 +300,7 @@ private slots:
     }
 
     void clearingAnEmptyHistoryStillAsks() {
-        Fixture f;
+        StorageTabFixture f;
         f.open();
         f.dialogs.answerNext(0);
         f.model().confirmClearAllHistory();
@@ -335,7 +335,7 @@ private slots:
     }
 
     void cleanUpPickerStoresAndCleansAtOnce() {
-        Fixture f;
+        StorageTabFixture f;
         f.open();
         QComboBox& picker = f.tab->cleanUpPicker();
         QStringList titles;
@@ -359,7 +359,7 @@ private slots:
     }
 
     void screenshotTogglesStartOffAndAreStored() {
-        Fixture f;
+        StorageTabFixture f;
         f.open();
         auto* afterDrag = f.tab->findChild<QCheckBox*>(defaults::deleteScreenshotAfterPaste);
         auto* onDelete = f.tab->findChild<QCheckBox*>(defaults::deleteScreenshotFileOnDelete);
@@ -383,7 +383,7 @@ private slots:
 
     // The settings window builds the page and measures when the tab is picked.
     void theWindowShowsThePage() {
-        Fixture f;
+        StorageTabFixture f;
         f.addText("one");
         test::SettingsTestServices window;
         SettingsModel model(window.services(*f.defaults, f.executor, nullptr, f.services()));

@@ -322,13 +322,13 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runAppDelegateRuntimeTest(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegateRuntimeTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-TANDLE_TEST_MAIN(AppDelegateRuntimeTest, runTest);
+TANDLE_TEST_MAIN(AppDelegateRuntimeTest, runAppDelegateRuntimeTest);
 
 #include "AppDelegateRuntimeTest.moc"

@@ -1,4 +1,5 @@
 #include "SpotlightFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -11,10 +12,7 @@ using tandle::test::SpotlightFixture;
 
 namespace {
 
-constexpr unsigned cmd = KeyChord::command;
-constexpr unsigned opt = KeyChord::option;
-constexpr unsigned sft = KeyChord::shift;
-constexpr unsigned ctl = KeyChord::control;
+using namespace tandle::test::chords;
 
 // "q=note h=b p=db edit=c nosk": type "note", highlight b, pick d then b, open c in the inline
 // editor, and the staged-delete alert suppressed.

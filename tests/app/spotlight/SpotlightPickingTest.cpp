@@ -1,4 +1,5 @@
 #include "SpotlightFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -8,7 +9,7 @@ using tandle::test::SpotlightFixture;
 
 namespace {
 
-constexpr unsigned sft = KeyChord::shift;
+using namespace tandle::test::chords;
 
 // "t=b r=d q=note_d f=bc tab s+ s- down d=c": toggle b, range-pick to d, type "note d", star b
 // and c, Tab to the next category, Shift+Down, Shift+Up, Down, delete c from the history.

@@ -10,7 +10,7 @@ using H = AnnotationResizeHandle;
 
 namespace {
 
-const Rect box = Rect::make(100, 100, 200, 100);
+const Rect cropBox = Rect::make(100, 100, 200, 100);
 const Rect image = Rect::make(0, 0, 400, 300);
 
 TEST(CropBoxGeometry, HitFindsCornersThenEdgesThenInside) {
@@ -29,16 +29,18 @@ TEST(CropBoxGeometry, HitFindsCornersThenEdgesThenInside) {
         {{300, 150}, {H::trailing, true}},  // on the maximum edge, which is not inside
     };
     for (const auto& c : cases)
-        EXPECT_EQ(crop::hitTest(box, c.p, 14, 8), c.expected) << c.p;
+        EXPECT_EQ(crop::hitTest(cropBox, c.p, 14, 8), c.expected) << c.p;
 }
 
 TEST(CropBoxGeometry, ResizeClampsToTheImageAndKeepsTwentyPoints) {
-    EXPECT_EQ(crop::resize(box, H::trailing, {110, 150}, image), Rect::make(100, 100, 20, 100));
-    EXPECT_EQ(crop::resize(box, H::topLeading, {-50, -50}, image), Rect::make(0, 0, 300, 200));
-    EXPECT_EQ(crop::resize(box, H::bottom, {9999, 9999}, image), Rect::make(100, 100, 200, 200));
-    EXPECT_EQ(crop::resize(box, H::topTrailing, {350, 290}, image), Rect::make(100, 180, 250, 20));
-    EXPECT_EQ(crop::resize(box, H::startPoint, {0, 0}, image), box);
-    EXPECT_EQ(crop::resize(box, H::endPoint, {0, 0}, image), box);
+    EXPECT_EQ(crop::resize(cropBox, H::trailing, {110, 150}, image), Rect::make(100, 100, 20, 100));
+    EXPECT_EQ(crop::resize(cropBox, H::topLeading, {-50, -50}, image), Rect::make(0, 0, 300, 200));
+    EXPECT_EQ(crop::resize(cropBox, H::bottom, {9999, 9999}, image),
+              Rect::make(100, 100, 200, 200));
+    EXPECT_EQ(crop::resize(cropBox, H::topTrailing, {350, 290}, image),
+              Rect::make(100, 180, 250, 20));
+    EXPECT_EQ(crop::resize(cropBox, H::startPoint, {0, 0}, image), cropBox);
+    EXPECT_EQ(crop::resize(cropBox, H::endPoint, {0, 0}, image), cropBox);
     // The minimum wins over the clamp near the image's edge.
     EXPECT_EQ(crop::resize(Rect::make(5, 10, 15, 50), H::leading, {3, 30}, image),
               Rect::make(0, 10, 20, 50));
@@ -47,9 +49,9 @@ TEST(CropBoxGeometry, ResizeClampsToTheImageAndKeepsTwentyPoints) {
 }
 
 TEST(CropBoxGeometry, MoveStaysInsideAndEndsFlushWhenTooLarge) {
-    EXPECT_EQ(crop::move(box, {500, -500}, image), Rect::make(200, 0, 200, 100));
-    EXPECT_EQ(crop::move(box, {-500, 500}, image), Rect::make(0, 200, 200, 100));
-    EXPECT_EQ(crop::move(box, {10, 5}, image), Rect::make(110, 105, 200, 100));
+    EXPECT_EQ(crop::move(cropBox, {500, -500}, image), Rect::make(200, 0, 200, 100));
+    EXPECT_EQ(crop::move(cropBox, {-500, 500}, image), Rect::make(0, 200, 200, 100));
+    EXPECT_EQ(crop::move(cropBox, {10, 5}, image), Rect::make(110, 105, 200, 100));
     for (Point t : {Point{0, 0}, Point{-1000, 1000}, Point{37, -4}})
         EXPECT_EQ(crop::move(Rect::make(0, 0, 500, 400), t, image),
                   Rect::make(-100, -100, 500, 400));
@@ -58,7 +60,7 @@ TEST(CropBoxGeometry, MoveStaysInsideAndEndsFlushWhenTooLarge) {
 TEST(CropBoxGeometry, ClippingKeepsOnlyThePartOnTheImage) {
     EXPECT_EQ(crop::clippedToImage(Rect::make(-5, 10, 20, 50), image), Rect::make(0, 10, 15, 50));
     EXPECT_EQ(crop::clippedToImage(Rect::make(-100, -100, 500, 400), image), image);
-    EXPECT_EQ(crop::clippedToImage(box, image), box);
+    EXPECT_EQ(crop::clippedToImage(cropBox, image), cropBox);
     EXPECT_TRUE(crop::clippedToImage(Rect::make(400, 0, 20, 20), image).isEmpty());
 }
 

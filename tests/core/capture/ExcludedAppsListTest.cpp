@@ -13,14 +13,14 @@ namespace {
 using Form = ExcludedAppsList::Form;
 using Apps = std::vector<ExcludedApp>;
 
-struct DecodeCase {
+struct ExcludedAppsCase {
     const char* name;
     std::optional<std::string> stored;
     Form form;
     Apps apps;
 };
 
-const DecodeCase decodeCases[] = {
+const ExcludedAppsCase decodeCases[] = {
     {"nothing stored", std::nullopt, Form::objects, {}},
     {"empty array", "[]", Form::objects, {}},
     {"objects in stored order",
@@ -61,10 +61,10 @@ const DecodeCase decodeCases[] = {
     {"numbers", "[1,2]", Form::unreadable, {}},
 };
 
-class ExcludedAppsListDecode : public testing::TestWithParam<DecodeCase> {};
+class ExcludedAppsListDecode : public testing::TestWithParam<ExcludedAppsCase> {};
 
 TEST_P(ExcludedAppsListDecode, ReadsEveryFormTheCaptureRulesRead) {
-    const DecodeCase& c = GetParam();
+    const ExcludedAppsCase& c = GetParam();
     const auto list = ExcludedAppsList::decode(c.stored);
     EXPECT_EQ(list.form, c.form);
     EXPECT_EQ(list.apps, c.apps);

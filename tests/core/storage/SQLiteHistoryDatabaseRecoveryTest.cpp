@@ -15,7 +15,7 @@ using ::testing::SizeIs;
 
 namespace {
 
-std::string fileBytes(const std::filesystem::path& path) {
+std::string fileContents(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -40,7 +40,7 @@ std::string sqliteFile(const TempDir& scratch, const std::string& sql) {
         RawSqlite raw(path);
         raw.exec(sql);
     }
-    return fileBytes(path);
+    return fileContents(path);
 }
 
 // A history of ours with `count` rows, each text long enough to spread over many pages.
@@ -95,11 +95,11 @@ TEST_P(UnusableFile, IsMovedAsideUnchangedAndANewHistoryStarts) {
     ASSERT_TRUE(db.recovery()->setAsidePath.has_value());
     EXPECT_EQ(db.recovery()->setAsidePath->parent_path(), dir.path());
     EXPECT_THAT(setAsideFiles(dir), SizeIs(1u));
-    EXPECT_EQ(fileBytes(*db.recovery()->setAsidePath), original);
+    EXPECT_EQ(fileContents(*db.recovery()->setAsidePath), original);
     EXPECT_THAT(db.fetchAll(), IsEmpty());
     expectWorkingNewHistory(db, file);
     // Still untouched once the new history has been written to.
-    EXPECT_EQ(fileBytes(*db.recovery()->setAsidePath), original);
+    EXPECT_EQ(fileContents(*db.recovery()->setAsidePath), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +161,7 @@ TEST(HistoryDatabaseRecovery, TruncatedHistorySavesEveryReadableRowIntoANewOne) 
     TempDir dir;
     const auto file = dir / "history.sqlite3";
     writeHistory(file, 200);
-    const std::string whole = fileBytes(file);
+    const std::string whole = fileContents(file);
     const std::string truncated = whole.substr(0, whole.size() * 6 / 10);
     writeBytes(file, truncated);
 
@@ -176,7 +176,7 @@ TEST(HistoryDatabaseRecovery, TruncatedHistorySavesEveryReadableRowIntoANewOne) 
     for (const auto& item : saved)
         EXPECT_THAT(*item.text, ::testing::StartsWith("row "));
     ASSERT_TRUE(db.recovery()->setAsidePath.has_value());
-    EXPECT_EQ(fileBytes(*db.recovery()->setAsidePath), truncated);
+    EXPECT_EQ(fileContents(*db.recovery()->setAsidePath), truncated);
     expectWorkingNewHistory(db, file);
 }
 
@@ -193,7 +193,7 @@ TEST(HistoryDatabaseRecovery, MalformedPagesInTheMiddleAreSteppedOver) {
         pageSize = std::stoul(raw.scalar("PRAGMA page_size;"));
     }
     ASSERT_GT(leaves.size(), 10u);
-    std::string bytes = fileBytes(file);
+    std::string bytes = fileContents(file);
     // Scribble over three leaves of the table in its middle.
     for (std::size_t n = leaves.size() / 2; n < leaves.size() / 2 + 3; ++n) {
         const std::size_t from = (std::stoul(leaves[n]) - 1) * pageSize;

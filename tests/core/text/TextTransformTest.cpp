@@ -22,7 +22,7 @@ TEST_P(Rewrite, GivesTheExactText) {
     EXPECT_EQ(GetParam().transform(GetParam().text), GetParam().expected);
 }
 
-std::string nameOf(const ::testing::TestParamInfo<RewriteCase>& info) {
+std::string rewriteCaseName(const ::testing::TestParamInfo<RewriteCase>& info) {
     return info.param.name;
 }
 
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"title_leading_digit", TextTransform::titleCase, "1ST place", "1st Place"},
         RewriteCase{"title_leading_quote", TextTransform::titleCase, "'quoted'", "'Quoted'"},
         RewriteCase{"title_empty", TextTransform::titleCase, "", ""}),
-    nameOf);
+    rewriteCaseName);
 
 struct WordsCase {
     const char* name;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "already-kebab-case"},
         RewriteCase{"kebab_double_space", TextTransform::kebabCase, "a  b", "a-b"},
         RewriteCase{"kebab_no_words", TextTransform::kebabCase, " - ", ""}),
-    nameOf);
+    rewriteCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     UrlEncoding, Rewrite,
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"decode_invalid_utf8_unchanged", TextTransform::urlDecode, "%C3%28", "%C3%28"},
         RewriteCase{"decode_lone_continuation_unchanged", TextTransform::urlDecode, "%80", "%80"},
         RewriteCase{"decode_hebrew", TextTransform::urlDecode, "%D7%A9", "\u05E9"}),
-    nameOf);
+    rewriteCaseName);
 
 TEST(UrlEncoding, DecodeUndoesEncode) {
     const std::string text = "q=\u05E9\u05DC\u05D5\u05DD & caf\u00E9 / 100% \U0001F600";
@@ -162,6 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"arabic_lines", TextTransform::plainText,
                     " \u0645\u0631\u062D\u0628\u0627 \n\n", "\u0645\u0631\u062D\u0628\u0627"},
         RewriteCase{"empty", TextTransform::plainText, "", ""}),
-    nameOf);
+    rewriteCaseName);
 
 } // namespace

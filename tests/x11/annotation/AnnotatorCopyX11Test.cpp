@@ -144,10 +144,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runAnnotatorCopyX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, AnnotatorCopyX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(AnnotatorCopyX11Test, runTest);
+TANDLE_TEST_MAIN(AnnotatorCopyX11Test, runAnnotatorCopyX11Test);
 
 #include "AnnotatorCopyX11Test.moc"

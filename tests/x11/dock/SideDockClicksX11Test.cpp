@@ -103,11 +103,11 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runSideDockClicksX11Test(int argc, char** argv) {
     qputenv("TANDLE_TEST_WM", "openbox");
     return runOnDesktop<QApplication, SideDockClicksX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(SideDockClicksX11Test, runTest);
+TANDLE_TEST_MAIN(SideDockClicksX11Test, runSideDockClicksX11Test);
 
 #include "SideDockClicksX11Test.moc"

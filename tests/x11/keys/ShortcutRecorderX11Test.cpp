@@ -128,10 +128,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runShortcutRecorderX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, ShortcutRecorderX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(ShortcutRecorderX11Test, runTest);
+TANDLE_TEST_MAIN(ShortcutRecorderX11Test, runShortcutRecorderX11Test);
 
 #include "ShortcutRecorderX11Test.moc"

@@ -313,10 +313,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runClipboardMonitorX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, ClipboardMonitorX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(ClipboardMonitorX11Test, runTest);
+TANDLE_TEST_MAIN(ClipboardMonitorX11Test, runClipboardMonitorX11Test);
 
 #include "ClipboardMonitorX11Test.moc"

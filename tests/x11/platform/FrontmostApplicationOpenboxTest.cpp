@@ -54,11 +54,11 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runFrontmostApplicationOpenboxTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, FrontmostApplicationOpenboxTest>(argc,
                                                                                          argv);
 }
 
-TANDLE_TEST_MAIN(FrontmostApplicationOpenboxTest, runTest);
+TANDLE_TEST_MAIN(FrontmostApplicationOpenboxTest, runFrontmostApplicationOpenboxTest);
 
 #include "FrontmostApplicationOpenboxTest.moc"

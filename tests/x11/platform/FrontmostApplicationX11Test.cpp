@@ -149,10 +149,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runFrontmostApplicationX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, FrontmostApplicationX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(FrontmostApplicationX11Test, runTest);
+TANDLE_TEST_MAIN(FrontmostApplicationX11Test, runFrontmostApplicationX11Test);
 
 #include "FrontmostApplicationX11Test.moc"

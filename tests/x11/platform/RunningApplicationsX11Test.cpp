@@ -122,9 +122,9 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runRunningApplicationsX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, RunningApplicationsX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(RunningApplicationsX11Test, runTest);
+TANDLE_TEST_MAIN(RunningApplicationsX11Test, runRunningApplicationsX11Test);
 #include "RunningApplicationsX11Test.moc"

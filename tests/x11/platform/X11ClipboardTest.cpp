@@ -391,10 +391,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runX11ClipboardTest(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QGuiApplication, X11ClipboardTest>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(X11ClipboardTest, runTest);
+TANDLE_TEST_MAIN(X11ClipboardTest, runX11ClipboardTest);
 
 #include "X11ClipboardTest.moc"

@@ -52,10 +52,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleCompactX11Test(int argc, char** argv) {
     return runUnderWindowManager<TandleCompactX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleCompactX11Test, runTest);
+TANDLE_TEST_MAIN(TandleCompactX11Test, runTandleCompactX11Test);
 
 #include "TandleCompactX11Test.moc"

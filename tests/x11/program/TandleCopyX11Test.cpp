@@ -58,10 +58,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleCopyX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, TandleCopyX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleCopyX11Test, runTest);
+TANDLE_TEST_MAIN(TandleCopyX11Test, runTandleCopyX11Test);
 
 #include "TandleCopyX11Test.moc"

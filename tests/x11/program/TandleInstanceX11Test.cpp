@@ -97,10 +97,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleInstanceX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, TandleInstanceX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleInstanceX11Test, runTest);
+TANDLE_TEST_MAIN(TandleInstanceX11Test, runTandleInstanceX11Test);
 
 #include "TandleInstanceX11Test.moc"

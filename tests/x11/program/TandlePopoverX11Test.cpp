@@ -62,10 +62,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandlePopoverX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, TandlePopoverX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandlePopoverX11Test, runTest);
+TANDLE_TEST_MAIN(TandlePopoverX11Test, runTandlePopoverX11Test);
 
 #include "TandlePopoverX11Test.moc"

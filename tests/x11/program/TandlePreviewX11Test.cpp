@@ -163,7 +163,7 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandlePreviewX11Test(int argc, char** argv) {
     qputenv("TANDLE_TEST_WM", "openbox");
     X11TestDesktop desktop;
     QApplication app(argc, argv);
@@ -171,6 +171,6 @@ static int runTest(int argc, char** argv) {
     return QTest::qExec(&test, argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandlePreviewX11Test, runTest);
+TANDLE_TEST_MAIN(TandlePreviewX11Test, runTandlePreviewX11Test);
 
 #include "TandlePreviewX11Test.moc"

@@ -61,10 +61,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleSettingsX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, TandleSettingsX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleSettingsX11Test, runTest);
+TANDLE_TEST_MAIN(TandleSettingsX11Test, runTandleSettingsX11Test);
 
 #include "TandleSettingsX11Test.moc"

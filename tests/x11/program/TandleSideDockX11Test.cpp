@@ -76,10 +76,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleSideDockX11Test(int argc, char** argv) {
     return runUnderWindowManager<TandleSideDockX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleSideDockX11Test, runTest);
+TANDLE_TEST_MAIN(TandleSideDockX11Test, runTandleSideDockX11Test);
 
 #include "TandleSideDockX11Test.moc"

@@ -36,10 +36,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleSpotlightX11Test(int argc, char** argv) {
     return runUnderWindowManager<TandleSpotlightX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleSpotlightX11Test, runTest);
+TANDLE_TEST_MAIN(TandleSpotlightX11Test, runTandleSpotlightX11Test);
 
 #include "TandleSpotlightX11Test.moc"

@@ -54,10 +54,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleTrayX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QCoreApplication, TandleTrayX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleTrayX11Test, runTest);
+TANDLE_TEST_MAIN(TandleTrayX11Test, runTandleTrayX11Test);
 
 #include "TandleTrayX11Test.moc"

@@ -245,11 +245,11 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTandleWalkX11Test(int argc, char** argv) {
     // The walk runs under a window manager, as people use the program.
     return runUnderWindowManager<TandleWalkX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TandleWalkX11Test, runTest);
+TANDLE_TEST_MAIN(TandleWalkX11Test, runTandleWalkX11Test);
 
 #include "TandleWalkX11Test.moc"

@@ -277,11 +277,11 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runDialogStackingX11Test(int argc, char** argv) {
     qputenv("TANDLE_TEST_WM", "openbox");
     return runOnDesktop<QApplication, DialogStackingX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(DialogStackingX11Test, runTest);
+TANDLE_TEST_MAIN(DialogStackingX11Test, runDialogStackingX11Test);
 
 #include "DialogStackingX11Test.moc"

@@ -109,10 +109,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runRoundedCornersX11Test(int argc, char** argv) {
     return runUnderXvfb<QApplication, RoundedCornersX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(RoundedCornersX11Test, runTest);
+TANDLE_TEST_MAIN(RoundedCornersX11Test, runRoundedCornersX11Test);
 
 #include "RoundedCornersX11Test.moc"

@@ -121,10 +121,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runShortcutsRuntimeX11Test(int argc, char** argv) {
     return runUnderXvfb<QApplication, ShortcutsRuntimeX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(ShortcutsRuntimeX11Test, runTest);
+TANDLE_TEST_MAIN(ShortcutsRuntimeX11Test, runShortcutsRuntimeX11Test);
 
 #include "ShortcutsRuntimeX11Test.moc"

@@ -44,10 +44,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runStatusItemX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, StatusItemX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(StatusItemX11Test, runTest);
+TANDLE_TEST_MAIN(StatusItemX11Test, runStatusItemX11Test);
 
 #include "StatusItemX11Test.moc"

@@ -214,11 +214,11 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runTitleBarsX11Test(int argc, char** argv) {
     qputenv("TANDLE_TEST_WM", "openbox");
     return runOnDesktop<QApplication, TitleBarsX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(TitleBarsX11Test, runTest);
+TANDLE_TEST_MAIN(TitleBarsX11Test, runTitleBarsX11Test);
 
 #include "TitleBarsX11Test.moc"

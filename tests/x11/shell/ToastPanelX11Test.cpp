@@ -72,10 +72,10 @@ private slots:
     }
 };
 
-static int runTest(int argc, char** argv) {
+static int runToastPanelX11Test(int argc, char** argv) {
     return tandle::test::runUnderXvfb<QApplication, ToastPanelX11Test>(argc, argv);
 }
 
-TANDLE_TEST_MAIN(ToastPanelX11Test, runTest);
+TANDLE_TEST_MAIN(ToastPanelX11Test, runToastPanelX11Test);
 
 #include "ToastPanelX11Test.moc"

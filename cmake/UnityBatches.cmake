@@ -1,0 +1,30 @@
+# Sources are compiled in batches (CMAKE_UNITY_BUILD) by default. Xlib defines macros such as
+# None, Status and Bool that break the Qt headers of every file batched after it, so a source
+# that includes Xlib or XCB is compiled on its own.
+
+function(tandle_compile_xlib_users_apart directory)
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" OUTPUT_VARIABLE path)
+            if(NOT path MATCHES "\\.(cpp|cc|cxx)$" OR NOT EXISTS "${path}")
+                continue()
+            endif()
+            file(STRINGS "${path}" xlib REGEX "^#include <(X11|xcb)/" LIMIT_COUNT 1)
+            if(xlib)
+                set_source_files_properties("${path}" TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endforeach()
+    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        tandle_compile_xlib_users_apart("${subdirectory}")
+    endforeach()
+endfunction()
