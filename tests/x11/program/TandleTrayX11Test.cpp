@@ -5,11 +5,26 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <X11/Xlib.h>
+
 using namespace tandle::test;
 
 namespace {
 
 const QByteArray noTrayNotice = "No system tray is available";
+
+// Whether a tray host owns the tray selection of the test's screen. Its window shows before it
+// takes the selection, and a program started in between rightly finds no tray.
+bool trayTaken() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+    const Atom selection = XInternAtom(display, name.constData(), False);
+    const bool taken = XGetSelectionOwner(display, selection) != 0;
+    XCloseDisplay(display);
+    return taken;
+}
 
 } // namespace
 
@@ -44,7 +59,7 @@ private slots:
         Child trayer;
         QVERIFY(startTrayer(trayer));
         // Wait for the tray to take its selection before the program looks for it.
-        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(trayer.processId()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(trayTaken(), 20000);
 
         Child tandle;
         startTandle(tandle, home);
