@@ -27,36 +27,16 @@ IntegrityResult quickCheck(sqlite3* db) {
 }
 
 IntegrityResult IntegrityCheck::run() {
-    sqlite3* db = nullptr;
-    {
-        std::lock_guard lock(mutex_);
-        if (cancelled_ || connection_)
-            return IntegrityResult::undecided;
-        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(db);
-            return IntegrityResult::undecided;
-        }
-        connection_ = db;
-    }
+    sqlite3* db = connection_.open(SQLITE_OPEN_READONLY);
+    if (!db)
+        return IntegrityResult::undecided;
     // A passing write lock of the program's own connection only delays the check.
     sqlite3_busy_timeout(db, 1000);
     IntegrityResult result = quickCheck(db);
-    std::lock_guard lock(mutex_);
     // An interrupted check ends with an error that says nothing of the file.
-    if (cancelled_)
+    if (connection_.close())
         result = IntegrityResult::undecided;
-    sqlite3_close_v2(db);
-    connection_ = nullptr;
-    finished_.notify_all();
     return result;
-}
-
-void IntegrityCheck::cancel() {
-    std::unique_lock lock(mutex_);
-    cancelled_ = true;
-    if (connection_)
-        sqlite3_interrupt(connection_);
-    finished_.wait(lock, [this] { return connection_ == nullptr; });
 }
 
 } // namespace tandle

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <condition_variable>
+#include "core/storage/BackgroundConnection.h"
+
 #include <filesystem>
-#include <mutex>
 
 struct sqlite3;
 
@@ -24,20 +24,16 @@ IntegrityResult quickCheck(sqlite3* db);
 // file is left alone once the program has closed its own.
 class IntegrityCheck {
 public:
-    explicit IntegrityCheck(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit IntegrityCheck(std::filesystem::path file) : connection_(std::move(file)) {}
     IntegrityCheck(const IntegrityCheck&) = delete;
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;
 
     // Runs the check once; undecided when it was cancelled before or during it.
     IntegrityResult run();
-    void cancel();
+    void cancel() { connection_.cancel(); }
 
 private:
-    std::filesystem::path file_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    sqlite3* connection_ = nullptr;
-    bool cancelled_ = false;
+    BackgroundConnection connection_;
 };
 
 } // namespace tandle

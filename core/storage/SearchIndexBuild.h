@@ -1,11 +1,9 @@
 #pragma once
 
-#include <condition_variable>
+#include "core/storage/BackgroundConnection.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
-
-struct sqlite3;
 
 namespace tandle {
 
@@ -18,22 +16,16 @@ class SearchIndexBuild {
 public:
     static constexpr std::int64_t chunkRows = 1000;
 
-    explicit SearchIndexBuild(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit SearchIndexBuild(std::filesystem::path file) : connection_(std::move(file)) {}
     SearchIndexBuild(const SearchIndexBuild&) = delete;
     SearchIndexBuild& operator=(const SearchIndexBuild&) = delete;
 
     // Runs once; true when the list was found empty at its end (the index is complete).
     bool run();
-    void cancel();
+    void cancel() { connection_.cancel(); }
 
 private:
-    bool cancelled();
-
-    std::filesystem::path file_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    sqlite3* connection_ = nullptr;
-    bool cancelled_ = false;
+    BackgroundConnection connection_;
 };
 
 } // namespace tandle
