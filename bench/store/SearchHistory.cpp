@@ -2,6 +2,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include <sqlite3.h>
+
 #include <map>
 #include <memory>
 
@@ -72,6 +74,13 @@ const std::filesystem::path& searchHistory(int n) {
     db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "lorem", std::nullopt,
                  std::nullopt);
     db.close();
+    // Merged into one segment, so that the figures do not follow how the rows were split into
+    // the transactions that indexed them.
+    sqlite3* raw = nullptr;
+    sqlite3_open(files[n].c_str(), &raw);
+    sqlite3_exec(raw, "INSERT INTO items_search(items_search) VALUES('optimize');", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(raw);
     return files[n];
 }
 
