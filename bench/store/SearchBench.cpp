@@ -1,5 +1,5 @@
+#include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
-#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -12,6 +12,9 @@
 #include <vector>
 
 using namespace tandle;
+using tandle::bench::buildIndex;
+using tandle::bench::itemText;
+using tandle::bench::vocabulary;
 
 namespace {
 
@@ -21,76 +24,11 @@ const char* const queries[] = {"lorem", "quartz",   "xqzjv", "qz", "e", "ДОМ"
                                "#§",    "ж",        "д",     "№",  "😀", "ДО",  "or",
                                "7",     "👍🏽", "Ü"};
 
-std::vector<std::string> vocabulary() {
-    std::mt19937 random(7);
-    std::vector<std::string> words;
-    for (int i = 0; i < 4000; ++i) {
-        std::string word;
-        const int length = 3 + static_cast<int>(random() % 7);
-        for (int c = 0; c < length; ++c)
-            word += static_cast<char>('a' + random() % 26);
-        words.push_back(word);
-    }
-    return words;
-}
-
-// About 200 characters of words; one in three holds "lorem ipsum dolor", one in a thousand
-// "Дом", one in ten thousand "quartz" and another "№5", every other one of the oldest 50,000 "ü".
-std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {
-    std::string text = "item " + std::to_string(i);
-    if (i % 3 == 0)
-        text += " lorem ipsum dolor";
-    if (i % 1000 == 17)
-        text += " Дом";
-    if (i % 10'000 == 4321)
-        text += " quartz";
-    if (i % 10'000 == 777)
-        text += " №5";
-    while (text.size() < 200)
-        text += " " + words[random() % words.size()];
-    // Common among the oldest 50,000 rows only: at 100k and beyond, absent from the newest rows
-    // (added last, so the other rows stay as they were).
-    if (i < 50'000 && i % 2 == 0)
-        text += " ü";
-    return text;
-}
-
-// One history of n text items per size, written once per run into a temp folder.
-const std::filesystem::path& history(int n) {
-    static std::map<int, std::unique_ptr<test::TempDir>> folders;
-    static std::map<int, std::filesystem::path> files;
-    auto& folder = folders[n];
-    if (folder)
-        return files[n];
-    folder = std::make_unique<test::TempDir>();
-    files[n] = *folder / "history.sqlite3";
-    SQLiteHistoryDatabase db(files[n]);
-    (void)db.open();
-    const auto words = vocabulary();
-    std::mt19937 random(11);
-    for (int first = 0; first < n; first += 50'000) {
-        std::vector<ClipboardItem> batch;
-        for (int i = first; i < std::min(n, first + 50'000); ++i) {
-            ClipboardItem item;
-            item.id = Uuid::generate();
-            item.kind = ItemKind::text;
-            item.text = itemText(i, words, random);
-            item.createdAt = Date{1'600'000'000.0 + i};
-            item.sourceBundleID = "com.example.app" + std::to_string(i % 7);
-            item.sourceAppName = "App " + std::to_string(i % 7);
-            batch.push_back(std::move(item));
-        }
-        db.insertBatch(batch);
-    }
-    db.close();
-    return files[n];
-}
-
 // The first page of a search, as a view's first call of `filtered` reads it.
 void searchFirstPage(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const char* query = queries[state.range(1)];
-    SQLiteHistoryDatabase db(history(n));
+    SQLiteHistoryDatabase db(bench::searchHistory(n));
     (void)db.open();
     std::size_t found = 0;
     for (auto _ : state) {
@@ -105,7 +43,7 @@ void searchFirstPage(benchmark::State& state) {
 // One new text written to a history of n items (its trigger lists it for the index).
 void insertOneText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    SQLiteHistoryDatabase db(history(n));
+    SQLiteHistoryDatabase db(bench::searchHistory(n));
     (void)db.open();
     const auto words = vocabulary();
     std::mt19937 random(13);
@@ -131,7 +69,7 @@ void insertOneText(benchmark::State& state) {
 
 // The file's size, index included, after a history of n items is written.
 void fileSize(benchmark::State& state) {
-    const auto& file = history(static_cast<int>(state.range(0)));
+    const auto& file = bench::searchHistory(static_cast<int>(state.range(0)));
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
         bytes = std::filesystem::file_size(file);
@@ -148,19 +86,10 @@ void dropIndex(const std::filesystem::path& file) {
     sqlite3_close(raw);
 }
 
-// Builds the index the opening left owed, as the store does in the background.
-bool buildIndex(SQLiteHistoryDatabase& db) {
-    if (!db.searchIndexBuildOwed())
-        return true;
-    const bool complete = db.startSearchIndexBuild()->run();
-    db.searchIndexBuilt(complete);
-    return complete;
-}
-
 // Opening a history without its index (the first start after an update): the opening only lists
 // the rows, a build apart indexes them. Against plain opening of the same file.
 void openHistory(benchmark::State& state) {
-    const auto& file = history(static_cast<int>(state.range(0)));
+    const auto& file = bench::searchHistory(static_cast<int>(state.range(0)));
     const bool missing = state.range(1) == 1;
     for (auto _ : state) {
         if (missing) {
@@ -180,7 +109,7 @@ void openHistory(benchmark::State& state) {
 
 // The build apart that such an opening leaves, on the background connection.
 void buildMissingIndex(benchmark::State& state) {
-    const auto& file = history(static_cast<int>(state.range(0)));
+    const auto& file = bench::searchHistory(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         dropIndex(file);

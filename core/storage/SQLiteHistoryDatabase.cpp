@@ -2,6 +2,7 @@
 
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
+#include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/Statement.h"
 #include "core/support/Log.h"
@@ -229,7 +230,7 @@ void SQLiteHistoryDatabase::cancelBackgroundWork() {
 
 bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
     std::lock_guard lock(queue_);
-    return searchIndexBuildOwed_ && db_;
+    return searchIndexBuildOwed_ && db_ && !build_;
 }
 
 std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild() {
@@ -239,8 +240,12 @@ std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild()
     return build_;
 }
 
-void SQLiteHistoryDatabase::searchIndexBuilt(bool complete) {
+void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build,
+                                             bool complete) {
     std::lock_guard lock(queue_);
+    // A build that a reopening cancelled (or a closing) tells of a file that is no longer open.
+    if (!build || build != build_)
+        return;
     build_.reset();
     if (!complete || !db_ || !searchIndexBuildOwed_)
         return;
@@ -255,12 +260,9 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     if (!db_)
         return;
     if (searchIndex::prepare(db_)) {
-        const auto limit = searchIndex::openingCatchUpLimit;
-        const auto listed = searchIndex::listedRowCount(db_, limit + 1);
-        if (listed > limit)
-            searchIndexBuildOwed_ = true;
-        else
-            searchIndexReady_ = listed >= 0 && searchIndex::catchUp(db_);
+        const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit);
+        searchIndexBuildOwed_ = caught == searchIndex::CatchUp::tooMuch;
+        searchIndexReady_ = caught == searchIndex::CatchUp::done;
     }
     if (!searchIndexReady_ && !searchIndexBuildOwed_)
         Log::error(logCategory, std::string("Cannot make the search index (") +
@@ -275,7 +277,25 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
         return false;
     const int stepped = listed.step();
     listed.rewind();
-    return stepped == SQLITE_DONE || (stepped == SQLITE_ROW && searchIndex::catchUp(db_));
+    if (stepped != SQLITE_ROW)
+        return stepped == SQLITE_DONE;
+    switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
+    case searchIndex::CatchUp::done:
+        return true;
+    case searchIndex::CatchUp::tooMuch:
+        searchIndexOutgrown();
+        return false;
+    case searchIndex::CatchUp::failed:
+        return false;
+    }
+    return false;
+}
+
+void SQLiteHistoryDatabase::searchIndexOutgrown() {
+    // Too much to index while the caller waits: a build apart does it, searches compare every
+    // row meanwhile.
+    searchIndexReady_ = false;
+    searchIndexBuildOwed_ = true;
 }
 
 void SQLiteHistoryDatabase::recordIntegrity(IntegrityResult result) {

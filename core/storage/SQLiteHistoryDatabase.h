@@ -92,14 +92,15 @@ public:
     void setDamageHandler(std::function<void()> handler);
     // Whether searches are narrowed by the search index (else they compare every row).
     bool hasSearchIndex() const;
-    // The opening found more rows to index than it indexes at once (a new index, or many rows
-    // changed by another program): a build on a connection apart is owed, and searches compare
-    // every row until it is done.
+    // The opening, a search or a batch found more to index than is indexed at once (a new
+    // index, a very large text, many rows changed by another program): a build on a connection
+    // apart is owed and not started yet, and searches compare every row until it is done.
     bool searchIndexBuildOwed() const;
     // A build to run on another thread; close() and open() cancel it and wait for it to end.
     std::shared_ptr<SearchIndexBuild> startSearchIndexBuild();
-    // Its outcome: a complete build lets searches use the index from now on.
-    void searchIndexBuilt(bool complete);
+    // The outcome of `build`: a complete build lets searches use the index from now on. That of
+    // a build other than the one started last (one a reopening cancelled) changes nothing.
+    void searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build, bool complete);
     // Applies now and at later openings.
     void setBusyTimeout(int milliseconds);
     // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
@@ -194,6 +195,7 @@ private:
     // Indexes the rows changed since the index was last brought up to date; false when it
     // cannot, and the search must compare every row.
     bool searchIndexIsCurrent();
+    void searchIndexOutgrown();
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
     void closeLocked();

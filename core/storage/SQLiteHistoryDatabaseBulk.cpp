@@ -2,6 +2,7 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 
 #include "core/storage/HistorySql.h"
+#include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
 
@@ -155,7 +156,26 @@ bool SQLiteHistoryDatabase::clearSource(const std::optional<std::string>& source
 
 bool SQLiteHistoryDatabase::clearAll() {
     std::lock_guard lock(queue_);
-    return execWrite("DELETE FROM items;");
+    if (!searchIndexReady_ && !searchIndexBuildOwed_)
+        return execWrite("DELETE FROM items;");
+    if (!execWrite("BEGIN IMMEDIATE;"))
+        return false;
+    if (!execWrite("DELETE FROM items;")) {
+        exec("ROLLBACK;");
+        return false;
+    }
+    // With no row left, the index is emptied whole; should that fail, the deleted rows stay
+    // listed and are indexed later.
+    const bool cleared = searchIndex::clear(db_);
+    if (!execWrite("COMMIT;")) {
+        exec("ROLLBACK;");
+        return false;
+    }
+    if (cleared) {
+        searchIndexReady_ = true;
+        searchIndexBuildOwed_ = false;
+    }
+    return true;
 }
 
 std::int64_t SQLiteHistoryDatabase::unprotectedCount() {

@@ -3,6 +3,7 @@
 
 #include "core/storage/HistorySql.h"
 #include "core/storage/ItemRow.h"
+#include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
@@ -256,9 +257,15 @@ bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& 
         noteFailure(SQLITE_ERROR);
     }
     // The batch's rows are indexed with it, so that the next search does not wait for them; on a
-    // failure they stay listed and are indexed later.
-    if (stored && searchIndexReady_)
-        searchIndex::indexListedRows(db_, std::numeric_limits<std::int64_t>::max());
+    // failure they stay listed and are indexed later. More than is indexed at once is left to a
+    // build apart.
+    if (stored && searchIndexReady_) {
+        const auto part = searchIndex::ListedPart::measure(db_, searchIndex::catchUpLimit);
+        if (part && part->fitsWhole(searchIndex::catchUpLimit))
+            part->index(db_);
+        else if (part)
+            searchIndexOutgrown();
+    }
     // A failed row undoes the whole batch, so the caller can keep its source and try again.
     if (stored && execWrite("COMMIT;"))
         return true;

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -266,13 +265,11 @@ std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost) {
     return count;
 }
 
-std::optional<std::int64_t> indexListedRows(sqlite3* db, std::int64_t atMost) {
-    // The part's rows are taken by their range: nothing else writes while the caller's
-    // transaction holds the file. One statement of each kind for the whole part, since the index
-    // table writes what it holds to the file at the end of every statement.
+bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last) {
+    // The rows are taken by their range: nothing else writes while the caller's transaction
+    // holds the file. One statement of each kind for the whole part, since the index table
+    // writes what it holds to the file at the end of every statement.
     Statements s(db);
-    auto* range = s.prepare("SELECT min(item_rowid), max(item_rowid), count(*) FROM (SELECT "
-                            "item_rowid FROM items_search_pending ORDER BY item_rowid LIMIT ?);");
     const std::string listed = " FROM items_search_pending WHERE item_rowid BETWEEN ?1 AND ?2";
     auto* drop =
         s.prepare("DELETE FROM items_search WHERE rowid IN (SELECT item_rowid" + listed + ");");
@@ -280,32 +277,26 @@ std::optional<std::int64_t> indexListedRows(sqlite3* db, std::int64_t atMost) {
                           indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" +
                           listed + ");");
     auto* done = s.prepare("DELETE" + listed + ";");
-    if (!range || !drop || !add || !done)
-        return std::nullopt;
-    sqlite3_bind_int64(range, 1, atMost);
-    if (sqlite3_step(range) != SQLITE_ROW)
-        return std::nullopt;
-    const std::int64_t count = sqlite3_column_int64(range, 2);
-    if (count == 0)
-        return 0;
-    const std::int64_t first = sqlite3_column_int64(range, 0);
-    const std::int64_t last = sqlite3_column_int64(range, 1);
+    if (!drop || !add || !done)
+        return false;
     for (auto* statement : {drop, add, done}) {
         sqlite3_bind_int64(statement, 1, first);
         sqlite3_bind_int64(statement, 2, last);
         if (sqlite3_step(statement) != SQLITE_DONE)
-            return std::nullopt;
+            return false;
     }
-    return count;
+    return true;
 }
 
-bool catchUp(sqlite3* db) {
-    if (!run(db, "BEGIN IMMEDIATE;"))
+bool clear(sqlite3* db) {
+    if (!run(db, "SAVEPOINT clear_search_index;"))
         return false;
-    if (indexListedRows(db, std::numeric_limits<std::int64_t>::max()) && run(db, "COMMIT;"))
-        return true;
-    run(db, "ROLLBACK;");
-    return false;
+    const bool cleared = run(db, "DROP TABLE items_search;") && run(db, createTable) &&
+                         run(db, "DELETE FROM items_search_pending;");
+    if (!cleared)
+        run(db, "ROLLBACK TO clear_search_index;");
+    run(db, "RELEASE clear_search_index;");
+    return cleared;
 }
 
 std::string foldedQuery(std::string_view query) {

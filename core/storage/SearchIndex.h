@@ -38,15 +38,14 @@ bool prepare(sqlite3* db);
 
 // How many rows are listed, counting up to `atMost`; -1 when the list cannot be read.
 std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost);
-// Indexes again up to `atMost` listed rows, lowest rowid first, and takes them off the list,
-// within the caller's transaction. How many it did; nothing on a failure.
-std::optional<std::int64_t> indexListedRows(sqlite3* db, std::int64_t atMost);
-// Every listed row, in one transaction of its own; false (nothing changed) on a failure.
-bool catchUp(sqlite3* db);
-
-// Listed rows that an opening indexes at once (about a tenth of a second); more are left to a
-// SearchIndexBuild, and searches compare every row until it is done.
-inline constexpr std::int64_t openingCatchUpLimit = 2000;
+// Indexes again the listed rows whose rowids are from `first` to `last` and takes them off the
+// list, within the caller's transaction; false on a failure (the rows stay listed). ListedPart.h
+// tells which rows to take at once.
+bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last);
+// Empties the index and its list within the caller's transaction, for a table `items` just
+// emptied: at once, where indexing the deleted rows one by one takes seconds. False (nothing
+// changed) on a failure.
+bool clear(sqlite3* db);
 
 // The search text as it is compared: trimmed, then case-folded.
 std::string foldedQuery(std::string_view query);

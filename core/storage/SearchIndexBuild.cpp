@@ -1,5 +1,6 @@
 #include "core/storage/SearchIndexBuild.h"
 
+#include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
@@ -13,12 +14,12 @@ bool run(sqlite3* db, const char* sql) {
 }
 
 // One part in a transaction of its own: how many rows it indexed, or nothing on a failure.
-std::optional<std::int64_t> indexPart(sqlite3* db, std::int64_t rows) {
+std::optional<std::int64_t> indexPart(sqlite3* db, searchIndex::Work limit) {
     if (!run(db, "BEGIN IMMEDIATE;"))
         return std::nullopt;
-    const auto done = searchIndex::indexListedRows(db, rows);
-    if (done && run(db, "COMMIT;"))
-        return done;
+    const auto part = searchIndex::ListedPart::measure(db, limit);
+    if (part && part->index(db) && run(db, "COMMIT;"))
+        return part->work.rows;
     run(db, "ROLLBACK;");
     return std::nullopt;
 }
@@ -33,7 +34,7 @@ bool SearchIndexBuild::run() {
     sqlite3_busy_timeout(db, 10'000);
     bool complete = searchIndex::registerFunctions(db);
     while (complete && !connection_.cancelled()) {
-        const auto done = indexPart(db, chunkRows);
+        const auto done = indexPart(db, {chunkRows, searchIndex::catchUpLimit.bytes});
         if (!done)
             complete = false;
         else if (*done == 0)

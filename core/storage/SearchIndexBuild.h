@@ -9,7 +9,8 @@ namespace tandle {
 
 // Indexes the rows the search index lists (see SearchIndex.h) on a connection of its own, for a
 // background thread while the program's own connection keeps reading and writing: a part of
-// `chunkRows` rows per transaction, so that a write of the program waits at most for one part.
+// `chunkRows` rows, or of as much text as the program indexes at once (at least one row), per
+// transaction, so that a write of the program waits at most for one part.
 // Rows changed meanwhile are listed again by the triggers and indexed before it ends. cancel()
 // stops it between two parts and waits until its connection is closed.
 class SearchIndexBuild {

@@ -110,9 +110,13 @@ std::vector<ClipboardItem> HistoryStore::fetchPage(const Filter& filter,
     auto cursor = [](const ClipboardItem* item) {
         return item ? std::optional<ClipboardItem>(*item) : std::nullopt;
     };
-    return database_.fetchPage(static_cast<std::int64_t>(pageSize), filter.appBundleID,
-                               filter.folderID, filter.category, filter.query, cursor(olderThan),
-                               cursor(newerThan));
+    auto page = database_.fetchPage(static_cast<std::int64_t>(pageSize), filter.appBundleID,
+                                    filter.folderID, filter.category, filter.query,
+                                    cursor(olderThan), cursor(newerThan));
+    // A search that found too much to index at once (a bulk change) leaves it to a build apart.
+    if (!filter.query.empty())
+        buildSearchIndexInBackground();
+    return page;
 }
 
 void HistoryStore::loadNewestPage() {

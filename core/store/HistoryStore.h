@@ -106,9 +106,9 @@ public:
     // opening checks it on the store's own connection, moves it aside unchanged, saves every
     // readable row into a new history, tells the user and reloads the window.
     void checkIntegrityInBackground();
-    // When the opening left rows of the search index to index (a new index, or many rows
-    // changed by another program), indexes them in the background on a connection of its own;
-    // searches compare every row until it is done.
+    // When the opening or a search left rows of the search index to index (a new index, a very
+    // large text, many rows changed at once), indexes them in the background on a connection of
+    // its own, unless a build already does; searches compare every row until it is done.
     void buildSearchIndexInBackground();
 
     // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a

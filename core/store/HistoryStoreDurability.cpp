@@ -230,9 +230,9 @@ void HistoryStore::buildSearchIndexInBackground() {
     executor_.runInBackground(TaskPriority::background, [this, &executor = executor_, build,
                                                          alive = std::weak_ptr<char>(lifetime_)] {
         const bool complete = build->run();
-        executor.postMain([this, alive, complete] {
+        executor.postMain([this, alive, build, complete] {
             if (!alive.expired())
-                database_.searchIndexBuilt(complete);
+                database_.searchIndexBuilt(build, complete);
         });
     });
 }

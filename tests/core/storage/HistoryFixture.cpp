@@ -3,7 +3,10 @@
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace tandle::test {
@@ -111,6 +114,18 @@ HistoryDatabaseTest::page(std::int64_t limit, const std::optional<ClipboardItem>
 std::vector<ClipboardItem> HistoryDatabaseTest::search(const std::string& query) {
     return db->fetchPage(100, std::nullopt, std::nullopt, ItemCategory::all, query, std::nullopt,
                          std::nullopt);
+}
+
+int sqliteShell(const std::filesystem::path& file, const std::string& sql, std::string& output) {
+    const auto script = file.parent_path() / "script.sql";
+    const auto said = file.parent_path() / "said.txt";
+    std::ofstream(script) << ".bail on\n" << sql << "\n";
+    const std::string command = "sqlite3 '" + file.string() + "' < '" + script.string() + "' > '" +
+                                said.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(said);
+    output.assign(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace tandle::test

@@ -1,14 +1,10 @@
+#include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <thread>
 
 namespace tandle::test {
@@ -18,20 +14,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using SearchIndexOpenFileTest = HistoryDatabaseTest;
-
-// Runs the SQL through the sqlite3 shell, as a user or a script of theirs would: the exit code,
-// and what the shell said in `output`.
-int sqliteShell(const std::filesystem::path& file, const std::string& sql, std::string& output) {
-    const auto script = file.parent_path() / "script.sql";
-    const auto said = file.parent_path() / "said.txt";
-    std::ofstream(script) << ".bail on\n" << sql << "\n";
-    const std::string command = "sqlite3 '" + file.string() + "' < '" + script.string() + "' > '" +
-                                said.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(said);
-    output.assign(std::istreambuf_iterator<char>(in), {});
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Rows past those a search compares among the newest, so that the index is asked.
 void addOlderRows(SQLiteHistoryDatabase& db, int count) {
@@ -158,7 +140,7 @@ TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheirInd
 // Searches compare every row meanwhile; a build on a connection apart indexes them while the
 // program reads and writes, and the rows written during it are found through the index after.
 TEST_F(SearchIndexOpenFileTest, MissingIndexIsBuiltApartWhileTheHistoryIsUsed) {
-    const int rows = static_cast<int>(searchIndex::openingCatchUpLimit) + 1500;
+    const int rows = static_cast<int>(searchIndex::catchUpLimit.rows) + 1500;
     addOlderRows(*db, rows);
     db->close();
     {
@@ -187,7 +169,7 @@ TEST_F(SearchIndexOpenFileTest, MissingIndexIsBuiltApartWhileTheHistoryIsUsed) {
     EXPECT_TRUE(db->deleteItem(written.front().id));
     apart.join();
     ASSERT_TRUE(complete);
-    db->searchIndexBuilt(complete);
+    db->searchIndexBuilt(build, complete);
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_FALSE(db->searchIndexBuildOwed());
 
@@ -201,7 +183,7 @@ TEST_F(SearchIndexOpenFileTest, MissingIndexIsBuiltApartWhileTheHistoryIsUsed) {
 
 // Closing the history stops a build; it is owed again at the next opening.
 TEST_F(SearchIndexOpenFileTest, BuildStoppedByClosingIsOwedAgain) {
-    addOlderRows(*db, static_cast<int>(searchIndex::openingCatchUpLimit) + 100);
+    addOlderRows(*db, static_cast<int>(searchIndex::catchUpLimit.rows) + 100);
     db->close();
     {
         RawSqlite raw(file);
@@ -211,7 +193,7 @@ TEST_F(SearchIndexOpenFileTest, BuildStoppedByClosingIsOwedAgain) {
     auto build = db->startSearchIndexBuild();
     db->close();
     EXPECT_FALSE(build->run());
-    db->searchIndexBuilt(false);
+    db->searchIndexBuilt(build, false);
     ASSERT_FALSE(db->open().has_value());
     EXPECT_FALSE(db->hasSearchIndex());
     EXPECT_TRUE(db->searchIndexBuildOwed());

@@ -1,4 +1,5 @@
 // The store after start-up: the search index the opening left to a build in the background.
+#include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "tests/core/store/HistoryStoreFixture.h"
 
@@ -8,6 +9,7 @@
 namespace tandle::test {
 namespace {
 
+using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
 class SearchIndexAtStartUp : public HistoryStoreFixture {
@@ -46,7 +48,7 @@ protected:
         return number;
     }
 
-    const int rowCount = static_cast<int>(searchIndex::openingCatchUpLimit) + 300;
+    const int rowCount = static_cast<int>(searchIndex::catchUpLimit.rows) + 300;
 };
 
 TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShowsAndRecords) {
@@ -66,6 +68,31 @@ TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShows
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
     EXPECT_THAT(store->search("ꙮ"), SizeIs(1));
     EXPECT_THAT(store->search("row 123"), SizeIs(11));
+}
+
+// Clear History on a large history, then a search: the search compares the rows left instead
+// of first indexing every deletion, and it starts the build that indexes them apart.
+TEST_F(SearchIndexAtStartUp, ClearHistoryIsIndexedByABuildTheNextSearchStarts) {
+    writeHistoryWithoutIndex();
+    openStore();
+    store->scheduleStartUpUpkeep();
+    executor.drain();
+    ASSERT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
+    store->addText("starred recipe ✓", "org.example.editor", "Editor");
+    store->toggleFavorite(store->items.get().front());
+
+    EXPECT_EQ(store->clearUnprotected(), rowCount);
+    EXPECT_THAT(store->search("recipe"), SizeIs(1));
+    EXPECT_THAT(store->search("row 12"), IsEmpty());
+    // Listed still: every deleted row, and the starred copy.
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), rowCount + 1);
+    EXPECT_EQ(executor.pendingBackground(), 1u);
+
+    executor.drain();
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), 1);
+    EXPECT_THAT(store->search("recipe"), SizeIs(1));
+    EXPECT_THAT(store->search("row 12"), IsEmpty());
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#include "bench/store/SearchHistory.h"
+
+#include "tests/support/TempDir.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+
+namespace tandle::bench {
+
+std::vector<std::string> vocabulary() {
+    std::mt19937 random(7);
+    std::vector<std::string> words;
+    for (int i = 0; i < 4000; ++i) {
+        std::string word;
+        const int length = 3 + static_cast<int>(random() % 7);
+        for (int c = 0; c < length; ++c)
+            word += static_cast<char>('a' + random() % 26);
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {
+    std::string text = "item " + std::to_string(i);
+    if (i % 3 == 0)
+        text += " lorem ipsum dolor";
+    if (i % 1000 == 17)
+        text += " Дом";
+    if (i % 10'000 == 4321)
+        text += " quartz";
+    if (i % 10'000 == 777)
+        text += " №5";
+    while (text.size() < 200)
+        text += " " + words[random() % words.size()];
+    // Common among the oldest 50,000 rows only: at 100k and beyond, absent from the newest rows
+    // (added last, so the other rows stay as they were).
+    if (i < 50'000 && i % 2 == 0)
+        text += " ü";
+    return text;
+}
+
+const std::filesystem::path& searchHistory(int n) {
+    static std::map<int, std::unique_ptr<test::TempDir>> folders;
+    static std::map<int, std::filesystem::path> files;
+    auto& folder = folders[n];
+    if (folder)
+        return files[n];
+    folder = std::make_unique<test::TempDir>();
+    files[n] = *folder / "history.sqlite3";
+    SQLiteHistoryDatabase db(files[n]);
+    (void)db.open();
+    const auto words = vocabulary();
+    std::mt19937 random(11);
+    for (int first = 0; first < n; first += 50'000) {
+        std::vector<ClipboardItem> batch;
+        for (int i = first; i < std::min(n, first + 50'000); ++i) {
+            ClipboardItem item;
+            item.id = Uuid::generate();
+            item.kind = ItemKind::text;
+            item.text = itemText(i, words, random);
+            item.createdAt = Date{1'600'000'000.0 + i};
+            item.sourceBundleID = "com.example.app" + std::to_string(i % 7);
+            item.sourceAppName = "App " + std::to_string(i % 7);
+            batch.push_back(std::move(item));
+        }
+        db.insertBatch(batch);
+    }
+    db.close();
+    // Rows a batch left listed are indexed as the program would, by a build apart.
+    (void)db.open();
+    buildIndex(db);
+    db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "lorem", std::nullopt,
+                 std::nullopt);
+    db.close();
+    // Merged into one segment, so that the figures do not follow how the rows were split into
+    // the transactions that indexed them.
+    sqlite3* raw = nullptr;
+    sqlite3_open(files[n].c_str(), &raw);
+    sqlite3_exec(raw, "INSERT INTO items_search(items_search) VALUES('optimize');", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(raw);
+    return files[n];
+}
+
+bool buildIndex(SQLiteHistoryDatabase& db) {
+    if (!db.searchIndexBuildOwed())
+        return true;
+    const auto build = db.startSearchIndexBuild();
+    const bool complete = build->run();
+    db.searchIndexBuilt(build, complete);
+    return complete;
+}
+
+} // namespace tandle::bench

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/storage/SQLiteHistoryDatabase.h"
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tandle::bench {
+
+// Words of three to nine random letters, the same at every run.
+std::vector<std::string> vocabulary();
+
+// About 200 characters of words; one in three holds "lorem ipsum dolor", one in a thousand
+// "Дом", one in ten thousand "quartz" and another "№5", every other one of the oldest 50,000 "ü".
+std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random);
+
+// One history of n text items per size, its search index complete, written once per run into a
+// temp folder and closed cleanly.
+const std::filesystem::path& searchHistory(int n);
+
+// Builds the index the opening left owed, as the store does in the background.
+bool buildIndex(SQLiteHistoryDatabase& db);
+
+} // namespace tandle::bench

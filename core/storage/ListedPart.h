@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct sqlite3;
+
+namespace tandle::searchIndex {
+
+// What indexing rows again costs: how many, and the bytes of their values read and written
+// (what the rows hold now, and what the index held of them before).
+struct Work {
+    std::int64_t rows = 0;
+    std::int64_t bytes = 0;
+};
+
+// What the program's own connection indexes at once (about a tenth of a second): at an opening,
+// before a search and at the end of a batch. A list that needs more is left to a
+// SearchIndexBuild, and searches compare every row until it is done.
+inline constexpr Work catchUpLimit{2000, 512 * 1024};
+
+// The first rows the search index lists (see SearchIndex.h), lowest rowid first: as many as fit
+// in a limit, and at least one whatever its size.
+struct ListedPart {
+    std::int64_t first = 0; // rowids: every listed row from first to last is in the part
+    std::int64_t last = 0;
+    Work work;
+    bool whole = false; // no row is listed past it
+
+    // Measured from the rows' headers, within the caller's transaction: no value is read, so a
+    // row of 50 MB costs what a short one does. Nothing when the list cannot be read.
+    static std::optional<ListedPart> measure(sqlite3* db, Work limit);
+
+    // Whether the part is every listed row and within `limit`.
+    bool fitsWhole(Work limit) const { return whole && work.bytes <= limit.bytes; }
+    bool empty() const { return work.rows == 0; }
+
+    // Indexes the part's rows again and takes them off the list, within the caller's
+    // transaction; false (its rows left listed) on a failure.
+    bool index(sqlite3* db) const;
+};
+
+enum class CatchUp {
+    done,    // nothing is listed any more
+    tooMuch, // the listed rows need more than the limit: nothing was done
+    failed,  // nothing was done
+};
+
+// Indexes every listed row in a transaction of its own when they fit in `limit`.
+CatchUp catchUp(sqlite3* db, Work limit);
+
+} // namespace tandle::searchIndex
