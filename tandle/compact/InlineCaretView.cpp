@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tandle {
 
 namespace {
@@ -325,8 +327,13 @@ void InlineCaretView::syncRows() {
         textPalette.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
         emptyText_->setPalette(textPalette);
     }
-    if (!same && isVisible())
-        rowsBox_->adjustSize();
+    if (!same) {
+        // The box takes its rows' height at once, so the highlight can be scrolled to before
+        // the next layout pass; its width stays the list's, also while the list is empty or
+        // hidden: rows laid out in a box shrunk to an empty list's would stay zero wide.
+        rowsBox_->resize(list_->viewport()->width(),
+                         std::max(list_->viewport()->height(), rowsLayout_->sizeHint().height()));
+    }
     rowsCameIntoView();
 }
 

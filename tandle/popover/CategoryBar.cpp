@@ -288,6 +288,10 @@ CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
     appFilter_->setAutoRaise(true);
     // The search field keeps the keyboard: a focus frame would stay on the button after use.
     appFilter_->setFocusPolicy(Qt::NoFocus);
+    // A borderless menu: no bezel in any state. The style's hover panel would also stay drawn
+    // after the menu closes, as the menu took the pointer's leave.
+    appFilter_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; "
+                                             "padding: 1px 2px; }"));
     appFilter_->setPopupMode(QToolButton::InstantPopup);
     QFont caption = font();
     caption.setPixelSize(10);

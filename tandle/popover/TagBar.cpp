@@ -15,9 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollBar>
+#include <QPointer>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -191,17 +190,11 @@ TagChip* asChip(QToolButton* button) {
 
 TagBar::TagBar(HistoryRowActions& rows, PopoverTags& tags, std::function<QColor()> accent,
                QWidget* parent)
-    : QScrollArea(parent), rows_(rows), tags_(tags), accent_(std::move(accent)),
-      content_(new QWidget(this)), row_(new QHBoxLayout(content_)), allChip_(new TagChip(content_)),
+    : SidewaysScroll(new QWidget, parent), rows_(rows), tags_(tags), accent_(std::move(accent)),
+      content_(widget()), row_(new QHBoxLayout(content_)), allChip_(new TagChip(content_)),
       newTagChip_(new TagChip(content_)) {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    setFixedHeight(26);
     row_->setContentsMargins(10, 3, 10, 3);
     row_->setSpacing(5);
-    setWidget(content_);
 
     PopoverModel& model = rows_.model();
     allChip_->setToolTip(QStringLiteral("View all tagged items"));
@@ -260,14 +253,32 @@ void TagBar::rebuildTagChips(const std::vector<CustomTag>& tags) {
     }
 }
 
-// A plain mouse wheel only turns vertically: here it moves the row sideways.
-void TagBar::wheelEvent(QWheelEvent* event) {
-    const QPoint delta = event->angleDelta();
-    const int turn = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-    QScrollBar* bar = horizontalScrollBar();
-    const int before = bar->value();
-    bar->setValue(before - turn * bar->singleStep() / 40);
-    event->setAccepted(bar->value() != before);
+QToolButton* TagBar::chosenChip() const {
+    const std::optional<Uuid> chosen = rows_.model().state().selectedTagID;
+    if (!chosen)
+        return allChip_;
+    for (const TagSlot& slot : tagChips_)
+        if (slot.id == *chosen)
+            return slot.chip;
+    return allChip_;
+}
+
+// A tag chosen from the Tags tab's menu, or a chip half past the edge that was clicked, comes
+// whole into view; the row is not moved while the choice stays.
+void TagBar::revealChosenChip() {
+    const std::optional<Uuid> chosen = rows_.model().state().selectedTagID;
+    if (chosen == revealed_)
+        return;
+    revealed_ = chosen;
+    QToolButton* chip = chosenChip();
+    // After the row has its new chips laid out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, chip = QPointer<QToolButton>(chip)] {
+            if (chip && chip->isVisibleTo(this))
+                ensureWidgetVisible(chip, 10, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 void TagBar::refresh() {
@@ -323,6 +334,7 @@ void TagBar::refresh() {
     newTag.padding = 7;
     newTag.spacing = 3;
     asChip(newTagChip_)->setLook(newTag);
+    revealChosenChip();
 }
 
 } // namespace tandle

@@ -3,12 +3,13 @@
 // Before any Qt header: Qt's `emit` macro would break the core's signal headers after it.
 #include "core/model/CustomTag.h"
 #include "core/support/Signal.h"
+#include "tandle/presentation/SidewaysScroll.h"
 
 #include <QColor>
 #include <QIcon>
-#include <QScrollArea>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;
@@ -20,8 +21,8 @@ class HistoryRowActions;
 class PopoverTags;
 
 // "All Tags", one chip per tag oldest first with its count, and "New Tag", in a row that
-// scrolls sideways; shown while the Tags category is chosen.
-class TagBar final : public QScrollArea {
+// scrolls sideways; shown while the Tags category is chosen. The chosen chip is kept in view.
+class TagBar final : public SidewaysScroll {
 public:
     TagBar(HistoryRowActions& rows, PopoverTags& tags, std::function<QColor()> accent,
            QWidget* parent = nullptr);
@@ -32,9 +33,6 @@ public:
     // when the tags change.
     void refresh();
 
-protected:
-    void wheelEvent(QWheelEvent* event) override;
-
 private:
     struct TagSlot {
         Uuid id;
@@ -42,6 +40,8 @@ private:
         QToolButton* chip;
     };
     void rebuildTagChips(const std::vector<CustomTag>& tags);
+    QToolButton* chosenChip() const;
+    void revealChosenChip();
 
     HistoryRowActions& rows_;
     PopoverTags& tags_;
@@ -53,6 +53,7 @@ private:
     std::vector<TagSlot> tagChips_;
     QColor newTagInk_;
     QIcon newTagSymbol_;
+    std::optional<Uuid> revealed_;
     Connection modelChanged_;
     Connection foldersChanged_;
     Connection itemsChanged_;

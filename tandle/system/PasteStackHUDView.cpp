@@ -285,13 +285,13 @@ private:
     PasteStackHUDView& view_;
 };
 
-// The stack's keys, as labels only, on one row.
+// The stack's keys, as labels only: one line, or two when the desktop's key names leave the
+// words no room on one.
 class Hints : public QWidget {
 public:
-    static constexpr int lineHeight = 22;
-
     explicit Hints(PasteStackHUDView& view) : QWidget(&view), view_(view) {
-        setFixedHeight(PasteStackHUDView::hintsHeight);
+        setFixedHeight(PasteStackHUDView::hintsHeight(
+            PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth).lines()));
     }
 
 protected:
@@ -300,17 +300,22 @@ protected:
         const PasteStackHUDView::HintRow row = PasteStackHUDView::hintRow(width());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double middle = 2 + lineHeight / 2.0;
         const std::size_t n = row.hints.size();
         const auto widthOf = [&](std::size_t i) {
-            const auto& hint = row.hints[i];
-            return textWidth(hint.text, PasteStackHUDView::hintFont(hint)) +
-                   (hint.isKeyCap ? 2 * row.capPadding : 0);
+            return PasteStackHUDView::hintsWidthOf(row, i, i + 1);
         };
+        // The exit cap and its label sit at the right edge, of the first line or the second.
+        const std::size_t exitFrom = n - 2;
         double x = 0;
+        double middle = 2 + PasteStackHUDView::hintLineHeight / 2.0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (i == n - 2) // the exit cap and its label sit at the right edge
-                x = std::max<double>(x, width() - (widthOf(n - 2) + row.spacing + widthOf(n - 1)));
+            if (i == row.secondLine) {
+                x = 0;
+                middle += PasteStackHUDView::hintLineHeight + PasteStackHUDView::hintLineSpacing;
+            }
+            if (i == exitFrom)
+                x = std::max<double>(x,
+                                     width() - PasteStackHUDView::hintsWidthOf(row, exitFrom, n));
             const double w = widthOf(i);
             paintHint(p, theme, row.hints[i], i, QRectF(x, middle - 9, w, 18));
             x += w + row.spacing;
@@ -476,7 +481,8 @@ int PasteStackHUDView::listHeight(int count) {
 
 int PasteStackHUDView::shownListHeight(int count) {
     // The panel keeps its size: what does not fit scrolls.
-    const int room = panelHeight - 2 * cardMargin - headerHeight - hintsHeight - 2 * spacing;
+    const int room = panelHeight - 2 * cardMargin - headerHeight -
+                     hintsHeight(hintRow(hintsWidth).lines()) - 2 * spacing;
     return std::min(listHeight(count), room);
 }
 
@@ -486,27 +492,34 @@ QFont PasteStackHUDView::hintFont(const KeyHint& hint) {
     return hudFont(11, hint.text == QStringLiteral("·") ? QFont::Bold : QFont::Medium);
 }
 
+int PasteStackHUDView::hintsWidthOf(const HintRow& row, std::size_t from, std::size_t to) {
+    int total = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const KeyHint& hint = row.hints[i];
+        total += textWidth(hint.text, hintFont(hint)) + (hint.isKeyCap ? 2 * row.capPadding : 0);
+    }
+    return total + row.spacing * std::max(0, int(to - from) - 1);
+}
+
+int PasteStackHUDView::hintsHeight(int lines) {
+    return 2 + lines * hintLineHeight + (lines - 1) * hintLineSpacing;
+}
+
 PasteStackHUDView::HintRow PasteStackHUDView::hintRow(int available) {
-    const auto widthOf = [](const HintRow& row) {
-        int total = 0;
-        for (const KeyHint& hint : row.hints)
-            total +=
-                textWidth(hint.text, hintFont(hint)) + (hint.isKeyCap ? 2 * row.capPadding : 0);
-        return total + row.spacing * (int(row.hints.size()) - 1);
-    };
-    HintRow row{keyHints(), 6, 6};
-    if (widthOf(row) <= available)
+    const std::size_t n = keyHints().size();
+    HintRow row{keyHints(), 6, 6, n};
+    if (hintsWidthOf(row, 0, n) <= available)
         return row;
-    // The desktop's key names are longer than the glyphs: the caps and gaps draw closer first,
-    // then the long label gives way. The words and the separator stay.
+    // The desktop's key names are longer than the glyphs: the caps and gaps draw closer, and
+    // when that is not enough the exit pair takes a line of its own. No word is cut.
     row.spacing = 3;
     row.capPadding = 3;
-    const int over = widthOf(row) - available;
-    if (over > 0) {
-        KeyHint& paste = row.hints[1];
-        paste.text = QFontMetrics(hintFont(paste))
-                         .elidedText(paste.text, Qt::ElideRight,
-                                     textWidth(paste.text, hintFont(paste)) - over);
+    if (hintsWidthOf(row, 0, n) <= available)
+        return row;
+    row.secondLine = n - 2;
+    if (hintsWidthOf(row, 0, n - 2) <= available) {
+        row.spacing = 6;
+        row.capPadding = 6;
     }
     return row;
 }

@@ -63,14 +63,20 @@ public:
     static int shownListHeight(int count);
     static bool showsScrollIndicators(int count);
     static const std::vector<KeyHint>& keyHints();
-    // The hints as drawn on their one row of `available` width: the full forms when they fit,
-    // else the compact ones.
+    // The hints as drawn in `available` width: one line when they fit, else the exit cap and
+    // its label on a second line at the right edge, so every word reads whole.
     struct HintRow {
         std::vector<KeyHint> hints;
         int spacing;
-        int capPadding; // left and right inside a key cap
+        int capPadding;         // left and right inside a key cap
+        std::size_t secondLine; // index of the first hint on the second line; hints.size() if none
+        int lines() const { return secondLine < hints.size() ? 2 : 1; }
     };
     static HintRow hintRow(int available);
+    // The width of hints [from, to) laid out in `row`.
+    static int hintsWidthOf(const HintRow& row, std::size_t from, std::size_t to);
+    // The height of the hints' block: the extra margin above and one line or two.
+    static int hintsHeight(int lines);
     static QFont hintFont(const KeyHint& hint);
     static QString closeToolTip();
 
@@ -79,7 +85,8 @@ public:
     static constexpr int cardMargin = 14;
     static constexpr int spacing = 10;
     static constexpr int headerHeight = 26;
-    static constexpr int hintsHeight = 24; // one row of hints
+    static constexpr int hintLineHeight = 22;
+    static constexpr int hintLineSpacing = 4;
     static constexpr int hintsWidth = cardWidth - 2 * cardMargin;
     static constexpr int rowHeight = 34;
     static constexpr int rowSpacing = 5;

@@ -189,20 +189,23 @@ private slots:
         HUDFixture f;
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
         QScrollArea* list = viewOf(f)->list();
-        // Within the fixed panel the list takes what is left, 262, and scrolls the rest.
-        QCOMPARE(list->height(), std::min(height, 262));
-        QCOMPARE(PasteStackHUDView::shownListHeight(count), std::min(height, 262));
+        // Within the fixed panel the list takes what the header and the hints leave (262 beside
+        // one line of hints, 236 beside two) and scrolls the rest.
+        const int lines = PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth).lines();
+        const int room = lines == 1 ? 262 : 236;
+        QCOMPARE(list->height(), std::min(height, room));
+        QCOMPARE(PasteStackHUDView::shownListHeight(count), std::min(height, room));
         QCOMPARE(list->verticalScrollBarPolicy(),
                  indicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 
-    void panelKeepsItsSizeAndTheHintsTheirRow_data() {
+    void panelKeepsItsSizeAndEveryHintReadsWhole_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("one") << 1;
         QTest::newRow("seven") << 7;
         QTest::newRow("forty") << 40;
     }
-    void panelKeepsItsSizeAndTheHintsTheirRow() {
+    void panelKeepsItsSizeAndEveryHintReadsWhole() {
         QFETCH(int, count);
         HUDFixture f;
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
@@ -213,24 +216,31 @@ private slots:
         const QRect list = view->list()->geometry();
         QVERIFY(list.bottom() < view->height());
 
+        // Every hint reads whole, each line within the card, whatever the key names' width.
         const PasteStackHUDView::HintRow row =
             PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth);
-        int width = row.spacing * (int(row.hints.size()) - 1);
         QStringList texts;
-        for (const auto& hint : row.hints) {
-            width += QFontMetrics(PasteStackHUDView::hintFont(hint)).horizontalAdvance(hint.text) +
-                     (hint.isKeyCap ? 2 * row.capPadding : 0);
+        for (const auto& hint : row.hints)
             texts << hint.text;
-        }
-        QVERIFY2(width <= PasteStackHUDView::hintsWidth, qPrintable(texts.join(' ')));
-        QCOMPARE(row.hints.front().text, QStringLiteral("Ctrl+V"));
+        QCOMPARE(texts, (QStringList{"Ctrl+V", "Paste & Advance", "·", "Shift+↑↓", "Select",
+                                     "Shift+Esc", "Exit"}));
+        const std::size_t n = row.hints.size();
+        const auto lineWidth = [&](std::size_t from, std::size_t to) {
+            int width = row.spacing * (int(to - from) - 1);
+            for (std::size_t i = from; i < to; ++i)
+                width += QFontMetrics(PasteStackHUDView::hintFont(row.hints[i]))
+                             .horizontalAdvance(row.hints[i].text) +
+                         (row.hints[i].isKeyCap ? 2 * row.capPadding : 0);
+            return width;
+        };
+        QVERIFY2(lineWidth(0, row.secondLine) <= PasteStackHUDView::hintsWidth,
+                 qPrintable(texts.join(' ')));
+        if (row.secondLine < n)
+            QVERIFY(lineWidth(row.secondLine, n) <= PasteStackHUDView::hintsWidth);
+        // The exit pair is what moves to a second line, never a word of the first.
+        QVERIFY(row.secondLine == n || row.secondLine == n - 2);
         for (const QChar glyph : {u'⌘', u'⌃', u'⌥', u'⇧'})
             QVERIFY(!texts.join(' ').contains(glyph));
-        // Shift in words and the separator, however narrow the font.
-        QVERIFY(texts.contains(QStringLiteral("Shift+↑↓")));
-        QVERIFY(texts.contains(QStringLiteral("Shift+Esc")));
-        QVERIFY(texts.contains(QStringLiteral("·")));
-        QCOMPARE(row.hints.back().text, QStringLiteral("Exit"));
     }
 
     void movingTheCursorOutOfViewScrollsItsRowToTheCentre() {

@@ -408,6 +408,13 @@ private slots:
         QWidget* stop = f.panel.nextInFocusChain();
         for (int i = 0; i < 500 && stop != &f.panel; ++i, stop = stop->nextInFocusChain())
             QVERIFY(!(stop == note || stop == apps) || !(stop->focusPolicy() & Qt::TabFocus));
+        // Its menu takes the pointer's leave, so the button may still think it lies under the
+        // pointer when the menu is gone: a borderless button draws the same either way.
+        const QImage plain = apps->grab().toImage();
+        apps->setAttribute(Qt::WA_UnderMouse, true);
+        const QImage hovered = apps->grab().toImage();
+        apps->setAttribute(Qt::WA_UnderMouse, false);
+        QCOMPARE(hovered, plain);
     }
 
     // The stack bar's "Paste All" shows its whole label, its symbol clear of the bar's edge;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 using namespace tandle;
@@ -317,6 +318,46 @@ private slots:
                        Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(bar.viewport(), &up);
         QCOMPARE(bar.horizontalScrollBar()->value(), 0);
+    }
+
+    // In a popover-wide row of three tags: a tag chosen past the edge (from the Tags tab's
+    // menu) comes into view, and the wheel, turned until it stops, shows New Tag whole.
+    void chipsPastTheEdgeComeIntoView() {
+        TagsFixture f;
+        std::vector<CustomTag> tags;
+        for (const char* name : {"Work projects", "Personal notes", "Receipts 2026"}) {
+            f.clock.advance(1);
+            tags.push_back(f.tag(name));
+        }
+        QWidget popover;
+        popover.setFixedWidth(350);
+        auto* column = new QVBoxLayout(&popover);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new TagBar{f.rowActions, f.tags, {}, &popover};
+        column->addWidget(bar);
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QCoreApplication::processEvents();
+        const auto whole = [bar](QToolButton* chip) {
+            const QRect shown(chip->mapTo(bar->viewport(), QPoint()), chip->size());
+            return QRect(QPoint(), bar->viewport()->size()).contains(shown);
+        };
+        QToolButton* receipts = bar->chips()[3];
+        QToolButton* newTag = bar->chips().back();
+        QVERIFY(!whole(receipts));
+
+        f.rowActions.model().update([&](PopoverState& s) { s.selectedTagID = tags[2].id; });
+        QTRY_VERIFY(whole(receipts));
+        f.rowActions.model().update([](PopoverState& s) { s.selectedTagID.reset(); });
+        QTRY_VERIFY(whole(bar->chips().front()));
+
+        const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+        for (int turn = 0; turn < 20 && !whole(newTag); ++turn) {
+            QWheelEvent down(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar->viewport(), &down);
+        }
+        QVERIFY(whole(newTag));
     }
 
     void onlyAPopoverRowDroppedOnAChipIsTaggedAndNotDeletedAfterwards() {

@@ -1,6 +1,10 @@
 #include "support/ProgramFixture.h"
 #include "support/QtTestRegistry.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
 using namespace tandle::test;
 
 // The whole program under a window manager with "displayStyle" set to "compact": the summon
@@ -49,6 +53,48 @@ private slots:
         QVERIFY(xdotool({"type", "--delay", "30", "newer"}));
         QVERIFY(xdotool({"key", "Return"}));
         QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older + newer, patience);
+    }
+
+    // Left on a category that shows nothing, the list is drawn again at the next showing: the
+    // same rows as before, not an empty area under a footer that counts them.
+    void showingAfterAnEmptyCategoryDrawsTheRows() {
+        const std::optional<QString> panel = summon();
+        QVERIFY(panel);
+        const QRect frame = windowFrame(*panel);
+        const QRect rows(frame.left() + 5, frame.top() + 40, frame.width() - 10, 100);
+        auto grab = [&rows] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, rows.x(), rows.y(), rows.width(), rows.height())
+                .toImage();
+        };
+        QImage drawn;
+        QTRY_VERIFY_WITH_TIMEOUT(!isPlain(drawn = grab()), patience);
+
+        // A query, then Favorites, where nothing is starred: no row at all.
+        QVERIFY(xdotool({"type", "--delay", "30", "entry"}));
+        QVERIFY(xdotool({"key", "Tab"}));
+        QTRY_VERIFY_WITH_TIMEOUT(grab() != drawn, patience);
+        QVERIFY(xdotool({"key", "Escape"})); // the query goes
+        QVERIFY(xdotool({"key", "Escape"})); // the panel goes
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+
+        QVERIFY(summon());
+        QTRY_COMPARE_WITH_TIMEOUT(grab(), drawn, patience);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+    }
+
+private:
+    // Nothing drawn on it: every pixel the colour of the first.
+    static bool isPlain(const QImage& image) {
+        if (image.isNull())
+            return true;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != first)
+                    return false;
+        return true;
     }
 };
 
