@@ -8,6 +8,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightLinkCard.h"
@@ -220,7 +221,6 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 24, 12, 12);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignHCenter);
     const bool video = item.isVideoFile();
     auto* icon = new QLabel(box);
     icon->setPixmap(
@@ -231,20 +231,21 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
                           : item.filePath ? QString::fromStdString(*item.filePath)
                           : video         ? QStringLiteral("Video")
                                           : QStringLiteral("File");
-    auto* name = new QLabel(title, box);
+    // The name and the path take the box's width, two lines at most each: a long name breaks
+    // inside its words and is cut, and never pushes the button out of the pane.
+    auto* name = new LineLimitedLabel(2, box);
     name->setObjectName(QStringLiteral("fileTitle"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    name->setAlignment(Qt::AlignCenter);
+    name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     name->setFont(sized(font(), 14, QFont::DemiBold));
+    name->setFullText(title);
     column->addWidget(name);
     if (item.filePath) {
-        auto* path = new QLabel(QString::fromStdString(*item.filePath), box);
-        path->setTextFormat(Qt::PlainText);
-        path->setWordWrap(true);
-        path->setAlignment(Qt::AlignCenter);
+        auto* path = new LineLimitedLabel(2, box);
+        path->setObjectName(QStringLiteral("filePath"));
+        path->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         path->setFont(sized(font(), 11, QFont::Normal, true));
+        path->setFullText(QString::fromStdString(*item.filePath));
         path->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
         column->addWidget(path);
         auto* reveal = new QPushButton(

@@ -198,6 +198,62 @@ private slots:
         QCOMPARE(bar->value(), before);
     }
 
+    // A file named with 120 characters keeps its box inside the pane: the name and the path
+    // take two lines at most, the name cut with "…", and "Reveal in File Manager" shows whole.
+    void aLongFileNameStaysInsideThePane_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one unbroken word")
+            << QStringLiteral("Quarterly_financial_statement_").repeated(4) +
+                   QStringLiteral(".pdf");
+        QTest::newRow("many words")
+            << QStringLiteral("Minutes of the board meeting ").repeated(4) + QStringLiteral(".odt");
+        QTest::newRow("Cyrillic without spaces")
+            << QStringLiteral("Годовой_финансовый_отчёт_").repeated(4) + QStringLiteral(".docx");
+    }
+    void aLongFileNameStaysInsideThePane() {
+        QFETCH(QString, name);
+        QVERIFY(name.size() >= 100);
+        SpotlightFixture f("");
+        const std::filesystem::path folder = f.dir / "Documents" / "Finance and accounting";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / name.toStdString();
+        { std::ofstream(file) << "content"; }
+        f.store.addFile(file, std::nullopt, std::nullopt);
+        f.executor.drain();
+        f.controller.viewAppeared();
+        ShownPane p(f);
+        auto* box = p.find("fileBox");
+        auto* title = p.find<QLabel>("fileTitle");
+        auto* reveal = p.find<QPushButton>("revealButton");
+        QVERIFY(box && title && reveal);
+        const QRect pane = p.inView(*p.content().viewport());
+        QVERIFY2(pane.contains(p.inView(*box)), qPrintable(QString::number(box->width())));
+
+        // At most two lines, each inside the label, the second cut.
+        const QStringList titleLines = title->text().split(u'\n');
+        QVERIFY2(titleLines.size() <= 2, qPrintable(title->text()));
+        QVERIFY2(title->text().endsWith(QStringLiteral("…")), qPrintable(title->text()));
+        for (const QString& shownLine : titleLines)
+            QVERIFY(title->fontMetrics().horizontalAdvance(shownLine) <= title->width());
+        QVERIFY(title->height() < 3 * title->fontMetrics().lineSpacing());
+        QVERIFY(pane.contains(p.inView(*title)));
+        QCOMPARE(title->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+        auto* path = p.find<QLabel>("filePath");
+        QVERIFY(path);
+        QVERIFY2(path->text().count(u'\n') <= 1, qPrintable(path->text()));
+        QVERIFY(pane.contains(p.inView(*path)));
+
+        // The button's text fits it, and the button lies inside the pane, under the path.
+        QVERIFY2(
+            reveal->width() >= reveal->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(reveal->width()).arg(reveal->sizeHint().width())));
+        QCOMPARE(reveal->text(), QStringLiteral("Reveal in File Manager"));
+        QVERIFY(pane.contains(p.inView(*reveal)));
+        QVERIFY(p.inView(*reveal).top() >= p.inView(*path).bottom());
+    }
+
     // A link inside a longer text gets the spotlight's own card: the address stays under the
     // domain once the title comes, the title takes at most two lines, the page's picture at
     // most 180 high; the card binds no key.
@@ -230,9 +286,11 @@ private slots:
         QVERIFY(card->addressLabel().isVisible());
         QVERIFY(!card->loadingLine().isVisible());
         QVERIFY(card->titleLabel().isVisible());
-        const int lineHeight = card->titleLabel().fontMetrics().lineSpacing();
-        QVERIFY(card->titleLabel().height() <= 2 * lineHeight + 2);
-        QVERIFY(card->titleLabel().text().count(u'\n') <= 1);
+        // Less than three lines high: two lines, a glyph below the descent included.
+        const QLabel& cardTitle = card->titleLabel();
+        QVERIFY2(cardTitle.height() < 3 * cardTitle.fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(cardTitle.height())));
+        QVERIFY(cardTitle.text().count(u'\n') <= 1);
         QVERIFY(!card->showsGlobe());
         QVERIFY(card->mainImage().isVisible());
         QVERIFY(card->mainImage().height() > 100);
