@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <memory>
 #include <variant>
 
 // The preview pane's content sections: the text block, the inline editor, the direct-action
@@ -51,6 +52,8 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     syntaxBadge->setObjectName(QStringLiteral("syntaxBadge"));
     syntaxRow->addWidget(syntaxBadge);
     if (syntax == DetectedSyntax::json) {
+        // One copy of a long text for both buttons.
+        const auto whole = std::make_shared<const std::string>(text);
         struct JsonButton {
             const char* title;
             const char* symbol;
@@ -70,10 +73,10 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
                 SymbolIcons::icon(QString::fromUtf8(spec.symbol), theme.secondary(), 11));
             button->setFont(sized(font(), 10.5, QFont::Medium));
             const bool pretty = spec.pretty;
-            // The listed text, written straight to the clipboard: the monitor records it as
-            // an outside copy.
-            connect(button, &QPushButton::clicked, this, [text, pretty] {
-                if (const auto copy = preview::jsonCopy(text, pretty))
+            // The text the pane holds, written straight to the clipboard: the monitor records
+            // it as an outside copy.
+            connect(button, &QPushButton::clicked, this, [whole, pretty] {
+                if (const auto copy = preview::jsonCopy(*whole, pretty))
                     QApplication::clipboard()->setText(QString::fromStdString(*copy));
             });
             syntaxRow->addWidget(button);

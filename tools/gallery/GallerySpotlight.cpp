@@ -252,6 +252,20 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     save(scene, "editor");
     scene.model.cancelInlineEdit();
 
+    // A one-line JSON far longer than the list's copy of it, scrolled to its real end.
+    std::string json = "{\"events\": [";
+    for (int i = 0; json.size() < 6000; ++i)
+        json += "{\"id\": " + std::to_string(i) + ", \"kind\": \"copy\"}, ";
+    json += "{\"id\": \"last\"}]}";
+    scene.clock.advance(60);
+    scene.store.addText(json, std::string("org.gnome.TextEditor"), std::string("Text Editor"));
+    scene.settle();
+    scene.highlight(scene.store.items.get().front().id);
+    scene.settle();
+    if (auto* lines = scene.view->previewPane().findChild<QScrollArea*>("textScroll")) {
+        lines->horizontalScrollBar()->setValue(lines->horizontalScrollBar()->maximum());
+        save(scene, "long-json-end");
+    }
     // A file whose name is too long for two lines of the box.
     const std::filesystem::path folder =
         std::filesystem::path(scene.dir.path().toStdString()) / "Finance and accounting";

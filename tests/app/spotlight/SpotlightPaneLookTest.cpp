@@ -165,21 +165,33 @@ private slots:
         QCOMPARE(list.rowRect(0).height(), list.rowRect(1).height());
     }
 
-    // A 2,000-character line scrolls sideways inside the text panel, which stays inside the
-    // pane, and its end can be brought into view.
+    // A long line, which the list holds cut to its first 500 characters, is shown whole: it
+    // scrolls sideways inside the text panel, which stays inside the pane, and its real end can
+    // be brought into view.
+    void aLongLineScrollsToItsEnd_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("2,000 characters") << 2000;
+        QTest::newRow("50,000 characters") << 50000;
+    }
     void aLongLineScrollsToItsEnd() {
+        QFETCH(int, length);
         SpotlightFixture f("");
-        std::string line(1997, 'x');
-        line += "END";
+        std::string line = "{\"log\": \"";
+        while (line.size() < std::size_t(length) - 5)
+            line += "request served; ";
+        line.resize(std::size_t(length) - 5);
+        line += "END\"}";
         f.addTexts({line});
         f.controller.viewAppeared();
         ShownPane p(f);
+        QVERIFY(f.state().selectedItem()->isTextTruncated);
         auto* panel = p.find("textPanel");
         auto* lines = p.find<QScrollArea>("textScroll");
         auto* body = p.find<QLabel>("textBody");
         QVERIFY(panel && lines && body);
         const QString shown = body->text();
-        QVERIFY(shown.endsWith(QStringLiteral("END")) || shown.size() >= 500);
+        QCOMPARE(shown.size(), qsizetype(length));
+        QVERIFY(shown.endsWith(QStringLiteral("END\"}")));
         // One line, as long as its text, in a panel no wider than the pane's content.
         QVERIFY(body->width() >= body->fontMetrics().horizontalAdvance(shown));
         QVERIFY(body->height() < 2 * body->fontMetrics().lineSpacing());
