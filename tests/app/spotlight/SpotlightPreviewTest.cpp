@@ -389,9 +389,9 @@ private slots:
         QTest::addColumn<QString>("labels");
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("beta");
-        QTest::newRow("none") << 0 << "Copy|Quick Look|Quick Copy|Settings"
+        QTest::newRow("none") << 0 << "Copy|Preview|Quick Copy|Settings"
                               << "7 clips" << true;
-        QTest::newRow("one pick") << 1 << "Copy|Quick Look|Quick Copy|Settings"
+        QTest::newRow("one pick") << 1 << "Copy|Preview|Quick Copy|Settings"
                                   << "7 clips" << true;
         QTest::newRow("two picks") << 2 << "Paste All|Paste Stack|Loop Stack|Delete Staged|Deselect"
                                    << "2 staged" << false;
@@ -429,6 +429,9 @@ private slots:
         SpotlightFooter& footer = v.view->footerBar();
         QCOMPARE(footer.countLabel().text(), QStringLiteral("5 clips"));
         QVERIFY(footer.betaBadge().isVisible());
+        // Space opens the desktop's preview, and the hint says so in its words.
+        QVERIFY2(footer.hintLabels().contains(QStringLiteral("Preview")),
+                 qPrintable(footer.hintLabels().join(u'|')));
         f.pick(QStringLiteral("ab"));
         v.settle();
         QCOMPARE(footer.countLabel().text(), QStringLiteral("2 staged"));
