@@ -226,6 +226,10 @@ public:
     std::int64_t countSource(const std::optional<std::string>& bundleID);
     bool canCopy(const ClipboardItem& item) const;
     std::optional<std::string> fullText(const ClipboardItem& item);
+    // fullText without holding the main thread: a cut record's text is read in the background;
+    // `done` runs on the main queue, never before this returns, and not once the store is gone.
+    void loadFullText(const ClipboardItem& item,
+                      std::function<void(std::optional<std::string>)> done);
     const std::vector<CustomTag>& tags() const { return folders.get(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/support/Executor.h"
+
 #include <system_error>
 #include <unordered_map>
 
@@ -88,6 +90,32 @@ std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
             return text;
     }
     return item.text;
+}
+
+void HistoryStore::loadFullText(const ClipboardItem& item,
+                                std::function<void(std::optional<std::string>)> done) {
+    std::weak_ptr<char> alive = lifetime_;
+    if (!item.isTextTruncated || pending_.record(item.id)) {
+        executor_.postMain([alive, text = fullText(item), done = std::move(done)]() mutable {
+            if (!alive.expired())
+                done(std::move(text));
+        });
+        return;
+    }
+    executor_.runInBackground(TaskPriority::userInitiated, [this, alive, executor = &executor_,
+                                                            pass = gate_.pass(), id = item.id,
+                                                            listed = item.text,
+                                                            done = std::move(done)]() mutable {
+        std::optional<std::string> text;
+        if (!pass.enter([&] { text = database_.fetchFullText(id); }))
+            return;
+        // The database gives nothing for a row deleted meanwhile: the listed text stands.
+        executor->postMain([alive, text = text ? std::move(text) : std::move(listed),
+                            done = std::move(done)]() mutable {
+            if (!alive.expired())
+                done(std::move(text));
+        });
+    });
 }
 
 } // namespace tandle

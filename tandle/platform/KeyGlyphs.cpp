@@ -37,11 +37,13 @@ struct Place {
     const char* desktop;
 };
 // Longer names before the shorter ones they contain. Preview stands for the desktop's default
-// image viewer.
+// image viewer; Quick Look is our own preview window.
 constexpr std::array places{
     Place{"Reveal in Finder", "Reveal in File Manager"},
     Place{"Open in Finder", "Open in File Manager"},
     Place{"Open in Preview", "Open in Image Viewer"},
+    Place{"Quick Look preview", "preview"},
+    Place{"Quick Look", "Preview"},
     Place{"macOS menu bar", "panel"},
     Place{"macOS Trash", "the Trash"},
     Place{"macOS Classic (System)", "Desktop Classic (System)"},

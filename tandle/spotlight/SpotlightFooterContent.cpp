@@ -7,7 +7,8 @@ namespace tandle::spotlight_footer {
 namespace {
 
 Hint hint(const char* keyCap, const char* label) {
-    return {KeyGlyphs::linuxText(QString::fromUtf8(keyCap)), QString::fromUtf8(label)};
+    return {KeyGlyphs::linuxText(QString::fromUtf8(keyCap)),
+            KeyGlyphs::linuxText(QString::fromUtf8(label))};
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace spotlight_footer {
 
 struct Hint {
     QString keyCap; // as the desktop shows the keys
-    QString label;
+    QString label;  // in the desktop's words
 };
 
 // The five staged hints with two or more picks, else the four normal ones.

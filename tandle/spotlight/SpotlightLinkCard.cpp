@@ -7,11 +7,11 @@
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tandle {
@@ -28,27 +28,6 @@ void ink(QWidget* widget, const QColor& colour) {
     shade.setColor(QPalette::WindowText, colour);
     shade.setColor(QPalette::Text, colour);
     widget->setPalette(shade);
-}
-
-// The text in at most two lines of `width`, the second one cut with an ellipsis.
-QString twoLines(const QString& text, const QFont& font, int width) {
-    if (width <= 0)
-        return text;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    if (!first.isValid()) {
-        layout.endLayout();
-        return text;
-    }
-    first.setLineWidth(width);
-    const int cut = first.textStart() + first.textLength();
-    layout.endLayout();
-    if (cut >= text.size())
-        return text;
-    const QString rest = text.mid(cut).trimmed();
-    return text.left(cut).trimmed() + QLatin1Char('\n') +
-           QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -90,11 +69,9 @@ SpotlightLinkCard::SpotlightLinkCard(WebMetadataCache& cache, Workspace& workspa
     header->addWidget(open_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    title_ = new QLabel(this);
+    title_ = new LineLimitedLabel(2, this);
     title_->setObjectName(QStringLiteral("linkTitle"));
-    title_->setTextFormat(Qt::PlainText);
     title_->setFont(sized(font(), 13, QFont::DemiBold));
-    title_->setMinimumWidth(1);
     column->addWidget(title_);
 
     loading_ = new QWidget(this);
@@ -127,6 +104,10 @@ QLabel& SpotlightLinkCard::addressLabel() const {
     return *address_;
 }
 
+QLabel& SpotlightLinkCard::titleLabel() const {
+    return *title_;
+}
+
 QWidget& SpotlightLinkCard::mainImage() const {
     return *image_;
 }
@@ -151,11 +132,11 @@ void SpotlightLinkCard::refresh() {
     for (QLabel* label : loading_->findChildren<QLabel*>())
         ink(label, colours.secondary());
     ink(title_, colours.primary());
-    fullTitle_.clear();
+    QString title;
     if (record && record->title && !record->title->trimmed().isEmpty())
-        fullTitle_ = *record->title; // shown as stored
-    title_->setVisible(!fullTitle_.isEmpty());
-    fitTitle();
+        title = *record->title; // shown as stored
+    title_->setFullText(title);
+    title_->setVisible(!title.isEmpty());
     loading_->setVisible(!record);
     const QImage picture = record ? record->image : QImage();
     image_->set(picture, withAlpha(colours.primary(), 0.08));
@@ -176,20 +157,11 @@ void SpotlightLinkCard::refresh() {
                       QStringLiteral("arrow.up.right"));
 }
 
-void SpotlightLinkCard::fitTitle() {
-    title_->setText(twoLines(fullTitle_, title_->font(), title_->width()));
-}
-
 void SpotlightLinkCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A record already in memory, or a fetch under way, makes this return at once.
     if (webMetadataCardURL(link_.urlString))
         cache_.fetch(QString::fromStdString(link_.urlString), link_.isNakedDomain);
-}
-
-void SpotlightLinkCard::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    fitTitle();
 }
 
 } // namespace tandle

@@ -12,6 +12,7 @@ class QLabel;
 namespace tandle {
 
 class CapsulePill;
+class LineLimitedLabel;
 class Workspace;
 class WebMetadataCache;
 namespace card_parts {
@@ -39,7 +40,7 @@ public:
     QLabel& domainLabel() const { return *domain_; }
     QLabel& addressLabel() const;
     QString address() const { return QString::fromStdString(link_.urlString); }
-    QLabel& titleLabel() const { return *title_; }
+    QLabel& titleLabel() const;
     QWidget& loadingLine() const { return *loading_; }
     QWidget& mainImage() const;
     CapsulePill& openButton() const { return *open_; }
@@ -47,22 +48,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
-    void fitTitle();
 
     WebMetadataCache& cache_;
     Workspace& workspace_;
     DetectedURL link_;
     QString appTheme_;
-    QString fullTitle_;
     card_parts::CardIcon* icon_ = nullptr;
     QLabel* domain_ = nullptr;
     card_parts::ElidedLabel* address_ = nullptr;
     CapsulePill* open_ = nullptr;
-    QLabel* title_ = nullptr;
+    LineLimitedLabel* title_ = nullptr;
     QWidget* loading_ = nullptr;
     card_parts::HeroImage* image_ = nullptr;
     Connection tick_;

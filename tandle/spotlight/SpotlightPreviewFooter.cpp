@@ -67,8 +67,9 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
     paste_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; "
                                          "border-radius: 6px; padding: 7px; }")
                               .arg(theme.accent().name()));
-    // The stored item decides the line: asked again only when it changed.
-    const QString key = QString::fromStdString(item.id.toString() + item.text.value_or("")) +
+    // The stored item decides the line: asked again only when it or its text read whole changed.
+    const QString key = QString::fromStdString(item.id.toString()) + u'#' +
+                        QString::number(wholeText_.revision()) + u'#' +
                         QString::number(item.fileSize.value_or(-1));
     if (summaryFor_ == item.id && key == summaryKey_)
         return;
@@ -96,21 +97,13 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
         summary_->setLine(preview::imageDetailsLine(item, bytes));
         return;
     }
-    if (!item.text)
+    // A listed text that is only a beginning is counted once the whole one is read, off the
+    // main thread when long.
+    if (!item.text || !wholeText_.isWhole() || !wholeText_.text())
         return;
-    if (!item.isTextTruncated) {
-        summary_->setLine(statsLine(*item.text));
-        return;
-    }
-    // The listed text is only a prefix: the counts come from the whole stored text, asked once
-    // per highlighted item and counted off the main thread when long.
-    std::optional<std::string> full = model_.store().fullText(item);
-    if (!full) {
-        summary_->setLine(statsLine(*item.text));
-        return;
-    }
-    if (full->size() < backgroundStatisticsLength) {
-        summary_->setLine(statsLine(*full));
+    const std::string& full = *wholeText_.text();
+    if (full.size() < backgroundStatisticsLength) {
+        summary_->setLine(statsLine(full));
         return;
     }
     // The count may outlive this footer (a quit while it runs): the worker holds only its text
@@ -118,10 +111,10 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
     const Uuid id = item.id;
     Executor& executor = executor_;
     executor.runInBackground(TaskPriority::userInitiated,
-                             [&executor, this, alive = alive_, id, text = std::move(*full)] {
+                             [&executor, this, alive = alive_, id, key, text = full] {
                                  preview::DetailsLine line = statsLine(text);
-                                 executor.postMain([this, alive, id, line = std::move(line)] {
-                                     if (*alive && summaryFor_ == id)
+                                 executor.postMain([this, alive, id, key, line = std::move(line)] {
+                                     if (*alive && summaryFor_ == id && summaryKey_ == key)
                                          summary_->setLine(line);
                                  });
                              });

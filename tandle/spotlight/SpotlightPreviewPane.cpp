@@ -34,7 +34,9 @@ SpotlightPreviewPane::SpotlightPreviewPane(SpotlightHUDModel& model, Executor& e
                                            ThumbnailCache& thumbnails,
                                            SpotlightResultList::Sources sources, QWidget* parent)
     : QWidget(parent), model_(model), executor_(executor), thumbnails_(thumbnails),
-      sources_(std::move(sources)) {
+      sources_(std::move(sources)), wholeText_(model.store()) {
+    // The whole text replaces the listed beginning once it is read.
+    wholeText_.onChange = [this] { sync(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -85,6 +87,10 @@ void SpotlightPreviewPane::sync() {
         return;
     }
     item_ = item;
+    wholeText_.follow(*item);
+    // The sections show the text as far as it is read: its listed beginning until then.
+    ClipboardItem shown = *item;
+    shown.text = wholeText_.text();
     syncHeader(*item);
     const SpotlightHUDState& s = model_.state();
     const bool editing = s.editingItemID == item->id;
@@ -92,14 +98,14 @@ void SpotlightPreviewPane::sync() {
     missing_->setVisible(model_.isMissingOnDisk(*item));
     // The item's own fields and the edit decide the content; the editor keeps its text.
     const QString key = QString::fromStdString(item->id.toString()) +
-                        QString::number(int(editing)) +
-                        QString::fromStdString(item->text.value_or("")) + theme.accent().name() +
+                        QString::number(int(editing)) + u'#' +
+                        QString::number(wholeText_.revision()) + theme.accent().name() +
                         QString::number(int(item->kind)) +
                         QString::fromStdString(s.copiedColorFormat.value_or("")) +
-                        QString::number(int(item->text && linkIsNotWebsite(*item->text)));
+                        QString::number(int(shown.text && linkIsNotWebsite(*shown.text)));
     if (key != contentKey_) {
         contentKey_ = key;
-        rebuildContent(*item);
+        rebuildContent(shown);
     } else if (inspector_) {
         inspector_->refreshChips(); // the file may have grown or gone meanwhile
     }

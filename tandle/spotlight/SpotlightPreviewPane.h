@@ -6,6 +6,7 @@
 #include "tandle/spotlight/SpotlightImageInspectorView.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightResultList.h"
+#include "tandle/spotlight/SpotlightWholeText.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +34,8 @@ class ThumbnailCache;
 // The right-hand pane for the highlighted item: the header (source, time, copy with its
 // checkmark, favourite, "More actions"), the missing-file strip, the scrolling sections (text
 // block with its syntax row and numbered lines, or the inline editor, and the action chips) and
-// the footer (the item's details and "Paste to Active App"). Built from the model's state only.
+// the footer (the item's details and "Paste to Active App"). Built from the model's state and
+// the highlighted text read whole.
 class SpotlightPreviewPane : public QWidget {
     Q_OBJECT
 public:
@@ -88,6 +90,8 @@ private:
     Executor& executor_;
     ThumbnailCache& thumbnails_;
     SpotlightResultList::Sources sources_;
+    // The highlighted text whole, read off the main thread: the text block and the counts.
+    SpotlightWholeText wholeText_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QLabel* icon_ = nullptr;
     QLabel* name_ = nullptr;

@@ -8,6 +8,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightLinkCard.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <memory>
 #include <variant>
 
 // The preview pane's content sections: the text block, the inline editor, the direct-action
@@ -50,6 +52,8 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     syntaxBadge->setObjectName(QStringLiteral("syntaxBadge"));
     syntaxRow->addWidget(syntaxBadge);
     if (syntax == DetectedSyntax::json) {
+        // One copy of a long text for both buttons.
+        const auto whole = std::make_shared<const std::string>(text);
         struct JsonButton {
             const char* title;
             const char* symbol;
@@ -69,10 +73,10 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
                 SymbolIcons::icon(QString::fromUtf8(spec.symbol), theme.secondary(), 11));
             button->setFont(sized(font(), 10.5, QFont::Medium));
             const bool pretty = spec.pretty;
-            // The listed text, written straight to the clipboard: the monitor records it as
-            // an outside copy.
-            connect(button, &QPushButton::clicked, this, [text, pretty] {
-                if (const auto copy = preview::jsonCopy(text, pretty))
+            // The text the pane holds, written straight to the clipboard: the monitor records
+            // it as an outside copy.
+            connect(button, &QPushButton::clicked, this, [whole, pretty] {
+                if (const auto copy = preview::jsonCopy(*whole, pretty))
                     QApplication::clipboard()->setText(QString::fromStdString(*copy));
             });
             syntaxRow->addWidget(button);
@@ -220,7 +224,6 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(12, 24, 12, 12);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignHCenter);
     const bool video = item.isVideoFile();
     auto* icon = new QLabel(box);
     icon->setPixmap(
@@ -231,20 +234,21 @@ QWidget* SpotlightPreviewPane::fileBox(const ClipboardItem& item) {
                           : item.filePath ? QString::fromStdString(*item.filePath)
                           : video         ? QStringLiteral("Video")
                                           : QStringLiteral("File");
-    auto* name = new QLabel(title, box);
+    // The name and the path take the box's width, two lines at most each: a long name breaks
+    // inside its words and is cut, and never pushes the button out of the pane.
+    auto* name = new LineLimitedLabel(2, box);
     name->setObjectName(QStringLiteral("fileTitle"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    name->setAlignment(Qt::AlignCenter);
+    name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     name->setFont(sized(font(), 14, QFont::DemiBold));
+    name->setFullText(title);
     column->addWidget(name);
     if (item.filePath) {
-        auto* path = new QLabel(QString::fromStdString(*item.filePath), box);
-        path->setTextFormat(Qt::PlainText);
-        path->setWordWrap(true);
-        path->setAlignment(Qt::AlignCenter);
+        auto* path = new LineLimitedLabel(2, box);
+        path->setObjectName(QStringLiteral("filePath"));
+        path->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         path->setFont(sized(font(), 11, QFont::Normal, true));
+        path->setFullText(QString::fromStdString(*item.filePath));
         path->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
         column->addWidget(path);
         auto* reveal = new QPushButton(

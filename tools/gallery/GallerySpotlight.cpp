@@ -24,6 +24,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace tandle::gallery {
 
 namespace {
@@ -247,6 +251,34 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
         scene.model.beginInlineEdit(*item);
     save(scene, "editor");
     scene.model.cancelInlineEdit();
+
+    // A one-line JSON far longer than the list's copy of it, scrolled to its real end.
+    std::string json = "{\"events\": [";
+    for (int i = 0; json.size() < 6000; ++i)
+        json += "{\"id\": " + std::to_string(i) + ", \"kind\": \"copy\"}, ";
+    json += "{\"id\": \"last\"}]}";
+    scene.clock.advance(60);
+    scene.store.addText(json, std::string("org.gnome.TextEditor"), std::string("Text Editor"));
+    scene.settle();
+    scene.highlight(scene.store.items.get().front().id);
+    scene.settle();
+    if (auto* lines = scene.view->previewPane().findChild<QScrollArea*>("textScroll")) {
+        lines->horizontalScrollBar()->setValue(lines->horizontalScrollBar()->maximum());
+        save(scene, "long-json-end");
+    }
+    // A file whose name is too long for two lines of the box.
+    const std::filesystem::path folder =
+        std::filesystem::path(scene.dir.path().toStdString()) / "Finance and accounting";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path longName =
+        folder / "Quarterly_financial_statement_and_auditors_report_for_the_board_of_directors_"
+                 "second_half_of_the_fiscal_year_final_v3.pdf";
+    std::ofstream(longName) << "report";
+    scene.clock.advance(60);
+    scene.store.addFile(longName, std::string("org.gnome.Nautilus"), std::string("Files"));
+    scene.settle();
+    scene.highlight(scene.store.items.get().front().id);
+    save(scene, "file-long-name");
 
     scene.model.update([](SpotlightHUDState& s) { s.searchQuery = "no such clip"; });
     scene.clock.advance(1);

@@ -140,6 +140,7 @@ QString WindowTexts::macWordIn(const QString& text) {
         QStringLiteral("Apple"),
         QStringLiteral("Command key"),
         QStringLiteral("Option key"),
+        QStringLiteral("Quick Look"),
     };
     for (const QString& name : names)
         if (text.contains(name))

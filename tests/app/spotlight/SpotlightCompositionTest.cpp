@@ -15,6 +15,7 @@
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/spotlight/SpotlightDetailsLine.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightImageInspectorView.h"
@@ -23,6 +24,7 @@
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -145,6 +147,38 @@ private slots:
         QVERIFY(!f.panelShown());
         QVERIFY(f.runtime->annotator().window());
         QVERIFY(f.runtime->annotator().window()->isVisible());
+    }
+
+    // A long JSON recorded in the history file is listed by its beginning; the shipped pane
+    // reads it whole off the main thread, shows it to its real end and counts all of it.
+    void theShippedPaneShowsALongTextWhole() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SpotlightComposition f;
+        std::string json = "[";
+        for (int i = 0; i < 2000; ++i)
+            json += "{\"id\": " + std::to_string(i) + ", \"ok\": true},";
+        json += "{\"id\": \"last\"}]";
+        f.clock.advance(1);
+        f.environment.store.addText(json, std::string("org.example.editor"), std::string("Editor"));
+        f.executor.drain();
+        SpotlightHUDView* view = f.show();
+        QVERIFY(view);
+        f.runtime->spotlightModel()->update([](SpotlightHUDState& s) { s.selectedIndex = 0; });
+        QVERIFY(f.runtime->spotlightModel()->selectedItem()->isTextTruncated);
+        for (int i = 0; i < 3; ++i) {
+            f.executor.drain();
+            QCoreApplication::processEvents();
+        }
+        auto* body = view->previewPane().findChild<QLabel*>(QStringLiteral("textBody"));
+        QVERIFY(body);
+        QCOMPARE(body->text().size(), qsizetype(json.size()));
+        QVERIFY(body->text().endsWith(QStringLiteral("{\"id\": \"last\"}]")));
+        auto* badge = view->previewPane().findChild<QLabel*>(QStringLiteral("syntaxBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QStringLiteral("JSON"));
+        const QString counted = QLocale().toString(qlonglong(json.size())) + " chars";
+        QVERIFY2(view->previewPane().summary().text().startsWith(counted),
+                 qPrintable(view->previewPane().summary().text()));
     }
 
     void annotatingAVanishedPictureClosesThePanelAndOpensNothing() {

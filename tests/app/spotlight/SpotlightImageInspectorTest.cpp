@@ -288,9 +288,9 @@ private slots:
         QCOMPARE(inspector.annotateButton().text(), QStringLiteral("Annotate (Ctrl+E)"));
         QCOMPARE(inspector.annotateButton().toolTip(),
                  QStringLiteral("Annotate image with drawing tools (Ctrl+E)"));
-        QCOMPARE(inspector.quickLookButton().text(), QStringLiteral("Quick Look (Space)"));
+        QCOMPARE(inspector.quickLookButton().text(), QStringLiteral("Preview (Space)"));
         QCOMPARE(inspector.quickLookButton().toolTip(),
-                 QStringLiteral("Open Quick Look preview (Space / Alt+Space)"));
+                 QStringLiteral("Open preview (Space / Alt+Space)"));
         s.f.services.log.clear();
 
         // Quick Look opens, then closes, the shared preview; the panel is never dismissed.

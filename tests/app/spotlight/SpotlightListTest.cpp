@@ -1,5 +1,6 @@
 #include "SpotlightFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/MenuEntry.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightResultList.h"
@@ -7,6 +8,7 @@
 #include "tandle/system/ThumbnailCache.h"
 
 #include <QAbstractItemModelTester>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -147,6 +149,10 @@ private slots:
             titles << t;
         QCOMPARE(titles.join(QStringLiteral(", ")), expected);
         QVERIFY(findMenuEntry(menu, QStringLiteral("Delete"))->destructive);
+        // On screen the preview entry reads in the desktop's words.
+        QWidget host;
+        const QList<QAction*> shown = buildMenu(menu, &host)->actions();
+        QCOMPARE(shown.at(1)->text(), QStringLiteral("Preview (Space)"));
     }
 
     // Copy pastes like a double click; Delete asks nothing; the highlight stays where it was.

@@ -165,21 +165,33 @@ private slots:
         QCOMPARE(list.rowRect(0).height(), list.rowRect(1).height());
     }
 
-    // A 2,000-character line scrolls sideways inside the text panel, which stays inside the
-    // pane, and its end can be brought into view.
+    // A long line, which the list holds cut to its first 500 characters, is shown whole: it
+    // scrolls sideways inside the text panel, which stays inside the pane, and its real end can
+    // be brought into view.
+    void aLongLineScrollsToItsEnd_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("2,000 characters") << 2000;
+        QTest::newRow("50,000 characters") << 50000;
+    }
     void aLongLineScrollsToItsEnd() {
+        QFETCH(int, length);
         SpotlightFixture f("");
-        std::string line(1997, 'x');
-        line += "END";
+        std::string line = "{\"log\": \"";
+        while (line.size() < std::size_t(length) - 5)
+            line += "request served; ";
+        line.resize(std::size_t(length) - 5);
+        line += "END\"}";
         f.addTexts({line});
         f.controller.viewAppeared();
         ShownPane p(f);
+        QVERIFY(f.state().selectedItem()->isTextTruncated);
         auto* panel = p.find("textPanel");
         auto* lines = p.find<QScrollArea>("textScroll");
         auto* body = p.find<QLabel>("textBody");
         QVERIFY(panel && lines && body);
         const QString shown = body->text();
-        QVERIFY(shown.endsWith(QStringLiteral("END")) || shown.size() >= 500);
+        QCOMPARE(shown.size(), qsizetype(length));
+        QVERIFY(shown.endsWith(QStringLiteral("END\"}")));
         // One line, as long as its text, in a panel no wider than the pane's content.
         QVERIFY(body->width() >= body->fontMetrics().horizontalAdvance(shown));
         QVERIFY(body->height() < 2 * body->fontMetrics().lineSpacing());
@@ -196,6 +208,62 @@ private slots:
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(lines->viewport(), &wheel);
         QCOMPARE(bar->value(), before);
+    }
+
+    // A file named with 120 characters keeps its box inside the pane: the name and the path
+    // take two lines at most, the name cut with "…", and "Reveal in File Manager" shows whole.
+    void aLongFileNameStaysInsideThePane_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one unbroken word")
+            << QStringLiteral("Quarterly_financial_statement_").repeated(4) +
+                   QStringLiteral(".pdf");
+        QTest::newRow("many words")
+            << QStringLiteral("Minutes of the board meeting ").repeated(4) + QStringLiteral(".odt");
+        QTest::newRow("Cyrillic without spaces")
+            << QStringLiteral("Годовой_финансовый_отчёт_").repeated(4) + QStringLiteral(".docx");
+    }
+    void aLongFileNameStaysInsideThePane() {
+        QFETCH(QString, name);
+        QVERIFY(name.size() >= 100);
+        SpotlightFixture f("");
+        const std::filesystem::path folder = f.dir / "Documents" / "Finance and accounting";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / name.toStdString();
+        { std::ofstream(file) << "content"; }
+        f.store.addFile(file, std::nullopt, std::nullopt);
+        f.executor.drain();
+        f.controller.viewAppeared();
+        ShownPane p(f);
+        auto* box = p.find("fileBox");
+        auto* title = p.find<QLabel>("fileTitle");
+        auto* reveal = p.find<QPushButton>("revealButton");
+        QVERIFY(box && title && reveal);
+        const QRect pane = p.inView(*p.content().viewport());
+        QVERIFY2(pane.contains(p.inView(*box)), qPrintable(QString::number(box->width())));
+
+        // At most two lines, each inside the label, the second cut.
+        const QStringList titleLines = title->text().split(u'\n');
+        QVERIFY2(titleLines.size() <= 2, qPrintable(title->text()));
+        QVERIFY2(title->text().endsWith(QStringLiteral("…")), qPrintable(title->text()));
+        for (const QString& shownLine : titleLines)
+            QVERIFY(title->fontMetrics().horizontalAdvance(shownLine) <= title->width());
+        QVERIFY(title->height() < 3 * title->fontMetrics().lineSpacing());
+        QVERIFY(pane.contains(p.inView(*title)));
+        QCOMPARE(title->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+        auto* path = p.find<QLabel>("filePath");
+        QVERIFY(path);
+        QVERIFY2(path->text().count(u'\n') <= 1, qPrintable(path->text()));
+        QVERIFY(pane.contains(p.inView(*path)));
+
+        // The button's text fits it, and the button lies inside the pane, under the path.
+        QVERIFY2(
+            reveal->width() >= reveal->sizeHint().width(),
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(reveal->width()).arg(reveal->sizeHint().width())));
+        QCOMPARE(reveal->text(), QStringLiteral("Reveal in File Manager"));
+        QVERIFY(pane.contains(p.inView(*reveal)));
+        QVERIFY(p.inView(*reveal).top() >= p.inView(*path).bottom());
     }
 
     // A link inside a longer text gets the spotlight's own card: the address stays under the
@@ -230,9 +298,11 @@ private slots:
         QVERIFY(card->addressLabel().isVisible());
         QVERIFY(!card->loadingLine().isVisible());
         QVERIFY(card->titleLabel().isVisible());
-        const int lineHeight = card->titleLabel().fontMetrics().lineSpacing();
-        QVERIFY(card->titleLabel().height() <= 2 * lineHeight + 2);
-        QVERIFY(card->titleLabel().text().count(u'\n') <= 1);
+        // Less than three lines high: two lines, a glyph below the descent included.
+        const QLabel& cardTitle = card->titleLabel();
+        QVERIFY2(cardTitle.height() < 3 * cardTitle.fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(cardTitle.height())));
+        QVERIFY(cardTitle.text().count(u'\n') <= 1);
         QVERIFY(!card->showsGlobe());
         QVERIFY(card->mainImage().isVisible());
         QVERIFY(card->mainImage().height() > 100);

@@ -1,5 +1,7 @@
 #include "SpotlightFixture.h"
 
+#include "core/storage/SQLiteHistoryDatabase.h"
+
 #include "support/FakeLinkFetcher.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestRegistry.h"
@@ -387,9 +389,9 @@ private slots:
         QTest::addColumn<QString>("labels");
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("beta");
-        QTest::newRow("none") << 0 << "Copy|Quick Look|Quick Copy|Settings"
+        QTest::newRow("none") << 0 << "Copy|Preview|Quick Copy|Settings"
                               << "7 clips" << true;
-        QTest::newRow("one pick") << 1 << "Copy|Quick Look|Quick Copy|Settings"
+        QTest::newRow("one pick") << 1 << "Copy|Preview|Quick Copy|Settings"
                                   << "7 clips" << true;
         QTest::newRow("two picks") << 2 << "Paste All|Paste Stack|Loop Stack|Delete Staged|Deselect"
                                    << "2 staged" << false;
@@ -427,6 +429,9 @@ private slots:
         SpotlightFooter& footer = v.view->footerBar();
         QCOMPARE(footer.countLabel().text(), QStringLiteral("5 clips"));
         QVERIFY(footer.betaBadge().isVisible());
+        // Space opens the desktop's preview, and the hint says so in its words.
+        QVERIFY2(footer.hintLabels().contains(QStringLiteral("Preview")),
+                 qPrintable(footer.hintLabels().join(u'|')));
         f.pick(QStringLiteral("ab"));
         v.settle();
         QCOMPARE(footer.countLabel().text(), QStringLiteral("2 staged"));
@@ -622,6 +627,66 @@ private slots:
                  QStringLiteral("50,008 chars • 10,001 words • 2 lines "));
     }
 
+    // A text the list holds cut is shown by its beginning while the whole one is read off the
+    // main thread; a read that answers after another item was highlighted is dropped.
+    void aLateReadOfAnEarlierHighlightIsDropped() {
+        SpotlightFixture f("");
+        const std::string whole = std::string(3000, 'w') + " the real end";
+        f.addTexts({whole, "short note"});
+        f.controller.viewAppeared();
+        PreviewView v(f);
+        const auto body = [&v] {
+            auto* label = v.pane().findChild<QLabel*>(QStringLiteral("textBody"));
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(body(), QStringLiteral("short note"));
+
+        f.model.moveSelection(1, false);
+        QCoreApplication::processEvents();
+        QVERIFY(f.state().selectedItem()->isTextTruncated);
+        QCOMPARE(body(), QString::fromStdString(*f.state().selectedItem()->text)); // the beginning
+        QVERIFY(v.pane().summary().text().isEmpty()); // no count of the beginning alone
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        f.executor.runBackground(); // read; its answer waits on the main queue
+
+        f.model.moveSelection(-1, false);
+        QCoreApplication::processEvents();
+        f.executor.runMain();
+        QCoreApplication::processEvents();
+        QCOMPARE(body(), QStringLiteral("short note"));
+        QVERIFY2(v.pane().summary().text().startsWith(QStringLiteral("10 chars")),
+                 qPrintable(v.pane().summary().text()));
+
+        // Highlighted again, it is read again and shown whole.
+        f.model.moveSelection(1, false);
+        v.settle();
+        QCOMPARE(body(), QString::fromStdString(whole));
+    }
+
+    // A change of the history reads the shown text again: another program changed the end of
+    // a cut text, which the list's beginning cannot tell.
+    void aChangeOfTheHistoryReadsTheShownTextAgain() {
+        SpotlightFixture f("");
+        const std::string before = std::string(2000, 'l') + " old end";
+        f.addTexts({before});
+        f.controller.viewAppeared();
+        PreviewView v(f);
+        const ClipboardItem item = *f.state().selectedItem();
+        QVERIFY(item.isTextTruncated);
+        const auto body = [&v] {
+            return v.pane().findChild<QLabel*>(QStringLiteral("textBody"))->text();
+        };
+        QVERIFY(body().endsWith(QStringLiteral(" old end")));
+
+        SQLiteHistoryDatabase other(f.historyFolder() / "history.sqlite3");
+        QVERIFY(!other.open());
+        QVERIFY(other.updateText(item.id, std::string(2000, 'l') + " new end"));
+        other.close();
+        f.store.toggleFavorite(item); // any change of the history
+        v.settle();
+        QVERIFY(body().endsWith(QStringLiteral(" new end")));
+    }
+
     // The count of a long text runs on a worker; the pane may be gone (the program quitting)
     // before it ends. The worker must not touch the pane: under the sanitizers a read of the
     // freed pane fails this test.
@@ -638,6 +703,9 @@ private slots:
         auto v = std::make_unique<PreviewView>(f);
         f.model.moveSelection(1, false);
         QCoreApplication::processEvents();
+        f.executor.runMain();
+        // The older text is read whole, then its count starts.
+        f.executor.runBackground();
         f.executor.runMain();
         QCoreApplication::processEvents();
         QCOMPARE(f.executor.pendingBackground(), std::size_t(1));

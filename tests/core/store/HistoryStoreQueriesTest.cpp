@@ -107,6 +107,42 @@ TEST_F(Queries, FullTextReadsTheStoredTextOfACutItemOnly) {
     EXPECT_EQ(store->fullText(cut), cut.text);
 }
 
+TEST_F(Queries, LoadFullTextReadsACutItemOffTheMainQueue) {
+    const std::string whole = std::string(700, 'w') + "ünïcödé 😀";
+    seed({textRecord(whole, start)});
+    openStore();
+    const ClipboardItem cut = store->items.get().front();
+    ASSERT_TRUE(cut.isTextTruncated);
+    std::vector<std::optional<std::string>> answers;
+    const auto answer = [&answers](std::optional<std::string> text) {
+        answers.push_back(std::move(text));
+    };
+
+    store->loadFullText(cut, answer);
+    EXPECT_EQ(executor.pendingBackground(), 1u);
+    executor.runBackground();
+    EXPECT_TRUE(answers.empty()); // read, but answered on the main queue only
+    executor.runMain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], whole);
+
+    // A record that is not cut needs no read, and is still answered later, not during the call.
+    ClipboardItem untouched = cut;
+    untouched.isTextTruncated = false;
+    store->loadFullText(untouched, answer);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(executor.pendingBackground(), 0u);
+    executor.runMain();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], cut.text);
+
+    // A store gone before the read answers nothing.
+    store->loadFullText(cut, answer);
+    store.reset();
+    executor.drain();
+    EXPECT_EQ(answers.size(), 2u);
+}
+
 TEST_F(Queries, CanCopyAsksWhetherTheContentStillExists) {
     openStore();
     auto text = textRecord("", start);
