@@ -128,6 +128,8 @@ public:
                                          const std::optional<ClipboardItem>& newerThan);
     std::vector<ClipboardItem> fetchAll();
     std::optional<ClipboardItem> fetch(const Uuid& id);
+    // Whether a row with this id is stored (read by its key, nothing decoded).
+    bool contains(const Uuid& id);
     std::optional<ClipboardItem> fetchText(std::string_view text);
     std::optional<ClipboardItem> fetchFile(std::string_view filePath);
     std::vector<ClipboardItem> fetchFiles(); // every file row

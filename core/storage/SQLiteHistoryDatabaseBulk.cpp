@@ -121,6 +121,11 @@ std::int64_t SQLiteHistoryDatabase::countSource(const std::optional<std::string>
                       sourceBindings(sourceBundleID));
 }
 
+bool SQLiteHistoryDatabase::contains(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    return queryCount("SELECT COUNT(*) FROM items WHERE id = ?;", {id.toString()}) > 0;
+}
+
 std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts() {
     std::lock_guard lock(queue_);
     std::vector<SourceCount> counts;

@@ -33,7 +33,7 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
 
 HistoryStore::~HistoryStore() {
     // A last try for what the file has not taken yet.
-    retryPendingWrites();
+    saveWhatWaits();
 }
 
 void HistoryStore::load() {

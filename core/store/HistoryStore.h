@@ -72,12 +72,18 @@ public:
     // was set (the opening) are handed to it as it is set.
     void setStorageNoticeHandler(std::function<void(const StorageNotice&)> handler);
     // What the file did not take is kept in memory, shown, and written back by this, which also
-    // runs by itself every retryIntervalSeconds while something waits. True when nothing waits.
+    // runs by itself every retryIntervalSeconds while something waits: rows at once, held images'
+    // files in the background (their rows follow once the files are in). True when nothing waits.
     bool retryPendingWrites();
     std::size_t pendingWriteCount() const { return pending_.size(); }
     // Copied images whose file the images folder did not take: shown, held in memory up to a
     // budget (the oldest go beyond it, and the user is told), written by retryPendingWrites.
     std::size_t pendingImageCount() const { return pendingImages_.size(); }
+    // The bytes of a held image, which stand in for its file until it is written; null for any
+    // other record.
+    std::shared_ptr<const ImageData> heldImage(const Uuid& id) const {
+        return pendingImages_.data(id);
+    }
     // An image import has not ended yet (its record is still to be made).
     bool isImporting() const { return imageImportTask_ && !imageImportTask_->isFinished(); }
     void setPendingImageBudget(std::size_t bytes) { pendingImages_.setBudget(bytes); }
@@ -132,7 +138,8 @@ public:
                                            std::optional<std::string> sourceAppName,
                                            std::optional<std::string> originalPath,
                                            std::optional<std::string> imagePixelSize);
-    // False, with nothing recorded, when the image file could not be written.
+    // An image whose file cannot be written is held as an imported one is; false only when it
+    // could not be kept either (larger than the whole budget of held images).
     bool addImage(ImageData data, std::optional<std::string> sourceBundleID,
                   std::optional<std::string> sourceAppName, std::optional<std::string> originalPath,
                   std::optional<std::string> imagePixelSize);
@@ -178,6 +185,7 @@ public:
     void deleteItem(const ClipboardItem& item);
     void updateText(const ClipboardItem& item, const std::string& text);
     void clearOriginalPath(const ClipboardItem& item);
+    // Clears reach what waits in memory for the file as well. The counts include it.
     void clearSource(const std::optional<std::string>& bundleID); // protected items too
     void clearAll();                                              // keeps the tags
     std::int64_t unprotectedCount();
@@ -224,6 +232,7 @@ public:
     std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
                            const std::optional<Uuid>& tagID = std::nullopt);
     std::int64_t countSource(const std::optional<std::string>& bundleID);
+    // A held image can be copied: its bytes are at hand.
     bool canCopy(const ClipboardItem& item) const;
     std::optional<std::string> fullText(const ClipboardItem& item);
     // fullText without holding the main thread: a cut record's text is read in the background;
@@ -247,6 +256,12 @@ private:
 
     struct ImageImport;
     struct FileBatch;
+    // A held image's file on its way to the images folder.
+    struct HeldImageFile {
+        Uuid id;
+        std::filesystem::path path;
+        std::shared_ptr<const ImageData> data;
+    };
 
     // Held by every operation that changes the history: observers hear of it once, when its
     // rows are written and its caches dropped, so what they read back is the final state.
@@ -267,8 +282,21 @@ private:
     void showInserted(ClipboardItem item);
     // Keeps an image whose file could not be written (the write's error number), shown.
     void holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data, int systemErrno);
-    // Writes the held images' files; the records of those written go to the file.
+    // Writes the held images' files now, on this thread; the records of those written go to the
+    // file. For the end of the process, when no background write can land any more.
     void writeHeldImages();
+    // The same on the worker, at most one write at a time; landHeldImages takes the result.
+    void startHeldImageWrite();
+    void landHeldImages(const std::vector<HeldImageFile>& files, std::size_t written);
+    // Writes the held rows, tags and deletions; true when nothing of them waits any more.
+    bool writePendingRows();
+    // Everything that waits, at once: for close() and the store's end.
+    void saveWhatWaits();
+    // A clear's part in what waits: held records it selects go (their rows and files too);
+    // returns how many went.
+    std::size_t dropHeld(const std::function<bool(const ClipboardItem&)>& selected);
+    // How many held records it selects that the file does not have yet.
+    std::int64_t countHeld(const std::function<bool(const ClipboardItem&)>& selected);
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
     // Writes a record's new time and source.
     void promote(const ClipboardItem& updated);
@@ -346,6 +374,8 @@ private:
     PendingImages pendingImages_;
     MountTable mounts_ = MountTable::system();
     bool imagesHeldReported_ = false;
+    // Set while held images' files are written in the background; a landing of another is stale.
+    std::shared_ptr<char> heldImageWrite_;
     std::optional<StorageFaultKind> reportedFault_;
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;

@@ -57,13 +57,45 @@ void HistoryStore::clearOriginalPath(const ClipboardItem& target) {
         [](ClipboardItem& row) { row.originalPath.reset(); });
 }
 
+std::size_t HistoryStore::dropHeld(const std::function<bool(const ClipboardItem&)>& selected) {
+    std::size_t dropped = pendingImages_.removeIf(selected).size();
+    if (pendingImages_.empty())
+        imagesHeldReported_ = false;
+    std::vector<Uuid> ids;
+    for (const auto& record : pending_.records()) {
+        if (!selected(record))
+            continue;
+        // Its file was written before its row: it goes with the record.
+        if (record.imageFilename)
+            removeImageFile(*record.imageFilename);
+        ids.push_back(record.id);
+    }
+    // A held record may also stand for a stored row with changes the file did not take.
+    for (const auto& id : ids)
+        deleteRow(id);
+    return dropped + ids.size();
+}
+
+std::int64_t HistoryStore::countHeld(const std::function<bool(const ClipboardItem&)>& selected) {
+    std::int64_t count = 0;
+    for (const auto& entry : pendingImages_.entries())
+        count += selected(entry.record) ? 1 : 0;
+    for (const auto& record : pending_.records())
+        count += selected(record) && !database_.contains(record.id) ? 1 : 0;
+    return count;
+}
+
 void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
     const NotifyWhenDone notify(*this);
+    const auto fromSource = [&bundleID](const ClipboardItem& i) {
+        return i.sourceBundleID == bundleID;
+    };
     for (const auto& name : database_.imageFilenames(bundleID))
         removeImageFile(name);
-    removeFromWindow([&bundleID](const ClipboardItem& i) { return i.sourceBundleID == bundleID; });
+    removeFromWindow(fromSource);
     if (!database_.clearSource(bundleID))
         noteWriteFailure();
+    dropHeld(fromSource);
     dropFilterCache();
 }
 
@@ -71,7 +103,7 @@ void HistoryStore::clearAll() {
     const NotifyWhenDone notify(*this);
     // The rest of a copy of files still arriving was copied before the clear: it goes too.
     cancelFileBatches();
-    pendingImages_.clear();
+    dropHeld([](const ClipboardItem&) { return true; });
     std::error_code ignored;
     std::filesystem::remove_all(imagesDirectory(), ignored);
     std::filesystem::create_directories(imagesDirectory(), ignored);
@@ -83,24 +115,33 @@ void HistoryStore::clearAll() {
     dropFilterCache();
 }
 
+namespace {
+
+bool isUnprotectedRecord(const ClipboardItem& item) {
+    return !item.isFavorite && !item.folderID;
+}
+
+} // namespace
+
 std::int64_t HistoryStore::unprotectedCount() {
-    return database_.unprotectedCount();
+    return database_.unprotectedCount() + countHeld(isUnprotectedRecord);
 }
 
 std::int64_t HistoryStore::clearUnprotected() {
     const NotifyWhenDone notify(*this);
     cancelFileBatches();
+    const std::int64_t held = countHeld(isUnprotectedRecord);
     auto result = database_.clearUnprotected();
-    if (result.count < 1) {
-        if (!result.written)
-            noteWriteFailure();
+    if (!result.written)
+        noteWriteFailure();
+    const std::size_t dropped = dropHeld(isUnprotectedRecord);
+    if (result.count < 1 && dropped == 0)
         return 0;
-    }
     for (const auto& name : result.imageFilenames)
         removeImageFile(name);
     loadNewestPage();
     dropFilterCache();
-    return result.count;
+    return result.count + held;
 }
 
 } // namespace tandle

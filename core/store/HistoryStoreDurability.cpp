@@ -7,7 +7,6 @@
 #include "core/support/Log.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 #include <unordered_set>
 
@@ -57,64 +56,14 @@ void HistoryStore::scheduleRetry() {
     });
 }
 
-void HistoryStore::holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data,
-                             int systemErrno) {
-    Log::error("Store", "Cannot write an image file; the image is kept until it can be");
-    auto dropped = pendingImages_.put(record, std::move(data));
-    const bool heldNew = std::none_of(dropped.begin(), dropped.end(),
-                                      [&record](const auto& r) { return r.id == record.id; });
-    if (heldNew)
-        showInserted(std::move(record));
-    if (!imagesHeldReported_) {
-        imagesHeldReported_ = true;
-        StorageNotice notice;
-        notice.kind = StorageNotice::Kind::imagesHeld;
-        notice.fault.code = systemErrno;
-        notice.fault.message = std::system_category().message(systemErrno);
-        notice.fault.kind = systemErrno == ENOSPC || systemErrno == EDQUOT
-                                ? StorageFaultKind::diskFull
-                                : StorageFaultKind::readOnly;
-        notify(std::move(notice));
-    }
-    if (!dropped.empty()) {
-        std::unordered_set<Uuid> ids;
-        for (const auto& gone : dropped)
-            ids.insert(gone.id);
-        removeFromWindow([&ids](const ClipboardItem& i) { return ids.contains(i.id); });
-        dropFilterCache();
-        StorageNotice notice;
-        notice.kind = StorageNotice::Kind::imagesDropped;
-        notice.dropped = dropped.size();
-        notify(std::move(notice));
-    }
-    scheduleRetry();
-}
-
-void HistoryStore::writeHeldImages() {
-    std::vector<Uuid> written;
-    for (const auto& entry : pendingImages_.entries()) {
-        const auto& name = entry.record.imageFilename;
-        if (!name || !imageFiles::write(imagesDirectory() / *name, *entry.data))
-            break; // the folder still refuses: the rest waits too, in order
-        pending_.putRecord(entry.record);
-        written.push_back(entry.record.id);
-    }
-    for (const auto& id : written)
-        pendingImages_.remove(id);
-    if (!written.empty())
-        Log::info("Store", std::to_string(written.size()) + " kept images were saved");
-    if (pendingImages_.empty())
-        imagesHeldReported_ = false;
-}
-
 bool HistoryStore::retryPendingWrites() {
-    if (!pendingImages_.empty()) {
-        writeHeldImages();
-        if (!pendingImages_.empty())
-            scheduleRetry();
-    }
+    startHeldImageWrite();
+    return writePendingRows() && pendingImages_.empty();
+}
+
+bool HistoryStore::writePendingRows() {
     if (pending_.empty())
-        return pendingImages_.empty();
+        return true;
     PendingWrites left;
     if (!database_.insertBatch(pending_.records()))
         for (const auto& record : pending_.records())
@@ -136,7 +85,7 @@ bool HistoryStore::retryPendingWrites() {
     }
     Log::info("Store", "History is saved again (" + std::to_string(written) + " changes written)");
     reportedFault_.reset();
-    return pendingImages_.empty();
+    return true;
 }
 
 void HistoryStore::storeRecord(const ClipboardItem& record) {
@@ -209,7 +158,7 @@ void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
 }
 
 void HistoryStore::close() {
-    retryPendingWrites();
+    saveWhatWaits();
     database_.close();
 }
 
@@ -298,6 +247,10 @@ std::size_t HistoryStore::removeUnnamedImageFiles() {
     for (const auto& record : pending_.records())
         if (record.imageFilename)
             pending.insert(*record.imageFilename);
+    // A held image's file may be written in the background before its row exists.
+    for (const auto& entry : pendingImages_.entries())
+        if (entry.record.imageFilename)
+            pending.insert(*entry.record.imageFilename);
     // A file is normally named after its row's id: that row is found by its key. Only files
     // not accounted for so (rare: a write cut short) make it read every row.
     std::vector<std::filesystem::path> unaccounted;

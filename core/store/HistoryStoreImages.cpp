@@ -63,16 +63,27 @@ bool HistoryStore::addImage(ImageData data, std::optional<std::string> sourceBun
     const NotifyWhenDone notify(*this);
     Renewal renewal{std::move(sourceBundleID), std::move(sourceAppName), std::move(originalPath),
                     std::move(imagePixelSize)};
-    if (auto existing = findDuplicateImage(data)) {
+    auto existing = findDuplicateImage(data);
+    // An image still waiting for its file is the same image too.
+    if (!existing)
+        if (const auto* held = pendingImages_.findData(data))
+            existing = *held;
+    if (existing) {
         bumpToTop(*existing, renewal);
         return true;
     }
     const Uuid id = Uuid::generate();
-    // A record whose file is missing would show an image that can never be copied.
-    if (!imageFiles::write(imagesDirectory() / imageFiles::fileName(id), data))
-        return false;
-    insert(imageRecord(id, static_cast<std::int64_t>(data.size()), std::move(renewal)));
-    return true;
+    const auto byteCount = static_cast<std::int64_t>(data.size());
+    int systemErrno = 0;
+    if (imageFiles::write(imagesDirectory() / imageFiles::fileName(id), data, &systemErrno)) {
+        insert(imageRecord(id, byteCount, std::move(renewal)));
+        return true;
+    }
+    // A record without its file would show an image that can never be copied: it is held with
+    // its bytes instead, shown, and written once the folder takes it.
+    holdImage(imageRecord(id, byteCount, std::move(renewal)),
+              std::make_shared<const ImageData>(std::move(data)), systemErrno);
+    return pendingImages_.record(id) != nullptr;
 }
 
 ImageImportHandle HistoryStore::addImageInBackground(ImageData data,

@@ -67,7 +67,8 @@ std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,
 }
 
 std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {
-    return database_.countSource(bundleID);
+    return database_.countSource(bundleID) +
+           countHeld([&bundleID](const ClipboardItem& i) { return i.sourceBundleID == bundleID; });
 }
 
 bool HistoryStore::canCopy(const ClipboardItem& item) const {
@@ -75,7 +76,8 @@ bool HistoryStore::canCopy(const ClipboardItem& item) const {
     case ItemKind::text:
         return item.text.has_value();
     case ItemKind::image:
-        return item.imageFilename && pathExists(imagesDirectory() / *item.imageFilename);
+        return item.imageFilename && (pendingImages_.data(item.id) ||
+                                      pathExists(imagesDirectory() / *item.imageFilename));
     case ItemKind::file:
         return item.filePath && pathExists(*item.filePath);
     }

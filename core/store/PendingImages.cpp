@@ -27,6 +27,12 @@ ClipboardItem* PendingImages::record(const Uuid& id) {
     return found == entries_.end() ? nullptr : &found->record;
 }
 
+std::shared_ptr<const ImageData> PendingImages::data(const Uuid& id) const {
+    auto found = std::find_if(entries_.begin(), entries_.end(),
+                              [&id](const Entry& e) { return e.record.id == id; });
+    return found == entries_.end() ? nullptr : found->data;
+}
+
 const ClipboardItem* PendingImages::findData(const ImageData& data) const {
     auto found = std::find_if(entries_.begin(), entries_.end(),
                               [&data](const Entry& e) { return *e.data == data; });
@@ -41,6 +47,19 @@ bool PendingImages::remove(const Uuid& id) {
     bytes_ -= found->data->size();
     entries_.erase(found);
     return true;
+}
+
+std::vector<Uuid>
+PendingImages::removeIf(const std::function<bool(const ClipboardItem&)>& selected) {
+    std::vector<Uuid> removed;
+    std::erase_if(entries_, [&](const Entry& e) {
+        if (!selected(e.record))
+            return false;
+        bytes_ -= e.data->size();
+        removed.push_back(e.record.id);
+        return true;
+    });
+    return removed;
 }
 
 } // namespace tandle

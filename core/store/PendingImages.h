@@ -5,6 +5,7 @@
 #include "core/support/Uuid.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,14 @@ public:
     // an image larger than the whole budget is the one let go.
     std::vector<ClipboardItem> put(ClipboardItem record, std::shared_ptr<const ImageData> data);
     ClipboardItem* record(const Uuid& id);
+    // The held bytes of the image with this id; null when none is held.
+    std::shared_ptr<const ImageData> data(const Uuid& id) const;
     // The held image with these bytes, when one is held.
     const ClipboardItem* findData(const ImageData& data) const;
     // False when no image with that id is held.
     bool remove(const Uuid& id);
+    // Lets go of every image whose record is selected; returns their ids.
+    std::vector<Uuid> removeIf(const std::function<bool(const ClipboardItem&)>& selected);
     const std::vector<Entry>& entries() const { return entries_; }
     void clear() {
         entries_.clear();

@@ -9,6 +9,7 @@
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/AsyncThumbnailView.h"
 #include "tandle/system/FileDragSource.h"
+#include "tandle/system/ImageConversion.h"
 #include "tandle/system/ScreenshotDragSource.h"
 #include "tandle/system/TextDragSource.h"
 
@@ -332,6 +333,12 @@ QWidget* makeRowPreview(const ClipboardItem& item, const RowPresentation& row, R
         if (file) {
             auto* drag = new ScreenshotDragSource(env.thumbnails);
             drag->fileURL = QUrl::fromLocalFile(QString::fromStdString(file->string()));
+            drag->heldPicture = [&store, id = item.id]() -> std::optional<QByteArray> {
+                const auto held = store.heldImage(id);
+                if (!held)
+                    return std::nullopt;
+                return imageConversion::bytesOf(*held);
+            };
             preview->setOverlay(drag);
         }
         return preview;

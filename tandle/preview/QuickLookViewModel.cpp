@@ -3,22 +3,37 @@
 #include "core/store/HistoryStore.h"
 #include "core/support/Unicode.h"
 #include "tandle/presentation/EditableText.h"
+#include "tandle/system/ImageConversion.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 namespace tandle {
 
 namespace {
 
-// The image's first frame, oriented, at most `limit` pixels on its longer side; null when the
-// file cannot be decoded.
-QImage decodeThumbnail(const std::filesystem::path& file, int limit) {
-    QImageReader reader(QString::fromStdString(file.string()));
+// The image's first frame, oriented, at most `limit` pixels on its longer side (none: whole);
+// null when it cannot be decoded.
+QImage decodeOriented(QImageReader& reader, int limit = 0) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > limit)
+    if (limit > 0 && size.isValid() && std::max(size.width(), size.height()) > limit)
         reader.setScaledSize(size.scaled(limit, limit, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+QImage decodeThumbnail(const std::filesystem::path& file, int limit) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    return decodeOriented(reader, limit);
+}
+
+// An image held in memory until its file is written, read from its bytes.
+QImage decodeHeld(const ImageData& bytes, int limit = 0) {
+    QBuffer buffer;
+    buffer.setData(imageConversion::bytesOf(bytes));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return decodeOriented(reader, limit);
 }
 
 } // namespace
@@ -59,10 +74,12 @@ void QuickLookViewModel::loadImage() {
         return;
     }
     const std::optional<std::filesystem::path> location = imageLocation();
+    const int limit = zoomed_.get() ? actualSizeImagePixels : fittedImagePixels;
     QImage image;
-    if (location) {
-        image =
-            decodeThumbnail(*location, zoomed_.get() ? actualSizeImagePixels : fittedImagePixels);
+    if (const auto held = store_.heldImage(shown->id)) {
+        image = decodeHeld(*held, limit);
+    } else if (location) {
+        image = decodeThumbnail(*location, limit);
         // The whole file once more, only for the file the caller gave.
         if (image.isNull() && imageURL.get())
             image.load(QString::fromStdString(imageURL.get()->string()));
@@ -80,14 +97,22 @@ std::optional<std::filesystem::path> QuickLookViewModel::imageLocation() const {
     return std::nullopt;
 }
 
+bool QuickLookViewModel::showsHeldImage() const {
+    const std::optional<ClipboardItem>& shown = item.get();
+    return shown && shown->kind == ItemKind::image && store_.heldImage(shown->id);
+}
+
 QImage QuickLookViewModel::fullImage() const {
     const std::optional<ClipboardItem>& shown = item.get();
+    if (!shown || shown->kind != ItemKind::image)
+        return {};
+    if (const auto held = store_.heldImage(shown->id))
+        return decodeHeld(*held);
     const std::optional<std::filesystem::path> location = imageLocation();
-    if (!shown || shown->kind != ItemKind::image || !location)
+    if (!location)
         return {};
     QImageReader reader(QString::fromStdString(location->string()));
-    reader.setAutoTransform(true);
-    return reader.read();
+    return decodeOriented(reader);
 }
 
 void QuickLookViewModel::setZoomedToActualSize(bool zoomed) {

@@ -19,9 +19,10 @@ class Executor;
 class HistoryStore;
 
 // The state behind the preview window: the shown item and its image file, the decoded image and
-// its zoom, the text's statistics and the part of it the read-only view shows, the in-place
-// editor's buffer and mode, and a short in-window message. Reads and writes the history only
-// through the store. Main thread; images decode synchronously.
+// its zoom (an image the store holds in memory is read from its bytes), the text's statistics and
+// the part of it the read-only view shows, the in-place editor's buffer and mode, and a short
+// in-window message. Reads and writes the history only through the store. Main thread; images
+// decode synchronously.
 class QuickLookViewModel {
 public:
     static constexpr std::int64_t maxPreviewCharacters = 100'000;
@@ -71,6 +72,8 @@ public:
     // The shown image item's picture read whole, oriented, from the file the preview shows:
     // what the annotator edits, whatever size the preview decoded. Null when it cannot be read.
     QImage fullImage() const;
+    // The shown image waits in the store's memory for its file: its bytes are all there is.
+    bool showsHeldImage() const;
     // Decodes again at the other size limit when the value changes.
     void setZoomedToActualSize(bool zoomed);
     void recomputeStats();

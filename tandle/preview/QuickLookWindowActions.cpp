@@ -78,7 +78,8 @@ void QuickLookWindowView::openDetectedURL(const DetectedURL& link) {
 
 void QuickLookWindowView::openImageFile() {
     const std::optional<ClipboardItem> item = model_.item.get();
-    if (!item)
+    // A held image has no file to open yet, and has not lost one either.
+    if (!item || model_.showsHeldImage())
         return;
     QString path;
     if (model_.imageURL.get())

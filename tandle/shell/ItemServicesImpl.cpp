@@ -7,22 +7,36 @@
 #include "tandle/preview/TextEditorWindowController.h"
 #include "tandle/system/ClipboardMonitor.h"
 #include "tandle/system/FileExistenceCache.h"
+#include "tandle/system/ImageConversion.h"
 #include "tandle/system/ScreenshotFolderAccess.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 namespace tandle {
 
 namespace {
 
-// The picture in the file, oriented; none when it cannot be read.
-std::optional<QImage> readPicture(const std::filesystem::path& file) {
-    QImageReader reader(QString::fromStdString(file.string()));
+// The picture the reader gives, oriented; none when it cannot be read.
+std::optional<QImage> readOriented(QImageReader& reader) {
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     return image;
+}
+
+std::optional<QImage> readPicture(const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    return readOriented(reader);
+}
+
+std::optional<QImage> readPicture(const ImageData& bytes) {
+    QBuffer buffer;
+    buffer.setData(imageConversion::bytesOf(bytes));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readOriented(reader);
 }
 
 } // namespace
@@ -41,11 +55,14 @@ void MonitorClipboardWriter::copyItems(const std::vector<ClipboardItem>& items,
 }
 
 bool StoreItemFiles::isMissingOnDisk(const ClipboardItem& item) {
-    return existence_.isMissingOnDisk(
-        item, [this](const ClipboardItem& i) { return store_.imageURL(i); });
+    return existence_.isMissingOnDisk(item, store_);
 }
 
 std::optional<QImage> StoreItemFiles::imageForAnnotation(const ClipboardItem& item) {
+    // Held until its file can be written, the picture is in the store's memory.
+    if (const auto held = store_.heldImage(item.id))
+        if (std::optional<QImage> image = readPicture(*held))
+            return image;
     if (const std::optional<std::filesystem::path> stored = store_.imageURL(item))
         if (std::optional<QImage> image = readPicture(*stored))
             return image;

@@ -170,8 +170,7 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
         environment.monitor.removeScreenshotAfterPaste(item, environment.store);
     };
     rowHooks.isMissingOnDisk = [&store](const ClipboardItem& item) {
-        return FileExistenceCache::shared().isMissingOnDisk(
-            item, [&store](const ClipboardItem& i) { return store.imageURL(i); });
+        return FileExistenceCache::shared().isMissingOnDisk(item, store);
     };
     tags_ = std::make_unique<PopoverTags>(*model_, store, *dialogs_);
     rowHooks.tagSubmenu = [tags = tags_.get()](const ClipboardItem& item) {

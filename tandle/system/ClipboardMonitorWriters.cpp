@@ -47,14 +47,18 @@ std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& 
         auto stored = store.imageURL(item);
         if (!stored)
             return std::nullopt;
-        auto bytes = readFile(*stored);
+        // Held until the images folder takes it, the picture has no stored file to name yet.
+        const auto held = store.heldImage(item.id);
+        auto bytes = held ? std::optional(imageConversion::bytesOf(*held)) : readFile(*stored);
         if (!bytes)
             return std::nullopt;
-        const std::string path = item.originalPath.value_or(stored->string());
         write.png = *bytes;
         write.tiff = imageConversion::convertToTIFF(*bytes).value_or(QByteArray());
-        write.text = QString::fromStdString(path);
-        write.fileUrls = {fileUrl(path)};
+        if (!held || item.originalPath) {
+            const std::string path = item.originalPath.value_or(stored->string());
+            write.text = QString::fromStdString(path);
+            write.fileUrls = {fileUrl(path)};
+        }
         return std::pair(write, QStringLiteral("Image copied"));
     }
     case ItemKind::file:
@@ -71,7 +75,9 @@ QList<QUrl> fileUrlsOf(const std::vector<ClipboardItem>& items, HistoryStore& st
     QList<QUrl> urls;
     for (const auto& item : items) {
         if (item.kind == ItemKind::image) {
-            if (auto stored = store.imageURL(item))
+            // A held image without an original has no file yet that a URL could name.
+            auto stored = store.imageURL(item);
+            if (stored && (item.originalPath || !store.heldImage(item.id)))
                 urls << fileUrl(item.originalPath.value_or(stored->string()));
         } else if (item.kind == ItemKind::file && item.filePath) {
             urls << fileUrl(*item.filePath);

@@ -1,5 +1,8 @@
 #include "tandle/system/FileExistenceCache.h"
 
+#include "core/store/HistoryStore.h"
+
+#include <filesystem>
 #include <system_error>
 
 namespace tandle {
@@ -26,11 +29,13 @@ bool FileExistenceCache::exists(const std::string& path) {
     return answer;
 }
 
-bool FileExistenceCache::isMissingOnDisk(const ClipboardItem& item,
-                                         const ImageFileLookup& imageURL) {
+bool FileExistenceCache::isMissingOnDisk(const ClipboardItem& item, const HistoryStore& store) {
     switch (item.kind) {
     case ItemKind::image: {
-        const auto file = imageURL ? imageURL(item) : std::nullopt;
+        // Held, its bytes stand in for the file the folder has not taken yet.
+        if (store.heldImage(item.id))
+            return false;
+        const auto file = store.imageURL(item);
         return file && !exists(file->string());
     }
     case ItemKind::file:

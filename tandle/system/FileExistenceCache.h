@@ -3,18 +3,13 @@
 #include "core/model/ClipboardItem.h"
 #include "core/support/Clock.h"
 
-#include <filesystem>
-#include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace tandle {
 
-// Where an item's stored image file lives; the shape of HistoryStore::imageURL.
-using ImageFileLookup =
-    std::function<std::optional<std::filesystem::path>(const ClipboardItem& item)>;
+class HistoryStore;
 
 // Remembers for 3 seconds whether a path exists, so rows redrawn often stat each path at most
 // once per 3 seconds. Safe to use from any thread.
@@ -36,8 +31,8 @@ public:
     bool exists(const std::string& path);
 
     // True when an image item's stored file or a file item's file has vanished; text items never
-    // count as missing. `imageURL` is the store's lookup of stored image files.
-    bool isMissingOnDisk(const ClipboardItem& item, const ImageFileLookup& imageURL);
+    // count as missing, nor does an image the store holds in memory until its file is written.
+    bool isMissingOnDisk(const ClipboardItem& item, const HistoryStore& store);
 
     std::size_t entryCount() const;
 

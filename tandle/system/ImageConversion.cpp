@@ -54,4 +54,8 @@ bool isReadableImage(const QByteArray& encoded) {
     return QImageReader(&buffer).canRead();
 }
 
+QByteArray bytesOf(const std::vector<std::uint8_t>& data) {
+    return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+}
+
 } // namespace tandle::imageConversion

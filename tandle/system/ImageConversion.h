@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tandle::imageConversion {
 
@@ -17,6 +19,9 @@ std::optional<QByteArray> convertToTIFF(const QByteArray& encoded);
 // "1280×720" from the image's header; nothing when it cannot be read or has no size. Safe on
 // any thread.
 std::optional<QString> imagePixelSizeString(const QByteArray& encoded);
+
+// Raw image bytes (a picture the history holds in memory) as a byte array of their own.
+QByteArray bytesOf(const std::vector<std::uint8_t>& data);
 
 // Whether the bytes start like an image Qt can decode (header only, nothing decoded).
 bool isReadableImage(const QByteArray& encoded);

@@ -18,6 +18,14 @@ QByteArray tiffOf(const QImage& image) {
     return writer.write(image) ? bytes : QByteArray();
 }
 
+// The picture as PNG and, when it decodes, TIFF too.
+void setPicture(QMimeData& mimeData, const QByteArray& png) {
+    mimeData.setData(QStringLiteral("image/png"), png);
+    if (const QImage image = QImage::fromData(png); !image.isNull())
+        if (const QByteArray tiff = tiffOf(image); !tiff.isEmpty())
+            mimeData.setData(QStringLiteral("image/tiff"), tiff);
+}
+
 } // namespace
 
 ScreenshotDragSource::ScreenshotDragSource(QWidget* parent)
@@ -27,23 +35,27 @@ ScreenshotDragSource::ScreenshotDragSource(ThumbnailCache& thumbnails, QWidget* 
     : DragSourceView(parent), thumbnails_(thumbnails) {}
 
 std::optional<DragPayload> ScreenshotDragSource::makeDrag() {
+    DragPayload payload;
+    payload.frame = QSize(framePoints, framePoints);
+    if (heldPicture) {
+        if (const std::optional<QByteArray> bytes = heldPicture()) {
+            payload.mimeData = std::make_unique<QMimeData>();
+            setPicture(*payload.mimeData, *bytes);
+            payload.image = ThumbnailCache::makeThumbnail(*bytes);
+            return payload;
+        }
+    }
     if (!fileURL)
         return std::nullopt;
     const QString path = fileURL->toLocalFile();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return std::nullopt;
-    DragPayload payload;
     payload.mimeData = std::make_unique<QMimeData>();
-    if (const auto bytes = ThumbnailCache::readRegularFile(path)) {
-        payload.mimeData->setData(QStringLiteral("image/png"), *bytes);
-        if (const QImage image = QImage::fromData(*bytes); !image.isNull())
-            if (const QByteArray tiff = tiffOf(image); !tiff.isEmpty())
-                payload.mimeData->setData(QStringLiteral("image/tiff"), tiff);
-    }
+    if (const auto bytes = ThumbnailCache::readRegularFile(path))
+        setPicture(*payload.mimeData, *bytes);
     payload.mimeData->setText(path);
     payload.mimeData->setUrls({*fileURL});
     payload.image = thumbnails_.thumbnail(path);
-    payload.frame = QSize(framePoints, framePoints);
     return payload;
 }
 

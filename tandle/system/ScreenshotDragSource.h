@@ -2,7 +2,10 @@
 
 #include "tandle/system/DragSourceView.h"
 
+#include <QByteArray>
 #include <QUrl>
+
+#include <functional>
 
 namespace tandle {
 
@@ -18,8 +21,11 @@ public:
     ScreenshotDragSource(ThumbnailCache& thumbnails, QWidget* parent = nullptr);
 
     std::optional<QUrl> fileURL;
+    // The picture's bytes while the history holds it in memory, its file not written yet: when
+    // it gives some, they are dragged (with no path or URL) instead of the file.
+    std::function<std::optional<QByteArray>()> heldPicture;
 
-    // Nothing when there is no URL or no file at its path.
+    // Nothing when there is neither a held picture nor a file at the URL's path.
     std::optional<DragPayload> makeDrag() override;
 
 private:

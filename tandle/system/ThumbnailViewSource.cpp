@@ -2,6 +2,8 @@
 
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QFileInfo>
+
 namespace tandle {
 
 ThumbnailViewSource::ThumbnailViewSource(Executor& executor, ThumbnailCache& thumbnails,
@@ -19,7 +21,7 @@ QPixmap ThumbnailViewSource::thumbnail(const QUrl& url, int) {
         return {};
     if (const QImage cached = thumbnails_.cached(path); !cached.isNull())
         return QPixmap::fromImage(cached);
-    if (loading_.contains(path) || failed_.contains(path))
+    if (loading_.contains(path) || failed_.contains(path) || absent_.contains(path))
         return {};
     loading_.insert(path);
     std::weak_ptr<bool> alive = alive_;
@@ -27,20 +29,39 @@ QPixmap ThumbnailViewSource::thumbnail(const QUrl& url, int) {
     Executor* executor = &executor_;
     executor_.runInBackground(TaskPriority::userInitiated, [=, this] {
         const bool made = !thumbnails->thumbnail(path).isNull();
+        const bool absent = !made && !QFileInfo::exists(path);
         executor->postMain([=, this] {
             const auto token = alive.lock();
             if (!token || !*token)
                 return;
             loading_.remove(path);
-            // A file that gives no thumbnail keeps the placeholder and is not read again: every
-            // repaint would otherwise decode it anew.
-            if (!made)
+            if (made) {
+                if (ready_)
+                    ready_();
+            } else if (absent) {
+                waitForFile(path);
+            } else {
+                // A file that gives no thumbnail keeps the placeholder and is not read again:
+                // every repaint would otherwise decode it anew.
                 failed_.insert(path);
-            else if (ready_)
-                ready_();
+            }
         });
     });
     return {};
+}
+
+void ThumbnailViewSource::waitForFile(const QString& path) {
+    absent_.insert(path);
+    std::weak_ptr<bool> alive = alive_;
+    executor_.postMainAfter(absentFileRetrySeconds, [this, alive, path] {
+        const auto token = alive.lock();
+        if (!token || !*token)
+            return;
+        absent_.remove(path);
+        // The rows that still show it ask again as they repaint.
+        if (ready_)
+            ready_();
+    });
 }
 
 } // namespace tandle

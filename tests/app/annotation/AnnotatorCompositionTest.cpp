@@ -68,6 +68,16 @@ struct CompositionFixture : SettingsFixture {
             QCoreApplication::processEvents();
         }
     }
+    // Ctrl+E in the popover on its newest row, a picture.
+    ImageAnnotatorWindowController& annotateNewest() {
+        runtime->presenter().togglePanel(false);
+        settle();
+        PopoverPanel& popover = *runtime->presenter().panel();
+        if (QTest::qWaitForWindowActive(&popover))
+            QTest::keyClick(popover.windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        settle();
+        return runtime->annotator();
+    }
 };
 
 QStringList& loggedLines() {
@@ -136,15 +146,41 @@ private slots:
         else
             std::filesystem::remove(*stored);
 
-        f.runtime->presenter().togglePanel(false);
-        f.settle();
-        PopoverPanel& popover = *f.runtime->presenter().panel();
-        QVERIFY(QTest::qWaitForWindowActive(&popover));
-        QTest::keyClick(popover.windowHandle(), Qt::Key_E, Qt::ControlModifier);
-        f.settle();
-        ImageAnnotatorWindowController& annotator = f.runtime->annotator();
+        ImageAnnotatorWindowController& annotator = f.annotateNewest();
         QVERIFY(annotator.view());
         QCOMPARE(annotator.view()->currentImage().size(), QSize(64, 40));
+    }
+
+    // Done & Copy while the images folder takes no file: the copy goes out and its row is made
+    // all the same, held in memory until the folder takes it, and the user is told.
+    void doneAndCopyIntoARefusingFolderKeepsTheImageAndSaysSo() {
+        CompositionFixture f;
+        ImageAnnotatorWindowController& annotator = f.annotateNewest();
+        QVERIFY(annotator.view());
+        const auto images = f.environment.store.rootDirectory() / "images";
+        std::filesystem::rename(images, f.dir / "images.away");
+        std::ofstream(images) << "not a folder";
+        const std::size_t before = f.environment.store.items.get().size();
+
+        annotator.view()->doneAndCopy();
+        f.settle();
+        const auto& items = f.environment.store.items.get();
+        QCOMPARE(items.size(), before + 1);
+        const ClipboardItem made = items.front();
+        QCOMPARE(made.kind, ItemKind::image);
+        QCOMPARE(made.sourceAppName, std::optional<std::string>("Screenshot"));
+        QCOMPARE(made.imagePixelSize, std::optional<std::string>("320×200"));
+        QVERIFY(f.environment.store.heldImage(made.id));
+        QCOMPARE(f.toasts.model().message.get(),
+                 QStringLiteral("Images can't be saved: the images folder can't be written; "
+                                "they are kept and saved once it works again"));
+
+        std::filesystem::remove(images);
+        std::filesystem::rename(f.dir / "images.away", images);
+        f.environment.store.retryPendingWrites();
+        f.executor.drain();
+        QVERIFY(!f.environment.store.heldImage(made.id));
+        QVERIFY(std::filesystem::exists(images / *made.imageFilename));
     }
 
     // The preview decodes a large picture reduced; annotating from it edits the whole picture.

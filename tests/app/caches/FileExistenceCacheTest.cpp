@@ -1,6 +1,9 @@
 #include "tandle/system/FileExistenceCache.h"
 #include "support/QtTestRegistry.h"
 
+#include "core/store/HistoryStore.h"
+#include "core/support/ManualExecutor.h"
+
 #include "tests/app/caches/TestFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -30,6 +33,15 @@ struct FileExistenceCacheFixture {
         for (int i = 0; i < 501; ++i)
             cache.exists("/nonexistent/" + std::to_string(i));
     }
+};
+
+// A cache and a real history store whose images folder the test fills or takes away.
+struct StoreWithImages {
+    test::TempDir dir;
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+    FileExistenceCache cache{clock};
+    HistoryStore store{dir.path(), HistoryStore::noLimit, executor, clock};
 };
 
 } // namespace
@@ -107,22 +119,42 @@ private slots:
         QFETCH(bool, fileOnDisk);
         QFETCH(bool, hasFilePath);
         QFETCH(bool, missing);
-        test::TempDir dir;
-        FakeClock clock;
-        FileExistenceCache cache(clock);
-        const auto onDisk = dir / "stored.png";
+        StoreWithImages f;
+        const auto onDisk = f.dir / "images" / "stored.png";
         if (fileOnDisk)
             touch(onDisk);
         ClipboardItem item;
         item.kind = ItemKind(kind);
         if (hasFilePath)
             item.filePath = onDisk.string();
+        if (hasImageFile)
+            item.imageFilename = "stored.png";
         // The original path is never looked at, even when it is gone.
         item.originalPath = "/nonexistent/original.png";
-        const ImageFileLookup lookup = [&](const ClipboardItem&) {
-            return hasImageFile ? std::optional(onDisk) : std::nullopt;
-        };
-        QCOMPARE(cache.isMissingOnDisk(item, lookup), missing);
+        QCOMPARE(f.cache.isMissingOnDisk(item, f.store), missing);
+    }
+
+    // An image whose file the images folder refused is held in memory: not a vanished file.
+    void heldImageIsNotMissingUntilItIsWrittenAndThenByItsFile() {
+        StoreWithImages f;
+        std::filesystem::remove(f.dir / "images");
+        std::ofstream(f.dir / "images") << "not a folder";
+        QVERIFY(f.store.addImage(ImageData{0x89, 'P', 'N', 'G'}, std::nullopt, std::nullopt,
+                                 std::nullopt, std::nullopt));
+        const ClipboardItem held = f.store.items.get().front();
+        QVERIFY(f.store.heldImage(held.id));
+        QVERIFY(!f.cache.isMissingOnDisk(held, f.store));
+
+        std::filesystem::remove(f.dir / "images");
+        std::filesystem::create_directories(f.dir / "images");
+        f.store.retryPendingWrites();
+        f.executor.drain();
+        QVERIFY(!f.store.heldImage(held.id));
+        QVERIFY(!f.cache.isMissingOnDisk(held, f.store));
+        // Written, it is its file that counts again.
+        std::filesystem::remove(*f.store.imageURL(held));
+        f.clock.advance(FileExistenceCache::freshSeconds);
+        QVERIFY(f.cache.isMissingOnDisk(held, f.store));
     }
 };
 

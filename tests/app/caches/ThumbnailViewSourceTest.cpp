@@ -62,6 +62,32 @@ private slots:
         QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
     }
 
+    // An image the history holds in memory gets its file later: its row's placeholder must
+    // give way to the thumbnail then, not stay for good.
+    void fileThatIsNotThereYetIsTriedAgainUntilItAppears() {
+        ThumbnailViewSourceFixture f;
+        const QUrl later = QUrl::fromLocalFile(pathOf(f.dir / "later.png"));
+        QVERIFY(f.source->thumbnail(later, 22).isNull());
+        f.executor.drain();
+        QCOMPARE(f.repaints, 0);
+        QVERIFY(f.source->thumbnail(later, 22).isNull()); // no load per repaint meanwhile
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
+
+        f.executor.advance(ThumbnailViewSource::absentFileRetrySeconds);
+        QCOMPARE(f.repaints, 1); // still not there: the next repaint looks again, then waits
+        QVERIFY(f.source->thumbnail(later, 22).isNull());
+        f.executor.drain();
+        QCOMPARE(f.repaints, 1);
+
+        test::writePng(f.dir / "later.png", {40, 20}, Qt::blue);
+        f.executor.advance(ThumbnailViewSource::absentFileRetrySeconds);
+        QCOMPARE(f.repaints, 2);
+        QVERIFY(f.source->thumbnail(later, 22).isNull());
+        f.executor.drain();
+        QCOMPARE(f.repaints, 3);
+        QCOMPARE(f.source->thumbnail(later, 22).size(), QSize(40, 20));
+    }
+
     void sourceGoneBeforeTheLoadLandsIsLeftAlone() {
         ThumbnailViewSourceFixture f;
         f.source->thumbnail(f.image, 22);

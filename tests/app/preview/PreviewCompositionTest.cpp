@@ -1,3 +1,4 @@
+#include "core/store/HistoryStore.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
@@ -7,6 +8,8 @@
 #include "support/QtTestRegistry.h"
 #include "support/QuietPanelHooks.h"
 #include "support/SettingsFixture.h"
+#include "tandle/annotation/ImageAnnotatorView.h"
+#include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
@@ -18,7 +21,11 @@
 #include "tandle/shell/PanelRuntime.h"
 #include "tandle/toast/ToastPresenter.h"
 
+#include <QBuffer>
 #include <QTest>
+
+#include <algorithm>
+#include <fstream>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -64,6 +71,30 @@ struct CompositionFixture : SettingsFixture {
         }
     }
     const ClipboardItem& newest() { return environment.store.items.get().front(); }
+    // A file where the images folder should be: copied images are held in memory.
+    void refuseImages() {
+        const auto images = environment.store.rootDirectory() / "images";
+        std::filesystem::remove_all(images);
+        std::ofstream(images) << "not a folder";
+    }
+    ClipboardItem holdImage(QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        QByteArray png;
+        QBuffer buffer(&png);
+        const bool encoded = buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
+        clock.advance(1);
+        environment.store.addImageInBackground(
+            encoded ? ImageData(png.begin(), png.end()) : ImageData(),
+            std::string("org.example.paint"), std::string("Paint"), std::nullopt, std::nullopt);
+        executor.drain();
+        return newest();
+    }
+    bool listed(const ClipboardItem& item) {
+        const auto& items = environment.store.items.get();
+        return std::any_of(items.begin(), items.end(),
+                           [&item](const ClipboardItem& i) { return i.id == item.id; });
+    }
 };
 
 } // namespace
@@ -87,6 +118,59 @@ private slots:
         QCOMPARE(preview.window()->frameGeometry().top(), popover.frameGeometry().top());
         f.key(popover, Qt::Key_Space);
         QVERIFY(!preview.isVisible());
+    }
+
+    // An image the images folder refused waits in memory for its file: Space previews it from
+    // its bytes, the preview follows the highlight onto it, and its row stays.
+    void spaceOnAHeldImageOpensItsPictureAndKeepsTheRow() {
+        CompositionFixture f;
+        f.refuseImages();
+        const ClipboardItem older = f.holdImage({48, 30});
+        const ClipboardItem newer = f.holdImage({64, 40});
+        QVERIFY(f.environment.store.heldImage(newer.id));
+        PopoverPanel& popover = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QuickLookWindowController& preview = f.runtime->preview();
+
+        f.key(popover, Qt::Key_Space);
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.currentItemID(), std::optional(newer.id));
+        QCOMPARE(preview.viewModel().loadedImage.get().size(), QSize(64, 40));
+        QVERIFY(!preview.viewModel().imageUnavailable.get());
+        f.key(popover, Qt::Key_Down); // the highlight lands on the newest row
+        f.key(popover, Qt::Key_Down);
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.currentItemID(), std::optional(older.id));
+        QCOMPARE(preview.viewModel().loadedImage.get().size(), QSize(48, 30));
+        QVERIFY(f.listed(newer) && f.listed(older));
+        QCOMPARE(f.environment.store.pendingImageCount(), std::size_t(2));
+    }
+
+    // Choosing a held image puts its bytes on the clipboard; annotating opens them.
+    void aHeldImageIsCopiedAndAnnotatedFromItsBytes() {
+        CompositionFixture f;
+        f.refuseImages();
+        const ClipboardItem held = f.holdImage({64, 40});
+        const auto bytes = f.environment.store.heldImage(held.id);
+        QVERIFY(bytes);
+        auto& clipboard = static_cast<FakeClipboard&>(f.environment.pasteboard());
+        PopoverPanel& popover = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        f.key(popover, Qt::Key_Return);
+        QVERIFY(!clipboard.record.empty() && clipboard.record.back());
+        const ClipboardWrite& written = *clipboard.record.back();
+        QCOMPARE(written.png, QByteArray(reinterpret_cast<const char*>(bytes->data()),
+                                         qsizetype(bytes->size())));
+        QVERIFY(!written.tiff.isEmpty());
+        QVERIFY(written.fileUrls.isEmpty()); // no file to name yet
+
+        PopoverPanel& again = f.showPopover();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        f.key(again, Qt::Key_E, Qt::ControlModifier);
+        ImageAnnotatorWindowController& annotator = f.runtime->annotator();
+        QVERIFY(annotator.view());
+        QCOMPARE(annotator.view()->currentImage().size(), QSize(64, 40));
+        QVERIFY(f.listed(held));
     }
 
     // The preview's link card fetches through the cache the program hands the panels.

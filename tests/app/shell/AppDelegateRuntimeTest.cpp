@@ -41,6 +41,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace tandle;
@@ -209,6 +210,34 @@ private slots:
         const auto url = PasteStackHUDView::thumbnailURL(image, path);
         QVERIFY(url);
         QVERIFY(view->services().thumbnail);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->services().thumbnail(*url, 22).isNull(), patience);
+        runtime_->stackHUD()->cancel();
+    }
+
+    // An image held while its folder refused it has no file for the heads-up row yet; once the
+    // file is written the row's placeholder gives way to the thumbnail.
+    void headsUpRowOfAHeldImageShowsItsThumbnailOnceTheFileIsWritten() {
+        const std::filesystem::path images = environment().store.rootDirectory() / "images";
+        const std::filesystem::path away = home_ / "images.away";
+        std::filesystem::rename(images, away);
+        std::ofstream(images) << "not a folder";
+        const QByteArray png = pngBytes(Qt::magenta);
+        QVERIFY(environment().store.addImage(ImageData(png.begin(), png.end()),
+                                             std::string("org.example.paint"), std::string("Paint"),
+                                             std::nullopt, std::nullopt));
+        const ClipboardItem image = environment().store.items.get().front();
+        QVERIFY(environment().store.heldImage(image.id));
+        environment().pasteStack.start({image}, false);
+        auto* view = findWidget<PasteStackHUDView>(runtime_->stackHUD()->panel());
+        QVERIFY(view && view->services().imagePath && view->services().thumbnail);
+        const auto url = PasteStackHUDView::thumbnailURL(image, view->services().imagePath(image));
+        QVERIFY(url);
+        QVERIFY(view->services().thumbnail(*url, 22).isNull());
+
+        std::filesystem::remove(images);
+        std::filesystem::rename(away, images);
+        environment().store.retryPendingWrites();
+        QTRY_VERIFY_WITH_TIMEOUT(!environment().store.heldImage(image.id), patience);
         QTRY_VERIFY_WITH_TIMEOUT(!view->services().thumbnail(*url, 22).isNull(), patience);
         runtime_->stackHUD()->cancel();
     }

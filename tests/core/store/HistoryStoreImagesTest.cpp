@@ -236,12 +236,38 @@ protected:
     std::vector<std::string> notices;
 };
 
-TEST_F(UnwritableImages, AddImageRecordsNothingAndReportsTheFailure) {
-    EXPECT_FALSE(store->addImage(pngBytes(100, 1), "com.example.paint", "Paint", std::nullopt,
-                                 std::nullopt));
-    EXPECT_TRUE(store->items.get().empty());
+// The annotator's Done & Copy adds its image at once: refused, it is held like a copied one.
+TEST_F(UnwritableImages, ImageAddedAtOnceIsHeldToldOnceAndSavedWhenTheFolderWorksAgain) {
+    const auto png = pngBytes(100, 1);
+    EXPECT_TRUE(store->addImage(png, "com.apple.screencapture", "Screenshot", std::nullopt, "4×4"));
+    ASSERT_EQ(store->items.get().size(), 1u);
+    const ClipboardItem shown = store->items.get().front();
+    EXPECT_EQ(shown.sourceAppName, "Screenshot");
+    EXPECT_EQ(shown.imagePixelSize, "4×4");
+    EXPECT_EQ(inserts, 1);
     EXPECT_EQ(storedCount(), 0);
-    EXPECT_EQ(inserts, 0);
+    EXPECT_EQ(store->pendingImageCount(), 1u);
+    ASSERT_TRUE(store->heldImage(shown.id));
+    EXPECT_EQ(*store->heldImage(shown.id), png);
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "Images can't be saved: the images folder can't be written; they "
+                           "are kept and saved once it works again"}));
+    // The same image again, copied or added, is the same record.
+    clock.advance(5);
+    EXPECT_TRUE(store->addImage(png, "com.apple.screencapture", "Screenshot", std::nullopt, "4×4"));
+    import(png);
+    EXPECT_EQ(store->items.get().size(), 1u);
+    EXPECT_EQ(store->pendingImageCount(), 1u);
+
+    folderBack();
+    executor.advance(HistoryStore::retryIntervalSeconds);
+    EXPECT_EQ(store->pendingImageCount(), 0u);
+    EXPECT_FALSE(store->heldImage(shown.id));
+    ASSERT_TRUE(storedRow(shown.id).has_value());
+    std::ifstream in(dir / "images" / *shown.imageFilename, std::ios::binary);
+    EXPECT_EQ(ImageData((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              png);
+    EXPECT_EQ(notices.size(), 1u);
 }
 
 TEST_F(UnwritableImages, CopiedImagesAreShownHeldToldOnceAndSavedWhenTheFolderWorksAgain) {
@@ -299,7 +325,9 @@ TEST_F(UnwritableImages, HeldImagesBeyondTheirBudgetDropTheOldestAndSaySo) {
     EXPECT_EQ(notices.back(), "Too many images are waiting to be saved: the oldest image was "
                               "dropped");
     folderBack();
-    EXPECT_TRUE(store->retryPendingWrites());
+    EXPECT_FALSE(store->retryPendingWrites()); // the files go on the worker first
+    executor.drain();
+    EXPECT_EQ(store->pendingImageCount(), 0u);
     EXPECT_EQ(storedCount(), 2);
     EXPECT_FALSE(storedRow(oldest.id).has_value());
 }
