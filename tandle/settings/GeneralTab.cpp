@@ -157,8 +157,8 @@ void GeneralTab::addMenuBar() {
     rows->addWidget(boundCheckBox(QStringLiteral("Animate icon on new clipboard item"),
                                   defaults::animateMenuBarIcon,
                                   defaults::animateMenuBarIconDefault));
-    showPasteboardText_ =
-        new QCheckBox(controlText(QStringLiteral("Show clipboard text preview in menu bar")));
+    showPasteboardText_ = new QCheckBox(controlText(
+        KeyGlyphs::linuxText(QStringLiteral("Show clipboard text preview in menu bar"))));
     showPasteboardText_->setObjectName(key(defaults::showPasteboardText));
     connect(showPasteboardText_, &QCheckBox::toggled, this,
             [this](bool on) { model_.setShowPasteboardText(on); });

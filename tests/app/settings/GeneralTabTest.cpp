@@ -226,7 +226,7 @@ private slots:
 
     void choosingAStyleStoresItRefreshesTheIconAndClosesTheChooser() {
         GeneralTabFixture f;
-        QCOMPARE(f.card().accessibleDescription(), QStringLiteral("Change menu bar icon"));
+        QCOMPARE(f.card().accessibleDescription(), QStringLiteral("Change panel icon"));
         QVERIFY(!f.card().picker());
         f.card().click();
         QVERIFY(f.model->isShowingIconPickerPopover.get());
