@@ -211,6 +211,7 @@ private slots:
         auto* automatic = f.control<QCheckBox>("automaticUpdates");
         auto* check = f.control<QPushButton>("checkForUpdates");
         QVERIFY(automatic->isChecked());
+        QVERIFY(automatic->toolTip().isEmpty() && check->toolTip().isEmpty());
         QVERIFY(!check->isEnabled());
         automatic->click();
         QCOMPARE(f.services.updater.calls, QStringList{"automatic off"});
@@ -222,6 +223,25 @@ private slots:
         QCOMPARE(f.services.updater.calls, (QStringList{"automatic off", "check"}));
         f.services.updater.canCheck.set(false);
         QVERIFY(!check->isEnabled());
+    }
+
+    // A build without a release feed never checks: the toggle reads off and, like the check
+    // button, is disabled and says why; the updater's own flag is left as it was.
+    void aBuildThatCannotCheckOffersNeitherUpdateControl() {
+        test::FakeSettingsUpdater noFeed;
+        noFeed.available = false;
+        GeneralTabFixture f(nullptr, [&](SettingsServices& s) {
+            s.updater = [&]() -> SettingsUpdater& { return noFeed; };
+        });
+        auto* automatic = f.control<QCheckBox>("automaticUpdates");
+        auto* check = f.control<QPushButton>("checkForUpdates");
+        QVERIFY(!automatic->isEnabled());
+        QVERIFY(!automatic->isChecked());
+        QVERIFY(!check->isEnabled());
+        QCOMPARE(automatic->toolTip(), QString::fromUtf8(GeneralTab::updatesUnavailableTip));
+        QCOMPARE(check->toolTip(), automatic->toolTip());
+        QVERIFY(noFeed.automatic.get());
+        QVERIFY(noFeed.calls.isEmpty());
     }
 
     void choosingAStyleStoresItRefreshesTheIconAndClosesTheChooser() {
