@@ -8,6 +8,7 @@
 #include "tandle/annotation/AnnotationCanvasView.h"
 #include "tandle/annotation/ImageAnnotationRenderer.h"
 #include "tandle/platform/SaveFileChooser.h"
+#include "tandle/platform/ScreenshotLocation.h"
 #include "tandle/system/ClipboardMonitor.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ void ImageAnnotatorView::saveImage() {
     request.suggestedName = defaultFileName(services_.clock.now().secondsSince1970);
     request.nameFilter = QStringLiteral("PNG image (*.png)");
     request.defaultSuffix = QStringLiteral("png");
+    request.startFolder = ScreenshotLocation::picturesFolder();
     // The chooser runs its own event loop, in which another image may replace this editor: the
     // editor then stays until its save is done.
     saving_ = true;

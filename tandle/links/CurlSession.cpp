@@ -51,6 +51,9 @@ CurlSession::~CurlSession() {
 }
 
 void CurlSession::prepare(CURL* easy) const {
+    // A transfer stopped while its name is looked up leaves the resolver thread to finish alone:
+    // otherwise removing it waits, on the main thread, for the whole look-up.
+    curl_->easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     if (resolve_)
         curl_->easy_setopt(easy, CURLOPT_RESOLVE, resolve_);
 }

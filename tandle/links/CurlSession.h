@@ -30,7 +30,8 @@ public:
     // The library's entry points; only while isAvailable().
     const CurlLibrary& curl() const { return *curl_; }
 
-    // Sets what every transfer of the session shares (the name overrides) on `easy`.
+    // Sets what every transfer of the session shares (the name overrides, and never waiting for
+    // a name look-up when the transfer stops) on `easy`.
     void prepare(CURL* easy) const;
     // Starts `easy`; `finished` runs once with its result from the event loop, after the handle
     // has left the session, and never after remove(). The caller keeps the handle and frees it.

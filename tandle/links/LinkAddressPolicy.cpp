@@ -5,6 +5,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace tandle {
 
 namespace {
@@ -30,6 +33,27 @@ bool isLocalIPv4(quint32 a) {
            inRange(a, 0xAC100000, 12) || // 172.16/12
            inRange(a, 0xC0A80000, 16) || // 192.168/16
            a >= 0xE0000000;              // multicast, reserved, broadcast
+}
+
+// The IPv4 address in four bytes of an IPv6 address.
+quint32 embeddedIPv4(const quint8* bytes) {
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 |
+           quint32(bytes[3]);
+}
+
+// IPv6 addresses that a gateway turns into IPv4 ones: NAT64 (64:ff9b::/96 carries the IPv4
+// address last; 64:ff9b:1::/48 is for local use only) and 6to4 (2002::/16 carries it after the
+// prefix). They lead wherever the address they carry does.
+bool isLocalTranslatedIPv6(const Q_IPV6ADDR& address) {
+    const quint8* bytes = address.c;
+    if (bytes[0] == 0x20 && bytes[1] == 0x02)
+        return isLocalIPv4(embeddedIPv4(bytes + 2));
+    static constexpr quint8 nat64[] = {0x00, 0x64, 0xFF, 0x9B};
+    if (!std::equal(std::begin(nat64), std::end(nat64), bytes))
+        return false;
+    if (std::all_of(bytes + 4, bytes + 12, [](quint8 b) { return b == 0; }))
+        return isLocalIPv4(embeddedIPv4(bytes + 12));
+    return bytes[4] == 0x00 && bytes[5] == 0x01;
 }
 
 // Any IPv4 spelling the system resolver accepts ("127.1", "0x7f.0.0.1", "2130706433").
@@ -70,7 +94,8 @@ bool LinkAddressPolicy::isLocalAddressLiteral(const QString& host) {
     const bool uniqueLocal = (bytes[0] & 0xFE) == 0xFC;                         // fc00::/7
     const bool linkOrSiteLocal = bytes[0] == 0xFE && (bytes[1] & 0x80) == 0x80; // fe80::/9
     const bool multicast = bytes[0] == 0xFF;
-    return unspecified || address.isLoopback() || uniqueLocal || linkOrSiteLocal || multicast;
+    return unspecified || address.isLoopback() || uniqueLocal || linkOrSiteLocal || multicast ||
+           isLocalTranslatedIPv6(bytes);
 }
 
 QString LinkAddressPolicy::refusal(const QUrl& url) const {

@@ -26,7 +26,8 @@ public:
     QString redirectRefusal(const QUrl& from, const QUrl& to) const;
 
     static bool isLoopbackHost(const QString& host);
-    // Loopback, private, link-local, unspecified, multicast and reserved address literals.
+    // Loopback, private, link-local, unspecified, multicast and reserved address literals, also
+    // inside the IPv6 forms that carry an IPv4 address (mapped, NAT64, 6to4).
     static bool isLocalAddressLiteral(const QString& host);
 
 private:

@@ -7,7 +7,7 @@
 namespace tandle {
 
 // What the folder chooser shows: the confirm button's title, a line telling the user what to
-// pick, and the folder it opens at (none: the chooser decides).
+// pick, and the folder it opens at (none: the home folder).
 struct FolderChooserRequest {
     QString prompt;
     QString message;

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/DialogStacking.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,8 +18,8 @@ std::optional<QString> FolderChooserDialog::chooseFolder(const FolderChooserRequ
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, request.prompt);
     dialog.setWindowTitle(request.prompt);
-    if (request.startFolder)
-        dialog.setDirectory(*request.startFolder);
+    // Never the program's working folder, which means nothing to the user.
+    dialog.setDirectory(request.startFolder.value_or(QDir::homePath()));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* message = new QLabel(request.message, &dialog);
         message->setObjectName(QStringLiteral("folderChooserMessage"));

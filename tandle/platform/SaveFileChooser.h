@@ -8,13 +8,15 @@ class QWidget;
 
 namespace tandle {
 
-// What the save chooser offers: the name in its name field and the one file type it allows
-// (a name filter such as "PNG image (*.png)" and the suffix every chosen name ends in: a typed
-// name without it, or with another one, gets it added).
+// What the save chooser offers: the name in its name field, the one file type it allows (a
+// name filter such as "PNG image (*.png)" and the suffix every chosen name ends in: a typed
+// name without it, or with another one, gets it added) and the folder it opens at (none: the
+// home folder).
 struct SaveFileRequest {
     QString suggestedName;
     QString nameFilter;
     QString defaultSuffix;
+    std::optional<QString> startFolder;
 };
 
 // Asks the user where to save one file, modally. Main thread.

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/DialogStacking.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -48,6 +49,8 @@ std::optional<QString> SaveFileDialog::chooseSaveFile(const SaveFileRequest& req
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(request.nameFilter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // Never the program's working folder, which means nothing to the user.
+    dialog.setDirectory(request.startFolder.value_or(QDir::homePath()));
     dialog.selectFile(request.suggestedName);
     if (parent) {
         // The nearest thing to a sheet: modal to the window it belongs to.

@@ -16,13 +16,17 @@ std::optional<QString> existingFolder(const QString& path) {
 
 } // namespace
 
+std::optional<QString> ScreenshotLocation::picturesFolder() {
+    return existingFolder(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+
 std::optional<QString> ScreenshotLocation::desktopScreenshotFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (pictures.isEmpty())
+    const auto pictures = picturesFolder();
+    if (!pictures)
         return std::nullopt;
-    if (auto screenshots = existingFolder(QDir(pictures).filePath(QStringLiteral("Screenshots"))))
+    if (auto screenshots = existingFolder(QDir(*pictures).filePath(QStringLiteral("Screenshots"))))
         return screenshots;
-    return existingFolder(pictures);
+    return pictures;
 }
 
 std::optional<QString> ScreenshotLocation::chooserStartFolder() {

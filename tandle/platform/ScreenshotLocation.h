@@ -9,6 +9,8 @@ namespace tandle {
 // Where the desktop's screenshot tools save their pictures.
 class ScreenshotLocation {
 public:
+    // The user's Pictures folder; none when it does not exist.
+    static std::optional<QString> picturesFolder();
     // The folder "Screenshots" in the user's Pictures folder (GNOME, Spectacle), else the Pictures
     // folder itself; none when neither exists.
     static std::optional<QString> desktopScreenshotFolder();

@@ -2,6 +2,7 @@
 
 #include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/settings/DisplayStyleMiniScreen.h"
 #include "tandle/settings/SettingsForm.h"
 
@@ -52,7 +53,7 @@ QString DisplayStyleCard::title(DisplayStyle style) {
 QString DisplayStyleCard::subtitle(DisplayStyle style) {
     switch (style) {
     case DisplayStyle::popover:
-        return QStringLiteral("Full window at menu bar");
+        return KeyGlyphs::linuxText(QStringLiteral("Full window at menu bar"));
     case DisplayStyle::compact:
         return QStringLiteral("Quick list under caret");
     default:

@@ -131,6 +131,12 @@ void GeneralTab::addUpdates() {
             [this] { model_.updater().checkForUpdates(); });
     row->addWidget(checkForUpdates_);
     rows->addLayout(row);
+    // Nothing ever checks in a build without a feed: neither control promises otherwise.
+    if (!model_.updater().isAvailable()) {
+        automaticUpdates_->setEnabled(false);
+        automaticUpdates_->setToolTip(QString::fromUtf8(updatesUnavailableTip));
+        checkForUpdates_->setToolTip(QString::fromUtf8(updatesUnavailableTip));
+    }
 }
 
 void GeneralTab::addAppearance() {
@@ -157,8 +163,8 @@ void GeneralTab::addMenuBar() {
     rows->addWidget(boundCheckBox(QStringLiteral("Animate icon on new clipboard item"),
                                   defaults::animateMenuBarIcon,
                                   defaults::animateMenuBarIconDefault));
-    showPasteboardText_ =
-        new QCheckBox(controlText(QStringLiteral("Show clipboard text preview in menu bar")));
+    showPasteboardText_ = new QCheckBox(controlText(
+        KeyGlyphs::linuxText(QStringLiteral("Show clipboard text preview in menu bar"))));
     showPasteboardText_->setObjectName(key(defaults::showPasteboardText));
     connect(showPasteboardText_, &QCheckBox::toggled, this,
             [this](bool on) { model_.setShowPasteboardText(on); });
@@ -217,7 +223,8 @@ void GeneralTab::refresh() {
     approvalRow_->setVisible(SettingsModel::showsApprovalHint(model_.launchStatus.get()));
     {
         const QSignalBlocker block(automaticUpdates_);
-        automaticUpdates_->setChecked(model_.updater().automaticallyChecksForUpdates().get());
+        automaticUpdates_->setChecked(model_.updater().isAvailable() &&
+                                      model_.updater().automaticallyChecksForUpdates().get());
     }
     checkForUpdates_->setEnabled(model_.updater().canCheckForUpdates().get());
     {

@@ -27,6 +27,8 @@ public:
         "Approve tandle in System Settings › General › Login Items.";
     static constexpr const char* menuBarFooter =
         "Displays a live preview pill of the active clipboard text in the macOS menu bar.";
+    // On both update controls of a build that has no release feed.
+    static constexpr const char* updatesUnavailableTip = "Updates are not available in this build.";
     static constexpr const char* multiPasteFooter =
         "Separator used when merging and pasting multiple selected items at once (Return).";
 

@@ -2,6 +2,7 @@
 
 #include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/settings/MenuBarIconPicker.h"
 #include "tandle/settings/SettingsForm.h"
 #include "tandle/settings/SettingsModel.h"
@@ -59,7 +60,7 @@ MenuBarIconCard::MenuBarIconCard(SettingsModel& model, QWidget* parent)
     : QAbstractButton(parent), model_(model), hoverAnimation_(new QVariantAnimation(this)) {
     setFixedSize(width, height);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleDescription(QStringLiteral("Change menu bar icon"));
+    setAccessibleDescription(KeyGlyphs::linuxText(QStringLiteral("Change menu bar icon")));
     hoverAnimation_->setDuration(hoverMilliseconds);
     hoverAnimation_->setEasingCurve(QEasingCurve::InOutQuad);
     connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {

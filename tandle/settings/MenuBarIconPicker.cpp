@@ -72,7 +72,8 @@ MenuBarIconPicker::MenuBarIconPicker(SettingsModel& model, QWidget* parent)
 
     auto* heading = new QVBoxLayout;
     heading->setSpacing(2);
-    QLabel* title = settings_form::label(QStringLiteral("Choose Menu Bar Icon"), 13);
+    QLabel* title =
+        settings_form::label(KeyGlyphs::linuxText(QStringLiteral("Choose Menu Bar Icon")), 13);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);

@@ -23,6 +23,8 @@ class Workspace;
 class SettingsUpdater {
 public:
     virtual ~SettingsUpdater() = default;
+    // Whether this build can check at all: without a release feed nothing ever checks.
+    virtual bool isAvailable() const = 0;
     virtual Published<bool>& automaticallyChecksForUpdates() = 0;
     // False while the updater cannot check (no feed in this build, or a check running).
     virtual Published<bool>& canCheckForUpdates() = 0;

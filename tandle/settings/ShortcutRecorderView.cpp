@@ -52,10 +52,10 @@ struct PhysicalKey {
     char32_t character;
 };
 
-// The stored code of the key pressed, by its symbol in the keyboard's first group; none off X11
-// or for a key the stored codes do not name.
+// The stored code of the key pressed, by the symbol it carries in the Latin group of the layout;
+// none off X11 or for a key the stored codes do not name.
 std::optional<PhysicalKey> physicalKey(const QKeyEvent& event) {
-    const auto keysym = x11_key_layout::firstGroupKeysym(event.nativeScanCode());
+    const auto keysym = x11_key_layout::shortcutKeysym(event.nativeScanCode());
     if (!keysym)
         return std::nullopt;
     const auto keyCode = keycode::keyCodeForKeysym(*keysym);

@@ -21,6 +21,7 @@ namespace {
 class UpdaterForSettings final : public SettingsUpdater {
 public:
     explicit UpdaterForSettings(UpdaterManager& updater) : updater_(updater) {}
+    bool isAvailable() const override { return updater_.hasFeed(); }
     Published<bool>& automaticallyChecksForUpdates() override {
         return updater_.automaticallyChecksForUpdates;
     }

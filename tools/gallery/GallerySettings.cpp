@@ -39,8 +39,10 @@ namespace {
 
 // The settings window's services with nothing behind them: the gallery only draws.
 struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, AccessibilityTrust {
+    // Updates as this build offers them.
+    const bool updatesAvailable = UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress());
     Published<bool> automatic{true};
-    Published<bool> canCheck{true};
+    Published<bool> canCheck{updatesAvailable};
 
     LoginItemStatus status() const override { return LoginItemStatus::enabled; }
     bool registerItem() override { return true; }
@@ -53,6 +55,7 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
     void selectFile(const QString&, const QString&) override {}
     QImage runningApplicationIcon(const QString&) override { return {}; }
     QImage installedApplicationIcon(const QString&) override { return {}; }
+    bool isAvailable() const override { return updatesAvailable; }
     Published<bool>& automaticallyChecksForUpdates() override { return automatic; }
     Published<bool>& canCheckForUpdates() override { return canCheck; }
     void setAutomaticallyChecksForUpdates(bool on) override { automatic.set(on); }

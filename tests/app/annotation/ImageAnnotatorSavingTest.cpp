@@ -1,6 +1,7 @@
 #include "AnnotationViewFixture.h"
 #include "AnnotatorFixture.h"
 #include "support/QtTestRegistry.h"
+#include "support/TempHome.h"
 #include "tandle/annotation/AnnotatedImageData.h"
 #include "tandle/annotation/AnnotationCanvasView.h"
 #include "tandle/annotation/ImageAnnotationRenderer.h"
@@ -80,6 +81,19 @@ private slots:
         QCOMPARE(f.toastsShown,
                  (std::vector<std::pair<QString, double>>{{"Saved to annotated.png", 2.5}}));
         QCOMPARE(f.closes, 0);
+    }
+
+    // Save As opens in the Pictures folder, not wherever the program was started.
+    void saveAsOpensInThePicturesFolder() {
+        test::TempHome home;
+        std::filesystem::create_directories(home.home() / "Pictures");
+        AnnotatorFixture f;
+        f.open();
+        f.chooser.answer = std::nullopt;
+        f.view->saveImage();
+        QCOMPARE(f.chooser.requests.size(), 1);
+        QCOMPARE(f.chooser.requests.front().startFolder,
+                 std::optional(QString::fromStdString((home.home() / "Pictures").string())));
     }
 
     void aCancelledChooserWritesAndShowsNothing() {

@@ -127,6 +127,8 @@ QString WindowTexts::macWordIn(const QString& text) {
     static const QStringList names{
         QStringLiteral("macOS"),
         QStringLiteral("Finder"),
+        QStringLiteral("menu bar"),
+        QStringLiteral("Menu Bar"),
         QStringLiteral("Keychain"),
         QStringLiteral("System Settings"),
         QStringLiteral("System Preferences"),

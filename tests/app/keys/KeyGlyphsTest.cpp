@@ -54,6 +54,18 @@ private slots:
             << u"Approve tandle in Desktop Settings › Startup Applications."_qs;
         QTest::newRow("trash") << u"the original file is moved to macOS Trash."_qs
                                << u"the original file is moved to the Trash."_qs;
+        QTest::newRow("macOS menu bar")
+            << u"Displays a live preview pill of the active clipboard text in the macOS menu bar."_qs
+            << u"Displays a live preview pill of the active clipboard text in the panel."_qs;
+        QTest::newRow("menu bar section") << u"Menu Bar"_qs << u"Panel"_qs;
+        QTest::newRow("in menu bar") << u"Show clipboard text preview in menu bar"_qs
+                                     << u"Show clipboard text preview in the panel"_qs;
+        QTest::newRow("at menu bar")
+            << u"Full window at menu bar"_qs << u"Full window at the panel"_qs;
+        QTest::newRow("menu bar icon")
+            << u"Clicking the menu bar icon always opens under the icon."_qs
+            << u"Clicking the panel icon always opens under the icon."_qs;
+        QTest::newRow("title case") << u"Choose Menu Bar Icon"_qs << u"Choose Panel Icon"_qs;
         QTest::newRow("settings alone")
             << u"Open System Settings"_qs << u"Open Desktop Settings"_qs;
         QTest::newRow("right-to-left") << u"הדבק עם ⌘V"_qs << u"הדבק עם Ctrl+V"_qs;

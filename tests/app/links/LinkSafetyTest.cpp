@@ -78,6 +78,15 @@ private slots:
         QTest::newRow("v6 link-local") << "http://[fe80::1]/" << false << false;
         QTest::newRow("v6 mapped private") << "http://[::ffff:192.168.0.1]/" << false << false;
         QTest::newRow("v6 mapped loopback") << "http://[::ffff:127.0.0.1]/" << false << true;
+        QTest::newRow("NAT64 loopback") << "http://[64:ff9b::7f00:1]/" << false << false;
+        QTest::newRow("NAT64 private") << "http://[64:ff9b::c0a8:101]/" << false << false;
+        QTest::newRow("NAT64 metadata service")
+            << "http://[64:ff9b::169.254.169.254]/" << false << false;
+        QTest::newRow("NAT64 public") << "http://[64:ff9b::5db8:d822]/" << true << true;
+        QTest::newRow("local-use NAT64") << "http://[64:ff9b:1::5db8:d822]/" << false << false;
+        QTest::newRow("6to4 private") << "http://[2002:c0a8:101::1]/" << false << false;
+        QTest::newRow("6to4 loopback") << "http://[2002:7f00:1::]/" << false << false;
+        QTest::newRow("6to4 public") << "http://[2002:5db8:d822::1]/" << true << true;
         QTest::newRow("name starting with digits") << "http://1password.com/" << true << true;
     }
     void addresses() {
@@ -113,6 +122,13 @@ private slots:
         QTest::newRow("name to unique local") << "fd12:3456::1" << name << false << false;
         QTest::newRow("name to v6 link-local") << "fe80::1" << name << false << false;
         QTest::newRow("name to mapped private") << "::ffff:10.1.1.1" << name << false << false;
+        QTest::newRow("name to NAT64 ten") << "64:ff9b::a01:101" << name << false << false;
+        QTest::newRow("name to NAT64 loopback") << "64:ff9b::7f00:1" << name << false << false;
+        QTest::newRow("name to local-use NAT64") << "64:ff9b:1::808:808" << name << false << false;
+        QTest::newRow("name to NAT64 public") << "64:ff9b::808:808" << name << true << true;
+        QTest::newRow("name to 6to4 link-local") << "2002:a9fe:a9fe::1" << name << false << false;
+        QTest::newRow("name to 6to4 private") << "2002:ac10:1::" << name << false << false;
+        QTest::newRow("name to 6to4 public") << "2002:808:808::1" << name << true << true;
         QTest::newRow("localhost to loopback") << "127.0.0.1"
                                                << "http://localhost:8080/" << false << true;
         QTest::newRow("literal to itself") << "127.0.0.1"

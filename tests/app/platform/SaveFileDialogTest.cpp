@@ -1,6 +1,7 @@
 #include "tandle/platform/SaveFileDialog.h"
 #include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
+#include "support/TempHome.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -81,6 +82,32 @@ private slots:
         SaveFileDialog chooser;
         const std::optional<QString> chosen = chooser.chooseSaveFile(request, nullptr);
         QCOMPARE(chosen, std::optional(folder + QLatin1Char('/') + saved));
+    }
+
+    // The chooser opens at the folder asked for, else at home: never in the program's working
+    // folder, where a name typed alone would otherwise be saved.
+    void aNameTypedAloneIsSavedInTheStartFolderElseAtHome_data() {
+        QTest::addColumn<bool>("startFolderGiven");
+        QTest::newRow("start folder") << true;
+        QTest::newRow("none") << false;
+    }
+    void aNameTypedAloneIsSavedInTheStartFolderElseAtHome() {
+        QFETCH(bool, startFolderGiven);
+        test::TempHome home;
+        TempDir pictures;
+        const QString start = QString::fromStdString(pictures.path().string());
+        SaveFileRequest request;
+        request.suggestedName = QStringLiteral("Screenshot_1.png");
+        request.nameFilter = QStringLiteral("PNG image (*.png)");
+        request.defaultSuffix = QStringLiteral("png");
+        if (startFolderGiven)
+            request.startFolder = start;
+        QTimer::singleShot(0, [] { typeAndSave(QStringLiteral("shot")); });
+        SaveFileDialog chooser;
+        const std::optional<QString> chosen = chooser.chooseSaveFile(request, nullptr);
+        const QString folder =
+            startFolderGiven ? start : QString::fromStdString(home.home().string());
+        QCOMPARE(chosen, std::optional(folder + QStringLiteral("/shot.png")));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "support/QtTestRegistry.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TempHome.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -73,6 +74,17 @@ private slots:
         answer.when([](QFileDialog& dialog) { dialog.reject(); });
         FolderChooserDialog chooser;
         QVERIFY(!chooser.chooseFolder({"Grant Access", "Pick the folder.", std::nullopt}));
+    }
+
+    // Without a start folder the chooser opens at home, not in the program's working folder.
+    void opensAtHomeWithoutAStartFolder() {
+        test::TempHome home;
+        Answer answer;
+        answer.when([](QFileDialog& dialog) { dialog.reject(); });
+        FolderChooserDialog chooser;
+        QVERIFY(!chooser.chooseFolder({"Grant Access", "Pick the folder.", std::nullopt}));
+        QCOMPARE(answer.directory, QString::fromStdString(home.home().string()));
+        QVERIFY(answer.directory != QDir::currentPath());
     }
 };
 

@@ -211,6 +211,7 @@ private slots:
         auto* automatic = f.control<QCheckBox>("automaticUpdates");
         auto* check = f.control<QPushButton>("checkForUpdates");
         QVERIFY(automatic->isChecked());
+        QVERIFY(automatic->toolTip().isEmpty() && check->toolTip().isEmpty());
         QVERIFY(!check->isEnabled());
         automatic->click();
         QCOMPARE(f.services.updater.calls, QStringList{"automatic off"});
@@ -224,9 +225,28 @@ private slots:
         QVERIFY(!check->isEnabled());
     }
 
+    // A build without a release feed never checks: the toggle reads off and, like the check
+    // button, is disabled and says why; the updater's own flag is left as it was.
+    void aBuildThatCannotCheckOffersNeitherUpdateControl() {
+        test::FakeSettingsUpdater noFeed;
+        noFeed.available = false;
+        GeneralTabFixture f(nullptr, [&](SettingsServices& s) {
+            s.updater = [&]() -> SettingsUpdater& { return noFeed; };
+        });
+        auto* automatic = f.control<QCheckBox>("automaticUpdates");
+        auto* check = f.control<QPushButton>("checkForUpdates");
+        QVERIFY(!automatic->isEnabled());
+        QVERIFY(!automatic->isChecked());
+        QVERIFY(!check->isEnabled());
+        QCOMPARE(automatic->toolTip(), QString::fromUtf8(GeneralTab::updatesUnavailableTip));
+        QCOMPARE(check->toolTip(), automatic->toolTip());
+        QVERIFY(noFeed.automatic.get());
+        QVERIFY(noFeed.calls.isEmpty());
+    }
+
     void choosingAStyleStoresItRefreshesTheIconAndClosesTheChooser() {
         GeneralTabFixture f;
-        QCOMPARE(f.card().accessibleDescription(), QStringLiteral("Change menu bar icon"));
+        QCOMPARE(f.card().accessibleDescription(), QStringLiteral("Change panel icon"));
         QVERIFY(!f.card().picker());
         f.card().click();
         QVERIFY(f.model->isShowingIconPickerPopover.get());

@@ -18,8 +18,10 @@ class FakeSettingsUpdater final : public SettingsUpdater {
 public:
     Published<bool> automatic{true};
     Published<bool> canCheck{false};
+    bool available = true;
     QStringList calls;
 
+    bool isAvailable() const override { return available; }
     Published<bool>& automaticallyChecksForUpdates() override { return automatic; }
     Published<bool>& canCheckForUpdates() override { return canCheck; }
     void setAutomaticallyChecksForUpdates(bool on) override {

@@ -21,6 +21,7 @@
 #include "tandle/shell/PanelRuntime.h"
 #include "tandle/shell/SettingsRuntime.h"
 #include "tandle/shell/StatusItem.h"
+#include "tandle/shell/UpdaterManager.h"
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/PasteStackHUDView.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
@@ -298,8 +300,9 @@ private slots:
         onboarding->window()->close();
     }
 
-    // The General page shows the version the build was made with, and the Privacy page's policy
-    // link, like "Send Feedback…", is disabled with its reason when the build names no address.
+    // The General page shows the version the build was made with; the Privacy page's policy
+    // link, like "Send Feedback…" and both update controls, is disabled with its reason when the
+    // build names no address.
     void settingsShowTheBuildsVersionAndItsMissingAddresses() {
         storeSettingsTab(runtime_->defaults(), SettingsTab::general);
         runtime_->settings().show();
@@ -314,6 +317,16 @@ private slots:
         QCOMPARE(feedback->isEnabled(), !SettingsRuntime::buildSupportPage().isEmpty());
         QCOMPARE(policy->isEnabled(), !SettingsRuntime::buildPrivacyPolicy().isEmpty());
         QCOMPARE(policy->toolTip().isEmpty(), policy->isEnabled());
+        auto* automatic = window->findChild<QCheckBox*>(QStringLiteral("automaticUpdates"));
+        auto* check = window->findChild<QPushButton*>(QStringLiteral("checkForUpdates"));
+        QVERIFY(automatic && check);
+        const bool feed = UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress());
+        QCOMPARE(automatic->isEnabled(), feed);
+        QCOMPARE(automatic->isChecked(), feed);
+        QCOMPARE(automatic->toolTip().isEmpty(), feed);
+        QCOMPARE(check->toolTip(), automatic->toolTip());
+        if (!feed)
+            QTRY_VERIFY(!check->isEnabled());
         window->close();
     }
 

@@ -10,10 +10,12 @@
 #include "tandle/system/AccessibilityAccess.h"
 #include "tandle/system/PasteQueueMonitor.h"
 
+#include <QProcess>
 #include <QTest>
 
 // X11 last: its macros (None, Bool, ...) clash with Qt's names.
 #include "KeyTestClient.h"
+#include <X11/keysym.h>
 
 #include <cstdlib>
 
@@ -76,6 +78,28 @@ private slots:
 
         monitor.stop();
         QVERIFY(!watcher.isListening());
+    }
+
+    // With a Cyrillic layout first the V key types "м" until the user switches: it still counts
+    // as V, so Ctrl+V advances a paste stack whichever group is on.
+    void theVKeyIsVUnderACyrillicFirstLayout() {
+        QCOMPARE(QProcess::execute("setxkbmap", {"-layout", "ru,us"}), 0);
+        test::KeyTestClient other;
+        QVERIFY(other.lockGroup(0));
+        X11KeyWatcher watcher;
+        std::vector<KeyDown> keys;
+        watcher.onKeyDown = [&](const KeyDown& key) { keys.push_back(key); };
+        QVERIFY(watcher.start());
+        const unsigned v = other.keycode(XK_v);
+        QVERIFY(v != 0);
+        QVERIFY(other.tap(v, {XK_Control_L}));
+        QVERIFY(other.lockGroup(1));
+        QVERIFY(other.tap(v, {XK_Control_L}));
+        QTRY_COMPARE(keys.size(), std::size_t(2));
+        for (const KeyDown& key : keys) {
+            QCOMPARE(key.keyCode, keycode::v);
+            QCOMPARE(key.modifiers, Qt::KeyboardModifiers(Qt::ControlModifier));
+        }
     }
 
     void trustedWhenTheServerOffersXTestAndXInput2() {
