@@ -139,8 +139,10 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     // Without a usable feed address the updater can never check: the entry stays disabled and
     // says so.
     s.checkForUpdatesText = UpdaterManager::menuEntryFor(UpdaterManager::buildFeedAddress()).title;
-    if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress()))
+    if (UpdaterManager::isUsableFeed(UpdaterManager::buildFeedAddress())) {
         s.checkForUpdates = [this] { updater().checkForUpdates(); };
+        s.startUpdater = [this] { updater(); };
+    }
     s.openSettings = [this] { settings().show(); };
     wirePanels(s);
     s.modalWindow = [] { return QApplication::activeModalWidget(); };

@@ -77,6 +77,9 @@ struct AppDelegateServices {
     std::function<void()> showOnboarding;
     std::function<void()> openSettings;
     std::function<void()> checkForUpdates;
+    // Starts the updater, whose automatic checks then run from launch; left empty by a build
+    // that cannot check.
+    std::function<void()> startUpdater;
     // The text of its menu entry (the updater's own, saying why it is disabled); empty gives
     // the plain title.
     QString checkForUpdatesText;

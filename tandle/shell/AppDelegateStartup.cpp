@@ -72,6 +72,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     setupStatusItem();
+    // "Automatically check for updates" holds from launch, not from the first opening of the
+    // settings window.
+    call(services_.startUpdater);
 
     call(services_.setOnInsert, weakly([](AppDelegate& d) { d.startIconPulse(); }));
     pasteStack_->setOnChange(weakly([](AppDelegate& d) { d.pasteStackDidChange(); }));

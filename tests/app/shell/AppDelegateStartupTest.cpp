@@ -18,10 +18,10 @@ private slots:
         DelegateFixture f;
         f.defaults->set("autoCleanupInterval", "1_day");
         f.delegate->applicationDidFinishLaunching();
-        const QStringList synchronous{"environment",           "startMonitor",   "startScreenshots",
-                                      "startMemoryMonitoring", "statusItem",     "onInsert",
-                                      "onPasteboardChange",    "readPasteboard", "hotkeyTrigger",
-                                      "registerHotkey",        "pruneOlderThan"};
+        const QStringList synchronous{
+            "environment",    "startMonitor",  "startScreenshots", "startMemoryMonitoring",
+            "statusItem",     "startUpdater",  "onInsert",         "onPasteboardChange",
+            "readPasteboard", "hotkeyTrigger", "registerHotkey",   "pruneOlderThan"};
         QCOMPARE(f.steps, synchronous);
 
         // The missing-file prune is a task of its own on the main queue.

@@ -80,6 +80,7 @@ struct DelegateFixture : SettingsFixture {
             hotkeyTrigger = std::move(trigger);
         };
         s.registerHotkey = [this] { steps << "registerHotkey"; };
+        s.startUpdater = [this] { steps << "startUpdater"; };
         s.pruneMissingFiles = [this] {
             steps << "pruneMissingFiles";
             return missingFiles;
