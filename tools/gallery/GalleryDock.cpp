@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tandle::gallery {
 
 namespace {
@@ -83,6 +85,16 @@ int saveDockShots(const QString& stem, const QString& theme) {
                 }
             scene.executor.drain();
             failures += !saveDockShot(view, stem + "-dock-bottom-image.png");
+            // The tag row makes the dock taller, as docked; the newest clip is tagged.
+            scene.store.setItemTag(scene.store.items.get().front(),
+                                   scene.store.folders.get().front().id);
+            model.selectCategory(ItemCategory::tags);
+            scene.executor.drain();
+            view.sync();
+            view.resize(860, std::max(230, view.minimumSizeHint().height()));
+            failures += !saveDockShot(view, stem + "-dock-bottom-tags.png");
+            model.selectCategory(ItemCategory::all);
+            scene.executor.drain();
         }
         view.hide();
     }
