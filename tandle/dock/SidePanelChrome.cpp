@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/look/MenuBarPicture.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
@@ -20,14 +21,6 @@
 namespace tandle {
 
 namespace {
-
-QString rgba(const QColor& color, double opacity = 1.0) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF() * opacity);
-}
 
 // Empties a place; the widgets go on the next turn, as one of them may be running its click.
 void clear(QWidget* place) {
@@ -86,8 +79,9 @@ QToolButton* chip(QWidget* parent, const QString& name, const QString& text, con
         QStringLiteral("QToolButton{border:none;border-radius:9px;padding:%1px 7px;"
                        "background:%2;color:%3;font-size:11px;font-weight:%4;}")
             .arg(int(padV))
-            .arg(selected ? rgba(palette.accent(), 0.18) : rgba(palette.primary(), 0.04))
-            .arg(rgba(fore))
+            .arg(selected ? styleSheetColor(palette.accent(), 0.18)
+                          : styleSheetColor(palette.primary(), 0.04))
+            .arg(styleSheetColor(fore))
             .arg(selected ? 600 : 400));
     return button;
 }
@@ -253,15 +247,15 @@ void SidePanelChrome::syncHeader() {
     row->addWidget(icon);
     auto* title = new QLabel(sidePanelTitle(edge), place);
     title->setObjectName(QStringLiteral("headerTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(rgba(palette.primary())));
+    title->setStyleSheet(QStringLiteral("font-size:13px;font-weight:600;color:%1;")
+                             .arg(styleSheetColor(palette.primary())));
     row->addWidget(title);
     auto* beta = new QLabel(QStringLiteral("BETA"), place);
     beta->setObjectName(QStringLiteral("betaBadge"));
     const QColor orange(255, 149, 0);
     beta->setStyleSheet(QStringLiteral("font-size:8px;font-weight:700;padding:1px 4px;"
                                        "border-radius:6px;background:%1;color:%2;")
-                            .arg(rgba(orange, 0.15), rgba(orange)));
+                            .arg(styleSheetColor(orange, 0.15), styleSheetColor(orange)));
     row->addWidget(beta);
     row->addStretch(1);
 
@@ -372,8 +366,8 @@ void SidePanelChrome::syncStackBar() {
     const SidePanelState& s = model_.state();
     auto* count = new QLabel(sidePanelStackCountText(s.stackSelection.size()), place);
     count->setObjectName(QStringLiteral("stackCount"));
-    count->setStyleSheet(
-        QStringLiteral("font-size:12px;font-weight:600;color:%1;").arg(rgba(palette.accent())));
+    count->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;")
+                             .arg(styleSheetColor(palette.accent())));
     row->addWidget(count);
     row->addStretch(1);
     auto* mode = new QComboBox(place);
@@ -411,8 +405,8 @@ void SidePanelChrome::syncEmptyState() {
     auto* text = new QLabel(sidePanelEmptyText(query), place);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(
-        QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(rgba(palette.secondary())));
+    text->setStyleSheet(QStringLiteral("font-size:13px;font-weight:500;color:%1;")
+                            .arg(styleSheetColor(palette.secondary())));
     column->addWidget(text);
 }
 
@@ -438,14 +432,15 @@ void SidePanelChrome::syncFooter(std::size_t listed) {
     toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;font-size:11px;font-weight:%1;"
                                          "color:%2;}")
                               .arg(selecting ? 600 : 400)
-                              .arg(rgba(palette.accent())));
+                              .arg(styleSheetColor(palette.accent())));
     QObject::connect(toggle, &QToolButton::clicked, toggle,
                      [this] { model_.toggleSelectionMode(); });
     row->addWidget(toggle);
     row->addStretch(1);
     auto* count = new QLabel(sidePanelFooterCountText(listed), place);
     count->setObjectName(QStringLiteral("footerCount"));
-    count->setStyleSheet(QStringLiteral("font-size:10px;color:%1;").arg(rgba(palette.secondary())));
+    count->setStyleSheet(
+        QStringLiteral("font-size:10px;color:%1;").arg(styleSheetColor(palette.secondary())));
     row->addWidget(count);
 }
 

@@ -12,6 +12,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace tandle::gallery {
 
@@ -85,6 +87,19 @@ int saveDockShots(const QString& stem, const QString& theme) {
                 }
             scene.executor.drain();
             failures += !saveDockShot(view, stem + "-dock-bottom-image.png");
+            // A file named with 120 characters: two lines of its name, cut with "…".
+            const std::filesystem::path file =
+                std::filesystem::path(scene.dir.path().toStdString()) /
+                ("Northern_region_quarterly_figures_with_every_appendix_and_the_board_"
+                 "minutes_of_March_and_April_final_v2_reviewed_OK1.pdf");
+            std::ofstream(file) << "figures";
+            scene.clock.advance(1);
+            scene.store.addFile(file, std::string("org.gnome.Nautilus"), std::string("Files"));
+            scene.executor.drain();
+            model.update([](SidePanelState& s) { s.selectedIndex = 0; });
+            view.list().scrollToSelection(0);
+            scene.executor.drain();
+            failures += !saveDockShot(view, stem + "-dock-bottom-long-file.png");
             // The tag row makes the dock taller, as docked; the newest clip is tagged.
             scene.store.setItemTag(scene.store.items.get().front(),
                                    scene.store.folders.get().front().id);
