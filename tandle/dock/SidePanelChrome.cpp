@@ -201,6 +201,10 @@ SidePanelChrome::SidePanelChrome(SidePanelModel& model, SidePanelChromeAreas are
     clearButton_ = clearButton;
 }
 
+QString SidePanelChrome::paletteKey() const {
+    return ThemePalette::forSetting(model_.appTheme()).key();
+}
+
 void SidePanelChrome::tintSearchBox() {
     // The theme may have changed since the last redraw.
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
@@ -229,7 +233,7 @@ void SidePanelChrome::sync(std::size_t listed) {
 
 void SidePanelChrome::syncHeader() {
     QWidget* place = areas_.header;
-    if (unchanged(place, QStringList{model_.menuBarIconStyle(), model_.appTheme(), model_.edge(),
+    if (unchanged(place, QStringList{model_.menuBarIconStyle(), paletteKey(), model_.edge(),
                                      QString::number(model_.isPinned())}
                              .join(u'|')))
         return;
@@ -288,10 +292,9 @@ void SidePanelChrome::syncHeader() {
 void SidePanelChrome::syncChips() {
     QWidget* place = areas_.categoryChips;
     const SidePanelState& state = model_.state();
-    if (unchanged(place,
-                  QStringList{model_.appTheme(), QString::number(int(state.selectedCategory)),
-                              QString::number(model_.categoryCount(state.selectedCategory))}
-                      .join(u'|')))
+    if (unchanged(place, QStringList{paletteKey(), QString::number(int(state.selectedCategory)),
+                                     QString::number(model_.categoryCount(state.selectedCategory))}
+                             .join(u'|')))
         return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
@@ -316,7 +319,7 @@ void SidePanelChrome::syncChips() {
 
 void SidePanelChrome::syncTagBar() {
     QWidget* place = areas_.tagBar;
-    QStringList look{model_.appTheme(),
+    QStringList look{paletteKey(),
                      QString::fromStdString(model_.state().selectedTagID
                                                 ? model_.state().selectedTagID->toString()
                                                 : ""),
@@ -355,10 +358,10 @@ void SidePanelChrome::syncTagBar() {
 
 void SidePanelChrome::syncStackBar() {
     QWidget* place = areas_.stackBar;
-    if (unchanged(place, QStringList{model_.appTheme(),
-                                     QString::number(model_.state().stackSelection.size()),
-                                     QString::number(model_.state().pasteStackLoops)}
-                             .join(u'|')))
+    if (unchanged(place,
+                  QStringList{paletteKey(), QString::number(model_.state().stackSelection.size()),
+                              QString::number(model_.state().pasteStackLoops)}
+                      .join(u'|')))
         return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
@@ -387,8 +390,7 @@ void SidePanelChrome::syncStackBar() {
 
 void SidePanelChrome::syncEmptyState() {
     QWidget* place = areas_.emptyState;
-    if (unchanged(place,
-                  model_.appTheme() + u'|' + QString::fromStdString(model_.state().searchQuery)))
+    if (unchanged(place, paletteKey() + u'|' + QString::fromStdString(model_.state().searchQuery)))
         return;
     clear(place);
     QLayout* column = place->layout();
@@ -412,7 +414,7 @@ void SidePanelChrome::syncEmptyState() {
 
 void SidePanelChrome::syncFooter(std::size_t listed) {
     QWidget* place = areas_.footer;
-    if (unchanged(place, QStringList{model_.appTheme(), QString::number(model_.state().isSelecting),
+    if (unchanged(place, QStringList{paletteKey(), QString::number(model_.state().isSelecting),
                                      QString::number(listed)}
                              .join(u'|')))
         return;

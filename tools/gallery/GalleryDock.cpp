@@ -7,6 +7,7 @@
 #include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/dock/SidePanelView.h"
+#include "tandle/look/ThemePalette.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -60,6 +61,13 @@ int saveDockShots(const QString& stem, const QString& theme) {
         scene.executor.drain();
         failures += !saveDockShot(view, stem + "-dock-" + edge + ".png");
         if (edge == QStringLiteral("left")) {
+            // The desktop switches to the other scheme and back: the dock as it was.
+            const QPalette shown = QApplication::palette();
+            const bool dark = ThemePalette::colorScheme(shown) == ColorScheme::dark;
+            QApplication::setPalette(schemePalette(!dark));
+            scene.settle();
+            QApplication::setPalette(shown);
+            failures += !saveDockShot(view, stem + "-dock-left-after-switch.png");
             model.moveSelection(+1, true);
             model.moveSelection(+1, true);
             failures += !saveDockShot(view, stem + "-dock-left-selecting.png");
