@@ -52,11 +52,7 @@ public:
 
 private slots:
     void initTestCase() {
-        QVERIFY(launchRuntime([](UserDefaults& defaults) {
-            defaults.set(QStringLiteral("displayStyle"), QStringLiteral("sidePanel"));
-            defaults.set(QStringLiteral("sidePanelEdge"), QStringLiteral("bottom"));
-            defaults.set(QStringLiteral("sidePanelPinned"), true);
-        }));
+        QVERIFY(launchDock(QStringLiteral("bottom"), true));
         QVERIFY(startTrayer(panel_, QStringLiteral("bottom"), true));
         QScreen* screen = QGuiApplication::primaryScreen();
         QTRY_VERIFY_WITH_TIMEOUT(screen->availableGeometry().bottom() < screen->geometry().bottom(),

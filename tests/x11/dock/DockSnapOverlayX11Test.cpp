@@ -85,12 +85,7 @@ public:
     using RuntimeUnderWindowManager::RuntimeUnderWindowManager;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(launchRuntime([](UserDefaults& defaults) {
-            defaults.set(QStringLiteral("displayStyle"), QStringLiteral("sidePanel"));
-            defaults.set(QStringLiteral("sidePanelEdge"), QStringLiteral("right"));
-        }));
-    }
+    void initTestCase() { QVERIFY(launchDock(QStringLiteral("right"))); }
     void cleanupTestCase() { presenter().hidePanels(false); }
 
     void theOverlayIsCutToItsTargets() {

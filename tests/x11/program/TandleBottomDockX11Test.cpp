@@ -1,37 +1,9 @@
 #include "support/ProgramFixture.h"
 #include "support/QtTestRegistry.h"
 
-#include <X11/Xatom.h>
+#include <QScreen>
 
 using namespace tandle::test;
-
-namespace {
-
-// The part of the screen the window manager leaves to windows (_NET_WORKAREA of desktop 0).
-QRect workArea() {
-    QRect area;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return area;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data && count >= 4) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        area = QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
-    }
-    if (data)
-        XFree(data);
-    XCloseDisplay(display);
-    return area;
-}
-
-} // namespace
 
 // The whole program under a window manager with the tray's strip along the bottom of the
 // screen, the dock on the bottom edge: it stands 8 above the strip, and when the stack bar makes
@@ -66,9 +38,11 @@ private slots:
         QVERIFY2(startProgram(setup), qPrintable(failure_));
         QVERIFY2(copyAndAwait({QStringLiteral("first clip"), QStringLiteral("second clip")}),
                  qPrintable(failure_));
-        // The tray's strip takes the foot of the screen away from windows.
-        QTRY_VERIFY_WITH_TIMEOUT((area_ = workArea()).bottom() < 799 && area_.height() > 0,
+        // The tray's strip takes the foot of the screen away from windows (_NET_WORKAREA).
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->availableGeometry().bottom() < screen->geometry().bottom(),
                                  patience);
+        area_ = screen->availableGeometry();
         dock_ = summon();
         QVERIFY(dock_);
     }
