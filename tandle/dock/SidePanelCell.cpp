@@ -4,6 +4,7 @@
 #include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/system/AsyncThumbnailView.h"
 
 #include <QContextMenuEvent>
@@ -25,14 +26,6 @@ QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal, bool monospace
     f.setPixelSize(pixels);
     f.setWeight(weight);
     return f;
-}
-
-QString colorText(const QColor& color) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
 }
 
 QLabel* symbolLabel(const QString& symbol, int size, const QColor& color, QWidget* parent) {
@@ -122,12 +115,12 @@ void SidePanelCell::buildHeader(QBoxLayout& column) {
     source_->setFont(pixelFont(row ? 11 : 10, QFont::DemiBold));
     // A long source name wraps in a row and stays on one line in a card.
     source_->setWordWrap(row);
-    source_->setStyleSheet(QStringLiteral("color: %1").arg(colorText(palette.primary())));
+    source_->setStyleSheet(QStringLiteral("color: %1").arg(styleSheetColor(palette.primary())));
     header->addWidget(source_, row ? 0 : 1);
     if (row && showTimestamps_ && services_.timeText) {
         time_ = new QLabel(services_.timeText(item_), this);
         time_->setFont(pixelFont(10));
-        time_->setStyleSheet(QStringLiteral("color: %1").arg(colorText(palette.secondary())));
+        time_->setStyleSheet(QStringLiteral("color: %1").arg(styleSheetColor(palette.secondary())));
         header->addWidget(time_);
     }
     header->addStretch(1);
@@ -202,39 +195,41 @@ void SidePanelCell::buildContent(QBoxLayout& column) {
         auto* circle = new Swatch(swatch, row ? 16 : 14, row, faded(palette.primary(), 0.2), this);
         circle->setObjectName(QStringLiteral("swatch"));
         line->addWidget(circle);
-        text_ = new QLabel(QString::fromStdString(*item_.text), this);
-        text_->setFont(pixelFont(row ? 12 : 10, row ? QFont::Medium : QFont::Normal, true));
+        text_ = contentText(pixelFont(row ? 12 : 10, row ? QFont::Medium : QFont::Normal, true));
         line->addWidget(text_, 1);
         column.addLayout(line);
-        break;
+        return;
     }
     case SidePanelContent::plainText:
-        text_ = new QLabel(QString::fromStdString(*item_.text), this);
-        text_->setFont(pixelFont(row ? 12 : 11));
-        text_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        text_ = contentText(pixelFont(row ? 12 : 11));
         column.addWidget(text_);
-        break;
+        return;
     case SidePanelContent::fileLabel: {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
         line->addWidget(symbolLabel(sidePanelFileSymbol(item_), 12, palette.secondary(), this));
-        text_ = new QLabel(sidePanelFileText(item_), this);
-        text_->setFont(pixelFont(11));
+        text_ = contentText(pixelFont(11));
         line->addWidget(text_, 1);
         column.addLayout(line);
-        break;
+        return;
     }
     }
-    // Lines beyond the limit are cut; the label keeps at most that many lines' height.
-    text_->setObjectName(QStringLiteral("contentText"));
-    text_->setWordWrap(true);
-    text_->setTextFormat(Qt::PlainText);
+}
+
+LineLimitedLabel* SidePanelCell::contentText(const QFont& font) {
+    // Lines beyond the limit are cut, the last one shown ending with "…".
+    const QString text = content_ == SidePanelContent::fileLabel
+                             ? sidePanelFileText(item_)
+                             : QString::fromStdString(item_.text.value_or(""));
     const int lines =
         content_ == SidePanelContent::fileLabel ? 2 : sidePanelTextLines(form_, content_);
-    if (lines > 0) {
-        text_->setMaximumHeight(QFontMetrics(text_->font()).lineSpacing() * lines);
-        text_->setProperty("maxLines", lines);
-    }
+    auto* label = new LineLimitedLabel(lines, this);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    label->setFullText(text);
+    label->setObjectName(QStringLiteral("contentText"));
+    label->setProperty("maxLines", lines);
+    label->setFont(font);
+    return label;
 }
 
 void SidePanelCell::setFlags(const SidePanelCellFlags& flags) {
@@ -272,7 +267,7 @@ void SidePanelCell::syncHeader() {
         flags_.selected ? faded(palette.accent(), 0.2) : faded(palette.primary(), 0.06);
     badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px; "
                                          "padding: 1px %3px;")
-                              .arg(colorText(ink), colorText(fill))
+                              .arg(styleSheetColor(ink), styleSheetColor(fill))
                               .arg(row ? 4 : 3));
     const SidePanelTrailing end = trailing();
     hoverButtons_->setVisible(end == SidePanelTrailing::hoverButtons);

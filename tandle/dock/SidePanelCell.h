@@ -16,6 +16,7 @@ class QToolButton;
 namespace tandle {
 
 class Executor;
+class LineLimitedLabel;
 class ThumbnailCache;
 
 // What rows and cards need beyond their item; the hooks may be left empty.
@@ -70,7 +71,7 @@ public:
     QLabel& badgeLabel() const { return *badge_; }
     QWidget& hoverButtons() const { return *hoverButtons_; }
     QLabel& favoriteStar() const { return *star_; }
-    QLabel* textLabel() const { return text_; }
+    LineLimitedLabel* textLabel() const { return text_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +84,8 @@ protected:
 private:
     void buildHeader(QBoxLayout& column);
     void buildContent(QBoxLayout& column);
+    // The text of the content block in `font`, cut at the lines the block allows.
+    LineLimitedLabel* contentText(const QFont& font);
     QToolButton* hoverButton(const QString& symbol, const QColor& color,
                              const std::function<void()>& action);
     void syncHeader();
@@ -102,7 +105,7 @@ private:
     QWidget* hoverButtons_ = nullptr;
     QToolButton* favoriteButton_ = nullptr;
     QLabel* star_ = nullptr;
-    QLabel* text_ = nullptr;
+    LineLimitedLabel* text_ = nullptr;
 };
 
 } // namespace tandle

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/look/MenuBarPicture.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
@@ -20,14 +21,6 @@
 namespace tandle {
 
 namespace {
-
-QString rgba(const QColor& color, double opacity = 1.0) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF() * opacity);
-}
 
 // Empties a place; the widgets go on the next turn, as one of them may be running its click.
 void clear(QWidget* place) {
@@ -86,8 +79,9 @@ QToolButton* chip(QWidget* parent, const QString& name, const QString& text, con
         QStringLiteral("QToolButton{border:none;border-radius:9px;padding:%1px 7px;"
                        "background:%2;color:%3;font-size:11px;font-weight:%4;}")
             .arg(int(padV))
-            .arg(selected ? rgba(palette.accent(), 0.18) : rgba(palette.primary(), 0.04))
-            .arg(rgba(fore))
+            .arg(selected ? styleSheetColor(palette.accent(), 0.18)
+                          : styleSheetColor(palette.primary(), 0.04))
+            .arg(styleSheetColor(fore))
             .arg(selected ? 600 : 400));
     return button;
 }
@@ -207,6 +201,10 @@ SidePanelChrome::SidePanelChrome(SidePanelModel& model, SidePanelChromeAreas are
     clearButton_ = clearButton;
 }
 
+QString SidePanelChrome::paletteKey() const {
+    return ThemePalette::forSetting(model_.appTheme()).key();
+}
+
 void SidePanelChrome::tintSearchBox() {
     // The theme may have changed since the last redraw.
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
@@ -235,7 +233,7 @@ void SidePanelChrome::sync(std::size_t listed) {
 
 void SidePanelChrome::syncHeader() {
     QWidget* place = areas_.header;
-    if (unchanged(place, QStringList{model_.menuBarIconStyle(), model_.appTheme(), model_.edge(),
+    if (unchanged(place, QStringList{model_.menuBarIconStyle(), paletteKey(), model_.edge(),
                                      QString::number(model_.isPinned())}
                              .join(u'|')))
         return;
@@ -253,15 +251,15 @@ void SidePanelChrome::syncHeader() {
     row->addWidget(icon);
     auto* title = new QLabel(sidePanelTitle(edge), place);
     title->setObjectName(QStringLiteral("headerTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size:13px;font-weight:600;color:%1;").arg(rgba(palette.primary())));
+    title->setStyleSheet(QStringLiteral("font-size:13px;font-weight:600;color:%1;")
+                             .arg(styleSheetColor(palette.primary())));
     row->addWidget(title);
     auto* beta = new QLabel(QStringLiteral("BETA"), place);
     beta->setObjectName(QStringLiteral("betaBadge"));
     const QColor orange(255, 149, 0);
     beta->setStyleSheet(QStringLiteral("font-size:8px;font-weight:700;padding:1px 4px;"
                                        "border-radius:6px;background:%1;color:%2;")
-                            .arg(rgba(orange, 0.15), rgba(orange)));
+                            .arg(styleSheetColor(orange, 0.15), styleSheetColor(orange)));
     row->addWidget(beta);
     row->addStretch(1);
 
@@ -294,10 +292,9 @@ void SidePanelChrome::syncHeader() {
 void SidePanelChrome::syncChips() {
     QWidget* place = areas_.categoryChips;
     const SidePanelState& state = model_.state();
-    if (unchanged(place,
-                  QStringList{model_.appTheme(), QString::number(int(state.selectedCategory)),
-                              QString::number(model_.categoryCount(state.selectedCategory))}
-                      .join(u'|')))
+    if (unchanged(place, QStringList{paletteKey(), QString::number(int(state.selectedCategory)),
+                                     QString::number(model_.categoryCount(state.selectedCategory))}
+                             .join(u'|')))
         return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
@@ -322,7 +319,7 @@ void SidePanelChrome::syncChips() {
 
 void SidePanelChrome::syncTagBar() {
     QWidget* place = areas_.tagBar;
-    QStringList look{model_.appTheme(),
+    QStringList look{paletteKey(),
                      QString::fromStdString(model_.state().selectedTagID
                                                 ? model_.state().selectedTagID->toString()
                                                 : ""),
@@ -361,10 +358,10 @@ void SidePanelChrome::syncTagBar() {
 
 void SidePanelChrome::syncStackBar() {
     QWidget* place = areas_.stackBar;
-    if (unchanged(place, QStringList{model_.appTheme(),
-                                     QString::number(model_.state().stackSelection.size()),
-                                     QString::number(model_.state().pasteStackLoops)}
-                             .join(u'|')))
+    if (unchanged(place,
+                  QStringList{paletteKey(), QString::number(model_.state().stackSelection.size()),
+                              QString::number(model_.state().pasteStackLoops)}
+                      .join(u'|')))
         return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
@@ -372,8 +369,8 @@ void SidePanelChrome::syncStackBar() {
     const SidePanelState& s = model_.state();
     auto* count = new QLabel(sidePanelStackCountText(s.stackSelection.size()), place);
     count->setObjectName(QStringLiteral("stackCount"));
-    count->setStyleSheet(
-        QStringLiteral("font-size:12px;font-weight:600;color:%1;").arg(rgba(palette.accent())));
+    count->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:%1;")
+                             .arg(styleSheetColor(palette.accent())));
     row->addWidget(count);
     row->addStretch(1);
     auto* mode = new QComboBox(place);
@@ -393,8 +390,7 @@ void SidePanelChrome::syncStackBar() {
 
 void SidePanelChrome::syncEmptyState() {
     QWidget* place = areas_.emptyState;
-    if (unchanged(place,
-                  model_.appTheme() + u'|' + QString::fromStdString(model_.state().searchQuery)))
+    if (unchanged(place, paletteKey() + u'|' + QString::fromStdString(model_.state().searchQuery)))
         return;
     clear(place);
     QLayout* column = place->layout();
@@ -411,14 +407,14 @@ void SidePanelChrome::syncEmptyState() {
     auto* text = new QLabel(sidePanelEmptyText(query), place);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(
-        QStringLiteral("font-size:13px;font-weight:500;color:%1;").arg(rgba(palette.secondary())));
+    text->setStyleSheet(QStringLiteral("font-size:13px;font-weight:500;color:%1;")
+                            .arg(styleSheetColor(palette.secondary())));
     column->addWidget(text);
 }
 
 void SidePanelChrome::syncFooter(std::size_t listed) {
     QWidget* place = areas_.footer;
-    if (unchanged(place, QStringList{model_.appTheme(), QString::number(model_.state().isSelecting),
+    if (unchanged(place, QStringList{paletteKey(), QString::number(model_.state().isSelecting),
                                      QString::number(listed)}
                              .join(u'|')))
         return;
@@ -438,14 +434,15 @@ void SidePanelChrome::syncFooter(std::size_t listed) {
     toggle->setStyleSheet(QStringLiteral("QToolButton{border:none;font-size:11px;font-weight:%1;"
                                          "color:%2;}")
                               .arg(selecting ? 600 : 400)
-                              .arg(rgba(palette.accent())));
+                              .arg(styleSheetColor(palette.accent())));
     QObject::connect(toggle, &QToolButton::clicked, toggle,
                      [this] { model_.toggleSelectionMode(); });
     row->addWidget(toggle);
     row->addStretch(1);
     auto* count = new QLabel(sidePanelFooterCountText(listed), place);
     count->setObjectName(QStringLiteral("footerCount"));
-    count->setStyleSheet(QStringLiteral("font-size:10px;color:%1;").arg(rgba(palette.secondary())));
+    count->setStyleSheet(
+        QStringLiteral("font-size:10px;color:%1;").arg(styleSheetColor(palette.secondary())));
     row->addWidget(count);
 }
 

@@ -55,6 +55,8 @@ public:
     void sync(std::size_t listed);
 
 private:
+    // What the colours of the bars depend on: a redraw with another key makes them anew.
+    QString paletteKey() const;
     void tintSearchBox();
     void syncHeader();
     void syncChips();

@@ -2,6 +2,7 @@
 
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/look/ThemePalette.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -51,12 +52,15 @@ SidePanelCellFlags SidePanelList::flagsFor(int index, const ClipboardItem& item)
 
 void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem>& items) {
     const QString theme = model_.appTheme();
+    const QString paletteKey = ThemePalette::forSetting(theme).key();
     const bool timestamps = model_.showTimestamps();
-    // A file that vanished or came back since the cells were built changes their badge.
-    if (form != form_ || items != items_ || theme != theme_ || timestamps != showTimestamps_ ||
-        missingOnDisk(items) != missing_) {
+    // A file that vanished or came back since the cells were built changes their badge; a switch
+    // between light and dark their colours.
+    if (form != form_ || items != items_ || paletteKey != paletteKey_ ||
+        timestamps != showTimestamps_ || missingOnDisk(items) != missing_) {
         form_ = form;
         theme_ = theme;
+        paletteKey_ = paletteKey;
         showTimestamps_ = timestamps;
         rebuild(items);
     } else {

@@ -57,6 +57,7 @@ private:
     std::vector<ClipboardItem> items_;
     std::vector<bool> missing_; // whether each cell was built with its missing-file badge
     QString theme_;
+    QString paletteKey_; // the colours the cells were built in
     bool showTimestamps_ = true;
     std::set<std::string> reported_; // cells that came into view since the last rebuild
 };

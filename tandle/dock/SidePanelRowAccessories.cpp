@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "core/text/ItemDetection.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
@@ -15,14 +16,6 @@
 namespace tandle {
 
 namespace {
-
-QString sheetColor(const QColor& color, double opacity = 1.0) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF() * opacity);
-}
 
 const QColor orange(255, 149, 0);
 
@@ -39,9 +32,9 @@ QToolButton* capsule(QWidget* parent, const QString& name, const QString& text,
     chip->setStyleSheet(QStringLiteral("QToolButton{border-radius:8px;padding:1px 5px;"
                                        "font-size:9.5px;font-weight:500;background:%1;color:%2;"
                                        "border:%3;}")
-                            .arg(sheetColor(tint, fill), sheetColor(tint),
+                            .arg(styleSheetColor(tint, fill), styleSheetColor(tint),
                                  border > 0
-                                     ? QStringLiteral("1px solid ") + sheetColor(tint, border)
+                                     ? QStringLiteral("1px solid ") + styleSheetColor(tint, border)
                                      : QStringLiteral("none")));
     return chip;
 }
@@ -53,7 +46,7 @@ void addMissingBadge(QBoxLayout& column, const ClipboardItem& item, SidePanelMod
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(
         QStringLiteral("#missingBadge{background:%1;border:1px solid %2;border-radius:5px;}")
-            .arg(sheetColor(orange, 0.08), sheetColor(orange, 0.35)));
+            .arg(styleSheetColor(orange, 0.08), styleSheetColor(orange, 0.35)));
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(5);
@@ -64,7 +57,7 @@ void addMissingBadge(QBoxLayout& column, const ClipboardItem& item, SidePanelMod
     auto* text = new QLabel(QStringLiteral("Missing file"), badge);
     text->setStyleSheet(QStringLiteral("font-size:10px;font-weight:500;color:%1;background:none;"
                                        "border:none;")
-                            .arg(sheetColor(palette.secondary())));
+                            .arg(styleSheetColor(palette.secondary())));
     row->addWidget(text);
     row->addStretch(1);
     auto* dismiss = capsule(badge, QStringLiteral("dismissMissing"), QStringLiteral("Dismiss"),
@@ -126,7 +119,7 @@ void addTagChip(QBoxLayout& column, const ClipboardItem& item, SidePanelModel& m
         chip->setStyleSheet(
             QStringLiteral("font-size:9px;font-weight:500;padding:1px 5px;"
                            "border-radius:7px;background:%1;color:%2;")
-                .arg(sheetColor(palette.accent(), 0.12), sheetColor(palette.accent())));
+                .arg(styleSheetColor(palette.accent(), 0.12), styleSheetColor(palette.accent())));
         column.addWidget(chip, 0, Qt::AlignLeft);
         return;
     }

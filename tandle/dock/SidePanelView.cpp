@@ -238,6 +238,9 @@ QColor SidePanelView::backgroundColor() const {
 }
 
 bool SidePanelView::event(QEvent* event) {
+    // The desktop went light or dark: the bars and cells bake their colours in.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        scheduleSync();
     // Keys that reach the root (the focus is elsewhere in the dock, or the field let them
     // through) go to the root's handlers; ahead of QWidget::event for Tab.
     if (event->type() == QEvent::KeyPress) {

@@ -23,6 +23,13 @@ ThemePalette ThemePalette::forSetting(const QString& storedTheme, const QPalette
     return ThemePalette(appThemeForSetting(storedTheme), colorScheme(system), system);
 }
 
+QString ThemePalette::key() const {
+    QString key = rawValue(theme_) + (isDark_ ? QStringLiteral("|dark") : QStringLiteral("|light"));
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::Window, QPalette::WindowText})
+        key += u'|' + system_.color(QPalette::Active, role).name(QColor::HexArgb);
+    return key;
+}
+
 ColorScheme ThemePalette::colorScheme(const QPalette& system) {
     const int window = system.color(QPalette::Active, QPalette::Window).lightness();
     const int text = system.color(QPalette::Active, QPalette::WindowText).lightness();

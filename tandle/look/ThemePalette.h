@@ -28,6 +28,9 @@ public:
 
     bool isDark() const { return isDark_; }
     AppTheme theme() const { return theme_; }
+    // Differs whenever a role differs: the theme, the scheme and the system colours the roles are
+    // made of. Views that keep what they drew compare it to know when to draw anew.
+    QString key() const;
 
     QColor accent() const;
     QColor background() const;

@@ -35,7 +35,11 @@ void RoundedWindowShape::refresh() {
     const QPainterPath outline = outline_(window_.size());
     if (outline.isEmpty())
         return;
-    window_.setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    // Piece by piece: one polygon through an outline of several pieces would join them.
+    QRegion shape;
+    for (const QPolygonF& piece : outline.toSubpathPolygons())
+        shape += QRegion(piece.toPolygon());
+    window_.setMask(shape);
 }
 
 bool RoundedWindowShape::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #include "tandle/presentation/LineLimitedLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -12,10 +13,32 @@ namespace {
 // The width a label asks for at most: a long text takes the lines it is allowed instead.
 constexpr int hintCharacters = 40;
 
+const QChar ellipsis(0x2026);
+
+// Without the spaces a line ends with; its indentation stays.
+QString chopped(QString line) {
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    return line;
+}
+
+// The last line shown: as much of `rest` as fits, then "…" (also after a line that fits but is
+// followed by more).
+QString cutLine(const QString& rest, bool more, const QFontMetricsF& metrics, qreal width) {
+    const QString whole = metrics.elidedText(rest, Qt::ElideRight, width);
+    if (!more || whole != rest)
+        return whole;
+    QString shown =
+        metrics.elidedText(rest, Qt::ElideRight, width - metrics.horizontalAdvance(ellipsis));
+    if (!shown.endsWith(ellipsis))
+        shown += ellipsis;
+    return shown;
+}
+
 } // namespace
 
 LineLimitedLabel::LineLimitedLabel(int maxLines, QWidget* parent)
-    : QLabel(parent), maxLines_(std::max(1, maxLines)) {
+    : QLabel(parent), maxLines_(std::max(0, maxLines)) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false); // the lines are broken here, also inside a word
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -29,31 +52,44 @@ void LineLimitedLabel::setFullText(const QString& text) {
     updateGeometry();
 }
 
-QStringList LineLimitedLabel::lines(const QString& text, const QFont& font, int width,
+QStringList LineLimitedLabel::lines(const QString& text, const QFont& font, qreal width,
                                     int maxLines) {
-    if (text.isEmpty() || maxLines <= 0)
+    if (text.isEmpty())
         return {};
-    QString flat = text;
-    flat.replace(u'\n', u' ');
     if (width <= 0)
-        return {flat};
-    QTextLayout layout(flat, font);
+        return maxLines > 0 ? text.split(u'\n').mid(0, maxLines) : text.split(u'\n');
+    QString flowing = text;
+    flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flowing, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    const QFontMetricsF metrics(font);
     QStringList out;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (maxLines > 0 && int(out.size()) == maxLines)
+            break;
         line.setLineWidth(width);
-        if (out.size() + 1 == maxLines) {
-            // The last line allowed holds the rest, cut to the width.
-            out << QFontMetrics(font).elidedText(flat.mid(line.textStart()).trimmed(),
-                                                 Qt::ElideRight, width);
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        if (maxLines > 0 && int(out.size()) == maxLines - 1 && end < flowing.size()) {
+            // The last line allowed, with text after it: the rest of its paragraph, cut.
+            qsizetype stop = flowing.indexOf(QChar::LineSeparator, start);
+            if (stop < 0)
+                stop = flowing.size();
+            const bool more = !flowing.mid(stop).trimmed().isEmpty();
+            out << cutLine(chopped(flowing.mid(start, stop - start)), more, metrics, width);
             break;
         }
-        out << flat.mid(line.textStart(), line.textLength()).trimmed();
+        QString shown = flowing.mid(start, line.textLength());
+        shown.remove(QChar::LineSeparator);
+        out << chopped(shown);
     }
     layout.endLayout();
+    // A closing line break opens no line of its own.
+    while (out.size() > 1 && out.last().isEmpty())
+        out.removeLast();
     return out;
 }
 

@@ -5,10 +5,10 @@
 
 namespace tandle {
 
-// A plain text in at most `maxLines` lines of the width the label is given: broken between
-// words, or anywhere inside a word longer than a line (a long file name, a path), the last line
-// cut with "…". It asks for little width of its own, so a long text never widens what holds it;
-// its height follows its width.
+// A plain text in at most `maxLines` lines (0: no limit) of the width the label is given: broken
+// at its own line breaks and between words, or anywhere inside a word longer than a line (a long
+// file name, a path), the last line cut with "…" when text is left over. It asks for little width
+// of its own, so a long text never widens what holds it; its height follows its width.
 class LineLimitedLabel : public QLabel {
 public:
     explicit LineLimitedLabel(int maxLines, QWidget* parent = nullptr);
@@ -18,9 +18,12 @@ public:
     // The lines as shown at the label's present width.
     QStringList shownLines() const;
 
-    // `text` in lines of `width` pixels with `font`, at most `maxLines`, the last cut with "…";
-    // a width of 0 or less gives the text on one line.
-    static QStringList lines(const QString& text, const QFont& font, int width, int maxLines);
+    int maxLines() const { return maxLines_; }
+
+    // `text` in lines of `width` pixels with `font`, at most `maxLines` (0: no limit), the last
+    // ending with "…" exactly when text is left over; a width of 0 or less gives each of the
+    // text's own lines whole.
+    static QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -1,5 +1,6 @@
 #include "tandle/shell/DockSnapOverlayController.h"
 
+#include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/shell/DockSnapOverlayView.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,12 @@ void DockSnapOverlayController::makePanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new DockSnapOverlayView(panel_.get());
     layout->addWidget(view_);
+    // Without a compositing manager the see-through screen would be drawn black: the window
+    // keeps only the targets, following them as they grow and shrink.
+    auto* shape = new RoundedWindowShape(
+        *panel_, [this](const QSize& size) { return view_->targetsOutline(QSizeF(size)); });
+    QObject::connect(view_->animation(), &QVariantAnimation::valueChanged, shape,
+                     [shape] { shape->refresh(); });
     fade_ = new QPropertyAnimation(panel_.get(), "windowOpacity", panel_.get());
     fade_->setDuration(fadeMilliseconds);
     QObject::connect(fade_, &QPropertyAnimation::finished, panel_.get(), [this] {

@@ -29,6 +29,8 @@ QColor black(double opacity) {
 }
 
 QColor mix(const QColor& a, const QColor& b, double t) {
+    // The spring overshoots its end; a colour stops at it.
+    t = std::clamp(t, 0.0, 1.0);
     auto lerp = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
     return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()),
                             lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
@@ -36,6 +38,19 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 
 double mix(double a, double b, double t) {
     return a + (b - a) * t;
+}
+
+// A target's capsule `t` of the way to its active look, before its scale about the centre.
+QRectF capsuleAt(DockEdge edge, double t, const QRectF& bounds) {
+    const QRectF a = DockSnapOverlayView::targetRect(edge, false, bounds);
+    const QRectF b = DockSnapOverlayView::targetRect(edge, true, bounds);
+    return {mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
+            mix(a.height(), b.height(), t)};
+}
+
+double scaleAt(double t) {
+    return mix(DockSnapOverlayView::style(DockEdge::left, false, ColorScheme::dark).scale,
+               DockSnapOverlayView::style(DockEdge::left, true, ColorScheme::dark).scale, t);
 }
 
 } // namespace
@@ -135,6 +150,26 @@ QRectF DockSnapOverlayView::targetRect(DockEdge edge, bool active, const QRectF&
     return {};
 }
 
+QPainterPath DockSnapOverlayView::targetsOutline(const QSizeF& size) const {
+    const QRectF bounds(QPointF(0, 0), size);
+    QPainterPath outline;
+    for (DockEdge edge : allDockEdges) {
+        const double t = amount_.at(edge);
+        const QRectF capsule = capsuleAt(edge, t, bounds);
+        // Scaled about its centre, with half its stroke and a pixel of antialiased edge around.
+        const double stroke = mix(style(edge, false, scheme_).outlineWidth,
+                                  style(edge, true, scheme_).outlineWidth, t);
+        const double grow = stroke / 2 + 1;
+        const QSizeF drawn = capsule.size() * scaleAt(t);
+        QRectF shown(QPointF(0, 0), drawn);
+        shown.moveCenter(capsule.center());
+        shown.adjust(-grow, -grow, grow, grow);
+        const double radius = std::min(shown.width(), shown.height()) / 2;
+        outline.addRoundedRect(shown, radius, radius);
+    }
+    return outline;
+}
+
 void DockSnapOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -145,12 +180,8 @@ void DockSnapOverlayView::paintEvent(QPaintEvent*) {
 void DockSnapOverlayView::paintTarget(QPainter& painter, DockEdge edge, double t) const {
     const TargetStyle off = style(edge, false, scheme_);
     const TargetStyle on = style(edge, true, scheme_);
-    const QRectF bounds = rect();
-    const QRectF a = targetRect(edge, false, bounds);
-    const QRectF b = targetRect(edge, true, bounds);
-    const QRectF capsule(mix(a.x(), b.x(), t), mix(a.y(), b.y(), t), mix(a.width(), b.width(), t),
-                         mix(a.height(), b.height(), t));
-    const double scale = mix(off.scale, on.scale, t);
+    const QRectF capsule = capsuleAt(edge, t, rect());
+    const double scale = scaleAt(t);
 
     painter.save();
     painter.translate(capsule.center());

@@ -4,6 +4,7 @@
 #include "tandle/shell/DockEdge.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
 
@@ -46,6 +47,10 @@ public:
     static QString caption(DockEdge edge);
     // A target's capsule at its unscaled size, in a view of `bounds` (y down).
     static QRectF targetRect(DockEdge edge, bool active, const QRectF& bounds);
+
+    // The targets as drawn now in a view of `size`, each capsule with its stroke: the window is
+    // cut to it where no compositing manager blends the rest away.
+    QPainterPath targetsOutline(const QSizeF& size) const;
 
     // How active each target is drawn now, 0 to 1, while the spring runs.
     double activeAmount(DockEdge edge) const;

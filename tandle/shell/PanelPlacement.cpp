@@ -16,16 +16,22 @@ Point centred(const Rect& visibleFrame, Size panel) {
                      (visibleFrame.height() - panel.height) * spotlightHeightFactor};
 }
 
-Rect docked(const Rect& v, std::string_view edge) {
+Rect docked(const Rect& v, std::string_view edge, double neededHeight) {
     const double tall = v.height() - 2 * screenInset;
-    if (edge == "left")
-        return Rect::make(v.minX() + screenInset, v.minY() + screenInset, sidePanelWidth, tall);
-    if (edge == "bottom") {
+    Rect frame;
+    if (edge == "left") {
+        frame = Rect::make(v.minX() + screenInset, v.minY() + screenInset, sidePanelWidth, tall);
+    } else if (edge == "bottom") {
         const double width = std::min(v.width() - 32, bottomDockMaxWidth);
-        return Rect::make(v.midX() - width / 2, v.minY() + screenInset, width, bottomDockHeight);
+        frame = Rect::make(v.midX() - width / 2, v.minY() + screenInset, width, bottomDockHeight);
+    } else {
+        frame = Rect::make(v.maxX() - sidePanelWidth - screenInset, v.minY() + screenInset,
+                           sidePanelWidth, tall);
     }
-    return Rect::make(v.maxX() - sidePanelWidth - screenInset, v.minY() + screenInset,
-                      sidePanelWidth, tall);
+    frame.size.height = std::max(frame.height(), neededHeight);
+    if (const auto inside = clamped(frame, v))
+        frame.origin = *inside;
+    return frame;
 }
 
 std::optional<Point> clamped(const Rect& frame, const Rect& v) {

@@ -26,8 +26,10 @@ Point underStatusItem(const Rect& button, const Rect& visibleFrame, Size panel);
 // Centred across and a little above the middle of the visible frame.
 Point centred(const Rect& visibleFrame, Size panel);
 
-// The frame of the side dock on `edge` ("left", "bottom"; anything else is the right edge).
-Rect docked(const Rect& visibleFrame, std::string_view edge);
+// The frame of the side dock on `edge` ("left", "bottom"; anything else is the right edge). A dock
+// whose content needs more than that height (`neededHeight`) grows upwards from the same foot, and
+// is kept inside the visible frame.
+Rect docked(const Rect& visibleFrame, std::string_view edge, double neededHeight = 0);
 
 // The origin that keeps `frame` inside `visibleFrame` (the left and bottom edges win when it
 // does not fit); none when it already is inside.

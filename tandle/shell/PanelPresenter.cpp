@@ -45,6 +45,8 @@ PanelPresenter::PanelPresenter(UserDefaults& defaults, WindowSystem& windows, Fo
 
 PanelPresenter::~PanelPresenter() {
     *alive_ = false;
+    if (sidePanel_)
+        sidePanel_->removeEventFilter(this);
     focus_.watchActiveWindow({});
     removeOutsideClickMonitor();
 }
@@ -350,6 +352,7 @@ PopoverPanel& PanelPresenter::makeSidePanel() {
         const double height = (main ? main->visibleFrame.height() : sidePanelFallbackHeight) - 16;
         const QSize size(int(panel_placement::sidePanelWidth), qRound(height));
         sidePanel_ = buildPanel(size, 14, views_.sidePanel(guardedSelect(true), guardedDismiss()));
+        sidePanel_->installEventFilter(this);
         emit panelCreated(sidePanel_.get());
     }
     return *sidePanel_;

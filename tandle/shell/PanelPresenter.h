@@ -125,6 +125,10 @@ public:
     // The popover's panel, built on first use with its view.
     PopoverPanel& makePopoverPanel();
 
+protected:
+    // Docks the side panel again when the height its content needs changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A panel was built; views and tests hook its key handler and key signals here.
     void panelCreated(PopoverPanel* panel);
@@ -171,6 +175,7 @@ private:
     unsigned keyRequests_ = 0; // a change ends the running insistOnKey
     QElapsedTimer awaitingSince_;
     QPointer<QObject> sideAnimation_;
+    int sideNeededHeight_ = 0; // what the side panel's content needed at its last placement
     StatusItemClickGuard statusClick_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -6,11 +6,17 @@
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
 
+#include <QEvent>
 #include <QPropertyAnimation>
 
 namespace tandle {
 
 namespace {
+
+// The least height the panel's content takes: a shorter frame is grown by the toolkit, downwards.
+int neededHeight(const QWidget& panel) {
+    return panel.minimumSizeHint().height();
+}
 
 std::vector<Rect> framesOf(const std::vector<ScreenFrames>& screens) {
     std::vector<Rect> frames;
@@ -76,8 +82,9 @@ void PanelPresenter::placeSidePanel(PopoverPanel& p) {
         return;
     const QByteArray edge =
         defaults_.string(QStringLiteral("sidePanelEdge"), QStringLiteral("right")).toUtf8();
-    const Rect target = panel_placement::docked(screen->visibleFrame,
-                                                std::string_view(edge.constData(), edge.size()));
+    sideNeededHeight_ = neededHeight(p);
+    const Rect target = panel_placement::docked(
+        screen->visibleFrame, std::string_view(edge.constData(), edge.size()), sideNeededHeight_);
     if (sideAnimation_)
         delete sideAnimation_.data();
     auto* animation = new QPropertyAnimation(&p, "geometry", &p);
@@ -87,6 +94,15 @@ void PanelPresenter::placeSidePanel(PopoverPanel& p) {
     animation->setEndValue(windows_.toWindowSystem(target));
     sideAnimation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool PanelPresenter::eventFilter(QObject* watched, QEvent* event) {
+    // The layout has already taken its new size when its request reaches the filter: the tag row
+    // or the stack bar came or went.
+    if (event->type() == QEvent::LayoutRequest && sidePanel_ && watched == sidePanel_.get() &&
+        sidePanel_->isVisible() && neededHeight(*sidePanel_) != sideNeededHeight_)
+        placeSidePanel(*sidePanel_);
+    return QObject::eventFilter(watched, event);
 }
 
 void PanelPresenter::sidePanelEdgeDidChange() {

@@ -33,6 +33,8 @@ public:
         std::string settings;            // more lines of [General], e.g. "displayStyle=spotlight\n"
         QPoint editorAt{60, 400};        // where the editor stands
         std::optional<QPoint> pointerAt; // where the pointer waits, off the panels
+        QString trayEdge = QStringLiteral("top"); // the screen edge the tray stands on
+        bool trayReservesStrip = false;           // its strip kept from other windows, as a panel's
     };
 
     explicit ProgramFixture(X11TestDesktop& desktop) : desktop_(desktop) {}
@@ -52,6 +54,8 @@ protected:
         if (!showInFront(editor_, setup.editorAt, patience))
             return fail("the editor did not come in front");
         tandle_.settings = setup.settings;
+        tandle_.trayEdge = setup.trayEdge;
+        tandle_.trayReservesStrip = setup.trayReservesStrip;
         if (!tandle_.start())
             return fail(tandle_.failure);
         if (setup.pointerAt && !movePointer(*setup.pointerAt))

@@ -41,6 +41,15 @@ protected:
         return true;
     }
 
+    // The runtime with the side dock as the summoned presentation, on `edge`.
+    bool launchDock(const QString& edge, bool pinned = false) {
+        return launchRuntime([&](UserDefaults& defaults) {
+            defaults.set(QStringLiteral("displayStyle"), QStringLiteral("sidePanel"));
+            defaults.set(QStringLiteral("sidePanelEdge"), edge);
+            defaults.set(QStringLiteral("sidePanelPinned"), pinned);
+        });
+    }
+
     X11TestDesktop& desktop_;
     TempDir home_;
     std::unique_ptr<AppDelegateRuntime> runtime_;

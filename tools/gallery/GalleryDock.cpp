@@ -7,9 +7,14 @@
 #include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/dock/SidePanelView.h"
+#include "tandle/look/ThemePalette.h"
 
 #include <QApplication>
 #include <QPainter>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace tandle::gallery {
 
@@ -56,6 +61,13 @@ int saveDockShots(const QString& stem, const QString& theme) {
         scene.executor.drain();
         failures += !saveDockShot(view, stem + "-dock-" + edge + ".png");
         if (edge == QStringLiteral("left")) {
+            // The desktop switches to the other scheme and back: the dock as it was.
+            const QPalette shown = QApplication::palette();
+            const bool dark = ThemePalette::colorScheme(shown) == ColorScheme::dark;
+            QApplication::setPalette(schemePalette(!dark));
+            scene.settle();
+            QApplication::setPalette(shown);
+            failures += !saveDockShot(view, stem + "-dock-left-after-switch.png");
             model.moveSelection(+1, true);
             model.moveSelection(+1, true);
             failures += !saveDockShot(view, stem + "-dock-left-selecting.png");
@@ -83,6 +95,29 @@ int saveDockShots(const QString& stem, const QString& theme) {
                 }
             scene.executor.drain();
             failures += !saveDockShot(view, stem + "-dock-bottom-image.png");
+            // A file named with 120 characters: two lines of its name, cut with "…".
+            const std::filesystem::path file =
+                std::filesystem::path(scene.dir.path().toStdString()) /
+                ("Northern_region_quarterly_figures_with_every_appendix_and_the_board_"
+                 "minutes_of_March_and_April_final_v2_reviewed_OK1.pdf");
+            std::ofstream(file) << "figures";
+            scene.clock.advance(1);
+            scene.store.addFile(file, std::string("org.gnome.Nautilus"), std::string("Files"));
+            scene.executor.drain();
+            model.update([](SidePanelState& s) { s.selectedIndex = 0; });
+            view.list().scrollToSelection(0);
+            scene.executor.drain();
+            failures += !saveDockShot(view, stem + "-dock-bottom-long-file.png");
+            // The tag row makes the dock taller, as docked; the newest clip is tagged.
+            scene.store.setItemTag(scene.store.items.get().front(),
+                                   scene.store.folders.get().front().id);
+            model.selectCategory(ItemCategory::tags);
+            scene.executor.drain();
+            view.sync();
+            view.resize(860, std::max(230, view.minimumSizeHint().height()));
+            failures += !saveDockShot(view, stem + "-dock-bottom-tags.png");
+            model.selectCategory(ItemCategory::all);
+            scene.executor.drain();
         }
         view.hide();
     }

@@ -1,12 +1,17 @@
 #include "DockFixture.h"
+#include "app/gallery/DrawnText.h"
 #include "support/QtTestRegistry.h"
 
 #include "tandle/dock/SidePanelCell.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
+
+#include <fstream>
 
 using namespace tandle;
 using tandle::test::DockFixture;
@@ -18,6 +23,18 @@ const ThemePalette cream(AppTheme::tandleCream, ColorScheme::light);
 QColor at(QColor color, double opacity) {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+
+const QString ellipsis(QChar(0x2026));
+
+// The lines the cell's content block draws, laid out as shown: a row 316 wide, a card as it is.
+QStringList drawnContent(SidePanelCell& cell) {
+    if (cell.form() == SidePanelCellForm::row)
+        cell.resize(316, cell.heightForWidth(316));
+    cell.show();
+    QCoreApplication::processEvents();
+    QWidget* text = cell.findChild<QWidget*>(QStringLiteral("contentText"));
+    return text ? tandle::test::DrawnText::of(*text) : QStringList{"<no content text>"};
 }
 
 const DetectedColor red{"#FF0000", 1, 0, 0, 1};
@@ -254,6 +271,9 @@ private slots:
         QCOMPARE(row->content(), SidePanelContent::plainText);
         QCOMPARE(row->textLabel()->property("maxLines").toInt(), 4);
         QCOMPARE(card->textLabel()->property("maxLines").toInt(), 3);
+        QCOMPARE(drawnContent(*row),
+                 (QStringList{"line 1", "line 2", "line 3", "line 4" + ellipsis}));
+        QCOMPARE(drawnContent(*card), (QStringList{"line 1", "line 2", "line 3" + ellipsis}));
         QVERIFY(row->timeLabel());
         QCOMPARE(row->timeLabel()->text(), QStringLiteral("5 min ago"));
         QVERIFY(!card->timeLabel());
@@ -263,6 +283,35 @@ private slots:
         QCOMPARE(row->sourceLabel().text(), QStringLiteral("Clipboard"));
         auto untimed = f.make(SidePanelCellForm::row, item, {}, false);
         QVERIFY(!untimed->timeLabel());
+    }
+
+    // A file named with 120 characters: its card and its row draw two lines of the name, the
+    // second ending with "…", within the cell.
+    void aLongFileNameIsCutWithAnEllipsis() {
+        CellFixture f;
+        std::string name = "quarterly_report_for_the_northern_region_with_every_appendix_";
+        name += std::string(120 - name.size() - 4, 'x') + ".pdf";
+        QCOMPARE(name.size(), std::size_t(120));
+        const std::filesystem::path file = f.dir / name;
+        std::ofstream(file) << "figures";
+        f.store.addFile(file, std::nullopt, std::nullopt);
+        f.executor.drain();
+        const ClipboardItem item = f.store.items.get().front();
+        QCOMPARE(item.kind, ItemKind::file);
+        for (SidePanelCellForm form : {SidePanelCellForm::card, SidePanelCellForm::row}) {
+            auto cell = f.make(form, item);
+            QCOMPARE(cell->content(), SidePanelContent::fileLabel);
+            const QStringList lines = drawnContent(*cell);
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines.last().endsWith(ellipsis), qPrintable(lines.join('|')));
+            QVERIFY(QString::fromStdString(name).startsWith(lines.first()));
+            QWidget* text = cell->findChild<QWidget*>(QStringLiteral("contentText"));
+            const QRect inCell(text->mapTo(cell.get(), QPoint(0, 0)), text->size());
+            QVERIFY(cell->rect().contains(inCell));
+            const QFontMetricsF metrics(text->font());
+            for (const QString& line : lines)
+                QVERIFY(metrics.horizontalAdvance(line) <= text->width() + 0.5);
+        }
     }
 
     // A colour code gets the swatch and the text in both forms; a stored picture its thumbnail.

@@ -3,11 +3,15 @@
 
 #include "app/panels/PresenterFixture.h"
 #include "core/store/HistoryStore.h"
+#include "tandle/dock/SidePanelCell.h"
 #include "tandle/dock/SidePanelChrome.h"
 #include "tandle/dock/SidePanelView.h"
 #include "tandle/look/MenuBarPicture.h"
+#include "tandle/look/Shade.h"
+#include "tandle/look/ThemePalette.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +104,17 @@ struct ChromeFixture : DockFixture {
         return out.join(", ");
     }
 };
+
+// A desktop palette of the light or the dark scheme.
+QPalette schemePalette(bool dark) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x22, 0x24) : QColor(0xef, 0xef, 0xef));
+    palette.setColor(QPalette::WindowText,
+                     dark ? QColor(0xee, 0xee, 0xee) : QColor(0x10, 0x10, 0x10));
+    palette.setColor(QPalette::Highlight,
+                     dark ? QColor(0x3d, 0xae, 0xe9) : QColor(0x30, 0x8c, 0xc6));
+    return palette;
+}
 
 } // namespace
 
@@ -206,6 +221,48 @@ private slots:
         f.view->sync();
         QVERIFY(f.find<QLabel>("searchSymbol")->pixmap().toImage() != cream);
         QVERIFY(f.find<QLabel>("headerIcon")->pixmap().toImage() != creamIcon);
+    }
+
+    // The desktop goes from light to dark with nothing else changed: the header, the chips, the
+    // tag bar, the footer and the rows take the dark scheme's colours by themselves.
+    void aLightDarkSwitchRecoloursTheBarsAndRows() {
+        const QPalette before = QApplication::palette();
+        struct Restore {
+            QPalette palette;
+            ~Restore() { QApplication::setPalette(palette); }
+        } restore{before};
+        QApplication::setPalette(schemePalette(false));
+        ChromeFixture f("ba");
+        f.store.setItemTag(f.row('a'), f.store.createTag("Work").id);
+        f.click("chip-tags");
+        f.redraw();
+        auto look = [&f](const char* name) {
+            QWidget* w = f.find<QWidget>(name);
+            return w ? w->styleSheet() : QStringLiteral("<none>");
+        };
+        auto rowInk = [&f] {
+            const auto rows = f.view->findChildren<SidePanelCell*>();
+            return rows.isEmpty() ? QStringLiteral("<none>")
+                                  : rows.first()->sourceLabel().styleSheet();
+        };
+        const ThemePalette light = ThemePalette::forSetting("tandleCream");
+        QVERIFY(look("headerTitle").contains(styleSheetColor(light.primary())));
+
+        QApplication::setPalette(schemePalette(true));
+        const ThemePalette dark = ThemePalette::forSetting("tandleCream");
+        QVERIFY(dark.isDark());
+        QTRY_VERIFY2(look("headerTitle").contains(styleSheetColor(dark.primary())),
+                     qPrintable(look("headerTitle")));
+        QVERIFY2(look("chip-tags").contains(styleSheetColor(dark.accent())),
+                 qPrintable(look("chip-tags")));
+        QVERIFY2(look("tag-all").contains(styleSheetColor(dark.accent())),
+                 qPrintable(look("tag-all")));
+        QVERIFY2(look("selectToggle").contains(styleSheetColor(dark.accent())),
+                 qPrintable(look("selectToggle")));
+        QVERIFY2(look("footerCount").contains(styleSheetColor(dark.secondary())),
+                 qPrintable(look("footerCount")));
+        QVERIFY2(rowInk().contains(styleSheetColor(dark.primary())), qPrintable(rowInk()));
+        QVERIFY(!look("chip-tags").contains(styleSheetColor(light.accent())));
     }
 
     // The header shows the chosen menu-bar picture in its own colours, not a stand-in.

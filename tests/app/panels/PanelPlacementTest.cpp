@@ -52,26 +52,41 @@ private slots:
     void sideDockTakesItsEdge_data() {
         QTest::addColumn<Rect>("visible");
         QTest::addColumn<QString>("edge");
+        QTest::addColumn<double>("needed");
         QTest::addColumn<Rect>("expected");
-        QTest::newRow("right") << laptop << "right" << Rect::make(1092, 8, 340, 859);
-        QTest::newRow("left") << laptop << "left" << Rect::make(8, 8, 340, 859);
+        QTest::newRow("right") << laptop << "right" << 0.0 << Rect::make(1092, 8, 340, 859);
+        QTest::newRow("left") << laptop << "left" << 0.0 << Rect::make(8, 8, 340, 859);
         QTest::newRow("bottom, 1000 wide: capped at 860")
-            << Rect::make(0, 0, 1000, 700) << "bottom" << Rect::make(70, 8, 860, 230);
+            << Rect::make(0, 0, 1000, 700) << "bottom" << 0.0 << Rect::make(70, 8, 860, 230);
         QTest::newRow("bottom, 800 wide: 32 less than the screen")
-            << Rect::make(0, 0, 800, 600) << "bottom" << Rect::make(16, 8, 768, 230);
+            << Rect::make(0, 0, 800, 600) << "bottom" << 0.0 << Rect::make(16, 8, 768, 230);
         QTest::newRow("bottom of a screen off the origin")
-            << external << "bottom" << Rect::make(1440 + 530, 78, 860, 230);
+            << external << "bottom" << 0.0 << Rect::make(1440 + 530, 78, 860, 230);
         QTest::newRow("an unknown edge docks right")
-            << laptop << "top" << Rect::make(1092, 8, 340, 859);
-        QTest::newRow("an empty edge docks right") << laptop << "" << Rect::make(1092, 8, 340, 859);
-        QTest::newRow("edge names are exact") << laptop << "Left" << Rect::make(1092, 8, 340, 859);
+            << laptop << "top" << 0.0 << Rect::make(1092, 8, 340, 859);
+        QTest::newRow("an empty edge docks right")
+            << laptop << "" << 0.0 << Rect::make(1092, 8, 340, 859);
+        QTest::newRow("edge names are exact")
+            << laptop << "Left" << 0.0 << Rect::make(1092, 8, 340, 859);
+        QTest::newRow("bottom, content shorter than the dock: 230 all the same")
+            << Rect::make(0, 0, 1000, 700) << "bottom" << 200.0 << Rect::make(70, 8, 860, 230);
+        QTest::newRow("bottom, a tag row more: taller, from the same foot")
+            << Rect::make(0, 0, 1000, 700) << "bottom" << 256.0 << Rect::make(70, 8, 860, 256);
+        QTest::newRow("bottom above a 70-point panel: taller, from the same foot")
+            << external << "bottom" << 256.0 << Rect::make(1440 + 530, 78, 860, 256);
+        QTest::newRow("bottom of a low screen: taller than it fits, kept inside")
+            << Rect::make(0, 30, 1000, 250) << "bottom" << 256.0 << Rect::make(70, 30, 860, 256);
+        QTest::newRow("left, content taller than the screen: the foot wins")
+            << laptop << "left" << 900.0 << Rect::make(8, 0, 340, 900);
     }
     void sideDockTakesItsEdge() {
         QFETCH(Rect, visible);
         QFETCH(QString, edge);
+        QFETCH(double, needed);
         QFETCH(Rect, expected);
         const QByteArray raw = edge.toUtf8();
-        QCOMPARE(pp::docked(visible, std::string_view(raw.constData(), raw.size())), expected);
+        QCOMPARE(pp::docked(visible, std::string_view(raw.constData(), raw.size()), needed),
+                 expected);
     }
 
     void clampingKeepsThePanelOnScreen_data() {

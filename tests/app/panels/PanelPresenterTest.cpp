@@ -210,6 +210,30 @@ private slots:
         QCOMPARE(f.presenter->sidePanel()->geometry(), QRect(8, 33, 340, 859));
     }
 
+    // The bottom dock is placed from the height its content takes: when a row more makes it
+    // taller it grows upwards from the same foot, and it comes back down when the row goes. A
+    // hidden dock is not moved.
+    void bottomDockFollowsTheHeightOfItsContent() {
+        PresenterFixture f;
+        f.defaults->set("sidePanelEdge", "bottom");
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        PopoverPanel* dock = f.presenter->sidePanel();
+        QTRY_COMPARE(dock->geometry(), QRect(290, 662, 860, 230));
+
+        dock->contentView()->setMinimumHeight(256);
+        QTRY_COMPARE(dock->geometry(), QRect(290, 636, 860, 256));
+        dock->contentView()->setMinimumHeight(0);
+        QTRY_COMPARE(dock->geometry(), QRect(290, 662, 860, 230));
+
+        // Shown again while taller than the dock's height: placed at its foot at once.
+        f.presenter->hidePanels(false);
+        dock->contentView()->setMinimumHeight(300);
+        QTest::qWait(0);
+        QCOMPARE(dock->geometry().bottom(), 662 + 230 - 1);
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QTRY_COMPARE(dock->geometry(), QRect(290, 592, 860, 300));
+    }
+
     void showingOnePanelOrdersOutTheOthers() {
         PresenterFixture f;
         f.presenter->togglePanel(true);

@@ -66,10 +66,7 @@ public:
 
 private slots:
     void initTestCase() {
-        QVERIFY(launchRuntime([](UserDefaults& defaults) {
-            defaults.set(QStringLiteral("displayStyle"), QStringLiteral("sidePanel"));
-            defaults.set(QStringLiteral("sidePanelEdge"), QStringLiteral("left"));
-        }));
+        QVERIFY(launchDock(QStringLiteral("left")));
         editor_.setWindowTitle(QStringLiteral("editor"));
         editor_.setGeometry(500, 300, 300, 40);
         editor_.show();

@@ -25,9 +25,18 @@ struct Child : QProcess {
     }
 };
 
-// Starts a tray host at the top right of the screen; false if it did not start.
-inline bool startTrayer(Child& trayer) {
-    trayer.start("trayer", {"--edge", "top", "--align", "right", "--height", "24"});
+// Starts a tray host, 24 high, at the right of the screen's top edge (or of `edge`); with
+// `reserve`, as a desktop's panel, it keeps that strip of the screen from other windows. False if
+// it did not start.
+inline bool startTrayer(Child& trayer, const QString& edge = QStringLiteral("top"),
+                        bool reserve = false) {
+    QStringList options{"--edge", edge, "--align", "right", "--height", "24"};
+    if (reserve)
+        options << "--SetDockType"
+                << "true"
+                << "--SetPartialStrut"
+                << "true";
+    trayer.start("trayer", options);
     return trayer.waitForStarted();
 }
 
@@ -90,9 +99,11 @@ struct RunningTandle {
     std::filesystem::path database = historyFile(home);
     QString failure;      // the step that did not happen, once start() is false
     std::string settings; // more settings lines, e.g. "displayStyle=spotlight\n"
+    QString trayEdge = QStringLiteral("top");
+    bool trayReservesStrip = false;
 
     bool start() {
-        if (!startTrayer(trayer))
+        if (!startTrayer(trayer, trayEdge, trayReservesStrip))
             return fail("trayer did not start");
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         startTandle(program, home, settings);
