@@ -41,6 +41,9 @@ bool SidewaysScroll::eventFilter(QObject* watched, QEvent* event) {
 
 void SidewaysScroll::followContent() {
     const int height = sizeHint().height();
+    // A content without its layout yet has no height to follow.
+    if (height < 0)
+        return;
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
     updateGeometry();
