@@ -13,19 +13,6 @@
 
 namespace tandle {
 
-namespace {
-
-QString sheetColor(QColor color, double alpha) {
-    color.setAlphaF(float(alpha));
-    return QStringLiteral("sheetColor(%1,%2,%3,%4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
-}
-
-} // namespace
-
 SpotlightFooter::SpotlightFooter(SpotlightHUDModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     auto* row = new QHBoxLayout(this);
@@ -39,9 +26,8 @@ SpotlightFooter::SpotlightFooter(SpotlightHUDModel& model, QWidget* parent)
     row->addStretch(1);
     beta_ = new QLabel(QStringLiteral("BETA"), this);
     beta_->setFont(pixelSized(font(), 8, QFont::Bold));
-    beta_->setStyleSheet(
-        QStringLiteral("color: rgb(255,149,0); background: sheetColor(255,149,0,0.15);"
-                       "border-radius: 6px; padding: 1px 4px;"));
+    beta_->setStyleSheet(QStringLiteral("color: rgb(255,149,0); background: rgba(255,149,0,0.15);"
+                                        "border-radius: 6px; padding: 1px 4px;"));
     row->addWidget(beta_);
     count_ = new QLabel(this);
     row->addWidget(count_);
@@ -95,7 +81,7 @@ void SpotlightFooter::rebuildHints(bool staged) {
         cap->setFont(capFont);
         cap->setTextFormat(Qt::PlainText);
         cap->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 1px 4px;")
-                               .arg(sheetColor(palette().color(QPalette::WindowText), 0.08)));
+                               .arg(styleSheetColor(palette().color(QPalette::WindowText), 0.08)));
         auto* label = new QLabel(hint.label, pair);
         label->setObjectName(QStringLiteral("hintLabel"));
         label->setFont(pixelSized(font(), 10, QFont::Normal));
