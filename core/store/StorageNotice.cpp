@@ -1,5 +1,7 @@
 #include "core/store/StorageNotice.h"
 
+#include <utility>
+
 namespace tandle {
 
 namespace {
@@ -61,7 +63,24 @@ std::string movedAsideText(const HistoryRecovery& recovery) {
            " and a new history was started";
 }
 
+std::string folderReadOnlyText(const std::string& folder, bool unshownChanges) {
+    const std::string start = "History can't be saved: its folder can't be written. ";
+    const std::string rest = unshownChanges
+                                 ? "Its latest changes are not shown and new copies are kept "
+                                   "until it can be:\n"
+                                 : "Your history is shown; new copies are kept until it can be:\n";
+    return start + rest + folder;
+}
+
 } // namespace
+
+StorageNotice StorageNotice::readOnlyFolder(std::string folder, bool unshownChanges) {
+    StorageNotice notice;
+    notice.kind = Kind::folderReadOnly;
+    notice.folder = std::move(folder);
+    notice.unshownChanges = unshownChanges;
+    return notice;
+}
 
 std::string StorageNotice::text() const {
     switch (kind) {
@@ -72,8 +91,7 @@ std::string StorageNotice::text() const {
     case Kind::imagesDropped:
         return imagesDroppedText(dropped);
     case Kind::folderReadOnly:
-        return "History can't be saved: its folder " + folder +
-               " can't be written. Your history is shown; new copies are kept until you quit";
+        return folderReadOnlyText(folder, unshownChanges);
     case Kind::movedAside:
         break;
     }

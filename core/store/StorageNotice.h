@@ -22,6 +22,11 @@ struct StorageNotice {
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped
     std::string folder;       // folderReadOnly
+    // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
+    bool unshownChanges = false;
+
+    // The history in `folder` opened read-only, its log's changes unshown or not.
+    static StorageNotice readOnlyFolder(std::string folder, bool unshownChanges);
 
     // The toast's text: "History can't be saved: disk full", and so on.
     std::string text() const;
