@@ -299,13 +299,8 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
         // Said once, here: each refused write after it would only say it again.
         reportedFault_ = StorageFaultKind::readOnly;
     }
-    if (const auto& recovery = database_.recovery()) {
-        // Built field by field: GCC 12 takes a braced notice's unused fault for uninitialised.
-        StorageNotice notice;
-        notice.kind = StorageNotice::Kind::movedAside;
-        notice.recovery = *recovery;
-        notify(std::move(notice));
-    }
+    if (const auto& recovery = database_.recovery())
+        notify(StorageNotice::movedAsideFrom(root_.string(), *recovery));
 }
 
 std::size_t HistoryStore::removeUnnamedImageFiles() {

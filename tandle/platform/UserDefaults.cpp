@@ -70,8 +70,9 @@ std::unique_ptr<UserDefaults> UserDefaults::openFile(const QString& iniPath) {
 QString UserDefaults::setAsideNotice() const {
     if (setAsidePath_.isEmpty())
         return {};
-    return QStringLiteral("The settings file could not be read; it was moved to %1 and the "
-                          "default settings are used")
+    // The path last, on a line of its own: a toast shortens it in its middle, never drops it.
+    return QStringLiteral("The settings file could not be read; the default settings are used "
+                          "and the file was moved to:\n%1")
         .arg(setAsidePath_);
 }
 

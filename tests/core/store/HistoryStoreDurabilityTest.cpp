@@ -433,12 +433,13 @@ StorageNotice cannotSave(StorageFaultKind kind, std::string message = {}) {
     return notice;
 }
 
-StorageNotice movedAside(HistoryFileProblem problem, std::int64_t saved) {
-    StorageNotice notice;
-    notice.kind = StorageNotice::Kind::movedAside;
-    notice.recovery = {problem, std::filesystem::path("/data/tandle/history.sqlite3.unusable-1"),
-                       saved};
-    return notice;
+StorageNotice movedAside(HistoryFileProblem problem, std::int64_t saved, bool moved = true) {
+    HistoryRecovery recovery;
+    recovery.problem = problem;
+    recovery.savedItems = saved;
+    if (moved)
+        recovery.setAsidePath = "/data/tandle/history.sqlite3.unusable-1";
+    return StorageNotice::movedAsideFrom("/data/tandle", recovery);
 }
 
 StorageNotice folderReadOnly(bool unshownChanges) {
@@ -470,17 +471,20 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"other", cannotSave(StorageFaultKind::other, "disk I/O error"),
                    "History can't be saved: disk I/O error"},
         NoticeCase{"damaged_many", movedAside(HistoryFileProblem::damaged, 12),
-                   "The history file was damaged and was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1; 12 items were saved"},
+                   "The history file was damaged; 12 items were saved in a new one and the "
+                   "damaged file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"damaged_one", movedAside(HistoryFileProblem::damaged, 1),
-                   "The history file was damaged and was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1; 1 item was saved"},
+                   "The history file was damaged; 1 item was saved in a new one and the damaged "
+                   "file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"foreign", movedAside(HistoryFileProblem::foreign, 0),
-                   "The file at the history's place belongs to another program; it was moved "
-                   "to /data/tandle/history.sqlite3.unusable-1 and a new history was started"},
+                   "The file at the history's place belongs to another program; a new history "
+                   "was started and the file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"not_a_database", movedAside(HistoryFileProblem::notADatabase, 0),
-                   "The history file could not be read; it was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1 and a new history was started"},
+                   "The history file could not be read; a new history was started and the file "
+                   "moved to:\n/data/tandle/history.sqlite3.unusable-1"},
+        NoticeCase{"not_moved", movedAside(HistoryFileProblem::notADatabase, 0, false),
+                   "The history file can't be used and can't be moved aside: history is not "
+                   "saved. Its folder:\n/data/tandle"},
         NoticeCase{"folder_read_only", folderReadOnly(false),
                    "History can't be saved: its folder can't be written. Your history is shown; "
                    "new copies are kept until it can be:\n/data/tandle"},
