@@ -2,6 +2,7 @@
 
 #include "widget/DesktopWindowHints.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -51,10 +52,32 @@ void TandleWidget::show() {
 }
 
 void TandleWidget::remove() {
-    autostart_.remove();
+    if (const std::optional<QString> reason = autostart_.remove()) {
+        tellRemovalFailed(*reason);
+        return;
+    }
     view_.close();
     if (quit_)
         quit_();
+}
+
+void TandleWidget::tellRemovalFailed(const QString& reason) {
+    if (removalAlert_)
+        removalAlert_->close();
+    // Transient for the widget, which gives it the keyboard; modal to the widget alone, so the
+    // program's loop keeps running.
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, PlantWidgetView::removeTitle(),
+                        QStringLiteral("The widget can't be removed"), QMessageBox::Ok, &view_);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // A window manager stacks a transient with its owner, below every other window here.
+    alert->setWindowFlag(Qt::WindowStaysOnTopHint);
+    alert->setInformativeText(
+        QStringLiteral("Its login entry could not be deleted (%1), so the widget would start again "
+                       "at the next login. It stays until the entry can be deleted:\n\n%2")
+            .arg(reason, QDir::toNativeSeparators(autostart_.filePath())));
+    removalAlert_ = alert;
+    alert->open();
 }
 
 } // namespace tandle::widget

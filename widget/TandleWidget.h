@@ -6,6 +6,8 @@
 #include "widget/WidgetAutostart.h"
 #include "widget/WidgetPosition.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 
@@ -32,19 +34,26 @@ public:
     // Places the window where it stood last time, shows it, starts the timeline and keeps the
     // login entry.
     void show();
-    // "Remove Widget": the login entry goes, the window closes and the program ends.
+    // "Remove Widget": the login entry goes, the window closes and the program ends. An entry
+    // that cannot be deleted would bring the widget back at the next login: the widget then
+    // stays and says why, in an alert over it.
     void remove();
 
     PlantWidgetView& view() { return view_; }
     const TimelineReloader& reloader() const { return reloader_; }
+    // The alert of the last removal that failed, while it is open.
+    QMessageBox* removalAlert() const { return removalAlert_; }
 
 private:
+    void tellRemovalFailed(const QString& reason);
+
     PlantProvider provider_;
     PlantWidgetView view_;
     TimelineReloader reloader_;
     WidgetPosition position_;
     WidgetAutostart& autostart_;
     std::function<void()> quit_;
+    QPointer<QMessageBox> removalAlert_;
 };
 
 } // namespace tandle::widget

@@ -79,9 +79,11 @@ bool WidgetAutostart::keep() {
     return file.commit();
 }
 
-bool WidgetAutostart::remove() {
+std::optional<QString> WidgetAutostart::remove() {
     QFile file(filePath());
-    return !file.exists() || file.remove();
+    if (!file.exists() || file.remove())
+        return std::nullopt;
+    return file.errorString();
 }
 
 } // namespace tandle::widget

@@ -25,8 +25,8 @@ public:
     bool exists() const;
     // Writes the entry unless one is there; false when it cannot be written.
     bool keep();
-    // Deletes the entry; true when none is left.
-    bool remove();
+    // Deletes the entry: nothing when none is left, else why it is still there.
+    std::optional<QString> remove();
 
     // The entry's text; none for a program path a desktop file cannot hold (a line break).
     static std::optional<QByteArray> entryText(const QString& program);

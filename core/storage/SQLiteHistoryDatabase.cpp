@@ -380,6 +380,10 @@ void SQLiteHistoryDatabase::markAsOurs() {
     exec("PRAGMA application_id = " + std::to_string(applicationID) + ";");
 }
 
+bool SQLiteHistoryDatabase::folderIsWritable() const {
+    return folderTakesNewFiles(fileURL_.parent_path());
+}
+
 void SQLiteHistoryDatabase::close() {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);

@@ -87,6 +87,9 @@ public:
     // SQLite's log cannot be made beside it, so the file was opened read-only, as it stands,
     // and every write fails as on a read-only file.
     bool openedReadOnly() const { return readOnly_; }
+    // Whether the file's folder takes a new file now, tried for real: a history opened
+    // read-only can then be opened again for writing.
+    bool folderIsWritable() const;
     // Called the first time in a session that SQLite reports the file damaged while in use, on
     // the thread of that operation and inside it: the handler must not call the database.
     void setDamageHandler(std::function<void()> handler);

@@ -338,6 +338,9 @@ private:
     void openHistoryFile(const std::string& failure);
     void noteWriteFailure();
     void scheduleRetry();
+    // A history opened read-only whose folder takes files again is opened for writing and
+    // loaded anew, so that what waits can be written.
+    void reopenForWriting();
     void integrityChecked(IntegrityResult result);
     // Starts the background check; at most one at a time.
     void runIntegrityCheck();

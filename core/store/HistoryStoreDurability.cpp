@@ -31,6 +31,9 @@ void HistoryStore::notify(StorageNotice notice) {
 
 void HistoryStore::noteWriteFailure() {
     auto fault = database_.lastFault().value_or(StorageFault{});
+    // Opened read-only, every write fails for that, whatever SQLite names: told at the opening.
+    if (database_.openedReadOnly())
+        fault.kind = StorageFaultKind::readOnly;
     if (!pending_.empty())
         scheduleRetry();
     if (reportedFault_ == fault.kind)
@@ -57,6 +60,8 @@ void HistoryStore::scheduleRetry() {
 }
 
 bool HistoryStore::retryPendingWrites() {
+    // A folder that takes files again first gets the history reopened for writing.
+    reopenForWriting();
     startHeldImageWrite();
     return writePendingRows() && pendingImages_.empty();
 }
@@ -219,24 +224,33 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
     buildSearchIndexInBackground();
 }
 
+void HistoryStore::reopenForWriting() {
+    if (!database_.openedReadOnly() || (pending_.empty() && pendingImages_.empty()) ||
+        !database_.folderIsWritable())
+        return;
+    Log::info("Store", "The history's folder can be written again; opening it for writing");
+    openHistoryFile("History cannot be opened for writing: ");
+    if (database_.openedReadOnly())
+        return;
+    // The read-only opening could not read the log beside the file: its changes show now.
+    load();
+    scheduleStartUpUpkeep();
+}
+
 void HistoryStore::openHistoryFile(const std::string& failure) {
     if (auto error = database_.open())
         Log::error("Store", failure + error->description);
     if (database_.openedReadOnly()) {
-        StorageNotice notice;
-        notice.kind = StorageNotice::Kind::folderReadOnly;
-        notice.folder = root_.string();
-        notify(std::move(notice));
+        // Opened as it stands, the file shows nothing of a log a killed run left beside it.
+        std::error_code noLog;
+        const bool unshownChanges =
+            std::filesystem::file_size(database_.fileURL().string() + "-wal", noLog) > 0 && !noLog;
+        notify(StorageNotice::readOnlyFolder(root_.string(), unshownChanges));
         // Said once, here: each refused write after it would only say it again.
         reportedFault_ = StorageFaultKind::readOnly;
     }
-    if (const auto& recovery = database_.recovery()) {
-        // Built field by field: GCC 12 takes a braced notice's unused fault for uninitialised.
-        StorageNotice notice;
-        notice.kind = StorageNotice::Kind::movedAside;
-        notice.recovery = *recovery;
-        notify(std::move(notice));
-    }
+    if (const auto& recovery = database_.recovery())
+        notify(StorageNotice::movedAsideFrom(root_.string(), *recovery));
 }
 
 std::size_t HistoryStore::removeUnnamedImageFiles() {

@@ -125,6 +125,8 @@ void HistoryStore::landHeldImages(const std::vector<HeldImageFile>& files, std::
 }
 
 void HistoryStore::saveWhatWaits() {
+    // A folder that takes files again by now gets the history reopened for writing first.
+    reopenForWriting();
     heldImageWrite_.reset();
     gate_.pass().enter([this] { writeHeldImages(); });
     writePendingRows();

@@ -1,5 +1,7 @@
 #include "core/store/StorageNotice.h"
 
+#include <utility>
+
 namespace tandle {
 
 namespace {
@@ -41,27 +43,58 @@ std::string imagesDroppedText(std::size_t dropped) {
     return "Too many images are waiting to be saved: " + what;
 }
 
-std::string movedAsideText(const HistoryRecovery& recovery) {
+std::string movedAsideText(const HistoryRecovery& recovery, const std::string& folder) {
     if (!recovery.setAsidePath)
-        return "The history file can't be used and can't be moved aside: history is not saved";
-    const std::string where = recovery.setAsidePath->string();
+        return "The history file can't be used and can't be moved aside: history is not saved. "
+               "Its folder:\n" +
+               folder;
+    const std::string where = "\n" + recovery.setAsidePath->string();
     switch (recovery.problem) {
     case HistoryFileProblem::damaged: {
         const auto n = recovery.savedItems;
-        return "The history file was damaged and was moved to " + where + "; " + std::to_string(n) +
-               (n == 1 ? " item was saved" : " items were saved");
+        return "The history file was damaged; " + std::to_string(n) +
+               (n == 1 ? " item was" : " items were") +
+               " saved in a new one and the damaged file moved to:" + where;
     }
     case HistoryFileProblem::foreign:
-        return "The file at the history's place belongs to another program; it was moved to " +
-               where + " and a new history was started";
+        return "The file at the history's place belongs to another program; a new history was "
+               "started and the file moved to:" +
+               where;
     case HistoryFileProblem::notADatabase:
         break;
     }
-    return "The history file could not be read; it was moved to " + where +
-           " and a new history was started";
+    return "The history file could not be read; a new history was started and the file moved "
+           "to:" +
+           where;
+}
+
+std::string folderReadOnlyText(const std::string& folder, bool unshownChanges) {
+    const std::string start = "History can't be saved: its folder can't be written. ";
+    const std::string rest = unshownChanges
+                                 ? "Its latest changes are not shown and new copies are kept "
+                                   "until it can be:\n"
+                                 : "Your history is shown; new copies are kept until it can be:\n";
+    return start + rest + folder;
 }
 
 } // namespace
+
+StorageNotice StorageNotice::movedAsideFrom(std::string folder, HistoryRecovery recovery) {
+    // Built field by field: GCC 12 takes a braced notice's unused fault for uninitialised.
+    StorageNotice notice;
+    notice.kind = Kind::movedAside;
+    notice.folder = std::move(folder);
+    notice.recovery = std::move(recovery);
+    return notice;
+}
+
+StorageNotice StorageNotice::readOnlyFolder(std::string folder, bool unshownChanges) {
+    StorageNotice notice;
+    notice.kind = Kind::folderReadOnly;
+    notice.folder = std::move(folder);
+    notice.unshownChanges = unshownChanges;
+    return notice;
+}
 
 std::string StorageNotice::text() const {
     switch (kind) {
@@ -72,12 +105,11 @@ std::string StorageNotice::text() const {
     case Kind::imagesDropped:
         return imagesDroppedText(dropped);
     case Kind::folderReadOnly:
-        return "History can't be saved: its folder " + folder +
-               " can't be written. Your history is shown; new copies are kept until you quit";
+        return folderReadOnlyText(folder, unshownChanges);
     case Kind::movedAside:
         break;
     }
-    return movedAsideText(recovery);
+    return movedAsideText(recovery, folder);
 }
 
 } // namespace tandle

@@ -21,9 +21,17 @@ struct StorageNotice {
     StorageFault fault;       // cannotSave, imagesHeld
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped
-    std::string folder;       // folderReadOnly
+    std::string folder;       // folderReadOnly, movedAside: the history's folder
+    // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
+    bool unshownChanges = false;
 
-    // The toast's text: "History can't be saved: disk full", and so on.
+    // An unusable file set aside (or not) at the opening of the history in `folder`.
+    static StorageNotice movedAsideFrom(std::string folder, HistoryRecovery recovery);
+    // The history in `folder` opened read-only, its log's changes unshown or not.
+    static StorageNotice readOnlyFolder(std::string folder, bool unshownChanges);
+
+    // The toast's text: "History can't be saved: disk full", and so on. A path it names stands
+    // last, on a line of its own, so that a toast too narrow for it shortens it in its middle.
     std::string text() const;
 };
 

@@ -22,7 +22,9 @@ UserDefaults::~UserDefaults() = default;
 namespace {
 
 // Settings we wrote are text that reads as settings; anything else (random bytes, another
-// program's binary file) would be overwritten by the first setting saved.
+// program's binary file) would be overwritten by the first setting saved. A file the user
+// edited may hold a line Qt does not take (a "#" comment, a line without "="): Qt then reports
+// a format error although it reads every setting, so the file is kept while any setting reads.
 bool isUnreadable(const QString& path) {
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
@@ -35,8 +37,7 @@ bool isUnreadable(const QString& path) {
     if (utf8.hasError())
         return true;
     QSettings probe(path, QSettings::IniFormat);
-    probe.allKeys();
-    return probe.status() == QSettings::FormatError;
+    return probe.allKeys().isEmpty() && probe.status() == QSettings::FormatError;
 }
 
 } // namespace
@@ -70,8 +71,9 @@ std::unique_ptr<UserDefaults> UserDefaults::openFile(const QString& iniPath) {
 QString UserDefaults::setAsideNotice() const {
     if (setAsidePath_.isEmpty())
         return {};
-    return QStringLiteral("The settings file could not be read; it was moved to %1 and the "
-                          "default settings are used")
+    // The path last, on a line of its own: a toast shortens it in its middle, never drops it.
+    return QStringLiteral("The settings file could not be read; the default settings are used "
+                          "and the file was moved to:\n%1")
         .arg(setAsidePath_);
 }
 

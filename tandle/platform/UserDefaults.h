@@ -22,8 +22,9 @@ public:
     explicit UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~UserDefaults() override;
 
-    // A file that cannot be settings of ours (not text, or not readable as settings) is moved
-    // aside as a damaged history is ("<name>.unusable-<time>"), and the defaults are used.
+    // A file that cannot be settings of ours (NUL bytes, not UTF-8, or text in which no
+    // setting reads) is moved aside as a damaged history is ("<name>.unusable-<time>"), and the
+    // defaults are used. A line Qt does not take among readable settings leaves the file alone.
     static std::unique_ptr<UserDefaults> openStandard();
     static std::unique_ptr<UserDefaults> openFile(const QString& iniPath);
 

@@ -1,14 +1,14 @@
 #include "tandle/shell/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
 
 #include <unistd.h>
-
-#include <system_error>
 
 namespace tandle {
 
@@ -21,20 +21,27 @@ constexpr char showRequest[] = "show\n";
 } // namespace
 
 SingleInstance::SingleInstance(const std::filesystem::path& dataFolder, QObject* parent)
-    : QObject(parent), lockPath_(dataFolder / "tandle.lock") {
+    : QObject(parent) {
     // Per user and per data folder: two users, or two test homes, never meet.
     const QByteArray folder = QByteArray::fromStdString(dataFolder.string());
     const QByteArray digest =
         QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
     serverName_ = QStringLiteral("tandle-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+    lockPath_ = lockFolder() / (serverName_.toStdString() + ".lock");
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
+}
+
+std::filesystem::path SingleInstance::lockFolder() {
+    // The base-directory rules: a relative value is invalid and ignored.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return runtime.toStdString();
+    return QDir::tempPath().toStdString();
 }
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
-    std::error_code ignored;
-    std::filesystem::create_directories(lockPath_.parent_path(), ignored);
     lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath_.string()));
     // Staleness is decided by whether the process that holds it still runs, never by age.
     lock_->setStaleLockTime(0);

@@ -10,9 +10,11 @@
 
 namespace tandle {
 
-// One running program per user and data folder. The first start holds a lock file in the data
-// folder and listens on a local socket named after the user and the folder; a later start finds
-// the lock taken and asks the running one, through that socket, to show its panel.
+// One running program per user and data folder. The first start holds a lock file and listens on
+// a local socket, both named after the user and the folder; a later start finds the lock taken
+// and asks the running one, through that socket, to show its panel. The lock lives in the
+// user's runtime folder, not in the data folder: a lock a killed run left in a data folder that
+// has become read-only could never be taken over.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -28,6 +30,9 @@ public:
     bool askRunningToShow(int timeoutMilliseconds = 3000);
 
     QString serverName() const { return serverName_; }
+
+    // $XDG_RUNTIME_DIR when it names a folder, else the temporary folder.
+    static std::filesystem::path lockFolder();
 
 signals:
     void showRequested();

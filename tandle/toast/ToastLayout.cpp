@@ -1,5 +1,6 @@
 #include "tandle/toast/ToastLayout.h"
 
+#include <QFont>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -15,6 +16,11 @@ QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
     QStringList lines;
     QString line;
     for (const QString& paragraph : message.split(QLatin1Char('\n'))) {
+        // A path on a line of its own stays whole there: never broken at its spaces.
+        if (paragraph.startsWith(QLatin1Char('/'))) {
+            lines << fm.elidedText(paragraph, Qt::ElideMiddle, width);
+            continue;
+        }
         for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (fm.horizontalAdvance(word) > width)
                 word = fm.elidedText(word, Qt::ElideMiddle, width);
@@ -34,6 +40,13 @@ QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
 }
 
 } // namespace
+
+QFont ToastLayout::font(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    return font;
+}
 
 ToastLayout ToastLayout::of(const QString& message, const QFontMetrics& fm) {
     const int textWidth = maximumCapsuleWidth - 2 * horizontalInset;

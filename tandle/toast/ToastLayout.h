@@ -4,13 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
 class QFontMetrics;
 
 namespace tandle {
 
 // How a toast lays out its message: one line as wide as the text while it fits, else a few
 // wrapped lines. A word wider than a line (a file name, a path) loses its middle, so both its
-// start and its extension stay; a message longer than the lines allow loses lines from its
+// start and its extension stay; so does a line that is a path ("/…" after a line break),
+// never broken at its spaces. A message longer than the lines allow loses lines from its
 // middle, never its end.
 struct ToastLayout {
     static constexpr int horizontalInset = 14;
@@ -27,6 +29,8 @@ struct ToastLayout {
     QSize capsule;
     QSize panel;
 
+    // The toast's text: `base` (the application's font) at 12 pixels, medium weight.
+    static QFont font(const QFont& base);
     static ToastLayout of(const QString& message, const QFontMetrics& metrics);
     // A capsule for one line; rounded corners for several, so the corners clip no text.
     double cornerRadius() const;

@@ -41,10 +41,7 @@ public:
             outline.addRoundedRect(capsule, layout_.cornerRadius(), layout_.cornerRadius());
             return outline;
         });
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setWeight(QFont::Medium);
-        setFont(f);
+        setFont(ToastLayout::font(font()));
         messageChanged_ = model_.message.changed.connect([this](const QString& message) {
             layout_ = ToastLayout::of(message, QFontMetrics(font()));
             setFixedSize(layout_.panel);

@@ -5,10 +5,12 @@
 // an X toolkit that takes its time from events is then no older than the new owner.
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
-//                  [--chunk BYTES]
+//                  [--chunk BYTES] [--report]
 //
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
-// --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time.
+// --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
+// --report prints "sent TARGET" once the data of an offered target has been handed over, so a
+// test knows that the reader has it.
 
 #include <xcb/xcb.h>
 
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> offers;
     std::set<std::string> ignored;
     std::size_t chunk = 0;
+    bool report = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--offer" && i + 2 < argc) {
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
             ignored.insert(argv[++i]);
         } else if (arg == "--chunk" && i + 1 < argc) {
             chunk = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--report") {
+            report = true;
         } else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return 2;
@@ -143,6 +148,11 @@ int main(int argc, char** argv) {
                 const std::string& data = found->second.second;
                 put(r.requestor, property, r.target, data.data(), data.size());
                 notify(r, property);
+                if (report) {
+                    xcb_flush(c);
+                    std::printf("sent %s\n", found->second.first.c_str());
+                    std::fflush(stdout);
+                }
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);

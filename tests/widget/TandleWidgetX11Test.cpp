@@ -2,7 +2,9 @@
 #include "support/XvfbServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -64,6 +66,21 @@ class TandleWidgetX11Test : public QObject {
     xcb_window_t widgetWindow() {
         for (uint32_t w : cardinals(root_, "_NET_CLIENT_LIST"))
             if (bytes(w, "WM_CLASS").startsWith("tandle-widget"))
+                return w;
+        return 0;
+    }
+    // The mapped windows of the widget's program, menus included.
+    int shownWindowsOfTheWidget() {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {"search", "--onlyvisible", "--pid", QString::number(widget_.processId())});
+        search.waitForFinished(5000);
+        return int(search.readAllStandardOutput().trimmed().split('\n').size());
+    }
+    // A window of the widget's program that is transient for `owner`; 0 while there is none.
+    xcb_window_t alertOver(xcb_window_t owner) {
+        for (uint32_t w : cardinals(root_, "_NET_CLIENT_LIST"))
+            if (cardinals(w, "WM_TRANSIENT_FOR") == std::vector<uint32_t>{owner})
                 return w;
         return 0;
     }
@@ -211,6 +228,46 @@ private slots:
         startWidget();
         QTRY_VERIFY_WITH_TIMEOUT((w = widgetWindow()) != 0 && viewable(w), 10000);
         QCOMPARE(position(w), moved);
+    }
+
+    // "Remove Widget" when the login entry cannot be deleted: the program stays, and says why
+    // in an alert that the window manager keeps over the widget, with the keyboard.
+    void removalThatCannotDeleteTheEntryIsToldOverTheWidget() {
+        stopWidget();
+        const QString entry = config_.filePath(QStringLiteral("autostart/tandle-widget.desktop"));
+        // A folder with something in it where the entry should be: no unlink takes it away.
+        QVERIFY(QFile::remove(entry));
+        QVERIFY(QDir().mkpath(entry + QStringLiteral("/kept")));
+        startWidget();
+        xcb_window_t w = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((w = widgetWindow()) != 0 && viewable(w), 10000);
+        // Another application's window over part of the widget: the alert shows over it too.
+        const QRect widgetFrame(position(w), QSize(170, 170));
+        const xcb_window_t other =
+            createNormalWindow(QRect(widgetFrame.bottomLeft() - QPoint(150, 60), QSize(300, 300)));
+        QTRY_VERIFY_WITH_TIMEOUT(viewable(other) && stackIndex(other) > stackIndex(w), 10000);
+        const QPoint on = widgetFrame.topRight() + QPoint(-40, 40);
+        xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "3"});
+        // The menu, a window of its own, takes the keyboard: its first and only entry.
+        QTRY_COMPARE_WITH_TIMEOUT(shownWindowsOfTheWidget(), 2, 10000);
+        xdotool({"key", "Down", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(alertOver(w) != 0 && viewable(alertOver(w)), 10000);
+        const xcb_window_t alert = alertOver(w);
+        QTRY_VERIFY_WITH_TIMEOUT(stackIndex(alert) > stackIndex(w), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(stackIndex(alert) > stackIndex(other), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(cardinals(root_, "_NET_ACTIVE_WINDOW"),
+                                  std::vector<uint32_t>{alert}, 10000);
+        QVERIFY(bytes(alert, "_NET_WM_NAME").startsWith("Remove Widget"));
+        QCOMPARE(widget_.state(), QProcess::Running);
+        QVERIFY(QFileInfo(entry).isDir());
+
+        xdotool({"key", "Return"});
+        QTRY_VERIFY_WITH_TIMEOUT(alertOver(w) == 0, 10000);
+        QCOMPARE(widget_.state(), QProcess::Running);
+        QVERIFY(viewable(w));
+        QVERIFY(QDir(entry).removeRecursively());
+        xcb_destroy_window(c_, other);
+        xcb_flush(c_);
     }
 };
 

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,5 +117,46 @@ void WidgetRemovalTest::removeWidgetFromTheMenuDropsTheEntryAndQuits() {
     menu.actions().front()->trigger();
     QVERIFY(!autostart.exists());
     QVERIFY(!view.isVisible());
+    QCOMPARE(quits, 1);
+}
+
+void WidgetRemovalTest::removeWidgetWhoseEntryCannotBeDeletedSaysWhyAndStays() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("widget.conf")), QSettings::IniFormat);
+    WidgetAutostart autostart(dir.filePath(QStringLiteral("autostart лето")),
+                              QStringLiteral("/usr/bin/tandle-widget"));
+    // A folder with something in it where the entry should be: no unlink takes it away.
+    QVERIFY(QDir().mkpath(autostart.filePath()));
+    QFile inside(autostart.filePath() + QStringLiteral("/kept"));
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    int quits = 0;
+    TandleWidget widget(utcClock, settings, autostart, [&] { ++quits; });
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget.view()));
+
+    widget.view().menu().actions().front()->trigger();
+    QCOMPARE(quits, 0);
+    QVERIFY(widget.view().isVisible());
+    QVERIFY(autostart.exists());
+    QMessageBox* alert = widget.removalAlert();
+    QVERIFY(alert);
+    QTRY_VERIFY(alert->isVisible());
+    QCOMPARE(alert->parentWidget(), &widget.view());
+    QCOMPARE(alert->windowTitle(), QStringLiteral("Remove Widget"));
+    QVERIFY2(alert->informativeText().contains(autostart.filePath()),
+             qPrintable(alert->informativeText()));
+    QVERIFY2(alert->informativeText().contains(QStringLiteral("Is a directory")),
+             qPrintable(alert->informativeText()));
+    alert->accept();
+    QTRY_VERIFY(!widget.removalAlert());
+    QVERIFY(widget.view().isVisible());
+
+    // Once the entry can go, the same choice removes the widget.
+    QVERIFY(QDir(autostart.filePath()).removeRecursively());
+    QVERIFY(QFile(autostart.filePath()).open(QIODevice::WriteOnly));
+    widget.view().menu().actions().front()->trigger();
+    QVERIFY(!autostart.exists());
+    QVERIFY(!widget.view().isVisible());
     QCOMPARE(quits, 1);
 }

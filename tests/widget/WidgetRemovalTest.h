@@ -11,4 +11,5 @@ private slots:
     void entryQuotesTheProgramAsDesktopFilesRequire_data();
     void entryQuotesTheProgramAsDesktopFilesRequire();
     void removeWidgetFromTheMenuDropsTheEntryAndQuits();
+    void removeWidgetWhoseEntryCannotBeDeletedSaysWhyAndStays();
 };

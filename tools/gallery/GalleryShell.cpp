@@ -28,7 +28,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -193,7 +195,16 @@ int saveWidgetShots(const QString& stem) {
     QApplication::sendEvent(&view, &click);
     const bool saved = saveWindow(view, stem + QStringLiteral("-widget-menu.png"));
     widget.view().menu().hide();
-    return !saved;
+    // "Remove Widget" when the login entry cannot be deleted: a folder stands in its place.
+    QFile::remove(autostart.filePath());
+    QDir().mkpath(autostart.filePath() + QStringLiteral("/kept"));
+    widget.remove();
+    bool alertSaved = false;
+    if (QWidget* alert = widget.removalAlert()) {
+        alertSaved = saveWindow(*alert, stem + QStringLiteral("-widget-cannot-remove.png"));
+        alert->close();
+    }
+    return !saved + !alertSaved;
 }
 
 } // namespace tandle::gallery

@@ -3,13 +3,20 @@
 #include "GalleryScene.h"
 #include "GalleryWindows.h"
 
+#include "core/store/StorageNotice.h"
 #include "core/support/ManualExecutor.h"
+#include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/TextPromptDialog.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
 
 namespace tandle::gallery {
 
@@ -35,10 +42,11 @@ bool saveOnDesktop(const QPixmap& picture, const QString& path) {
 }
 
 int toastShots(const QString& stem) {
-    const struct {
+    struct Toast {
         const char* name;
         QString message;
-    } toasts[] = {
+    };
+    std::vector<Toast> toasts = {
         {"short", QStringLiteral("Text copied")},
         {"saved", QStringLiteral("Saved to Screenshot_1797000000.png")},
         {"copied", QStringLiteral("✨ Annotated image copied to clipboard!")},
@@ -49,6 +57,9 @@ int toastShots(const QString& stem) {
                         "/home/анна/.local/share/tandle/history.sqlite3.damaged-2026-12-14"
                         " — 1,234 items were saved.")},
     };
+    const QTemporaryDir scratch;
+    for (const FileNotice& notice : fileNotices(scratch.path()))
+        toasts.push_back({notice.name, notice.message});
     int failures = 0;
     ManualExecutor executor;
     ToastPresenter presenter(executor);
@@ -95,6 +106,42 @@ int newTagShot(const QString& stem, const QString& theme) {
 }
 
 } // namespace
+
+std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
+    const std::string folder = "/home/Анна Мария/.local/share/tandle";
+    const std::string aside = folder + "/history.sqlite3.unusable-2026-12-14T23-59-59";
+    auto movedAside = [&](const char* name, HistoryFileProblem problem, bool moved) {
+        HistoryRecovery recovery;
+        recovery.problem = problem;
+        recovery.savedItems = 1234;
+        if (moved)
+            recovery.setAsidePath = aside;
+        return FileNotice{
+            name, QString::fromStdString(StorageNotice::movedAsideFrom(folder, recovery).text()),
+            QString::fromStdString(moved ? aside : folder)};
+    };
+    auto readOnly = [&](const char* name, bool unshownChanges) {
+        return FileNotice{
+            name,
+            QString::fromStdString(StorageNotice::readOnlyFolder(folder, unshownChanges).text()),
+            QString::fromStdString(folder)};
+    };
+    const QString settings = scratchFolder + QStringLiteral("/tandle.conf");
+    QFile unreadable(settings);
+    if (unreadable.open(QIODevice::WriteOnly))
+        unreadable.write(QByteArray("[General]\n\0\xff", 13));
+    unreadable.close();
+    const auto defaults = UserDefaults::openFile(settings);
+    return {
+        movedAside("notice-damaged", HistoryFileProblem::damaged, true),
+        movedAside("notice-foreign", HistoryFileProblem::foreign, true),
+        movedAside("notice-unreadable", HistoryFileProblem::notADatabase, true),
+        movedAside("notice-not-moved", HistoryFileProblem::notADatabase, false),
+        readOnly("notice-read-only", false),
+        readOnly("notice-read-only-log", true),
+        {"notice-settings", defaults->setAsideNotice(), defaults->setAsidePath()},
+    };
+}
 
 int saveToastAndPromptShots(const QString& stem, const QString& theme) {
     return toastShots(stem) + newTagShot(stem, theme);

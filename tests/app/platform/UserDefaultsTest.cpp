@@ -2,6 +2,7 @@
 #include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -49,6 +50,8 @@ private slots:
         QTest::newRow("random bytes") << random;
         QTest::newRow("NUL in text") << QByteArray("[General]\nappTheme=dark\0\x01\x02", 27);
         QTest::newRow("not UTF-8") << QByteArray("[General]\nappTheme=\xff\xfe\xc3\n");
+        QTest::newRow("text in which no setting reads")
+            << QByteArray("Dear diary,\ntoday I copied a lot.\n# and pasted it all\n");
     }
 
     void unreadableFileIsMovedAsideAndTheDefaultsAreUsed() {
@@ -71,6 +74,59 @@ private slots:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), bytes);
         QCOMPARE(UserDefaults::openFile(path)->string("appTheme"), QString("dark"));
+    }
+
+    // The README sends users to this file: a line of their own among our settings must not
+    // cost them the shortcut, the excluded applications and the presentation.
+    void handEditedFileKeepsEverySetting_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("hash comment") << QByteArray("# the spotlight, as the README says");
+        QTest::newRow("line without equals sign") << QByteArray("displayStyle spotlight");
+        QTest::newRow("semicolon comment") << QByteArray("; ein Kommentar · تعليق");
+    }
+    void handEditedFileKeepsEverySetting() {
+        QFETCH(QByteArray, line);
+        test::TempDir dir;
+        const QString path = QString::fromStdString((dir / "d.ini").string());
+        const QString excluded = QStringLiteral(R"([{"id":"org.keepassxc.KeePassXC"}])");
+        {
+            auto defaults = UserDefaults::openFile(path);
+            defaults->set("hotkeyKeyCode", 9);
+            defaults->set("hotkeyModifiers", 2304);
+            defaults->set("excludedAppsJSON", excluded);
+        }
+        QByteArray text;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            text = file.readAll();
+        }
+        QVERIFY(text.startsWith("[General]\n"));
+        text.insert(int(qstrlen("[General]\n")), line + "\ndisplayStyle=spotlight\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        }
+
+        auto defaults = UserDefaults::openFile(path);
+        QVERIFY2(defaults->setAsidePath().isEmpty(), qPrintable(defaults->setAsidePath()));
+        QVERIFY(defaults->setAsideNotice().isEmpty());
+        QCOMPARE(defaults->string("displayStyle", "popover"), QString("spotlight"));
+        QCOMPARE(defaults->integer("hotkeyKeyCode", 11), qint64(9));
+        QCOMPARE(defaults->integer("hotkeyModifiers", 256), qint64(2304));
+        QCOMPARE(defaults->string("excludedAppsJSON"), excluded);
+        // Written back while it runs, the file still holds them all.
+        defaults->set("appTheme", "dark");
+        defaults->sync();
+        defaults.reset();
+        auto reopened = UserDefaults::openFile(path);
+        QCOMPARE(reopened->string("displayStyle"), QString("spotlight"));
+        QCOMPARE(reopened->string("excludedAppsJSON"), excluded);
+        QCOMPARE(reopened->string("appTheme"), QString("dark"));
+        const QStringList setAside =
+            QDir(QString::fromStdString(dir.path().string())).entryList({"d.ini.unusable-*"});
+        QVERIFY2(setAside.isEmpty(), qPrintable(setAside.join(' ')));
     }
 
     void ownFileIsLeftInPlace() {

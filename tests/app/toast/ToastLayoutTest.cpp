@@ -13,12 +13,7 @@ using namespace tandle;
 class ToastLayoutTest : public QObject {
     Q_OBJECT
 
-    static QFontMetrics metrics() {
-        QFont font = QApplication::font();
-        font.setPixelSize(12);
-        font.setWeight(QFont::Medium);
-        return QFontMetrics(font);
-    }
+    static QFontMetrics metrics() { return QFontMetrics(ToastLayout::font(QApplication::font())); }
     static int textWidth() {
         return ToastLayout::maximumCapsuleWidth - 2 * ToastLayout::horizontalInset;
     }

@@ -1,13 +1,9 @@
 // The store when the history file refuses writes, and what it does for huge or many copies.
 #include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/ImmutableFolder.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -37,19 +33,6 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The file system's immutable flag: even root cannot write the file while it is set.
-bool setImmutable(const std::filesystem::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
-
 class Durability : public HistoryStoreFixture {
 protected:
     void openWatchedStore() {
@@ -62,6 +45,28 @@ protected:
     void fillDisk() { store->setPageLimit(OtherProgram(historyFile()).pageCount()); }
     void freeDisk() { store->setPageLimit(1'000'000'000); }
     void retry() { executor.advance(HistoryStore::retryIntervalSeconds); }
+    // What a killed run leaves: "earlier" rows in the file (none when it was killed before
+    // its log was first folded in), and its last copies, "logged", only in the log beside it.
+    void leaveLogOfAKilledRun(int inFile, int inLog) {
+        std::vector<ClipboardItem> earlier, logged;
+        for (int i = 0; i < inFile; ++i)
+            earlier.push_back(textRecord("earlier " + std::to_string(i), start + i));
+        for (int i = 0; i < inLog; ++i)
+            logged.push_back(textRecord("logged " + std::to_string(i), start + inFile + i));
+        const auto running = dir / "running" / "history.sqlite3";
+        if (!earlier.empty()) {
+            SQLiteHistoryDatabase run(running);
+            ASSERT_FALSE(run.open().has_value());
+            ASSERT_TRUE(run.insertBatch(earlier));
+        }
+        SQLiteHistoryDatabase run(running);
+        ASSERT_FALSE(run.open().has_value());
+        ASSERT_TRUE(run.insertBatch(logged));
+        // Taken while the run has them open: the files as its kill would leave them.
+        for (const char* suffix : {"", "-wal"})
+            std::filesystem::copy_file(running.string() + suffix, historyFile().string() + suffix);
+        ASSERT_GT(std::filesystem::file_size(historyFile().string() + "-wal"), 0u);
+    }
 
     std::vector<std::string> notices;
 };
@@ -198,14 +203,101 @@ TEST_F(Durability, HistoryInAFolderThatTakesNoFileIsShownToldOnceAndCopiesStayIn
 
     EXPECT_EQ(shown, 20u);
     EXPECT_EQ(newest, "earlier 19");
-    EXPECT_THAT(atStart, ElementsAre("History can't be saved: its folder " + dir.path().string() +
-                                     " can't be written. Your history is shown; new copies are "
-                                     "kept until you quit"));
+    EXPECT_THAT(atStart, ElementsAre("History can't be saved: its folder can't be written. Your "
+                                     "history is shown; new copies are kept until it can be:\n" +
+                                     dir.path().string()));
     EXPECT_EQ(afterCopy, "copied while read-only");
     EXPECT_EQ(kept, 1u);
     EXPECT_EQ(told, atStart);
     EXPECT_EQ(storedCount(), 20);
 }
+
+struct KilledRun {
+    const char* name;
+    int rowsInFile;
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const KilledRun& run, std::ostream* out) {
+    *out << run.name;
+}
+
+class ReadOnlyAfterAKill : public Durability, public ::testing::WithParamInterface<KilledRun> {};
+
+// A run killed, then its folder read-only: the history shows as the file holds it, and the user
+// is told once that what the log beside it holds is not shown, whatever a copy then meets.
+TEST_P(ReadOnlyAfterAKill, ToldOnceThatItsLatestChangesAreNotShown) {
+    leaveLogOfAKilledRun(GetParam().rowsInFile, 2);
+    if (!setImmutable(dir.path(), true))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    const auto shown = textsOf(store->items.get());
+    store->addText("copied while read-only", std::nullopt, std::nullopt);
+    retry();
+    const auto kept = store->pendingWriteCount();
+    const auto told = notices;
+    store.reset();
+    setImmutable(dir.path(), false);
+
+    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_EQ(kept, 1u);
+    EXPECT_THAT(told, ElementsAre("History can't be saved: its folder can't be written. Its latest "
+                                  "changes are not shown and new copies are kept until it can "
+                                  "be:\n" +
+                                  dir.path().string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durability, ReadOnlyAfterAKill,
+    ::testing::Values(
+        KilledRun{"rowsInTheFile", 3, {"earlier 2", "earlier 1", "earlier 0"}},
+        // The file then holds no table yet: each write fails for that, not only as read-only.
+        KilledRun{"beforeItsFirstFold", 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The folder takes files again while the program runs (a disk remounted read-write): the
+// history is opened for writing, the log's changes show, and what was kept is written, by the
+// next retry or at the latest when the store closes.
+class WritableAgain : public Durability, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WritableAgain, KeptCopiesAreWrittenAndTheLatestChangesShow) {
+    const bool byRetry = GetParam();
+    leaveLogOfAKilledRun(3, 2);
+    if (!setImmutable(dir.path(), true))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    for (int i = 0; i < 5; ++i) {
+        clock.advance(1);
+        store->addText("while read-only " + std::to_string(i) + " · только чтение",
+                       "org.example.editor", "Editor");
+    }
+    retry();
+    const auto keptWhileReadOnly = store->pendingWriteCount();
+    setImmutable(dir.path(), false);
+    EXPECT_EQ(keptWhileReadOnly, 5u);
+
+    if (byRetry) {
+        retry();
+        EXPECT_EQ(store->pendingWriteCount(), 0u);
+        EXPECT_THAT(
+            textsOf(store->items.get()),
+            ElementsAre("while read-only 4 · только чтение", "while read-only 3 · только чтение",
+                        "while read-only 2 · только чтение", "while read-only 1 · только чтение",
+                        "while read-only 0 · только чтение", "logged 1", "logged 0", "earlier 2",
+                        "earlier 1", "earlier 0"));
+        EXPECT_EQ(storedCount(), 10);
+        // The first notice said it all; writing again needs no other.
+        EXPECT_THAT(notices, SizeIs(1u));
+    }
+    store.reset();
+    EXPECT_EQ(storedCount(), 10);
+    openStore();
+    EXPECT_THAT(store->items.get(), SizeIs(10u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Durability, WritableAgain, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "byTheRetry" : "atClose");
+});
 
 TEST_F(Durability, FileSetAsideAtOpeningIsToldWhenTheHandlerArrives) {
     std::ofstream(historyFile(), std::ios::binary) << std::string(5000, '\x7f');
@@ -341,12 +433,17 @@ StorageNotice cannotSave(StorageFaultKind kind, std::string message = {}) {
     return notice;
 }
 
-StorageNotice movedAside(HistoryFileProblem problem, std::int64_t saved) {
-    StorageNotice notice;
-    notice.kind = StorageNotice::Kind::movedAside;
-    notice.recovery = {problem, std::filesystem::path("/data/tandle/history.sqlite3.unusable-1"),
-                       saved};
-    return notice;
+StorageNotice movedAside(HistoryFileProblem problem, std::int64_t saved, bool moved = true) {
+    HistoryRecovery recovery;
+    recovery.problem = problem;
+    recovery.savedItems = saved;
+    if (moved)
+        recovery.setAsidePath = "/data/tandle/history.sqlite3.unusable-1";
+    return StorageNotice::movedAsideFrom("/data/tandle", recovery);
+}
+
+StorageNotice folderReadOnly(bool unshownChanges) {
+    return StorageNotice::readOnlyFolder("/data/tandle", unshownChanges);
 }
 
 StorageNotice imagesDropped(std::size_t count) {
@@ -374,17 +471,26 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"other", cannotSave(StorageFaultKind::other, "disk I/O error"),
                    "History can't be saved: disk I/O error"},
         NoticeCase{"damaged_many", movedAside(HistoryFileProblem::damaged, 12),
-                   "The history file was damaged and was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1; 12 items were saved"},
+                   "The history file was damaged; 12 items were saved in a new one and the "
+                   "damaged file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"damaged_one", movedAside(HistoryFileProblem::damaged, 1),
-                   "The history file was damaged and was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1; 1 item was saved"},
+                   "The history file was damaged; 1 item was saved in a new one and the damaged "
+                   "file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"foreign", movedAside(HistoryFileProblem::foreign, 0),
-                   "The file at the history's place belongs to another program; it was moved "
-                   "to /data/tandle/history.sqlite3.unusable-1 and a new history was started"},
+                   "The file at the history's place belongs to another program; a new history "
+                   "was started and the file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"not_a_database", movedAside(HistoryFileProblem::notADatabase, 0),
-                   "The history file could not be read; it was moved to "
-                   "/data/tandle/history.sqlite3.unusable-1 and a new history was started"},
+                   "The history file could not be read; a new history was started and the file "
+                   "moved to:\n/data/tandle/history.sqlite3.unusable-1"},
+        NoticeCase{"not_moved", movedAside(HistoryFileProblem::notADatabase, 0, false),
+                   "The history file can't be used and can't be moved aside: history is not "
+                   "saved. Its folder:\n/data/tandle"},
+        NoticeCase{"folder_read_only", folderReadOnly(false),
+                   "History can't be saved: its folder can't be written. Your history is shown; "
+                   "new copies are kept until it can be:\n/data/tandle"},
+        NoticeCase{"folder_read_only_with_log", folderReadOnly(true),
+                   "History can't be saved: its folder can't be written. Its latest changes are "
+                   "not shown and new copies are kept until it can be:\n/data/tandle"},
         NoticeCase{"images_dropped", imagesDropped(3),
                    "Too many images are waiting to be saved: the 3 oldest images were dropped"},
         NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),

@@ -50,7 +50,8 @@ TEST_F(Integrity, DamageTheOpeningTrustedIsFoundAfterStartUpAndEveryReadableRowK
     executor.drain();
 
     ASSERT_THAT(notices, SizeIs(1u));
-    EXPECT_THAT(notices.front(), HasSubstr("The history file was damaged and was moved to"));
+    EXPECT_THAT(notices.front(), HasSubstr("the damaged file moved to:\n" +
+                                           (dir / "history.sqlite3.unusable-").string()));
     const auto kept = storedCount();
     EXPECT_GE(kept, 170);
     EXPECT_LE(kept, rowCount);
@@ -78,7 +79,8 @@ TEST_F(Integrity, DamageMetDuringTheSessionIsCheckedAndToldAtOnce) {
     executor.drain();
 
     ASSERT_THAT(notices, SizeIs(1u));
-    EXPECT_THAT(notices.front(), HasSubstr("The history file was damaged and was moved to"));
+    EXPECT_THAT(notices.front(), HasSubstr("the damaged file moved to:\n" +
+                                           (dir / "history.sqlite3.unusable-").string()));
     const auto kept = storedCount();
     EXPECT_GE(kept, 170);
     EXPECT_LT(kept, rowCount);

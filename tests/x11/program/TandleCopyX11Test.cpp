@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace tandle::test;
 
@@ -49,11 +48,7 @@ private slots:
         QVERIFY2(tandle.start(), qPrintable(tandle.failure));
 
         const QString text = QStringLiteral("Copied elsewhere: مرحبا, 你好 🌱");
-        const auto copy = tandle.home / "copy.txt";
-        std::ofstream(copy, std::ios::binary) << text.toStdString();
-        QCOMPARE(QProcess::execute("xclip", {"-selection", "clipboard", "-i",
-                                             QString::fromStdString(copy.string())}),
-                 0);
+        QVERIFY(copyWithXclip(tandle.home, text));
         QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, text), 1000);
     }
 };

@@ -40,6 +40,18 @@ inline bool startTrayer(Child& trayer, const QString& edge = QStringLiteral("top
     return trayer.waitForStarted();
 }
 
+// Puts `text` on the clipboard as another application, through xclip; false if xclip failed.
+inline bool copyWithXclip(const TempDir& home, const QString& text) {
+    const auto file = home / "copied.txt";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text.toStdString();
+    return QProcess::execute("xclip", {"-selection", "clipboard", "-i",
+                                       QString::fromStdString(file.string())}) == 0;
+}
+
+inline std::filesystem::path runtimeFolder(const TempDir& home) {
+    return home / "runtime";
+}
+
 #ifdef TANDLE_PROGRAM
 // Starts the real program on the test's X server with its data and settings in `home`, past
 // onboarding so that its only window is the tray icon.
@@ -49,9 +61,13 @@ inline void startTandle(Child& tandle, const TempDir& home, const std::string& s
     std::ofstream(home / "config" / "tandle" / "tandle.conf")
         << "[General]\nhasCompletedOnboarding=true\n"
         << settings;
+    // The session's runtime folder, private to the user as a login makes it.
+    std::filesystem::create_directories(runtimeFolder(home));
+    std::filesystem::permissions(runtimeFolder(home), std::filesystem::perms::owner_all);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeFolder(home).string()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
     tandle.setProcessEnvironment(environment);
     tandle.start(TANDLE_PROGRAM, {});
