@@ -2,6 +2,7 @@
 #include "AnnotatorFixture.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/annotation/AnnotationCanvasView.h"
+#include "tandle/annotation/CropControls.h"
 #include "tandle/annotation/InlineCanvasTextField.h"
 
 #include <QLabel>
@@ -23,6 +24,11 @@ QImage withBlock(int width, int height, int x, int y) {
         for (int dx = 0; dx < 10; ++dx)
             picture.setPixelColor(x + dx, y + dy, Qt::blue);
     return picture;
+}
+
+// Nothing of the widget is cut by the widgets around it.
+bool showsWhole(const QWidget* widget) {
+    return widget->isVisible() && widget->visibleRegion() == QRegion(widget->rect());
 }
 
 std::vector<std::int64_t> versionsOf(const ImageAnnotatorView& view) {
@@ -268,6 +274,55 @@ private slots:
         QTRY_COMPARE(stateOf(f), after == "same" ? before : after);
         if (setup == "typing")
             QVERIFY(f.document().isEditingText());
+    }
+
+    // The crop controls and the callout's field show whole and answer clicks and keys, also
+    // where their usual place under the box or right of the callout runs past the picture's edge.
+    void theCropControlsAndTheCalloutFieldShowWholeAtThePicturesEdges_data() {
+        QTest::addColumn<Size>("picture");
+        QTest::addColumn<Rect>("cropBox");
+        QTest::addColumn<Point>("callout");
+        QTest::newRow("crop box 40 points above the bottom")
+            << Size{400, 300} << Rect::make(100, 60, 200, 200) << Point{};
+        QTest::newRow("crop box 50 points above the bottom")
+            << Size{400, 300} << Rect::make(100, 60, 200, 190) << Point{};
+        QTest::newRow("crop box on a narrow picture")
+            << Size{100, 300} << Rect::make(10, 40, 80, 100) << Point{};
+        QTest::newRow("crop box on a low picture")
+            << Size{400, 30} << Rect::make(100, 5, 200, 20) << Point{};
+        QTest::newRow("callout at the right edge") << Size{400, 300} << Rect{} << Point{390, 100};
+        QTest::newRow("callout at the bottom") << Size{400, 300} << Rect{} << Point{100, 296};
+        QTest::newRow("callout on a narrow picture") << Size{60, 300} << Rect{} << Point{30, 100};
+    }
+    void theCropControlsAndTheCalloutFieldShowWholeAtThePicturesEdges() {
+        QFETCH(Size, picture);
+        QFETCH(Rect, cropBox);
+        QFETCH(Point, callout);
+        AnnotatorFixture f;
+        ImageAnnotatorView& view =
+            f.open(AnnotatorFixture::image(int(picture.width), int(picture.height)));
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        if (!cropBox.isEmpty()) {
+            f.document().setCropRect(cropBox);
+            QAbstractButton* apply = view.canvas()->cropControls()->applyButton();
+            QVERIFY(showsWhole(view.canvas()->cropControls()));
+            // A click where the button shows reaches it.
+            QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {},
+                              apply->mapTo(&view, apply->rect().center()));
+            QCOMPARE(f.document().cropVersion(), 1);
+            return;
+        }
+        f.document().activeTool.set(AnnotationTool::text);
+        QTest::mouseClick(view.canvas(), Qt::LeftButton, {},
+                          QPoint(qRound(callout.x), qRound(callout.y)));
+        f.executor.runMain();
+        InlineCanvasTextField* field = view.canvas()->textField();
+        QVERIFY(showsWhole(field));
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("Mind the gap"));
+        QVERIFY(showsWhole(field));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.document().elements().front().text, std::string("Mind the gap"));
     }
 };
 
