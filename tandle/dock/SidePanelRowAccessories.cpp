@@ -16,7 +16,7 @@ namespace tandle {
 
 namespace {
 
-QString rgba(const QColor& color, double opacity = 1.0) {
+QString sheetColor(const QColor& color, double opacity = 1.0) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(color.red())
         .arg(color.green())
@@ -39,9 +39,10 @@ QToolButton* capsule(QWidget* parent, const QString& name, const QString& text,
     chip->setStyleSheet(QStringLiteral("QToolButton{border-radius:8px;padding:1px 5px;"
                                        "font-size:9.5px;font-weight:500;background:%1;color:%2;"
                                        "border:%3;}")
-                            .arg(rgba(tint, fill), rgba(tint),
-                                 border > 0 ? QStringLiteral("1px solid ") + rgba(tint, border)
-                                            : QStringLiteral("none")));
+                            .arg(sheetColor(tint, fill), sheetColor(tint),
+                                 border > 0
+                                     ? QStringLiteral("1px solid ") + sheetColor(tint, border)
+                                     : QStringLiteral("none")));
     return chip;
 }
 
@@ -52,7 +53,7 @@ void addMissingBadge(QBoxLayout& column, const ClipboardItem& item, SidePanelMod
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(
         QStringLiteral("#missingBadge{background:%1;border:1px solid %2;border-radius:5px;}")
-            .arg(rgba(orange, 0.08), rgba(orange, 0.35)));
+            .arg(sheetColor(orange, 0.08), sheetColor(orange, 0.35)));
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(6, 3, 6, 3);
     row->setSpacing(5);
@@ -63,7 +64,7 @@ void addMissingBadge(QBoxLayout& column, const ClipboardItem& item, SidePanelMod
     auto* text = new QLabel(QStringLiteral("Missing file"), badge);
     text->setStyleSheet(QStringLiteral("font-size:10px;font-weight:500;color:%1;background:none;"
                                        "border:none;")
-                            .arg(rgba(palette.secondary())));
+                            .arg(sheetColor(palette.secondary())));
     row->addWidget(text);
     row->addStretch(1);
     auto* dismiss = capsule(badge, QStringLiteral("dismissMissing"), QStringLiteral("Dismiss"),
@@ -122,9 +123,10 @@ void addTagChip(QBoxLayout& column, const ClipboardItem& item, SidePanelModel& m
         chip->setObjectName(QStringLiteral("tagChip"));
         // Not a button: a click on it is a click on the row.
         chip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        chip->setStyleSheet(QStringLiteral("font-size:9px;font-weight:500;padding:1px 5px;"
-                                           "border-radius:7px;background:%1;color:%2;")
-                                .arg(rgba(palette.accent(), 0.12), rgba(palette.accent())));
+        chip->setStyleSheet(
+            QStringLiteral("font-size:9px;font-weight:500;padding:1px 5px;"
+                           "border-radius:7px;background:%1;color:%2;")
+                .arg(sheetColor(palette.accent(), 0.12), sheetColor(palette.accent())));
         column.addWidget(chip, 0, Qt::AlignLeft);
         return;
     }
