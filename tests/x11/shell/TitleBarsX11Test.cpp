@@ -76,6 +76,9 @@ private slots:
         QVERIFY(shown(window));
         QVERIFY2(frameless(window->winId()), "the manager framed the preview");
         QVERIFY(window->minimumSize().width() >= QuickLookPanel::minimumContentSize.width());
+        // No compositor runs: the window is cut to its rounded card.
+        QVERIFY2(!window->mask().isEmpty(), "square corners");
+        QVERIFY(!window->mask().contains(QPoint(0, 0)));
 
         // A press where no widget takes it (the window itself, a plain area or a label) moves
         // the window, as a drag of its background. The first such point from the top, clear of
@@ -106,9 +109,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().topLeft() - before == QPoint(80, 50),
                                  patience);
 
-        // Its bottom right corner resizes it.
+        // Its bottom right corner resizes it, grabbed inside the rounded outline.
         const QSize size = window->size();
-        const QPoint corner = window->mapToGlobal(QPoint(size.width() - 2, size.height() - 2));
+        const QPoint corner = window->mapToGlobal(QPoint(size.width() - 5, size.height() - 5));
         QVERIFY(xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y())}));
         QVERIFY(xdotool({"mousedown", "1"}));
         QTest::qWait(100);
@@ -118,7 +121,8 @@ private slots:
         QVERIFY(xdotool(
             {"mousemove", QString::number(corner.x() + 40), QString::number(corner.y() + 30)}));
         QVERIFY(xdotool({"mouseup", "1"}));
-        QTRY_VERIFY_WITH_TIMEOUT(window->size() == size + QSize(40, 30), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), size + QSize(40, 30), patience);
+        QTRY_COMPARE(window->mask().boundingRect(), window->rect());
         preview.closePreview();
     }
 
