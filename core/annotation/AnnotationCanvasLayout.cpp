@@ -64,13 +64,28 @@ bool showsThirdsGrid(const Rect& cropBox) {
     return cropBox.width() >= 60 && cropBox.height() >= 60;
 }
 
-Point cropControlsCenter(const Rect& cropBox, Size displaySize) {
+Rect keptWithin(const Rect& frame, const Rect& bounds) {
+    const auto along = [](double start, double length, double low, double high) {
+        if (length > high - low)
+            return low + (high - low - length) / 2;
+        return std::clamp(start, low, high - length);
+    };
+    return Rect::make(along(frame.minX(), frame.width(), bounds.minX(), bounds.maxX()),
+                      along(frame.minY(), frame.height(), bounds.minY(), bounds.maxY()),
+                      frame.width(), frame.height());
+}
+
+Rect cropControlsFrame(const Rect& cropBox, Size displaySize, Size controls) {
     const double x = std::min(displaySize.width - controlsHalfWidth,
                               std::max(cropBox.midX(), controlsHalfWidth));
-    const double y = cropBox.maxY() + controlsRoomBelow > displaySize.height
+    // Under the box only when they fit there whole.
+    const double roomBelow = std::max(controlsRoomBelow, controlsOffset + controls.height / 2);
+    const double y = cropBox.maxY() + roomBelow > displaySize.height
                          ? std::max(cropBox.minY() - controlsOffset, controlsOffset)
                          : cropBox.maxY() + controlsOffset;
-    return {x, y};
+    const Rect placed = Rect::make(x - controls.width / 2, y - controls.height / 2, controls.width,
+                                   controls.height);
+    return keptWithin(placed, Rect::make(0, 0, displaySize.width, displaySize.height));
 }
 
 std::string cropSizeLabel(const Rect& cropBox, Size imagePixels, Size displaySize) {
@@ -88,6 +103,13 @@ double inlineTextFieldWidth(double idealWidth) {
 
 Point inlineTextFieldCenter(Point anchor) {
     return {std::max(anchor.x + 50, 60.0), anchor.y + 12};
+}
+
+Rect inlineTextFieldFrame(Point anchor, Size field, Size displaySize) {
+    const Point centre = inlineTextFieldCenter(anchor);
+    return keptWithin(Rect::make(centre.x - field.width / 2, centre.y - field.height / 2,
+                                 field.width, field.height),
+                      Rect::make(0, 0, displaySize.width, displaySize.height));
 }
 
 } // namespace AnnotationCanvasLayout

@@ -43,10 +43,14 @@ bool showsCropOverlay(const std::optional<Rect>& cropBox);
 // The thirds grid shows in a box at least 60 points wide and high.
 bool showsThirdsGrid(const Rect& cropBox);
 
-// Centre of the size label and Apply/Cancel buttons: 32 points under the box, or above it (but
-// never higher than 32) when the box ends within 36 points of the canvas's bottom; across, the
-// box's middle kept 85 points from either side of the canvas.
-Point cropControlsCenter(const Rect& cropBox, Size displaySize);
+// Moves `frame` the least that puts it wholly inside `bounds`; along a side where it is larger
+// than `bounds`, it is centred on them instead.
+Rect keptWithin(const Rect& frame, const Rect& bounds);
+
+// Frame of the size label and Apply/Cancel buttons, `controls` large: centred 32 points under the
+// box, or above it (but never higher than 32) when they would not fit whole under it; across, on
+// the box's middle kept 85 points from either side of the canvas. Then kept within the canvas.
+Rect cropControlsFrame(const Rect& cropBox, Size displaySize, Size controls);
 
 // "W × H px": the box in pixels of the image, rounded half away from zero. `imagePixels` is the
 // image's pixel size; display sides of 1 point or less count as 1.
@@ -58,6 +62,8 @@ inline constexpr double textFieldMinimumWidth = 80;
 inline constexpr double textFieldMaximumWidth = 350;
 double inlineTextFieldWidth(double idealWidth);
 Point inlineTextFieldCenter(Point anchor);
+// The field's frame, `field` large, at its centre and kept within the canvas.
+Rect inlineTextFieldFrame(Point anchor, Size field, Size displaySize);
 
 } // namespace AnnotationCanvasLayout
 

@@ -51,7 +51,13 @@ AnnotationCanvasView::AnnotationCanvasView(AnnotationDocument& document, Executo
                                            std::function<void()> onApplyCrop, QWidget* parent)
     : QWidget(parent), document_(document), controller_(document, executor, displaySize),
       image_(std::move(image)), displaySize_(displaySize), onApplyCrop_(std::move(onApplyCrop)),
-      cropControls_(new CropControls(this)), textField_(new InlineCanvasTextField(this)) {
+      cropControls_(new CropControls(parent ? parent : this)),
+      textField_(new InlineCanvasTextField(
+          [this](Point anchor, Size size) {
+              return overlayGeometry(
+                  AnnotationCanvasLayout::inlineTextFieldFrame(anchor, size, displaySize_));
+          },
+          parent ? parent : this)) {
     setMouseTracking(true);
     setFixedSize(pixelSizeOf(displaySize_));
     cropControls_->hide();
@@ -79,7 +85,13 @@ AnnotationCanvasView::AnnotationCanvasView(AnnotationDocument& document, Executo
     refresh();
 }
 
-AnnotationCanvasView::~AnnotationCanvasView() = default;
+AnnotationCanvasView::~AnnotationCanvasView() {
+    // On the parent, they would outlive the canvas they call back.
+    if (cropControls_->parent() != this)
+        delete cropControls_;
+    if (textField_->parent() != this)
+        delete textField_;
+}
 
 void AnnotationCanvasView::setImage(QImage image, Size displaySize) {
     image_ = std::move(image);
@@ -93,6 +105,51 @@ void AnnotationCanvasView::setImage(QImage image, Size displaySize) {
 
 QSize AnnotationCanvasView::sizeHint() const {
     return pixelSizeOf(displaySize_);
+}
+
+QWidget* AnnotationCanvasView::overlayHost() {
+    return parentWidget() ? parentWidget() : this;
+}
+
+QRect AnnotationCanvasView::overlayGeometry(const Rect& frame) {
+    Rect placed = frame;
+    if (QWidget* host = overlayHost(); host != this) {
+        placed.origin.x += x();
+        placed.origin.y += y();
+        placed = AnnotationCanvasLayout::keptWithin(
+            placed, Rect::make(0, 0, host->width(), host->height()));
+    }
+    return {
+        static_cast<int>(std::lround(placed.minX())), static_cast<int>(std::lround(placed.minY())),
+        static_cast<int>(std::ceil(placed.width())), static_cast<int>(std::ceil(placed.height()))};
+}
+
+bool AnnotationCanvasView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        for (QWidget* overlay :
+             {static_cast<QWidget*>(cropControls_), static_cast<QWidget*>(textField_)}) {
+            const bool hidden = overlay->isHidden();
+            overlay->setParent(overlayHost());
+            overlay->setHidden(hidden);
+        }
+        refresh();
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+        refresh();
+        break;
+    case QEvent::Hide:
+        // Beside the canvas they would stay on screen without it.
+        if (overlayHost() != this) {
+            cropControls_->hide();
+            textField_->hide();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 QColor AnnotationCanvasView::accent() const {
@@ -117,11 +174,14 @@ void AnnotationCanvasView::syncCropControls() {
         QString::fromStdString(AnnotationCanvasLayout::cropSizeLabel(*box, pixels, displaySize_)));
     cropControls_->setAccent(accent());
     cropControls_->setKeysEnabled(!controller_.textInputId());
-    cropControls_->resize(cropControls_->sizeHint());
-    const Point centre = AnnotationCanvasLayout::cropControlsCenter(*box, displaySize_);
-    cropControls_->move(static_cast<int>(std::lround(centre.x - cropControls_->width() / 2.0)),
-                        static_cast<int>(std::lround(centre.y - cropControls_->height() / 2.0)));
-    cropControls_->show();
+    const QSize size = cropControls_->sizeHint();
+    cropControls_->setGeometry(overlayGeometry(AnnotationCanvasLayout::cropControlsFrame(
+        *box, displaySize_,
+        {static_cast<double>(size.width()), static_cast<double>(size.height())})));
+    if (!cropControls_->isVisible()) {
+        cropControls_->show();
+        cropControls_->raise();
+    }
 }
 
 void AnnotationCanvasView::syncTextField() {

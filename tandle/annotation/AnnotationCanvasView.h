@@ -27,7 +27,9 @@ QPainterPath multiRectMaskPath(const MultiRectMask& mask);
 // a live blur of it under the blur marks, the marks with the selection's outlines and handles,
 // the marquee, the crop box with its dimming, grid, handles, size and Apply/Cancel buttons, and
 // the field of the callout being typed. Pointer events go to an AnnotationCanvasController,
-// which edits the document; the canvas redraws on every change of either.
+// which edits the document; the canvas redraws on every change of either. The crop controls and
+// the field sit on the canvas's parent, over the canvas, so that they always show whole: a
+// picture narrower than they are cannot hold them.
 class AnnotationCanvasView final : public QWidget {
 public:
     // `onApplyCrop` is what Apply runs (nothing when empty); the executor clears the controller's
@@ -48,6 +50,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -60,6 +63,10 @@ private:
     void syncTextField();
     void showPointerShape();
     QColor accent() const;
+    // The widget the crop controls and the field are children of.
+    QWidget* overlayHost();
+    // `frame` (canvas points) in the host's coordinates, kept within the host.
+    QRect overlayGeometry(const Rect& frame);
 
     // Painting, back to front (AnnotationCanvasPainting.cpp).
     void paintImage(QPainter& painter);

@@ -126,15 +126,33 @@ void ImageAnnotatorView::buildLayout() {
         if (services_.close)
             services_.close();
     });
-    auto* done = barButton(KeyGlyphs::linuxText(QStringLiteral("Done & Copy (⌘↵)")), bar);
-    done->setObjectName(QStringLiteral("doneAndCopyButton"));
-    done->setIcon(
-        SymbolIcons::icon(QStringLiteral("checkmark"), palette().color(QPalette::HighlightedText)));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, [this] { doneAndCopy(); });
-    for (QWidget* button : {save, cancel, done})
+    done_ = barButton(KeyGlyphs::linuxText(QStringLiteral("Done & Copy (⌘↵)")), bar);
+    done_->setObjectName(QStringLiteral("doneAndCopyButton"));
+    done_->setDefault(true);
+    paintDoneProminent();
+    connect(done_, &QPushButton::clicked, this, [this] { doneAndCopy(); });
+    for (QWidget* button : {save, cancel, done_})
         row->addWidget(button);
     column->addWidget(bar);
+}
+
+void ImageAnnotatorView::paintDoneProminent() {
+    // Filled with the desktop's accent, its title and checkmark in the colour drawn on it.
+    const QPalette desktop = palette();
+    const QColor onAccent = desktop.color(QPalette::HighlightedText);
+    QPalette prominent = done_->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        prominent.setColor(group, QPalette::Button, desktop.color(group, QPalette::Highlight));
+        prominent.setColor(group, QPalette::ButtonText, onAccent);
+    }
+    done_->setPalette(prominent);
+    done_->setIcon(SymbolIcons::icon(QStringLiteral("checkmark"), onAccent));
+}
+
+void ImageAnnotatorView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && done_)
+        paintDoneProminent();
 }
 
 void ImageAnnotatorView::buildShortcuts() {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 namespace tandle {
 
@@ -83,10 +84,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildLayout();
     void buildShortcuts();
+    // "Done & Copy" is the bar's prominent button.
+    void paintDoneProminent();
     void followCropVersion(std::int64_t version);
     void showCurrentImage();
     void commitTyping();
@@ -103,6 +107,7 @@ private:
     AnnotationToolbarView* toolbar_ = nullptr;
     AnnotationCanvasView* canvas_ = nullptr;
     QLabel* sizeLabel_ = nullptr;
+    QPushButton* done_ = nullptr;
     // Set while a crop is applied: its new version's picture is stored only after the step.
     bool applyingCrop_ = false;
     // Save As… is waiting in its chooser; released meanwhile, the editor goes after it.

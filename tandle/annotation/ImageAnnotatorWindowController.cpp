@@ -1,7 +1,6 @@
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
 
 #include "tandle/platform/FocusTracker.h"
-#include "tandle/platform/WindowBackgroundDrag.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,13 +16,12 @@ class AnnotatorWindow final : public QWidget {
 public:
     std::function<void()> onWillClose;
 
-    // Its title is hidden: no frame of the window manager's. It moves by its background (the
-    // bars around the canvas) and resizes by its edges.
-    AnnotatorWindow()
-        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint) {
+    // The window manager's title bar with its close, minimise and maximise buttons, showing no
+    // title text of the window's own; the title still names it to assistive tools.
+    AnnotatorWindow() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        new WindowBackgroundDrag(*this, true);
-        setWindowTitle(QString::fromLatin1(ImageAnnotatorWindowController::title));
+        setWindowTitle(QString());
+        setAccessibleName(QString::fromLatin1(ImageAnnotatorWindowController::title));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }
@@ -58,6 +56,9 @@ void ImageAnnotatorWindowController::show(const std::optional<ClipboardItem>& it
     auto* view = new ImageAnnotatorView(services_, item, image, window_.get());
     window_->layout()->addWidget(view);
     view_ = view;
+    // A minimised window stays minimised when shown again.
+    if (window_->isMinimized())
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     window_->raise();
     window_->activateWindow();

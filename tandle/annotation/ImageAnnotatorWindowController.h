@@ -14,11 +14,12 @@ namespace tandle {
 
 class FocusTracker;
 
-// The one annotation window of the application: an ordinary window kept above the others,
-// 860 x 700 points, titled "Annotate Screenshot", centred when it is first made. Each show puts
-// a fresh editor in it (the one there before is dropped without a question); closing it, Cancel
-// and Done & Copy drop the editor and hide the window, which lives on for the next show.
-// Main thread.
+// The one annotation window of the application: an ordinary window with the window manager's
+// title bar (close, minimise, maximise; no title text), kept above the others, 860 x 700
+// points, named "Annotate Screenshot", centred when it is first made. Each show puts a fresh
+// editor in it (the one there before is dropped without a question) and brings it back when
+// minimised; closing it, Cancel and Done & Copy drop the editor and hide the window, which lives
+// on for the next show. Main thread.
 class ImageAnnotatorWindowController {
 public:
     static constexpr const char* title = "Annotate Screenshot";

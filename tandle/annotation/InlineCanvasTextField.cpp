@@ -23,7 +23,8 @@ constexpr double caretRoom = 4;
 
 } // namespace
 
-InlineCanvasTextField::InlineCanvasTextField(QWidget* parent) : QLineEdit(parent) {
+InlineCanvasTextField::InlineCanvasTextField(Placement placement, QWidget* parent)
+    : QLineEdit(parent), placement_(std::move(placement)) {
     setFrame(false);
     setPlaceholderText(placeholder);
     setFont(AnnotationPainter::systemFont(fieldFontSize, QFont::DemiBold, this));
@@ -54,12 +55,9 @@ void InlineCanvasTextField::fitToText() {
     const QFontMetricsF metrics(font());
     const QString shown = text().isEmpty() ? placeholderText() : text();
     const double ideal = metrics.horizontalAdvance(shown) + 2 * padX + caretRoom;
-    const double width = AnnotationCanvasLayout::inlineTextFieldWidth(ideal);
-    const double height = std::ceil(metrics.height()) + 2 * padY + 2;
-    const Point centre = AnnotationCanvasLayout::inlineTextFieldCenter(position_);
-    setGeometry(static_cast<int>(std::lround(centre.x - width / 2)),
-                static_cast<int>(std::lround(centre.y - height / 2)),
-                static_cast<int>(std::ceil(width)), static_cast<int>(height));
+    const Size size{std::ceil(AnnotationCanvasLayout::inlineTextFieldWidth(ideal)),
+                    std::ceil(metrics.height()) + 2 * padY + 2};
+    setGeometry(placement_(position_, size));
 }
 
 void InlineCanvasTextField::paintEvent(QPaintEvent* event) {

@@ -12,10 +12,13 @@ namespace tandle {
 
 // The one-line field that stands in for a text callout while it is typed: the callout's colour
 // on a faint dark ground inside an accent outline, as wide as its text (80 to 350 points),
-// placed by the callout's anchor. Return commits.
+// placed by the callout's anchor (where exactly, its owner says). Return commits.
 class InlineCanvasTextField final : public QLineEdit {
 public:
-    explicit InlineCanvasTextField(QWidget* parent = nullptr);
+    // Where the field goes in its parent, given the callout's anchor and the field's size.
+    using Placement = std::function<QRect(Point anchor, Size size)>;
+
+    explicit InlineCanvasTextField(Placement placement, QWidget* parent = nullptr);
 
     // Places the field for a callout anchored at `position` (canvas points) in its colour.
     void present(Point position, const std::string& colorHex, const QColor& accent);
@@ -30,6 +33,7 @@ protected:
 private:
     void fitToText();
 
+    Placement placement_;
     Point position_;
     QColor accent_;
 };

@@ -5,6 +5,7 @@
 #include "tandle/look/Motion.h"
 #include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/preview/PreviewLabels.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
@@ -85,22 +86,23 @@ QWidget* QuickLookContentView::makeFilePage() {
     column->addStretch();
     fileSymbol_ = new QLabel;
     fileSymbol_->setAlignment(Qt::AlignCenter);
-    fileTitle_ = plainLabel();
+    // The name wraps to four lines (as many as the smallest window holds), the path to two;
+    // both end in "…" when cut, and break inside words too, so a long name never runs past the
+    // card's edges.
+    fileTitle_ = new LineLimitedLabel(4);
+    fileTitle_->setObjectName(QStringLiteral("fileTitle"));
     fileTitle_->setAlignment(Qt::AlignCenter);
-    fileTitle_->setWordWrap(true);
     QFont headline = fileTitle_->font();
     headline.setPixelSize(13);
     headline.setWeight(QFont::DemiBold);
     fileTitle_->setFont(headline);
-    filePath_ = plainLabel();
+    filePath_ = new LineLimitedLabel(2);
+    filePath_->setObjectName(QStringLiteral("filePath"));
     filePath_->setAlignment(Qt::AlignCenter);
-    filePath_->setWordWrap(true);
     filePath_->setContentsMargins(16, 0, 16, 0);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     filePath_->setFont(mono);
-    // At most two lines of path.
-    filePath_->setMaximumHeight(QFontMetrics(mono).lineSpacing() * 2 + 2);
     column->addWidget(fileSymbol_);
     column->addWidget(fileTitle_);
     column->addWidget(filePath_);
@@ -163,11 +165,11 @@ void QuickLookContentView::refreshFile(const QColor& primary) {
         SymbolIcons::pixmap(video ? QStringLiteral("video.fill") : QStringLiteral("doc.fill"), 48,
                             secondary, devicePixelRatioF()));
     const std::optional<std::string>& title = item.fileName ? item.fileName : item.filePath;
-    fileTitle_->setText(title ? QString::fromStdString(*title)
-                              : (video ? QStringLiteral("Video") : QStringLiteral("File")));
+    fileTitle_->setFullText(title ? QString::fromStdString(*title)
+                                  : (video ? QStringLiteral("Video") : QStringLiteral("File")));
     inkLabel(fileTitle_, primary);
     filePath_->setVisible(item.filePath.has_value());
-    filePath_->setText(QString::fromStdString(item.filePath.value_or("")));
+    filePath_->setFullText(QString::fromStdString(item.filePath.value_or("")));
     inkLabel(filePath_, secondary);
 }
 

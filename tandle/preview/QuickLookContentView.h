@@ -18,6 +18,7 @@ namespace tandle {
 
 class BusySpinner;
 class CapsulePill;
+class LineLimitedLabel;
 class QuickLookTextView;
 class QuickLookViewModel;
 class TransformBar;
@@ -99,8 +100,8 @@ private:
     CapsulePill* zoom_;
     // File page.
     QLabel* fileSymbol_;
-    QLabel* fileTitle_;
-    QLabel* filePath_;
+    LineLimitedLabel* fileTitle_;
+    LineLimitedLabel* filePath_;
     // Edit page.
     TransformBar* bar_;
     SpacedTextEdit* editor_;

@@ -1,5 +1,8 @@
 #include "tandle/preview/QuickLookPanel.h"
 
+#include "tandle/platform/RoundedWindowShape.h"
+#include "tandle/preview/QuickLookWindowView.h"
+
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -7,6 +10,9 @@ namespace tandle {
 
 QuickLookPanel::QuickLookPanel()
     : FloatingPanel(QStringLiteral("Tandle Preview"), initialSize, minimumContentSize) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the card's corners would show the square window behind them.
+    new RoundedWindowShape(*this, QuickLookWindowView::cornerRadius);
     // Key presses reach the window before the focused widget.
     create();
     windowHandle()->installEventFilter(this);

@@ -4,8 +4,10 @@
 
 namespace tandle {
 
-// The preview's window, 560 × 420 at first and at least 400 × 300. Ctrl+W (and only Ctrl+W,
-// without Shift or Alt) closes the preview before any widget in it sees the key.
+// The preview's window, 560 × 420 at first and at least 400 × 300, see-through around the
+// rounded card its view draws, and cut to the card's outline where no compositor blends the
+// corners. Ctrl+W (and only Ctrl+W, without Shift or Alt) closes the preview before any widget
+// in it sees the key.
 class QuickLookPanel : public FloatingPanel {
     Q_OBJECT
 public:

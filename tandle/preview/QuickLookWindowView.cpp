@@ -152,7 +152,8 @@ void QuickLookWindowView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+    card.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), cornerRadius,
+                        cornerRadius);
     QColor surface = palette.surface();
     surface.setAlphaF(1.0f);
     painter.fillPath(card, surface);

@@ -33,6 +33,9 @@ class ThemePalette;
 class QuickLookWindowView : public QWidget {
     Q_OBJECT
 public:
+    // The card's corners.
+    static constexpr double cornerRadius = 12;
+
     QuickLookWindowView(QuickLookViewModel& model, QuickLookViewServices services,
                         QWidget* parent = nullptr);
     ~QuickLookWindowView() override;

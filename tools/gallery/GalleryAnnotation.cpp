@@ -89,6 +89,25 @@ struct AnnotationScene {
     }
 };
 
+// A picture narrower than the crop controls, on the ground around the canvas as the editor
+// shows it: the controls reach past the picture's sides.
+bool saveNarrowCropShot(const QString& path) {
+    FakeClock clock;
+    ManualExecutor executor{&clock};
+    AnnotationDocument document{clock, executor};
+    QWidget area;
+    area.setAutoFillBackground(true);
+    area.resize(360, 300);
+    QImage picture = screenshot().copy(40, 30, 120, 240);
+    AnnotationCanvasView canvas{document, executor, picture, Size{120, 240}, [] {}, &area};
+    canvas.move(120, 30);
+    document.setCropRect(Rect::make(10, 40, 100, 120));
+    area.show();
+    QApplication::processEvents();
+    visitWindow(area, path);
+    return area.grab().save(path);
+}
+
 } // namespace
 
 int saveAnnotationShots(const QString& stem) {
@@ -107,11 +126,20 @@ int saveAnnotationShots(const QString& stem) {
     failures += !scene.save(stem + "-annotation-crop.png");
     scene.document.cancelCrop();
 
+    // 40 points left under the box: the controls go above it.
+    scene.document.setCropRect(Rect::make(50, 120, 420, 240));
+    failures += !scene.save(stem + "-annotation-crop-bottom.png");
+    scene.document.cancelCrop();
+
     scene.document.activeTool.set(AnnotationTool::text);
     scene.canvas.controller().handleTap({90, 330}, false);
     scene.canvas.controller().setTextInputValue("Ask Anna");
     failures += !scene.save(stem + "-annotation-typing.png");
-    return failures;
+    // A callout in the bottom right corner keeps its field on the canvas.
+    scene.canvas.controller().handleTap({630, 392}, false);
+    scene.canvas.controller().setTextInputValue("Due in 3 days, remind the client");
+    failures += !scene.save(stem + "-annotation-typing-edge.png");
+    return failures + !saveNarrowCropShot(stem + "-annotation-crop-narrow.png");
 }
 
 } // namespace tandle::gallery

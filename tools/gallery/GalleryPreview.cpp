@@ -128,6 +128,12 @@ int savePreviewShots(const QString& stem, const QString& theme) {
         file.createdAt = scene.clock.now();
         scene.model.loadItem(file, std::nullopt, {});
         save(scene, "file");
+        // A name and a path far wider than the card: wrapped, the path cut with "…".
+        file.fileName = "Quarterly_report_Q4_2026_final_reviewed_by_finance_and_legal_"
+                        "signed_copy_for_the_board_meeting_in_January_v12.pdf";
+        file.filePath = "/home/ana/Documents/Finance/2026/Quarterly/Board/Drafts/" + *file.fileName;
+        scene.model.loadItem(file, std::nullopt, {});
+        save(scene, "file-long");
         scene.model.loadItem(std::nullopt, std::nullopt, {});
         save(scene, "empty");
     }

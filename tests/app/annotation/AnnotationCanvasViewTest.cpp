@@ -227,13 +227,15 @@ private slots:
         f.drag({40, 30}, {240, 180});
         f.drag({140, 100}, {160, 120}); // inside: moves
         QCOMPARE(f.document.cropRect(), std::optional(Rect::make(60, 50, 200, 150)));
-        f.drag({260, 200}, {300, 264}); // on the corner: resizes
+        f.drag({260, 200}, {300, 220}); // on the corner: resizes
+        QCOMPARE(f.document.cropRect(), std::optional(Rect::make(60, 50, 240, 170)));
+        QVERIFY(nearCentre(f.canvas->cropControls()->geometry(), {180, 252}));
+        // With 36 points left under the box the controls would not fit there whole: they move
+        // above it, but not above y = 32.
+        f.drag({300, 220}, {300, 264});
         QCOMPARE(f.document.cropRect(), std::optional(Rect::make(60, 50, 240, 214)));
-        QVERIFY(nearCentre(f.canvas->cropControls()->geometry(), {180, 296}));
-        // Within 36 points of the bottom the controls move above the box, not above y = 32.
-        f.drag({300, 264}, {300, 270});
-        QCOMPARE(f.document.cropRect(), std::optional(Rect::make(60, 50, 240, 220)));
         QVERIFY(nearCentre(f.canvas->cropControls()->geometry(), {180, 32}));
+        QVERIFY(f.canvas->rect().contains(f.canvas->cropControls()->geometry()));
     }
 
     void theThirdsGridShowsFromSixtyPoints() {

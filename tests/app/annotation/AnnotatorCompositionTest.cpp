@@ -112,7 +112,7 @@ private slots:
         ImageAnnotatorWindowController& annotator = f.runtime->annotator();
         QVERIFY(annotator.window());
         QVERIFY(annotator.window()->isVisible());
-        QCOMPARE(annotator.window()->windowTitle(), QStringLiteral("Annotate Screenshot"));
+        QCOMPARE(annotator.window()->accessibleName(), QStringLiteral("Annotate Screenshot"));
         QVERIFY(annotator.view());
         QCOMPARE(annotator.view()->currentImage().size(), QSize(320, 200));
         QVERIFY(annotator.view()->document().elements().empty());

@@ -2,10 +2,14 @@
 #include "AnnotatorFixture.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/annotation/AnnotationCanvasView.h"
+#include "tandle/annotation/CropControls.h"
 #include "tandle/annotation/InlineCanvasTextField.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tandle;
 using annotation_view_test::mark;
@@ -23,6 +27,32 @@ QImage withBlock(int width, int height, int x, int y) {
         for (int dx = 0; dx < 10; ++dx)
             picture.setPixelColor(x + dx, y + dy, Qt::blue);
     return picture;
+}
+
+// How far apart two colours are, channel by channel.
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+// The mean colour of a button's face, inside its outline.
+QColor faceColour(QWidget* button) {
+    const QImage face = button->grab().toImage().copy(button->rect().adjusted(3, 3, -3, -3));
+    long red = 0, green = 0, blue = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor c = face.pixelColor(x, y);
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    const long n = std::max<long>(1, long(face.width()) * face.height());
+    return QColor(int(red / n), int(green / n), int(blue / n));
+}
+
+// Nothing of the widget is cut by the widgets around it.
+bool showsWhole(const QWidget* widget) {
+    return widget->isVisible() && widget->visibleRegion() == QRegion(widget->rect());
 }
 
 std::vector<std::int64_t> versionsOf(const ImageAnnotatorView& view) {
@@ -268,6 +298,86 @@ private slots:
         QTRY_COMPARE(stateOf(f), after == "same" ? before : after);
         if (setup == "typing")
             QVERIFY(f.document().isEditingText());
+    }
+
+    // "Done & Copy" stands out from the other buttons of the bar, filled with the accent, and
+    // its checkmark and title show on that fill.
+    void doneAndCopyIsTheProminentButton() {
+        AnnotatorFixture f;
+        ImageAnnotatorView& view = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* done = view.findChild<QPushButton*>(QStringLiteral("doneAndCopyButton"));
+        auto* cancel = view.findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        QVERIFY(done && cancel);
+        // The face, lightened by its gradient and white title, is of the accent's hue.
+        const QColor fill = faceColour(done);
+        const QColor accent = view.palette().color(QPalette::Highlight);
+        QVERIFY2(fill.hsvSaturation() > 90 && std::abs(fill.hsvHue() - accent.hsvHue()) < 15,
+                 qPrintable(fill.name()));
+        QVERIFY(faceColour(cancel).hsvSaturation() < 40);
+        // The colour the title and the checkmark are drawn on.
+        const QColor ground = done->palette().color(QPalette::Button);
+        const QImage checkmark = done->icon().pixmap(QSize(16, 16)).toImage();
+        int strokes = 0;
+        for (int y = 0; y < checkmark.height(); ++y)
+            for (int x = 0; x < checkmark.width(); ++x) {
+                const QColor ink = checkmark.pixelColor(x, y);
+                if (ink.alpha() > 200) {
+                    ++strokes;
+                    QVERIFY2(colourDistance(ink, ground) > 250, qPrintable(ink.name()));
+                }
+            }
+        QVERIFY(strokes > 10);
+        QVERIFY(colourDistance(done->palette().color(QPalette::ButtonText), ground) > 250);
+    }
+
+    // The crop controls and the callout's field show whole and answer clicks and keys, also
+    // where their usual place under the box or right of the callout runs past the picture's edge.
+    void theCropControlsAndTheCalloutFieldShowWholeAtThePicturesEdges_data() {
+        QTest::addColumn<Size>("picture");
+        QTest::addColumn<Rect>("cropBox");
+        QTest::addColumn<Point>("callout");
+        QTest::newRow("crop box 40 points above the bottom")
+            << Size{400, 300} << Rect::make(100, 60, 200, 200) << Point{};
+        QTest::newRow("crop box 50 points above the bottom")
+            << Size{400, 300} << Rect::make(100, 60, 200, 190) << Point{};
+        QTest::newRow("crop box on a narrow picture")
+            << Size{100, 300} << Rect::make(10, 40, 80, 100) << Point{};
+        QTest::newRow("crop box on a low picture")
+            << Size{400, 30} << Rect::make(100, 5, 200, 20) << Point{};
+        QTest::newRow("callout at the right edge") << Size{400, 300} << Rect{} << Point{390, 100};
+        QTest::newRow("callout at the bottom") << Size{400, 300} << Rect{} << Point{100, 296};
+        QTest::newRow("callout on a narrow picture") << Size{60, 300} << Rect{} << Point{30, 100};
+    }
+    void theCropControlsAndTheCalloutFieldShowWholeAtThePicturesEdges() {
+        QFETCH(Size, picture);
+        QFETCH(Rect, cropBox);
+        QFETCH(Point, callout);
+        AnnotatorFixture f;
+        ImageAnnotatorView& view =
+            f.open(AnnotatorFixture::image(int(picture.width), int(picture.height)));
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        if (!cropBox.isEmpty()) {
+            f.document().setCropRect(cropBox);
+            QAbstractButton* apply = view.canvas()->cropControls()->applyButton();
+            QVERIFY(showsWhole(view.canvas()->cropControls()));
+            // A click where the button shows reaches it.
+            QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {},
+                              apply->mapTo(&view, apply->rect().center()));
+            QCOMPARE(f.document().cropVersion(), 1);
+            return;
+        }
+        f.document().activeTool.set(AnnotationTool::text);
+        QTest::mouseClick(view.canvas(), Qt::LeftButton, {},
+                          QPoint(qRound(callout.x), qRound(callout.y)));
+        f.executor.runMain();
+        InlineCanvasTextField* field = view.canvas()->textField();
+        QVERIFY(showsWhole(field));
+        QVERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("Mind the gap"));
+        QVERIFY(showsWhole(field));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(f.document().elements().front().text, std::string("Mind the gap"));
     }
 };
 

@@ -43,7 +43,9 @@ private slots:
         QWidget* window = f.controller->window();
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Annotate Screenshot"));
+        // Named, with no title text of its own in the title bar.
+        QCOMPARE(window->accessibleName(), QStringLiteral("Annotate Screenshot"));
+        QVERIFY(window->windowTitle().isEmpty());
         QCOMPARE(window->size(), QSize(860, 700));
         QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(window->isWindow());

@@ -10,6 +10,7 @@
 #include "tandle/preview/QuickLookTextView.h"
 #include "tandle/preview/QuickLookWindowView.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -237,6 +238,60 @@ private slots:
 
         f.preview.closePreview();
         QVERIFY(view->showsEmptyState());
+    }
+
+    // A name and a path much longer than the card is wide, without spaces to break at: the name
+    // wraps whole within the card, the path to two lines ending in "…". Then the same at the
+    // window's smallest size.
+    void aLongFileNameAndPathStayWithinTheCard_data() {
+        QTest::addColumn<QString>("name");
+        const QString ascii = QStringLiteral("Quarterly_report_") + QString(103, QChar('x'));
+        QTest::newRow("Latin") << ascii;
+        QTest::newRow("Cyrillic and emoji")
+            << QStringLiteral("Отчёт_за_квартал_📊_") + QString(100, QChar(0x0436));
+    }
+    void aLongFileNameAndPathStayWithinTheCard() {
+        QFETCH(QString, name);
+        const QString path = QStringLiteral("/home/ana/Documents/Finance/2026/Quarterly/Drafts/") +
+                             name + QStringLiteral(".pdf");
+        PreviewFixture f;
+        ClipboardItem item = PreviewFixture::fileItem(path.toStdString());
+        f.preview.showPreview(item, std::nullopt, nullptr, {});
+        QuickLookPanel* window = f.preview.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* view = window->findChild<QuickLookWindowView*>();
+        auto* title = view->content()->findChild<QLabel*>(QStringLiteral("fileTitle"));
+        auto* place = view->content()->findChild<QLabel*>(QStringLiteral("filePath"));
+        QVERIFY(title && place);
+        const QString fullName = QString::fromStdString(*item.fileName);
+        // Each line shown fits in the label, and the label in the card.
+        const auto fits = [&view](QLabel* label) {
+            const QFontMetricsF metrics(label->font());
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                if (metrics.horizontalAdvance(line) > label->contentsRect().width() + 0.5)
+                    return false;
+            const QRect inCard(label->mapTo(view->content(), QPoint(0, 0)), label->size());
+            return !lines.isEmpty() && view->content()->rect().contains(inCard);
+        };
+        for (const QSize size : {QuickLookPanel::initialSize, QuickLookPanel::minimumContentSize}) {
+            window->resize(size);
+            f.settle();
+            QVERIFY2(fits(title), qPrintable(title->text()));
+            QVERIFY2(fits(place), qPrintable(place->text()));
+            const QString shownName = title->text().remove(QLatin1Char('\n'));
+            QVERIFY2(shownName == fullName || (shownName.endsWith(QStringLiteral("…")) &&
+                                               fullName.startsWith(shownName.chopped(1))),
+                     qPrintable(shownName));
+            const QStringList pathLines = place->text().split(QLatin1Char('\n'));
+            QCOMPARE(pathLines.size(), 2);
+            QVERIFY(path.startsWith(pathLines[0]));
+            QVERIFY2(pathLines[1].endsWith(QStringLiteral("…")), qPrintable(pathLines[1]));
+        }
+        // At the first size the whole name shows.
+        window->resize(QuickLookPanel::initialSize);
+        f.settle();
+        QCOMPARE(title->text().remove(QLatin1Char('\n')), fullName);
     }
 
     void theLongTextNoticeCountsInTheUsersLocale() {

@@ -63,22 +63,58 @@ TEST(CanvasVisibility, ShortArrowsAndStrokesShowNothing) {
     EXPECT_TRUE(layout::showsOnCanvas(element(AnnotationTool::text, {1, 1}, {1, 1})));
 }
 
-TEST(CropControls, SitUnderTheBoxOrAboveItNearTheBottom) {
-    const Size canvas{800, 540};
+TEST(CropControls, SitUnderTheBoxOrAboveItAndAlwaysWhole) {
+    // Controls of 170 x 46 points: the centre 32 under the box needs 55 points of room.
+    const Size controls{170, 46};
+    const auto centred = [&controls](double x, double y) {
+        return Rect::make(x - controls.width / 2, y - controls.height / 2, controls.width,
+                          controls.height);
+    };
     struct Case {
+        const char* name;
+        Size canvas;
         Rect box;
-        Point expected;
+        Rect expected;
     };
     const Case cases[] = {
-        {Rect::make(200, 100, 200, 100), {300, 232}},
-        {Rect::make(0, 100, 100, 100), {85, 232}},    // touching the left edge
-        {Rect::make(700, 100, 100, 100), {715, 232}}, // touching the right edge
-        {Rect::make(200, 100, 200, 404), {300, 536}}, // 36 points of room: still below
-        {Rect::make(200, 100, 200, 405), {300, 68}},  // less room: above
-        {Rect::make(200, 20, 200, 500), {300, 32}},   // above, but never higher than 32
+        {"under the box", {800, 540}, Rect::make(200, 100, 200, 100), centred(300, 232)},
+        {"box touching the left edge", {800, 540}, Rect::make(0, 100, 100, 100), centred(85, 232)},
+        {"box touching the right edge",
+         {800, 540},
+         Rect::make(700, 100, 100, 100),
+         centred(715, 232)},
+        {"just room under the box", {800, 540}, Rect::make(200, 100, 200, 385), centred(300, 517)},
+        {"36 points of room: above", {800, 540}, Rect::make(200, 100, 200, 404), centred(300, 68)},
+        {"54 points of room: above", {800, 540}, Rect::make(200, 100, 200, 386), centred(300, 68)},
+        {"above, but never higher than 32",
+         {800, 540},
+         Rect::make(200, 20, 200, 500),
+         centred(300, 32)},
+        // Narrower or lower than the controls: centred on the canvas along that side.
+        {"a narrow picture",
+         {120, 400},
+         Rect::make(10, 50, 100, 100),
+         Rect::make(-25, 159, 170, 46)},
+        {"a low picture", {400, 40}, Rect::make(100, 5, 100, 30), Rect::make(65, -3, 170, 46)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(layout::cropControlsCenter(c.box, canvas), c.expected) << c.box;
+        EXPECT_EQ(layout::cropControlsFrame(c.box, c.canvas, controls), c.expected) << c.name;
+}
+
+TEST(CropControls, SmallControlsKeepTheirPlaceUnderABoxNearTheBottom) {
+    // 36 points of room still hold controls 8 points high.
+    EXPECT_EQ(layout::cropControlsFrame(Rect::make(200, 100, 200, 404), {800, 540}, {100, 8}),
+              Rect::make(250, 532, 100, 8));
+}
+
+TEST(KeptWithin, MovesTheLeastOrCentresWhatIsTooLarge) {
+    const Rect bounds = Rect::make(0, 0, 400, 300);
+    EXPECT_EQ(layout::keptWithin(Rect::make(10, 10, 50, 20), bounds), Rect::make(10, 10, 50, 20));
+    EXPECT_EQ(layout::keptWithin(Rect::make(380, 290, 50, 20), bounds),
+              Rect::make(350, 280, 50, 20));
+    EXPECT_EQ(layout::keptWithin(Rect::make(-5, -8, 50, 20), bounds), Rect::make(0, 0, 50, 20));
+    EXPECT_EQ(layout::keptWithin(Rect::make(30, 10, 500, 20), bounds),
+              Rect::make(-50, 10, 500, 20));
 }
 
 TEST(CropControls, LabelsTheBoxInImagePixels) {
@@ -99,6 +135,24 @@ TEST(InlineTextField, IsHeldToItsWidthsAndPlacedRightOfTheAnchor) {
     EXPECT_EQ(layout::inlineTextFieldWidth(900), 350);
     EXPECT_EQ(layout::inlineTextFieldCenter({100, 40}), (Point{150, 52}));
     EXPECT_EQ(layout::inlineTextFieldCenter({2, 0}), (Point{60, 12}));
+}
+
+TEST(InlineTextField, StaysOnTheCanvasNearItsEdges) {
+    const Size canvas{800, 540};
+    const Size field{200, 26};
+    struct Case {
+        const char* name;
+        Point anchor;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"room around it", {100, 40}, Rect::make(50, 39, 200, 26)},
+        {"near the right edge", {780, 40}, Rect::make(600, 39, 200, 26)},
+        {"near the bottom", {100, 535}, Rect::make(50, 514, 200, 26)},
+        {"in the bottom right corner", {799, 539}, Rect::make(600, 514, 200, 26)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layout::inlineTextFieldFrame(c.anchor, field, canvas), c.expected) << c.name;
 }
 
 } // namespace

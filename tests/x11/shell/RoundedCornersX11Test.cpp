@@ -2,6 +2,7 @@
 #include "support/TempDir.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookPanel.h"
 #include "tandle/toast/ToastPresenter.h"
 #include "x11/platform/X11TestMain.h"
 
@@ -58,9 +59,9 @@ bool cutToRoundedCorners(const QWidget& window) {
 
 } // namespace
 
-// On a desktop without a compositing manager the panels and the toast take the shape of their
-// rounded outline, so their corners do not show as black squares; when a manager starts, the
-// shape goes and the manager blends the edge; when it leaves, the shape comes back.
+// On a desktop without a compositing manager the panels, the preview and the toast take the
+// shape of their rounded outline, so their corners do not show as black squares; when a manager
+// starts, the shape goes and the manager blends the edge; when it leaves, the shape comes back.
 class RoundedCornersX11Test : public QObject {
     Q_OBJECT
     TempDir home_;
@@ -87,6 +88,24 @@ private slots:
         compositor->stop();
         QTRY_VERIFY2(cutToRoundedCorners(panel), "no shape once the compositor left");
         QVERIFY(cutToRoundedCorners(second));
+    }
+
+    // The preview draws a rounded card over its whole window: the window takes that shape,
+    // follows it as the user resizes it, and is see-through where a compositor blends.
+    void thePreviewIsCutToItsCardAndFollowsItsSize() {
+        QuickLookPanel panel;
+        panel.orderFront();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY2(cutToRoundedCorners(panel), "square corners without a compositor");
+        QCOMPARE(panel.mask().boundingRect(), panel.rect());
+
+        panel.resize(QuickLookPanel::initialSize + QSize(90, 60));
+        QTRY_COMPARE(panel.mask().boundingRect(), panel.rect());
+        QVERIFY(cutToRoundedCorners(panel));
+
+        FakeCompositor compositor;
+        QTRY_VERIFY(panel.mask().isEmpty());
+        QVERIFY(panel.testAttribute(Qt::WA_TranslucentBackground));
     }
 
     void theToastIsShapedToItsCapsule() {

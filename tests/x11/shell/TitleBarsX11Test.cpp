@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 
@@ -23,7 +24,7 @@
 
 // Xlib last: its macros clash with Qt's names.
 #include "support/RuntimeUnderWindowManager.h"
-#include <X11/Xatom.h>
+#include "support/WindowManagerView.h"
 #include <X11/Xlib.h>
 
 using namespace tandle;
@@ -33,67 +34,22 @@ namespace {
 
 constexpr int patience = 10000;
 
-// What the window manager made of a window: its frame's extents and the actions it allows.
-struct Frame {
-    std::vector<long> extents; // left, right, top, bottom
-    QStringList actions;
-    std::vector<long> motif; // flags, functions, decorations, input mode, status
-};
-
-Frame frameOf(WId window) {
-    Frame frame;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return frame;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        frame.extents.assign(values, values + count);
-        XFree(data);
-    }
-    data = nullptr;
-    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64,
-                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(d, atoms[i]);
-            frame.actions << QString::fromLatin1(name).remove("_NET_WM_ACTION_");
-            XFree(name);
-        }
-        XFree(data);
-    }
-    data = nullptr;
-    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-    if (XGetWindowProperty(d, window, motif, 0, 5, False, motif, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        frame.motif.assign(values, values + count);
-        XFree(data);
-    }
-    XCloseDisplay(d);
-    return frame;
+WindowFrame frameOf(WId window) {
+    return WindowManagerView().frameOf(window);
 }
 
 bool frameless(WId window) {
-    const Frame frame = frameOf(window);
+    const WindowFrame frame = frameOf(window);
     return frame.extents == std::vector<long>{0, 0, 0, 0};
 }
 
 } // namespace
 
 // The windows whose title bars the program asks the window manager for, shown through the
-// program's own runtime under openbox: the preview, the text editor and the annotator hide their
-// titles, so they come without the manager's frame; onboarding keeps a title bar with only its
-// close button, and can be neither maximised nor resized (nor minimised, where the manager reads
-// that hint).
+// program's own runtime under openbox: the preview and the text editor hide their titles, so
+// they come without the manager's frame; the annotator has the manager's title bar with all its
+// buttons; onboarding keeps a title bar with only its close button, and can be neither
+// maximised nor resized (nor minimised, where the manager reads that hint).
 class TitleBarsX11Test : public RuntimeUnderWindowManager {
     Q_OBJECT
 
@@ -120,6 +76,9 @@ private slots:
         QVERIFY(shown(window));
         QVERIFY2(frameless(window->winId()), "the manager framed the preview");
         QVERIFY(window->minimumSize().width() >= QuickLookPanel::minimumContentSize.width());
+        // No compositor runs: the window is cut to its rounded card.
+        QVERIFY2(!window->mask().isEmpty(), "square corners");
+        QVERIFY(!window->mask().contains(QPoint(0, 0)));
 
         // A press where no widget takes it (the window itself, a plain area or a label) moves
         // the window, as a drag of its background. The first such point from the top, clear of
@@ -150,9 +109,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().topLeft() - before == QPoint(80, 50),
                                  patience);
 
-        // Its bottom right corner resizes it.
+        // Its bottom right corner resizes it, grabbed inside the rounded outline.
         const QSize size = window->size();
-        const QPoint corner = window->mapToGlobal(QPoint(size.width() - 2, size.height() - 2));
+        const QPoint corner = window->mapToGlobal(QPoint(size.width() - 5, size.height() - 5));
         QVERIFY(xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y())}));
         QVERIFY(xdotool({"mousedown", "1"}));
         QTest::qWait(100);
@@ -162,7 +121,8 @@ private slots:
         QVERIFY(xdotool(
             {"mousemove", QString::number(corner.x() + 40), QString::number(corner.y() + 30)}));
         QVERIFY(xdotool({"mouseup", "1"}));
-        QTRY_VERIFY_WITH_TIMEOUT(window->size() == size + QSize(40, 30), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), size + QSize(40, 30), patience);
+        QTRY_COMPARE(window->mask().boundingRect(), window->rect());
         preview.closePreview();
     }
 
@@ -175,13 +135,33 @@ private slots:
         window->orderOut();
     }
 
-    void theAnnotatorHasNoFrame() {
+    // Its close button hides the window and drops the editor with its marks.
+    void theAnnotatorHasTheManagersTitleBarAndItsCloseButtonDropsTheEditor() {
         QImage image(120, 80, QImage::Format_ARGB32);
         image.fill(Qt::darkCyan);
         ImageAnnotatorWindowController& annotator = runtime_->panels().annotator();
         annotator.show(std::nullopt, image);
-        QVERIFY(shown(annotator.window()));
-        QVERIFY2(frameless(annotator.window()->winId()), "the manager framed the annotator");
+        QWidget* window = annotator.window();
+        QVERIFY(shown(window));
+        const WindowFrame frame = frameOf(window->winId());
+        QVERIFY2(frame.extents.size() == 4 && frame.extents[2] > 0, "no title bar");
+        for (const char* allowed :
+             {"CLOSE", "MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "MOVE"})
+            QVERIFY2(frame.actions.contains(allowed), allowed);
+        QVERIFY(WindowManagerView().states(window->winId()).contains("ABOVE"));
+
+        QPointer<ImageAnnotatorView> editor = annotator.view();
+        AnnotationElement arrow;
+        arrow.id = Uuid::generate();
+        arrow.tool = AnnotationTool::arrow;
+        arrow.endPoint = {40, 40};
+        editor->document().addElement(arrow);
+        WindowManagerView().requestClose(window->winId());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), patience);
+        QVERIFY(!annotator.view());
+        QTRY_VERIFY(!editor);
+        annotator.show(std::nullopt, image);
+        QVERIFY(annotator.view()->document().elements().empty());
         annotator.close();
     }
 
@@ -191,7 +171,7 @@ private slots:
         OnboardingWindowController* onboarding = runtime_->onboardingWindow();
         QWidget* window = onboarding ? onboarding->window() : nullptr;
         QVERIFY(shown(window));
-        const Frame frame = frameOf(window->winId());
+        const WindowFrame frame = frameOf(window->winId());
         QVERIFY2(frame.extents.size() == 4 && frame.extents[2] > 0, "no title bar");
         QVERIFY2(frame.actions.contains("CLOSE"), qPrintable(frame.actions.join(' ')));
         QVERIFY2(frame.actions.contains("MOVE"), qPrintable(frame.actions.join(' ')));
