@@ -381,6 +381,7 @@ void AppDelegateRuntime::buildStackHUD() {
         services.activateHotkeys = [this] { stackHotkeys_->activate(); };
         services.deactivateHotkeys = [this] { stackHotkeys_->deactivate(); };
     }
+    services.showOnAllDesktops = [this](QWidget& panel) { panels().showOnAllDesktops(panel); };
     // The rows paint their thumbnails themselves; one that lands late repaints the rows.
     hudThumbnails_ =
         std::make_unique<ThumbnailViewSource>(executor_, ThumbnailCache::shared(), [this] {

@@ -357,6 +357,10 @@ QWidget* PanelRuntime::textEditorWindow() const {
     return textEditor_->windowIfBuilt();
 }
 
+void PanelRuntime::showOnAllDesktops(QWidget& window) {
+    windows_->showOnAllDesktops(window);
+}
+
 bool PanelRuntime::isSidePanelVisible() const {
     return presenter_->sidePanel() && presenter_->sidePanel()->isVisible();
 }

@@ -106,6 +106,8 @@ public:
     SidePanelModel* sidePanelModel() { return sidePanelModel_.get(); }
     // The compact list's model, once its panel was first shown.
     InlineCaretModel* compactModel() { return compactModel_.get(); }
+    // Puts a window of ours on every desktop, as the presentation panels are.
+    void showOnAllDesktops(QWidget& window);
 
 private:
     void buildItemServices(UserDefaults& defaults, Executor& executor, AppEnvironment& environment,

@@ -129,6 +129,8 @@ void PasteStackHUDController::show() {
     QWidget* panel = makePanel();
     if (!isVisible.get()) {
         positionPanel(*panel);
+        if (services_.showOnAllDesktops)
+            services_.showOnAllDesktops(*panel);
         panel->show();
         isVisible.set(true);
     }

@@ -39,6 +39,9 @@ struct PasteStackHUDServices {
     std::function<void()> deactivateHotkeys;
     // Optional: the short "Pop" sound of a stack that has run out; the desktop's bell when empty.
     std::function<void()> playEndSound;
+    // Optional: puts the panel on every desktop, so a stack keeps its panel wherever the user
+    // pastes; without it the panel stays on the desktop it was shown on.
+    std::function<void(QWidget&)> showOnAllDesktops;
 };
 
 // Runs a loaded paste stack: mirrors it for the heads-up panel and makes its moves. Every move

@@ -92,6 +92,10 @@ private slots:
         QVERIFY(label.minimumSizeHint().width() < 40);
         QVERIFY(label.sizeHint().width() < metrics.horizontalAdvance(longName()));
         label.resize(150, label.heightForWidth(150));
+        // A hidden widget gets its resize event when shown.
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        QCOMPARE(label.width(), 150);
         QCOMPARE(label.shownLines().size(), 2);
         QVERIFY(label.shownLines().last().endsWith(ellipsis));
         QCOMPARE(label.fullText(), longName());

@@ -201,6 +201,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_.processId()) - before).isEmpty(), 10000);
         const QSet<QString> hud = visibleWindows(tandle_.processId()) - before;
         QVERIFY(editorInFront());
+        // On every desktop, as the panels are: the stack goes on wherever the user pastes.
+        for (const QString& window : hud)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QStringList({"-1", "4294967295"})
+                    .contains(xdotoolOutput({"get_desktop_for_window", window})),
+                patience);
 
         QVERIFY(pressPaste());
         QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), gamma_, patience);
