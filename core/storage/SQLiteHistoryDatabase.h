@@ -14,6 +14,7 @@
 #include "core/support/Date.h"
 #include "core/support/Uuid.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -114,6 +115,13 @@ public:
     void releaseMemory();
     // Bytes the connection's page cache holds now.
     std::int64_t cacheBytes() const;
+    // While a long run of writes goes on in the background (a copy of many files), commits
+    // leave the log as it is instead of copying it into the file while every operation waits
+    // (SQLiteHistoryDatabaseCheckpoints.cpp). checkpointApart makes that copy from a connection
+    // of its own, waiting for no operation and holding none up, once the log has grown past the
+    // size at which a commit would have; true when it did. Any thread.
+    void setCheckpointsApart(bool apart);
+    bool checkpointApart();
     // Why the most recent failed write failed (kept until the next failure).
     std::optional<StorageFault> lastFault() const;
     // Every image file name the rows name; nothing when the table cannot be read.
@@ -203,6 +211,7 @@ private:
     void searchIndexOutgrown();
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
+    void applyCheckpointMode();
     void closeLocked();
     void exec(const std::string& sql);
     bool execChecked(const std::string& sql);
@@ -237,6 +246,13 @@ private:
     bool readOnly_ = false;
     std::shared_ptr<IntegrityCheck> check_;
     std::shared_ptr<SearchIndexBuild> build_;
+    // SQLite's own threshold for copying the log into the file at a commit.
+    static constexpr int autoCheckpointFrames = 1000;
+    bool checkpointsApart_ = false;
+    // Frames in the log after the last commit, while checkpoints are made apart.
+    std::atomic<int> logFrames_ = 0;
+    // Held by a checkpoint apart; closing waits for it, so the log is folded in at the close.
+    std::mutex checkpointing_;
     mutable std::mutex queue_;
 };
 
