@@ -151,8 +151,10 @@ public:
     bool insert(const ClipboardItem& item);
     // All or nothing, in one transaction: false when any row failed (nothing is then stored).
     bool insertBatch(const std::vector<ClipboardItem>& items);
-    bool promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
-                 const std::optional<std::string>& sourceAppName);
+    // What a promotion did: moved the row, found none (deleted meanwhile), or failed to write.
+    enum class Promotion { moved, absent, failed };
+    Promotion promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
+                      const std::optional<std::string>& sourceAppName);
     bool toggleFavorite(const Uuid& id, bool isFavorite);
     bool updateText(const Uuid& id, std::string_view text);
     bool updateOCRText(const Uuid& id, std::string_view text);

@@ -175,11 +175,21 @@ bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardI
         batch.renewal.applyTo(record);
         if (!written || batch.held.contains(*record.filePath))
             continue;
-        if (batch.stored.contains(record.id))
-            written = database_.promote(record.id, record.createdAt, record.sourceBundleID,
-                                        record.sourceAppName);
-        else
-            fresh.push_back(record);
+        if (batch.stored.contains(record.id)) {
+            using Promotion = SQLiteHistoryDatabase::Promotion;
+            const auto promotion = database_.promote(record.id, record.createdAt,
+                                                     record.sourceBundleID, record.sourceAppName);
+            written = promotion != Promotion::failed;
+            if (promotion != Promotion::absent)
+                continue;
+            // Deleted since the stored rows were read: recorded as a file copied for the first
+            // time, not shown on top while the history file no longer holds it.
+            const Date date = record.createdAt;
+            record = fileRows::newRecord(*record.filePath);
+            record.createdAt = date;
+            batch.renewal.applyTo(record);
+        }
+        fresh.push_back(record);
     }
     if (!written || !database_.insertBatch(fresh))
         return false;

@@ -164,6 +164,39 @@ TEST_F(Files, LogFilledWhileFilesArriveIsCopiedApartNotAtACommit) {
     EXPECT_EQ(storedCount(), 302);
 }
 
+// A file deleted while a copy that names it again is still arriving is recorded afresh, as a
+// file copied for the first time: never shown under the deleted row's id.
+TEST_F(Files, FileDeletedWhileACopyNamingItArrivesIsRecordedAfresh) {
+    openStore();
+    const auto paths = manyFiles(dir, 300);
+    // Newest-first place 120: in the second slice, and in the window once the copy is in.
+    const auto& again = paths[179];
+    store->addFile(again, std::nullopt, std::nullopt);
+    const ClipboardItem deleted = store->items.get().front();
+    clock.advance(20);
+    store->addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    ASSERT_TRUE(executor.runOneMain());
+    ASSERT_TRUE(store->isRecordingFiles());
+
+    store->deleteItem(deleted);
+    executor.drain();
+
+    EXPECT_FALSE(store->isRecordingFiles());
+    EXPECT_EQ(storedCount(), 300);
+    EXPECT_FALSE(storedRow(deleted.id));
+    const auto& window = store->items.get();
+    const auto shown = std::find_if(window.begin(), window.end(), [&](const ClipboardItem& i) {
+        return i.filePath == again.string();
+    });
+    ASSERT_NE(shown, window.end());
+    EXPECT_EQ(shown - window.begin(), 120);
+    EXPECT_NE(shown->id, deleted.id);
+    EXPECT_EQ(shown->sourceAppName, "Files");
+    for (const auto& record : window)
+        EXPECT_TRUE(storedRow(record.id)) << *record.fileName;
+}
+
 TEST_F(Files, ClearingTheHistoryDropsTheRestOfACopyStillArriving) {
     openStore();
     store->addFilesInBackground(manyFiles(dir, 600), "org.gnome.Nautilus", "Files");
