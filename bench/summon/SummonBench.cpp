@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -100,6 +101,20 @@ void launchAndFirstShow(benchmark::State& state) {
         benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
 
+// One timed show: the press until the panel painted, its time to map added to `mapped`. Nothing,
+// and the run marked failed, when the panel did not show.
+std::optional<SummonSession::Shown> timedShow(benchmark::State& state, SummonSession& session,
+                                              double& mapped) {
+    auto shown = session.pressUntilShown();
+    if (!shown) {
+        state.SkipWithError("the panel did not show");
+        return std::nullopt;
+    }
+    state.SetIterationTime(static_cast<double>(shown->painted) / 1e9);
+    mapped += ms(shown->mapped);
+    return shown;
+}
+
 // Hide, then show again: the timed part is the press until the panel painted.
 void reshow(benchmark::State& state) {
     server();
@@ -114,13 +129,8 @@ void reshow(benchmark::State& state) {
         session.pressUntilHidden();
         session.idle(200);
         state.ResumeTiming();
-        const auto shown = session.pressUntilShown();
-        if (!shown) {
-            state.SkipWithError("the panel did not show");
+        if (!timedShow(state, session, mapped))
             return;
-        }
-        state.SetIterationTime(static_cast<double>(shown->painted) / 1e9);
-        mapped += ms(shown->mapped);
     }
     state.counters["map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
 }
@@ -190,13 +200,9 @@ void showWhileFilesArrive(benchmark::State& state) {
         while (storedRows(home) <= before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
-        const auto shown = session.pressUntilShown();
-        if (!shown) {
-            state.SkipWithError("the panel did not show");
+        const auto shown = timedShow(state, session, mapped);
+        if (!shown)
             return;
-        }
-        state.SetIterationTime(static_cast<double>(shown->painted) / 1e9);
-        mapped += ms(shown->mapped);
         worst = std::max(worst, ms(shown->painted));
         state.PauseTiming();
         partway += storedRows(home) < before + fileCount ? 1 : 0;
