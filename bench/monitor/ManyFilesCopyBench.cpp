@@ -1,14 +1,17 @@
 // One copy of 5,000 files seen by the clipboard monitor, recorded into a real history store.
-// The figure is the longest single step the main thread runs from the reading's answer until
-// every row is in: the examination itself and each task it leaves on the main queue. Work on
-// the background queue runs too but is not counted; a panel stays responsive while each main
-// step keeps under a frame (16 ms).
+// The first figure is the longest single step the main thread runs from the reading's answer
+// until every row is in: the examination itself and each task it leaves on the main queue. Work
+// on the background queue runs too but is not counted; a panel stays responsive while each main
+// step keeps under a frame (16 ms). The second records the same copy on real threads while the
+// main thread keeps making the reads a panel makes as it shows, and times the longest of them:
+// what a show waits for while the background holds the history file.
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/TempDir.h"
+#include "tandle/platform/QtExecutor.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/system/ClipboardMonitor.h"
 #include "tandle/toast/ToastPresenter.h"
@@ -16,6 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -127,6 +134,61 @@ BENCHMARK(BM_MonitorRecordsFiveThousandFiles)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Every millisecond while the copy is recorded, the main thread counts each category as the
+// popover's tabs do at a show. worst_read_ms is the longest such read (the wait for the history
+// file included); worst_gap_ms the longest the event loop went between two of them.
+void BM_ShowReadsWhileFiveThousandFilesArrive(benchmark::State& state) {
+    std::vector<std::filesystem::path> paths;
+    for (const QUrl& url : copiedFiles())
+        paths.emplace_back(url.toLocalFile().toStdString());
+    double worstRead = 0;
+    double worstGap = 0;
+    int reads = 0;
+    for (auto _ : state) {
+        test::TempDir folder;
+        FakeClock clock;
+        QtExecutor executor(qApp);
+        HistoryStore store(folder / "history", HistoryStore::noLimit, executor, clock);
+        store.load();
+        double longestRead = 0;
+        double longestGap = 0;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QElapsedTimer sinceLast;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, static_cast<double>(sinceLast.nsecsElapsed()) / 1e9);
+            const auto start = std::chrono::steady_clock::now();
+            for (ItemCategory category : allItemCategories)
+                benchmark::DoNotOptimize(store.countUpTo(100, category));
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            longestRead = std::max(longestRead, took.count());
+            ++reads;
+            if (!store.isRecordingFiles())
+                loop.quit();
+            sinceLast.restart();
+        });
+        store.addFilesInBackground(paths, std::string("org.gnome.Nautilus"), std::string("Files"));
+        sinceLast.start();
+        tick.start();
+        loop.exec();
+        QThreadPool::globalInstance()->waitForDone();
+        if (store.totalCount() != fileCount)
+            state.SkipWithError("not every file was recorded");
+        state.SetIterationTime(longestRead);
+        worstRead = std::max(worstRead, longestRead);
+        worstGap = std::max(worstGap, longestGap);
+    }
+    state.counters["worst_read_ms"] = worstRead * 1000;
+    state.counters["worst_gap_ms"] = worstGap * 1000;
+    state.counters["reads"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ShowReadsWhileFiveThousandFilesArrive)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 } // namespace
 

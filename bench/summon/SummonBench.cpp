@@ -1,6 +1,7 @@
 // The real program on a private X server over a history of 0, 10k and 100k items: time from
 // launch to ready (hot key grabbed), first show and re-show from the hot key press to the
-// panel's MapNotify and its first paint, wake-ups while idle and memory. Times come from the
+// panel's MapNotify and its first paint, a show while a copy of 5,000 files is being recorded,
+// wake-ups while idle and memory. Times come from the
 // program's summon trace (TANDLE_SUMMON_TRACE, see tandle/shell/SummonTrace.h) on the same
 // monotonic clock. TANDLE_SUMMON_IDLE_SECONDS shortens the 30 s idle count. Run by hand on a
 // Release build; never part of ctest. TANDLE_SUMMON_PROGRAM runs another build of the program.
@@ -13,12 +14,17 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 using namespace tandle;
 using bench::SummonSession;
@@ -95,6 +101,20 @@ void launchAndFirstShow(benchmark::State& state) {
         benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
 
+// One timed show: the press until the panel painted, its time to map added to `mapped`. Nothing,
+// and the run marked failed, when the panel did not show.
+std::optional<SummonSession::Shown> timedShow(benchmark::State& state, SummonSession& session,
+                                              double& mapped) {
+    auto shown = session.pressUntilShown();
+    if (!shown) {
+        state.SkipWithError("the panel did not show");
+        return std::nullopt;
+    }
+    state.SetIterationTime(static_cast<double>(shown->painted) / 1e9);
+    mapped += ms(shown->mapped);
+    return shown;
+}
+
 // Hide, then show again: the timed part is the press until the panel painted.
 void reshow(benchmark::State& state) {
     server();
@@ -109,15 +129,109 @@ void reshow(benchmark::State& state) {
         session.pressUntilHidden();
         session.idle(200);
         state.ResumeTiming();
-        const auto shown = session.pressUntilShown();
-        if (!shown) {
-            state.SkipWithError("the panel did not show");
+        if (!timedShow(state, session, mapped))
             return;
-        }
-        state.SetIterationTime(static_cast<double>(shown->painted) / 1e9);
-        mapped += ms(shown->mapped);
     }
     state.counters["map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+}
+
+// Rows in the history file, read beside the running program (the log lets both work at once).
+std::int64_t storedRows(const std::filesystem::path& home) {
+    const auto file = home / "data" / "tandle" / "history.sqlite3";
+    sqlite3* db = nullptr;
+    std::int64_t rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items;", -1, &statement, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Another client copies 5,000 new files (xclip offering their text/uri-list); once the first
+// rows are in the history file, the hot key is pressed: the timed part is the press until the
+// panel painted, while the rest of the copy is still being recorded. settled_paint_ms is the
+// same show again once every row is in.
+void showWhileFilesArrive(benchmark::State& state) {
+    server();
+    constexpr int fileCount = 5000;
+    test::TempDir dir;
+    const auto& home = dir.path();
+    std::filesystem::create_directories(home / "config" / "tandle");
+    std::ofstream(home / "config" / "tandle" / "tandle.conf")
+        << "[General]\nhasCompletedOnboarding=true\n";
+    SummonSession session(home);
+    // Shown once first, so that no iteration times the building of the panel.
+    if (!session.launchUntilReady() || !session.pressUntilShown() || !session.pressUntilHidden()) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    session.idle(1500);
+    double mapped = 0;
+    double worst = 0;
+    double settled = 0;
+    int copy = 0;
+    int partway = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto folder = home / ("copy-" + std::to_string(copy++));
+        std::filesystem::create_directories(folder);
+        const auto list = home / "uri-list";
+        {
+            std::ofstream uris(list);
+            for (int i = 0; i < fileCount; ++i) {
+                const auto path = folder / ("photo-" + std::to_string(i) + ".jpg");
+                std::ofstream(path) << i;
+                uris << "file://" << path.string() << "\r\n";
+            }
+        }
+        const std::int64_t before = storedRows(home);
+        const std::string command =
+            "xclip -selection clipboard -t text/uri-list -i '" + list.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("xclip did not take the clipboard");
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (storedRows(home) <= before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.ResumeTiming();
+        const auto shown = timedShow(state, session, mapped);
+        if (!shown)
+            return;
+        worst = std::max(worst, ms(shown->painted));
+        state.PauseTiming();
+        partway += storedRows(home) < before + fileCount ? 1 : 0;
+        if (!session.pressUntilHidden()) {
+            state.SkipWithError("the panel did not hide");
+            return;
+        }
+        for (int waited = 0; storedRows(home) != before + fileCount && waited < 20; ++waited)
+            session.idle(1000);
+        if (storedRows(home) != before + fileCount) {
+            state.SkipWithError("not every file was recorded");
+            return;
+        }
+        // The same show once the copy is in: what the copy's new rows cost a show by themselves.
+        const auto settledShow = session.pressUntilShown();
+        if (!settledShow || !session.pressUntilHidden()) {
+            state.SkipWithError("the panel did not show after the copy");
+            return;
+        }
+        settled += ms(settledShow->painted);
+        session.idle(200);
+        state.ResumeTiming();
+    }
+    state.counters["map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["worst_paint_ms"] = worst;
+    state.counters["settled_paint_ms"] =
+        benchmark::Counter(settled, benchmark::Counter::kAvgIterations);
+    // Shows that came while rows were still arriving (the others measure nothing of the copy).
+    state.counters["shown_partway"] = partway;
 }
 
 double mib(std::int64_t kib) {
@@ -173,6 +287,7 @@ BENCHMARK(launchAndFirstShow)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(reshow)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(20)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(showWhileFilesArrive)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(idle)->Arg(0)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

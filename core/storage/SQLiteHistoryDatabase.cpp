@@ -325,6 +325,7 @@ int SQLiteHistoryDatabase::openConnection() {
     exec("PRAGMA synchronous = NORMAL;");
     // A row replaced by INSERT OR REPLACE is then listed for the search index by its trigger.
     exec("PRAGMA recursive_triggers = ON;");
+    applyCheckpointMode();
     if (!searchIndex::registerFunctions(db_))
         Log::error(logCategory, "Cannot register the search functions");
     return SQLITE_OK;
@@ -386,6 +387,7 @@ bool SQLiteHistoryDatabase::folderIsWritable() const {
 
 void SQLiteHistoryDatabase::close() {
     cancelBackgroundWork();
+    std::lock_guard apart(checkpointing_);
     std::lock_guard lock(queue_);
     if (!db_)
         return;

@@ -14,6 +14,7 @@
 #include "core/support/Date.h"
 #include "core/support/Uuid.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -114,6 +115,13 @@ public:
     void releaseMemory();
     // Bytes the connection's page cache holds now.
     std::int64_t cacheBytes() const;
+    // While a long run of writes goes on in the background (a copy of many files), commits
+    // leave the log as it is instead of copying it into the file while every operation waits
+    // (SQLiteHistoryDatabaseCheckpoints.cpp). checkpointApart makes that copy from a connection
+    // of its own, waiting for no operation and holding none up, once the log has grown past the
+    // size at which a commit would have; true when it did. Any thread.
+    void setCheckpointsApart(bool apart);
+    bool checkpointApart();
     // Why the most recent failed write failed (kept until the next failure).
     std::optional<StorageFault> lastFault() const;
     // Every image file name the rows name; nothing when the table cannot be read.
@@ -143,8 +151,10 @@ public:
     bool insert(const ClipboardItem& item);
     // All or nothing, in one transaction: false when any row failed (nothing is then stored).
     bool insertBatch(const std::vector<ClipboardItem>& items);
-    bool promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
-                 const std::optional<std::string>& sourceAppName);
+    // What a promotion did: moved the row, found none (deleted meanwhile), or failed to write.
+    enum class Promotion { moved, absent, failed };
+    Promotion promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
+                      const std::optional<std::string>& sourceAppName);
     bool toggleFavorite(const Uuid& id, bool isFavorite);
     bool updateText(const Uuid& id, std::string_view text);
     bool updateOCRText(const Uuid& id, std::string_view text);
@@ -203,6 +213,7 @@ private:
     void searchIndexOutgrown();
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
+    void applyCheckpointMode();
     void closeLocked();
     void exec(const std::string& sql);
     bool execChecked(const std::string& sql);
@@ -237,6 +248,13 @@ private:
     bool readOnly_ = false;
     std::shared_ptr<IntegrityCheck> check_;
     std::shared_ptr<SearchIndexBuild> build_;
+    // SQLite's own threshold for copying the log into the file at a commit.
+    static constexpr int autoCheckpointFrames = 1000;
+    bool checkpointsApart_ = false;
+    // Frames in the log after the last commit, while checkpoints are made apart.
+    std::atomic<int> logFrames_ = 0;
+    // Held by a checkpoint apart; closing waits for it, so the log is folded in at the close.
+    std::mutex checkpointing_;
     mutable std::mutex queue_;
 };
 

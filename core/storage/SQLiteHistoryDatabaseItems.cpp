@@ -273,15 +273,18 @@ bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& 
     return false;
 }
 
-bool SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
-                                    const std::optional<std::string>& sourceBundleID,
-                                    const std::optional<std::string>& sourceAppName) {
+SQLiteHistoryDatabase::Promotion
+SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
+                               const std::optional<std::string>& sourceBundleID,
+                               const std::optional<std::string>& sourceAppName) {
     std::lock_guard lock(queue_);
-    return write(
-        "UPDATE items\nSET created_at = ?, source_bundle_id = ?, source_app_name = ?\nWHERE id = "
-        "?;",
-        {date.secondsSince1970, textOrNull(sourceBundleID), textOrNull(sourceAppName),
-         id.toString()});
+    if (!write("UPDATE items\nSET created_at = ?, source_bundle_id = ?, source_app_name = ?\nWHERE "
+               "id = ?;",
+               {date.secondsSince1970, textOrNull(sourceBundleID), textOrNull(sourceAppName),
+                id.toString()}))
+        return Promotion::failed;
+    // An UPDATE that found no row succeeds too: the row was deleted since it was read.
+    return sqlite3_changes(db_) > 0 ? Promotion::moved : Promotion::absent;
 }
 
 bool SQLiteHistoryDatabase::toggleFavorite(const Uuid& id, bool isFavorite) {

@@ -320,9 +320,9 @@ private:
     void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id, bool written,
                            int systemErrno);
     void startFileBatch(const std::shared_ptr<FileBatch>& batch);
+    void writeNextFileSlice(const std::shared_ptr<FileBatch>& batch);
     // Background: writes one slice of a batch; false when the file did not take it.
-    bool writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice,
-                        const std::unordered_set<Uuid>& stored);
+    bool writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice);
     void landFileSlice(const std::shared_ptr<FileBatch>& batch, std::vector<ClipboardItem> slice,
                        bool written, bool last);
     void cancelFileBatches();

@@ -23,6 +23,13 @@ struct HistoryStore::FileBatch {
     bool holdInMemory = false;
     std::atomic<bool> cancelled = false;
     bool started = false;
+    // Built by the first slice's background turn: the records newest first, which of them were
+    // stored then, and where the next slice begins. The background and the main thread take
+    // turns with them: the next slice is handed to the background once the last one is shown.
+    bool built = false;
+    std::vector<ClipboardItem> records;
+    std::unordered_set<Uuid> stored;
+    std::size_t next = 0;
 };
 
 namespace {
@@ -109,46 +116,54 @@ void HistoryStore::startFileBatch(const std::shared_ptr<FileBatch>& batch) {
         if (record.kind == ItemKind::file && record.filePath)
             batch->held.insert_or_assign(*record.filePath, record);
     batch->holdInMemory = !pending_.empty();
+    database_.setCheckpointsApart(true);
+    writeNextFileSlice(batch);
+}
+
+// The files' attributes and the stored rows are read in the background, and each slice written
+// there in its own turn. The next turn starts only once the main thread has shown this slice:
+// taking the database again at once would keep a read of the main thread (a panel's counts and
+// page) waiting behind the whole copy, not one slice. The log such a copy fills is copied into
+// the history file from a connection apart, not inside a slice's commit while the main thread
+// waits for it.
+void HistoryStore::writeNextFileSlice(const std::shared_ptr<FileBatch>& batch) {
     std::weak_ptr<char> alive = lifetime_;
     Executor* executor = &executor_;
-    // The files' attributes and the stored rows are read here, and the slices written here one
-    // transaction each, so the main thread never waits for more than one slice.
     executor_.runInBackground(TaskPriority::utility, [this, alive, executor, batch,
                                                       pass = gate_.pass()] {
-        std::vector<ClipboardItem> records;
-        std::unordered_set<Uuid> stored;
-        if (!pass.enter([&] {
-                records = buildRecords(batch->paths, database_.fetchFiles(), batch->now, stored);
-            }))
-            return;
-        for (std::size_t start = 0; start < records.size(); start += fileSliceRows) {
+        pass.enter([&] {
+            if (batch->cancelled)
+                return;
+            if (!batch->built) {
+                batch->records =
+                    buildRecords(batch->paths, database_.fetchFiles(), batch->now, batch->stored);
+                batch->built = true;
+            }
+            auto& records = batch->records;
+            const std::size_t start = std::min(batch->next, records.size());
             const std::size_t end = std::min(records.size(), start + fileSliceRows);
             std::vector<ClipboardItem> slice(
                 std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(start)),
                 std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
-            bool written = false;
+            batch->next = end;
             const bool last = end == records.size();
-            const bool open = pass.enter([&] {
-                if (batch->cancelled)
-                    return;
-                written = writeFileSlice(*batch, slice, stored);
-                executor->postMain(
-                    [this, alive, batch, slice = std::move(slice), written, last]() mutable {
-                        if (!alive.expired())
-                            landFileSlice(batch, std::move(slice), written, last);
-                    });
-            });
-            if (!open || batch->cancelled)
-                return;
-        }
+            if (last)
+                records = {};
+            const bool written = writeFileSlice(*batch, slice);
+            executor->postMain(
+                [this, alive, batch, slice = std::move(slice), written, last]() mutable {
+                    if (!alive.expired())
+                        landFileSlice(batch, std::move(slice), written, last);
+                });
+            database_.checkpointApart();
+        });
     });
 }
 
 // Background: the slice's new records in one transaction, and the new time and source of those
 // already stored (only those fields, so a star or tag given meanwhile stays). Records the file
 // has not taken yet are left to the main thread.
-bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice,
-                                  const std::unordered_set<Uuid>& stored) {
+bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice) {
     std::vector<ClipboardItem> fresh;
     bool written = !batch.holdInMemory;
     for (auto& record : slice) {
@@ -160,11 +175,21 @@ bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardI
         batch.renewal.applyTo(record);
         if (!written || batch.held.contains(*record.filePath))
             continue;
-        if (stored.contains(record.id))
-            written = database_.promote(record.id, record.createdAt, record.sourceBundleID,
-                                        record.sourceAppName);
-        else
-            fresh.push_back(record);
+        if (batch.stored.contains(record.id)) {
+            using Promotion = SQLiteHistoryDatabase::Promotion;
+            const auto promotion = database_.promote(record.id, record.createdAt,
+                                                     record.sourceBundleID, record.sourceAppName);
+            written = promotion != Promotion::failed;
+            if (promotion != Promotion::absent)
+                continue;
+            // Deleted since the stored rows were read: recorded as a file copied for the first
+            // time, not shown on top while the history file no longer holds it.
+            const Date date = record.createdAt;
+            record = fileRows::newRecord(*record.filePath);
+            record.createdAt = date;
+            batch.renewal.applyTo(record);
+        }
+        fresh.push_back(record);
     }
     if (!written || !database_.insertBatch(fresh))
         return false;
@@ -191,30 +216,44 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
                 database_.deleteItem(record.id);
         return;
     }
-    const NotifyWhenDone notify(*this);
-    for (const auto& record : slice) {
-        if (!written || batch->held.contains(*record.filePath))
-            pending_.putRecord(record);
+    {
+        const NotifyWhenDone notify(*this);
+        for (const auto& record : slice) {
+            if (!written || batch->held.contains(*record.filePath))
+                pending_.putRecord(record);
+        }
+        if (!written)
+            noteWriteFailure();
+        const bool drew = showFiles(std::move(slice), batch->renewal);
+        if (last) {
+            fileBatches_.pop_front();
+            // Views of a filtered list redraw once the whole copy is in.
+            if (!drew)
+                changed.emit();
+            if (onInsert)
+                onInsert();
+        }
     }
-    if (!written)
-        noteWriteFailure();
-    const bool drew = showFiles(std::move(slice), batch->renewal);
-    if (!last)
+    if (last) {
+        if (!fileBatches_.empty())
+            startFileBatch(fileBatches_.front());
+        else
+            database_.setCheckpointsApart(false);
         return;
-    fileBatches_.pop_front();
-    // Views of a filtered list redraw once the whole copy is in.
-    if (!drew)
-        changed.emit();
-    if (onInsert)
-        onInsert();
-    if (!fileBatches_.empty())
-        startFileBatch(fileBatches_.front());
+    }
+    // The views follow a change on the next turn: they read the history file before the
+    // background takes it for the next slice.
+    executor_.postMain([this, alive = std::weak_ptr<char>(lifetime_), batch] {
+        if (!alive.expired() && !batch->cancelled)
+            writeNextFileSlice(batch);
+    });
 }
 
 void HistoryStore::cancelFileBatches() {
     for (const auto& batch : fileBatches_)
         batch->cancelled = true;
     fileBatches_.clear();
+    database_.setCheckpointsApart(false);
 }
 
 bool HistoryStore::showFiles(std::vector<ClipboardItem> slice, const Renewal& renewal) {

@@ -136,7 +136,8 @@ void HistoryStore::promote(const ClipboardItem& updated) {
         updated.id,
         [&] {
             return database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
-                                     updated.sourceAppName);
+                                     updated.sourceAppName) !=
+                   SQLiteHistoryDatabase::Promotion::failed;
         },
         [&updated](ClipboardItem& row) {
             row.createdAt = updated.createdAt;

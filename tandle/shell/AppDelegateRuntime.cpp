@@ -24,6 +24,7 @@
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/QuitSettling.h"
 #include "tandle/shell/SettingsRuntime.h"
 #include "tandle/shell/SettingsShortcut.h"
 #include "tandle/shell/StatusItem.h"
@@ -147,7 +148,7 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     wirePanels(s);
     s.modalWindow = [] { return QApplication::activeModalWidget(); };
     s.keyWindow = [] { return QApplication::activeWindow(); };
-    s.quit = [] { QCoreApplication::quit(); };
+    s.quit = [this] { quitAfterSettling(); };
     delegate_ = std::make_unique<AppDelegate>(std::move(s), *defaults_, executor_);
     forwardApplicationEvents();
     settingsShortcut_ = std::make_unique<SettingsShortcut>([this] { settings().show(); });
@@ -262,6 +263,7 @@ PanelRuntime& AppDelegateRuntime::panels() {
     hooks.scheduleIdleTrim = [this] { memory_->scheduleIdleTrim(); };
     hooks.cancelIdleTrim = [this] { memory_->cancelIdleTrim(); };
     hooks.windowDidMove = [this] { delegate_->windowDidMove(); };
+    hooks.quit = [this] { quitAfterSettling(); };
     panels_ = std::make_unique<PanelRuntime>(
         *defaults_, executor_, *trust_, AppEnvironment::shared(), linkPreviews(), std::move(hooks));
     return *panels_;
@@ -422,6 +424,18 @@ void AppDelegateRuntime::forwardApplicationEvents() {
                      });
     QObject::connect(&app_, &QCoreApplication::aboutToQuit, &app_,
                      [this] { delegate_->applicationWillTerminate(); });
+}
+
+// The copy under way is stored before the end, as for a stop by signal; asked again meanwhile,
+// the program quits at once.
+void AppDelegateRuntime::quitAfterSettling() {
+    AppEnvironment* environment = AppEnvironment::existingShared();
+    if (quitting_ || !environment) {
+        QCoreApplication::quit();
+        return;
+    }
+    quitting_ = true;
+    settleThenQuit(environment->monitor, environment->store, [] { QCoreApplication::quit(); });
 }
 
 void AppDelegateRuntime::launch() {

@@ -79,6 +79,7 @@ private:
     UpdaterManager& updater();
     void forwardApplicationEvents();
     void wirePanels(AppDelegateServices& s);
+    void quitAfterSettling();
 
     QApplication& app_;
     QtExecutor executor_;
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<SettingsRuntime> settings_;
     std::unique_ptr<SettingsShortcut> settingsShortcut_;
     std::unique_ptr<AppDelegate> delegate_;
+    bool quitting_ = false;
 };
 
 } // namespace tandle

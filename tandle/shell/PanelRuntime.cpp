@@ -191,15 +191,15 @@ PopoverView* PanelRuntime::makePopoverView(UserDefaults& defaults, Executor& exe
     intake.scanFolder = [&environment](bool initial) {
         environment.screenshots.scanFolder(initial);
     };
-    PopoverPieceServices pieceServices{*rowActions_,
-                                       defaults,
-                                       *tags_,
-                                       [](const std::string& bundleID) {
-                                           return AppIconCache::shared().icon(
-                                               QString::fromStdString(bundleID));
-                                       },
-                                       hooks_.openSettings,
-                                       [] { QCoreApplication::quit(); }};
+    PopoverPieceServices pieceServices{
+        *rowActions_,
+        defaults,
+        *tags_,
+        [](const std::string& bundleID) {
+            return AppIconCache::shared().icon(QString::fromStdString(bundleID));
+        },
+        hooks_.openSettings,
+        hooks_.quit ? hooks_.quit : [] { QCoreApplication::quit(); }};
     return new PopoverView(PopoverLayoutServices{
         *rowEnvironment_, defaults, std::move(intake),
         [&environment] { return environment.screenshotFolder.hasAccess.get(); },

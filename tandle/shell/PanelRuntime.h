@@ -74,6 +74,8 @@ struct PanelRuntimeHooks {
     std::function<void()> cancelIdleTrim;
     // Optional: keeps a moved panel on screen; without it a panel stays where it was dropped.
     std::function<void()> windowDidMove;
+    // Optional: the presentations' "Quit Tandle"; without it the application quits at once.
+    std::function<void()> quit;
 };
 
 // The presentation panels of the running program: the presenter with the popover, the

@@ -15,6 +15,9 @@ namespace {
 // Time for a change notice already on its way from the X server to be handled.
 constexpr int noticeGraceMilliseconds = 150;
 constexpr int lookEveryMilliseconds = 10;
+// A copy of many files is written a slice of milliseconds at a time and always ends: it is waited
+// for past `limit`, which bounds a reading that may never be answered, up to this.
+constexpr int recordingLimitMilliseconds = 60'000;
 
 struct Settling {
     ClipboardMonitor& monitor;
@@ -25,8 +28,11 @@ struct Settling {
 };
 
 void waitForWork(const std::shared_ptr<Settling>& settling) {
-    const bool busy = settling->monitor.isBusy() || settling->store.isImporting();
-    if (!busy || settling->elapsed.elapsed() >= settling->limit.count()) {
+    const auto elapsed = settling->elapsed.elapsed();
+    const bool reading = settling->monitor.isBusy() || settling->store.isImporting();
+    const bool recording = settling->store.isRecordingFiles();
+    if ((!reading || elapsed >= settling->limit.count()) &&
+        (!recording || elapsed >= recordingLimitMilliseconds)) {
         settling->quit();
         return;
     }

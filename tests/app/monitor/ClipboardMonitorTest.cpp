@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace tandle;
@@ -140,13 +141,19 @@ private slots:
         // The examination itself only hands the paths over.
         QCOMPARE(f.store.totalCount(), std::int64_t(0));
         QVERIFY(f.store.isRecordingFiles());
-        f.executor.runBackground();
-        QCOMPARE(f.store.totalCount(), std::int64_t(600));
-        int turns = 0;
-        while (f.executor.runOneMain())
-            ++turns;
-        QCOMPARE(turns, int((600 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows));
-        QVERIFY(turns > 1);
+        int slices = 0;
+        while (f.executor.pendingBackground() > 0) {
+            // One slice is written, then shown on the main thread before the next is written.
+            f.executor.runBackground();
+            ++slices;
+            QCOMPARE(
+                f.store.totalCount(),
+                std::min<std::int64_t>(600, slices * std::int64_t(HistoryStore::fileSliceRows)));
+            f.executor.runMain();
+        }
+        QCOMPARE(slices,
+                 int((600 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows));
+        QVERIFY(slices > 1);
         QVERIFY(!f.store.isRecordingFiles());
         const auto& window = f.store.items.get();
         QCOMPARE(window.front().fileName, std::optional<std::string>("photo 599.jpg"));

@@ -180,7 +180,11 @@ TEST_F(HistoryDatabaseTest, UpdatesChangeOnlyTheirColumns) {
     auto item = everyField();
     db->insert(item);
 
-    db->promote(item.id, Date{2'000'000'000.5}, std::nullopt, "Files");
+    EXPECT_EQ(db->promote(item.id, Date{2'000'000'000.5}, std::nullopt, "Files"),
+              SQLiteHistoryDatabase::Promotion::moved);
+    // A row deleted meanwhile: the update finds nothing, which is no success.
+    EXPECT_EQ(db->promote(Uuid::generate(), Date{1}, std::nullopt, "Files"),
+              SQLiteHistoryDatabase::Promotion::absent);
     item.createdAt = Date{2'000'000'000.5};
     item.sourceBundleID.reset();
     item.sourceAppName = "Files";

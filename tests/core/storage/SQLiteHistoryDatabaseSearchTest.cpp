@@ -308,7 +308,8 @@ TEST_F(SearchIndexTest, EveryChangeOfARowReachesTheIndex) {
     EXPECT_THAT(idsOf(search("receipt")), ElementsAre(image.id));
     EXPECT_THAT(idsOf(search("Ю")), ElementsAre(image.id));
 
-    ASSERT_TRUE(db->promote(text.id, Date{9}, "com.example.mail", std::string("Почта")));
+    ASSERT_EQ(db->promote(text.id, Date{9}, "com.example.mail", std::string("Почта")),
+              SQLiteHistoryDatabase::Promotion::moved);
     EXPECT_THAT(idsOf(search("почта")), ElementsAre(text.id));
     EXPECT_THAT(idsOf(search("ТА")), ElementsAre(text.id));
 

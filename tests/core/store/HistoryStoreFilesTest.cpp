@@ -1,5 +1,6 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace tandle::test {
@@ -58,7 +59,7 @@ std::vector<std::string> storedNames(const TempDir& dir, ManualExecutor& executo
     return names;
 }
 
-TEST_F(Files, ManyFilesArriveInOrderAFewHundredRowsPerTurnOfTheMainQueue) {
+TEST_F(Files, ManyFilesArriveInOrderOneSliceWrittenPerTurnOfTheMainQueue) {
     openStore();
     const auto paths = manyFiles(dir, 1000);
     int redraws = 0;
@@ -69,21 +70,30 @@ TEST_F(Files, ManyFilesArriveInOrderAFewHundredRowsPerTurnOfTheMainQueue) {
     EXPECT_EQ(executor.pendingMain(), 0u);
     EXPECT_EQ(storedCount(), 0);
     EXPECT_TRUE(store->items.get().empty());
-    // The background writes the rows and hands the main thread one slice per turn.
-    executor.runBackground();
-    EXPECT_EQ(storedCount(), 1000);
     const std::size_t slices =
         (1000 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows;
-    EXPECT_GT(slices, 1u);
-    EXPECT_EQ(executor.pendingMain(), slices);
-    int turns = 0;
-    while (executor.runOneMain()) {
-        ++turns;
+    ASSERT_GT(slices, 1u);
+    for (std::size_t turn = 1; turn <= slices; ++turn) {
+        SCOPED_TRACE(turn);
+        // The background writes one slice, then leaves the history file to the main thread
+        // until that slice is shown: a read there never waits for more than one slice.
+        executor.runBackground();
+        EXPECT_EQ(storedCount(), static_cast<std::int64_t>(std::min<std::size_t>(
+                                     1000, turn * HistoryStore::fileSliceRows)));
+        EXPECT_EQ(executor.pendingMain(), 1u);
+        ASSERT_TRUE(executor.runOneMain());
         // The copy counts as recorded once its last slice is shown.
-        EXPECT_EQ(inserts, executor.pendingMain() == 0 ? 1 : 0);
-        EXPECT_EQ(store->isRecordingFiles(), executor.pendingMain() > 0);
+        EXPECT_EQ(inserts, turn == slices ? 1 : 0);
+        EXPECT_EQ(store->isRecordingFiles(), turn < slices);
+        if (turn == slices)
+            break;
+        // The next slice goes to the background on a later turn, after what the views redraw.
+        EXPECT_EQ(executor.pendingBackground(), 0u);
+        ASSERT_TRUE(executor.runOneMain());
+        EXPECT_EQ(executor.pendingBackground(), 1u);
     }
-    EXPECT_EQ(turns, static_cast<int>(slices));
+    EXPECT_EQ(executor.pendingBackground(), 0u);
+    EXPECT_EQ(executor.pendingMain(), 0u);
     EXPECT_EQ(inserts, 1);
     // The newest rows came first: the window was drawn only until it was full.
     EXPECT_EQ(redraws,
@@ -128,6 +138,63 @@ TEST_F(Files, CopiesMadeWhileManyFilesArriveKeepTheirOrderAndNoPathTwice) {
     EXPECT_EQ(window[0].sourceAppName, "Terminal");
     EXPECT_EQ(window[1].text, "copied meanwhile");
     EXPECT_EQ(window[2].fileName, "file 599");
+}
+
+// A copy of many files fills the log; copying it into the history file at a commit would hold
+// the main thread's reads meanwhile. While files arrive, that copy is made apart.
+TEST_F(Files, LogFilledWhileFilesArriveIsCopiedApartNotAtACommit) {
+    openStore();
+    const auto history = dir / "history.sqlite3";
+    // More than the 1,000 pages of log at which a commit copies the log into the file.
+    const auto longText = [](char letter) { return std::string(4'500'000, letter); };
+    store->addFilesInBackground(manyFiles(dir, 300), "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    const auto before = std::filesystem::file_size(history);
+
+    store->addText(longText('a'), std::nullopt, std::nullopt);
+    EXPECT_EQ(std::filesystem::file_size(history), before);
+    executor.drain();
+    EXPECT_FALSE(store->isRecordingFiles());
+    const auto copied = std::filesystem::file_size(history);
+    EXPECT_GT(copied, before);
+
+    // Once the copy is in, a commit copies a long log again itself.
+    store->addText(longText('b'), std::nullopt, std::nullopt);
+    EXPECT_GT(std::filesystem::file_size(history), copied);
+    EXPECT_EQ(storedCount(), 302);
+}
+
+// A file deleted while a copy that names it again is still arriving is recorded afresh, as a
+// file copied for the first time: never shown under the deleted row's id.
+TEST_F(Files, FileDeletedWhileACopyNamingItArrivesIsRecordedAfresh) {
+    openStore();
+    const auto paths = manyFiles(dir, 300);
+    // Newest-first place 120: in the second slice, and in the window once the copy is in.
+    const auto& again = paths[179];
+    store->addFile(again, std::nullopt, std::nullopt);
+    const ClipboardItem deleted = store->items.get().front();
+    clock.advance(20);
+    store->addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    ASSERT_TRUE(executor.runOneMain());
+    ASSERT_TRUE(store->isRecordingFiles());
+
+    store->deleteItem(deleted);
+    executor.drain();
+
+    EXPECT_FALSE(store->isRecordingFiles());
+    EXPECT_EQ(storedCount(), 300);
+    EXPECT_FALSE(storedRow(deleted.id));
+    const auto& window = store->items.get();
+    const auto shown = std::find_if(window.begin(), window.end(), [&](const ClipboardItem& i) {
+        return i.filePath == again.string();
+    });
+    ASSERT_NE(shown, window.end());
+    EXPECT_EQ(shown - window.begin(), 120);
+    EXPECT_NE(shown->id, deleted.id);
+    EXPECT_EQ(shown->sourceAppName, "Files");
+    for (const auto& record : window)
+        EXPECT_TRUE(storedRow(record.id)) << *record.fileName;
 }
 
 TEST_F(Files, ClearingTheHistoryDropsTheRestOfACopyStillArriving) {
