@@ -216,6 +216,12 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
                 database_.deleteItem(record.id);
         return;
     }
+    if (written)
+        std::erase_if(slice, [&](const ClipboardItem& record) {
+            // Deleted after its slice moved it up: the delete came later and wins.
+            return !batch->held.contains(*record.filePath) && batch->stored.contains(record.id) &&
+                   !database_.contains(record.id);
+        });
     {
         const NotifyWhenDone notify(*this);
         for (const auto& record : slice) {

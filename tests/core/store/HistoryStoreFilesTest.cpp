@@ -197,6 +197,29 @@ TEST_F(Files, FileDeletedWhileACopyNamingItArrivesIsRecordedAfresh) {
         EXPECT_TRUE(storedRow(record.id)) << *record.fileName;
 }
 
+TEST_F(Files, FileDeletedAfterItsSliceIsWrittenIsNotShownAgain) {
+    openStore();
+    const auto paths = manyFiles(dir, 300);
+    // Newest-first place 49: in the first slice.
+    store->addFile(paths[250], std::nullopt, std::nullopt);
+    const ClipboardItem deleted = store->items.get().front();
+    clock.advance(20);
+    store->addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    ASSERT_TRUE(storedRow(deleted.id));
+
+    // The user deletes the row before the slice that moved it up is shown.
+    store->deleteItem(deleted);
+    executor.drain();
+
+    EXPECT_FALSE(store->isRecordingFiles());
+    EXPECT_EQ(storedCount(), 299);
+    for (const auto& record : store->items.get()) {
+        EXPECT_NE(record.filePath, paths[250].string());
+        EXPECT_TRUE(storedRow(record.id)) << *record.fileName;
+    }
+}
+
 TEST_F(Files, ClearingTheHistoryDropsTheRestOfACopyStillArriving) {
     openStore();
     store->addFilesInBackground(manyFiles(dir, 600), "org.gnome.Nautilus", "Files");
