@@ -61,11 +61,14 @@ inline bool showInFront(QWidget& window, const QPoint& at, int patience) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
+    // In front once the window manager names it active too, as every other client sees it.
+    const QString id = QString::number(window.winId());
     return QTest::qWaitFor(
-        [&window] {
+        [&window, &id] {
             if (QApplication::activeWindow() != &window)
-                xdotool({"windowactivate", QString::number(window.winId())});
-            return QApplication::activeWindow() == &window;
+                xdotool({"windowactivate", id});
+            return QApplication::activeWindow() == &window &&
+                   xdotoolOutput({"getactivewindow"}) == id;
         },
         patience);
 }

@@ -55,15 +55,16 @@ private slots:
     void pinnedDockPastesIntoTheWindowTheUserWentTo() {
         const QString editorText = editor_.toPlainText();
         const QString newest = QStringLiteral("third entry ✓");
-        QVERIFY2(copyAndAwait({newest}), qPrintable(failure_));
         std::optional<QString> dock;
         for (const QString& window : visibleWindows(tandle_.processId()))
             if (windowFrame(window).width() == 340)
                 dock = window;
         QVERIFY(dock);
 
+        // The user goes to another window, copies there, and only then picks the new row.
         QPlainTextEdit other;
         QVERIFY(showInFront(other, QPoint(420, 120), patience));
+        QVERIFY2(copyAndAwait({newest}), qPrintable(failure_));
         // The newest row, the first under the dock's header, search box and chips.
         const QRect frame = windowFrame(*dock);
         QVERIFY(xdotool({"mousemove", QString::number(frame.x() + frame.width() / 2),
