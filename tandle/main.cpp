@@ -6,6 +6,7 @@
 #include "tandle/shell/PanelRuntime.h"
 #include "tandle/shell/QuitSettling.h"
 #include "tandle/shell/QuitSignals.h"
+#include "tandle/shell/SecondStart.h"
 #include "tandle/shell/SingleInstance.h"
 #include "tandle/shell/SummonTrace.h"
 
@@ -27,15 +28,15 @@ int main(int argc, char** argv) {
     // The application lives in the tray: closing its last window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Two running copies would both record every copy: a second start shows the first's panel.
-    tandle::SingleInstance instance(tandle::AppEnvironment::defaultHistoryFolder());
+    // Two programs on one history would both record every copy: a second start shows the
+    // first's panel, or says that the history is in use.
+    const auto historyFolder = tandle::AppEnvironment::defaultHistoryFolder();
+    tandle::SingleInstance instance(historyFolder, tandle::PrivateFolder::forUser());
     if (!instance.claim()) {
-        const bool shown = instance.askRunningToShow();
-        std::fprintf(stderr, shown
-                                 ? "tandle is already running; its panel is shown instead.\n"
-                                 : "tandle is already running, but did not answer; not starting a "
-                                   "second copy.\n");
-        return shown ? 0 : 1;
+        if (!instance.askRunningToShow())
+            return tandle::refuseSecondStart(historyFolder);
+        std::fprintf(stderr, "tandle is already running; its panel is shown instead.\n");
+        return 0;
     }
     tandle::QuitSignals quitSignals;
     // A copy under way when the signal comes is finished and stored before the end.

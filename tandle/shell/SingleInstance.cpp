@@ -1,14 +1,19 @@
 #include "tandle/shell/SingleInstance.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
 
 namespace tandle {
 
@@ -20,46 +25,68 @@ constexpr char showRequest[] = "show\n";
 
 } // namespace
 
-SingleInstance::SingleInstance(const std::filesystem::path& dataFolder, QObject* parent)
-    : QObject(parent) {
-    // Per user and per data folder: two users, or two test homes, never meet.
-    const QByteArray folder = QByteArray::fromStdString(dataFolder.string());
-    const QByteArray digest =
-        QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16);
-    serverName_ = QStringLiteral("tandle-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
-    lockPath_ = lockFolder() / (serverName_.toStdString() + ".lock");
+SingleInstance::SingleInstance(std::filesystem::path dataFolder, PrivateFolder privateFolder,
+                               QObject* parent)
+    : QObject(parent), dataFolder_(std::move(dataFolder)),
+      privateFolder_(std::move(privateFolder)) {
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::answer);
 }
 
-std::filesystem::path SingleInstance::lockFolder() {
-    // The base-directory rules: a relative value is invalid and ignored.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return runtime.toStdString();
-    return QDir::tempPath().toStdString();
+SingleInstance::~SingleInstance() {
+    // The socket goes before the lock: a start that takes the lock may then make its own.
+    server_.close();
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
-SingleInstance::~SingleInstance() = default;
-
 bool SingleInstance::claim() {
-    lock_ = std::make_unique<QLockFile>(QString::fromStdString(lockPath_.string()));
-    // Staleness is decided by whether the process that holds it still runs, never by age.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
-        if (lock_->error() != QLockFile::LockFailedError)
-            qCWarning(instanceLog) << "Cannot create the instance lock" << lockPath_.c_str()
-                                   << "- running without one";
-        return lock_->error() != QLockFile::LockFailedError;
+    std::error_code ignored;
+    std::filesystem::create_directories(dataFolder_, ignored);
+    // Close-on-exec: a program started from here must not keep the lock after this one ends.
+    // Non-blocking: a pipe put at the folder's place must not hold the start up.
+    const int fd = ::open(dataFolder_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        qCWarning(instanceLog).noquote()
+            << "Cannot lock the history at" << dataFolder_.c_str() << "-" << std::strerror(errno)
+            << "- running without the lock";
+        return true;
     }
-    // A socket left by a process that was killed would refuse the name.
-    QLocalServer::removeServer(serverName_);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(serverName_))
-        qCWarning(instanceLog) << "Later starts cannot reach this one:" << server_.errorString();
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && privateFolder_.usable()) {
+        const auto name = "show-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+        serverName_ = QString::fromStdString((privateFolder_.path / name).string());
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return false;
+        qCWarning(instanceLog).noquote()
+            << "Cannot lock the history at" << dataFolder_.c_str() << "-" << std::strerror(error)
+            << "- running without the lock";
+        return true;
+    }
+    lock_ = fd;
+    listen();
     return true;
 }
 
+void SingleInstance::listen() {
+    if (!privateFolder_.usable() || serverName_.isEmpty()) {
+        qCWarning(instanceLog).noquote() << "Later starts cannot ask this one to show its panel:"
+                                         << privateFolder_.problem.c_str();
+        return;
+    }
+    // Only the holder of the history's lock uses this name: a socket found there was left by a
+    // run that was killed.
+    QLocalServer::removeServer(serverName_);
+    if (!server_.listen(serverName_))
+        qCWarning(instanceLog) << "Later starts cannot reach this one:" << server_.errorString();
+}
+
 bool SingleInstance::askRunningToShow(int timeoutMilliseconds) {
+    if (serverName_.isEmpty())
+        return false;
     QElapsedTimer elapsed;
     elapsed.start();
     // The running instance may have taken the lock a moment ago and not be listening yet.
@@ -75,6 +102,12 @@ bool SingleInstance::askRunningToShow(int timeoutMilliseconds) {
         QThread::msleep(50);
     }
     return false;
+}
+
+QString SingleInstance::refusal(const std::filesystem::path& dataFolder) {
+    // The path last, on a line of its own, as in the program's other notices about its files.
+    return QStringLiteral("Another Tandle is using this history, so this one does not start:\n%1")
+        .arg(QString::fromStdString(dataFolder.string()));
 }
 
 void SingleInstance::answer() {

@@ -33,29 +33,161 @@ QStringList storedTexts(const std::filesystem::path& database) {
     return texts;
 }
 
+// Waits until the child's output holds `text`, gathering it in `said`.
+bool outputHolds(Child& child, QByteArray& said, const QByteArray& text, int milliseconds = 20000) {
+    return QTest::qWaitFor(
+        [&] {
+            said += child.readAll();
+            return said.contains(text);
+        },
+        milliseconds);
+}
+
+// How a second start reaches the first one's history.
+EnvironmentChange secondStartFrom(const QString& how, const TempDir& home) {
+    if (how == "link") {
+        // Its data home is a symbolic link to the first's.
+        std::filesystem::create_directory_symlink(home / "data", home / "linked data");
+        return [path = QString::fromStdString((home / "linked data").string())](auto& env) {
+            env.insert("XDG_DATA_HOME", path);
+        };
+    }
+    if (how == "other runtime") {
+        // Another login of the same user (an ssh or su session) has a runtime folder of its own.
+        const auto other = home / "runtime 2";
+        std::filesystem::create_directories(other);
+        std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+        return [path = QString::fromStdString(other.string())](auto& env) {
+            env.insert("XDG_RUNTIME_DIR", path);
+        };
+    }
+    if (how == "no runtime") {
+        // A cron job or a bare su has none; the temporary folder is the test's own.
+        std::filesystem::create_directories(home / "tmp");
+        return [path = QString::fromStdString((home / "tmp").string())](auto& env) {
+            env.remove("XDG_RUNTIME_DIR");
+            env.insert("TMPDIR", path);
+        };
+    }
+    return {};
+}
+
+// Whether anything stands in `folder` (a socket, mostly); false when there is no such folder.
+bool holdsAnything(const std::filesystem::path& folder) {
+    std::error_code none;
+    return std::filesystem::directory_iterator(folder, none) !=
+           std::filesystem::directory_iterator();
+}
+
+const QByteArray historyInUse = "Another Tandle is using this history, so this one does not start";
+
 } // namespace
 
-// One running program per user: a second start, a start after a kill, and stopping by a signal.
+// One running program per history: a second start, a start after a kill, and stopping by a
+// signal.
 class TandleInstanceX11Test : public QObject {
     Q_OBJECT
 private slots:
-    void secondStartShowsTheRunningProgramsPanelAndExits() {
+    // Whatever session starts it and by whatever path it reaches the history, a second program
+    // never runs beside the first: it shows the first's panel when it can reach it, else says
+    // that the history is in use. The first goes on recording every copy once.
+    void secondStartOnTheSameHistoryEndsAndTheFirstRecordsAlone_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("said");
+        const QByteArray shown = "tandle is already running; its panel is shown instead";
+        QTest::newRow("same session") << "same" << 0 << shown;
+        QTest::newRow("through a symbolic link") << "link" << 0 << shown;
+        QTest::newRow("another runtime folder") << "other runtime" << 1 << historyInUse;
+        QTest::newRow("no runtime folder") << "no runtime" << 1 << historyInUse;
+    }
+    void secondStartOnTheSameHistoryEndsAndTheFirstRecordsAlone() {
+        QFETCH(QString, how);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, said);
         RunningTandle first;
         QVERIFY2(first.start(), qPrintable(first.failure));
         const auto before = visibleWindows(first.processId());
         QVERIFY(!before.isEmpty());
 
         Child second;
-        startTandle(second, first.home);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(second, first.home, {}, secondStartFrom(how, first.home));
         QVERIFY(second.waitForStarted());
-        QVERIFY(second.waitForFinished(20000));
+        QByteArray output;
+        QVERIFY2(outputHolds(second, output, said), output.constData());
+        QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
-        QVERIFY(second.readAllStandardError().contains("tandle is already running"));
+        QCOMPARE(second.exitCode(), exitCode);
+        if (exitCode == 0) // the first shows its panel beside its tray icon
+            QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(first.processId()).size() > before.size(),
+                                     20000);
 
-        // The first program shows its panel beside its tray icon, and keeps running.
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(first.processId()).size() > before.size(), 20000);
         QCOMPARE(first.state(), QProcess::Running);
+        const QStringList copies{QStringLiteral("after the second start · 一"),
+                                 QStringLiteral("after the second start · اثنان")};
+        for (const QString& text : copies) {
+            QVERIFY(copyWithXclip(first.home, text));
+            QTRY_VERIFY_WITH_TIMEOUT(storedTexts(first.database).contains(text), 20000);
+        }
+        const QStringList stored = storedTexts(first.database);
+        for (const QString& text : copies)
+            QVERIFY2(stored.count(text) == 1, qPrintable(stored.join(" | ")));
+    }
+
+    // A run killed outright leaves its socket; the system has dropped its lock, so the next
+    // start holds the history, and answers the start after it.
+    void killedRunsPlaceIsTakenByTheNextStart() {
+        RunningTandle first;
+        QVERIFY2(first.start(), qPrintable(first.failure));
+        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGKILL), 0);
+        QVERIFY(first.program.waitForFinished(20000));
+        QVERIFY(holdsAnything(runtimeFolder(first.home) / "tandle"));
+
+        Child next;
+        next.setProcessChannelMode(QProcess::ForwardedChannels);
+        startTandle(next, first.home);
+        QVERIFY(next.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(next.processId()), 20000);
+        QCOMPARE(next.state(), QProcess::Running);
+
+        Child third;
+        third.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(third, first.home);
+        QVERIFY(third.waitForFinished(30000));
+        QCOMPARE(third.exitCode(), 0);
+        QVERIFY(third.readAll().contains("tandle is already running"));
+        QCOMPARE(next.state(), QProcess::Running);
+    }
+
+    // Without a runtime folder, the name the program uses in the shared temporary folder was
+    // taken in advance by a symbolic link another user chose: the program neither follows it nor
+    // gives up; it runs and holds its history, which a second start then finds in use.
+    void nameTakenInTheTemporaryFolderNeitherStopsNorMisleadsTheProgram() {
+        RunningTandle first;
+        const auto temporary = first.home / "tmp";
+        const auto bait = first.home / "bait";
+        std::filesystem::create_directories(temporary);
+        std::filesystem::create_directories(bait);
+        std::filesystem::permissions(bait, std::filesystem::perms::owner_all);
+        const auto taken = temporary / ("tandle-" + std::to_string(::getuid()));
+        std::filesystem::create_directory_symlink(bait, taken);
+        first.environment = secondStartFrom("no runtime", first.home);
+        QVERIFY2(first.start(), qPrintable(first.failure));
+        const QString text = QStringLiteral("recorded all the same · 記録");
+        QVERIFY(copyWithXclip(first.home, text));
+        QTRY_VERIFY_WITH_TIMEOUT(storedTexts(first.database).contains(text), 20000);
+
+        Child second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(second, first.home, {}, first.environment);
+        QByteArray output;
+        QVERIFY2(outputHolds(second, output, historyInUse), output.constData());
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(std::filesystem::is_symlink(taken));
+        QVERIFY(std::filesystem::is_empty(bait));
     }
 
     void signalEndsTheProgramThroughItsEventLoop_data() {
@@ -75,9 +207,9 @@ private slots:
         QVERIFY(tandle.program.waitForFinished(20000));
         QCOMPARE(tandle.program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tandle.program.exitCode(), 0);
-        // Closing the history folds its log into the file and removes it; the lock goes too.
+        // Closing the history folds its log into the file and removes it; the socket goes too.
         QVERIFY(!std::filesystem::exists(log));
-        QVERIFY(std::filesystem::is_empty(runtimeFolder(tandle.home)));
+        QVERIFY(!holdsAnything(runtimeFolder(tandle.home) / "tandle"));
     }
 
     // Killed, then its data folder made read-only (a full disk, a disk remounted read-only):

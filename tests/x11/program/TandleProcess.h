@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace tandle::test {
 
@@ -52,11 +53,15 @@ inline std::filesystem::path runtimeFolder(const TempDir& home) {
     return home / "runtime";
 }
 
+// Changes a start's environment, e.g. to start it as another session would.
+using EnvironmentChange = std::function<void(QProcessEnvironment&)>;
+
 #ifdef TANDLE_PROGRAM
 // Starts the real program on the test's X server with its data and settings in `home`, past
 // onboarding so that its only window is the tray icon.
-// `settings` are more lines of the settings file's [General] group.
-inline void startTandle(Child& tandle, const TempDir& home, const std::string& settings = {}) {
+// `settings` are more lines of the settings file's [General] group; `change` is applied last.
+inline void startTandle(Child& tandle, const TempDir& home, const std::string& settings = {},
+                        const EnvironmentChange& change = {}) {
     std::filesystem::create_directories(home / "config" / "tandle");
     std::ofstream(home / "config" / "tandle" / "tandle.conf")
         << "[General]\nhasCompletedOnboarding=true\n"
@@ -69,6 +74,8 @@ inline void startTandle(Child& tandle, const TempDir& home, const std::string& s
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeFolder(home).string()));
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    if (change)
+        change(environment);
     tandle.setProcessEnvironment(environment);
     tandle.start(TANDLE_PROGRAM, {});
 }
@@ -117,12 +124,13 @@ struct RunningTandle {
     std::string settings; // more settings lines, e.g. "displayStyle=spotlight\n"
     QString trayEdge = QStringLiteral("top");
     bool trayReservesStrip = false;
+    EnvironmentChange environment; // applied to the program's environment
 
     bool start() {
         if (!startTrayer(trayer, trayEdge, trayReservesStrip))
             return fail("trayer did not start");
         program.setProcessChannelMode(QProcess::ForwardedChannels);
-        startTandle(program, home, settings);
+        startTandle(program, home, settings, environment);
         if (!program.waitForStarted())
             return fail("the program did not start");
         if (!QTest::qWaitFor([&] { return std::filesystem::exists(database); }, 20000))
