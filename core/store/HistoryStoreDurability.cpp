@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 
 #include "core/storage/ItemRow.h"
+#include "core/store/OpenFailure.h"
 #include "core/support/Executor.h"
 #include "core/support/Log.h"
 
@@ -238,8 +239,19 @@ void HistoryStore::reopenForWriting() {
 }
 
 void HistoryStore::openHistoryFile(const std::string& failure) {
-    if (auto error = database_.open())
+    if (auto error = database_.open()) {
         Log::error("Store", failure + error->description);
+        // An unusable file that could not be moved aside has a notice of its own, below.
+        if (!database_.recovery()) {
+            const auto notice = StorageNotice::openFailed(
+                root_.string(), openFailureReason(root_, *error, database_.folderIsWritable()));
+            Log::error("Store", notice.text());
+            notify(notice);
+            // Said once, here: without an open file every write fails as "other", and telling
+            // that at each copy would only say it again, with less.
+            reportedFault_ = StorageFaultKind::other;
+        }
+    }
     if (database_.openedReadOnly()) {
         // Opened as it stands, the file shows nothing of a log a killed run left beside it.
         std::error_code noLog;

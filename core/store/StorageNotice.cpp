@@ -77,6 +77,11 @@ std::string folderReadOnlyText(const std::string& folder, bool unshownChanges) {
     return start + rest + folder;
 }
 
+std::string cannotOpenText(const std::string& folder, const std::string& reason) {
+    return "History can't be opened: " + reason + ". New copies are kept only until you quit:\n" +
+           folder;
+}
+
 } // namespace
 
 StorageNotice StorageNotice::movedAsideFrom(std::string folder, HistoryRecovery recovery) {
@@ -96,6 +101,14 @@ StorageNotice StorageNotice::readOnlyFolder(std::string folder, bool unshownChan
     return notice;
 }
 
+StorageNotice StorageNotice::openFailed(std::string folder, std::string reason) {
+    StorageNotice notice;
+    notice.kind = Kind::cannotOpen;
+    notice.folder = std::move(folder);
+    notice.reason = std::move(reason);
+    return notice;
+}
+
 std::string StorageNotice::text() const {
     switch (kind) {
     case Kind::cannotSave:
@@ -106,6 +119,8 @@ std::string StorageNotice::text() const {
         return imagesDroppedText(dropped);
     case Kind::folderReadOnly:
         return folderReadOnlyText(folder, unshownChanges);
+    case Kind::cannotOpen:
+        return cannotOpenText(folder, reason);
     case Kind::movedAside:
         break;
     }

@@ -16,12 +16,14 @@ struct StorageNotice {
         imagesHeld,     // image files cannot be written; the images are kept and written later
         imagesDropped,  // images kept for later went beyond their memory budget
         folderReadOnly, // the history's folder takes no file: shown read-only, copies in memory
+        cannotOpen,     // no history could be opened at all: copies live in memory until the end
     };
     Kind kind = Kind::cannotSave;
     StorageFault fault;       // cannotSave, imagesHeld
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped
-    std::string folder;       // folderReadOnly, movedAside: the history's folder
+    std::string folder;       // folderReadOnly, movedAside, cannotOpen: the history's folder
+    std::string reason;       // cannotOpen: why, as the user reads it
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
 
@@ -29,6 +31,8 @@ struct StorageNotice {
     static StorageNotice movedAsideFrom(std::string folder, HistoryRecovery recovery);
     // The history in `folder` opened read-only, its log's changes unshown or not.
     static StorageNotice readOnlyFolder(std::string folder, bool unshownChanges);
+    // The history in `folder` could not be opened, for `reason` ("its folder can't be written").
+    static StorageNotice openFailed(std::string folder, std::string reason);
 
     // The toast's text: "History can't be saved: disk full", and so on. A path it names stands
     // last, on a line of its own, so that a toast too narrow for it shortens it in its middle.

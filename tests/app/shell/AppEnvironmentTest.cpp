@@ -128,16 +128,24 @@ private slots:
         EnvironmentFixture f;
         // A file where the folder should be: creating it fails, and nothing may crash.
         std::ofstream(f.dir / "blocked") << "not a folder";
-        auto environment = f.make(f.dir / "blocked" / "tandle");
+        const auto folder = f.dir / "blocked" / "tandle";
+        auto environment = f.make(folder);
         QVERIFY(environment->store.items.get().empty());
-        environment->store.addText("still running", std::nullopt, std::nullopt);
-        QCOMPARE(environment->pasteStack.total(), 0);
-        // The copy is kept in memory and shown; the user is told it cannot be saved.
-        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
-        QCOMPARE(environment->store.pendingWriteCount(), std::size_t(1));
+        // Told at start, with why and where, before anything is copied.
         f.executor.runMain();
         QVERIFY(f.toasts.model().visible.get());
-        QVERIFY(f.toasts.model().message.get().startsWith("History can't be saved: "));
+        const QString told =
+            QStringLiteral("History can't be opened: a file stands where one of its parent "
+                           "folders should be. New copies are kept only until you quit:\n") +
+            QString::fromStdString(folder.string());
+        QCOMPARE(f.toasts.model().message.get(), told);
+        // A copy is kept in memory and shown, and tells nothing more.
+        environment->store.addText("still running", std::nullopt, std::nullopt);
+        f.executor.runMain();
+        QCOMPARE(environment->pasteStack.total(), 0);
+        QCOMPARE(environment->store.items.get().size(), std::size_t(1));
+        QCOMPARE(environment->store.pendingWriteCount(), std::size_t(1));
+        QCOMPARE(f.toasts.model().message.get(), told);
     }
 
     void unusableHistoryFileIsToldByAToastNamingWhereItWent() {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <optional>
 
 namespace tandle::test {
 namespace {
@@ -211,6 +212,61 @@ TEST_F(Durability, HistoryInAFolderThatTakesNoFileIsShownToldOnceAndCopiesStayIn
     EXPECT_EQ(told, atStart);
     EXPECT_EQ(storedCount(), 20);
 }
+
+struct UnopenableHistory {
+    const char* name;
+    std::string reason;
+};
+
+void PrintTo(const UnopenableHistory& history, std::ostream* out) {
+    *out << history.name;
+}
+
+class HistoryThatCannotBeOpened : public Durability,
+                                  public ::testing::WithParamInterface<UnopenableHistory> {};
+
+// No history at all can be opened there: the user is told at once, with the reason and the
+// folder, and a copy then adds no vaguer second notice; it is shown and kept in memory.
+TEST_P(HistoryThatCannotBeOpened, IsToldAtStartWithTheReasonAndTheFolder) {
+    const std::string name = GetParam().name;
+    std::filesystem::path root = dir / "tandle";
+    std::optional<ImmutableFolder> frozen;
+    if (name == "fileAtTheFoldersPlace") {
+        std::ofstream(root) << "not a folder";
+    } else if (name == "fileAtAParentsPlace") {
+        std::ofstream(dir / "data") << "not a folder";
+        root = dir / "data" / "tandle";
+    } else {
+        std::filesystem::create_directories(root);
+        frozen.emplace(root);
+        if (!frozen->isSet())
+            GTEST_SKIP() << "this file system has no immutable flag";
+    }
+    store = std::make_unique<HistoryStore>(root, HistoryStore::noLimit, executor, clock);
+    store->setStorageNoticeHandler(
+        [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
+    store->load();
+    const auto atStart = notices;
+    store->addText("copied all the same · 仍然复制", "org.example.editor", "Editor");
+    retry();
+
+    EXPECT_THAT(atStart,
+                ElementsAre("History can't be opened: " + GetParam().reason +
+                            ". New copies are kept only until you quit:\n" + root.string()));
+    EXPECT_EQ(notices, atStart);
+    EXPECT_THAT(textsOf(store->items.get()), ElementsAre("copied all the same · 仍然复制"));
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
+    store.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durability, HistoryThatCannotBeOpened,
+    ::testing::Values(
+        UnopenableHistory{"fileAtTheFoldersPlace", "a file stands where its folder should be"},
+        UnopenableHistory{"fileAtAParentsPlace",
+                          "a file stands where one of its parent folders should be"},
+        UnopenableHistory{"readOnlyFolderWithoutHistory", "its folder can't be written"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct KilledRun {
     const char* name;

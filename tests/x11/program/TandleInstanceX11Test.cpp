@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <list>
+#include <optional>
 
 using namespace tandle::test;
 
@@ -188,6 +189,49 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(std::filesystem::is_symlink(taken));
         QVERIFY(std::filesystem::is_empty(bait));
+    }
+
+    // No history can be opened there: the program still runs, and says why and where at once,
+    // not only at the first copy.
+    void historyThatCannotBeOpenedIsToldAtStart_data() {
+        QTest::addColumn<bool>("fileInTheWay");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("a file where the folder should be")
+            << true << QByteArray("a file stands where its folder should be");
+        QTest::newRow("a read-only folder without history")
+            << false << QByteArray("its folder can't be written");
+    }
+    void historyThatCannotBeOpenedIsToldAtStart() {
+        QFETCH(bool, fileInTheWay);
+        QFETCH(QByteArray, reason);
+        TempDir home;
+        const auto folder = home / "data" / "tandle";
+        std::optional<ImmutableFolder> frozen;
+        if (fileInTheWay) {
+            std::filesystem::create_directories(folder.parent_path());
+            std::ofstream(folder) << "not a folder";
+        } else {
+            std::filesystem::create_directories(folder);
+            frozen.emplace(folder);
+            if (!frozen->isSet())
+                QSKIP("this file system has no immutable flag");
+        }
+        Child trayer;
+        QVERIFY(startTrayer(trayer));
+        Child program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(program, home);
+        QVERIFY(program.waitForStarted());
+        QByteArray output;
+        const QByteArray told = "History can't be opened: " + reason +
+                                ". New copies are kept only until you quit:\n" +
+                                QByteArray::fromStdString(folder.string());
+        QVERIFY2(outputHolds(program, output, told), output.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(program.processId()), 20000);
+        QCOMPARE(program.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
     }
 
     void signalEndsTheProgramThroughItsEventLoop_data() {
