@@ -21,10 +21,10 @@ UserDefaults::~UserDefaults() = default;
 
 namespace {
 
-// Settings we wrote are text that reads as settings; anything else (random bytes, another
-// program's binary file) would be overwritten by the first setting saved. A file the user
-// edited may hold a line Qt does not take (a "#" comment, a line without "="): Qt then reports
-// a format error although it reads every setting, so the file is kept while any setting reads.
+// Settings we wrote are text; anything else (random bytes, another program's binary file) would
+// be overwritten by the first setting saved. Text is always ours to read: lines Qt does not take
+// (a "#" comment, a line without "=") make it report a format error, but a file of nothing else
+// is an empty one, and in a file with settings every setting still reads.
 bool isUnreadable(const QString& path) {
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
@@ -33,11 +33,9 @@ bool isUnreadable(const QString& path) {
     if (bytes.contains('\0'))
         return true;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return true;
-    QSettings probe(path, QSettings::IniFormat);
-    return probe.allKeys().isEmpty() && probe.status() == QSettings::FormatError;
+    // The decoder only decodes when its result is taken.
+    [[maybe_unused]] const QString text = utf8.decode(bytes);
+    return utf8.hasError();
 }
 
 } // namespace

@@ -22,9 +22,10 @@ public:
     explicit UserDefaults(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~UserDefaults() override;
 
-    // A file that cannot be settings of ours (NUL bytes, not UTF-8, or text in which no
-    // setting reads) is moved aside as a damaged history is ("<name>.unusable-<time>"), and the
-    // defaults are used. A line Qt does not take among readable settings leaves the file alone.
+    // A file that cannot be settings of ours (NUL bytes, or not UTF-8) is moved aside as a
+    // damaged history is ("<name>.unusable-<time>"), and the defaults are used. Lines Qt does
+    // not take (comments, lines without "=") leave the file alone: one of nothing else reads as
+    // empty. QSettings writes the whole file anew, without such lines, when a setting is saved.
     static std::unique_ptr<UserDefaults> openStandard();
     static std::unique_ptr<UserDefaults> openFile(const QString& iniPath);
 

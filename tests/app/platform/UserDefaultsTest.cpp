@@ -50,8 +50,6 @@ private slots:
         QTest::newRow("random bytes") << random;
         QTest::newRow("NUL in text") << QByteArray("[General]\nappTheme=dark\0\x01\x02", 27);
         QTest::newRow("not UTF-8") << QByteArray("[General]\nappTheme=\xff\xfe\xc3\n");
-        QTest::newRow("text in which no setting reads")
-            << QByteArray("Dear diary,\ntoday I copied a lot.\n# and pasted it all\n");
     }
 
     void unreadableFileIsMovedAsideAndTheDefaultsAreUsed() {
@@ -124,6 +122,39 @@ private slots:
         QCOMPARE(reopened->string("displayStyle"), QString("spotlight"));
         QCOMPARE(reopened->string("excludedAppsJSON"), excluded);
         QCOMPARE(reopened->string("appTheme"), QString("dark"));
+        const QStringList setAside =
+            QDir(QString::fromStdString(dir.path().string())).entryList({"d.ini.unusable-*"});
+        QVERIFY2(setAside.isEmpty(), qPrintable(setAside.join(' ')));
+    }
+
+    // Qt reports a format error for such a file, yet it holds no setting to lose: it is an
+    // empty settings file, not a damaged one.
+    void fileWithoutSettingsReadsAsEmptyAndStays_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("hash comments")
+            << QByteArray("# my settings · мои настройки\n# the spotlight one day\n");
+        QTest::newRow("semicolon comment") << QByteArray("; nothing set yet\n");
+        QTest::newRow("lines without equals sign")
+            << QByteArray("Dear diary,\ntoday I copied a lot.\n# and pasted it all\n");
+        QTest::newRow("group with a comment only") << QByteArray("[General]\n# later\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void fileWithoutSettingsReadsAsEmptyAndStays() {
+        QFETCH(QByteArray, text);
+        test::TempDir dir;
+        const QString path = QString::fromStdString((dir / "d.ini").string());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        auto defaults = UserDefaults::openFile(path);
+        QVERIFY2(defaults->setAsidePath().isEmpty(), qPrintable(defaults->setAsidePath()));
+        QVERIFY(defaults->setAsideNotice().isEmpty());
+        QCOMPARE(defaults->string("displayStyle", "popover"), QString("popover"));
+        defaults->set("appTheme", "dark");
+        defaults->sync();
+        QCOMPARE(UserDefaults::openFile(path)->string("appTheme"), QString("dark"));
         const QStringList setAside =
             QDir(QString::fromStdString(dir.path().string())).entryList({"d.ini.unusable-*"});
         QVERIFY2(setAside.isEmpty(), qPrintable(setAside.join(' ')));
