@@ -7,22 +7,15 @@
 //   MonitorCpuBench                         the benchmarks
 //   MonitorCpuBench --monitor-host FOLDER   our monitor alone, as the benchmarks start it
 
-#include "core/store/HistoryStore.h"
-#include "core/support/Clock.h"
+#include "MonitorHost.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
-#include "tandle/platform/DesktopEntry.h"
-#include "tandle/platform/FrontmostApplicationX11.h"
-#include "tandle/platform/QtExecutor.h"
-#include "tandle/platform/UserDefaults.h"
-#include "tandle/platform/X11Clipboard.h"
-#include "tandle/system/ClipboardMonitor.h"
-#include "tandle/toast/ToastPresenter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -33,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,28 +38,6 @@ namespace {
 constexpr int copies = 100;
 constexpr int copyGapMs = 600;
 constexpr int idleSeconds = 30;
-
-int runHost(const char* folder, int argc, char** argv) {
-    QApplication app(argc, argv);
-    QtExecutor executor(&app);
-    const std::filesystem::path root(folder);
-    auto defaults = UserDefaults::openFile(QString::fromStdString((root / "s.ini").string()));
-    HistoryStore store(root / "history", HistoryStore::noLimit, executor, SystemClock::shared());
-    store.load();
-    X11Clipboard clipboard;
-    FrontmostApplicationX11 frontmost(DesktopEntries(QStringList{}, QString()));
-    ToastPresenter toasts(executor);
-    ClipboardMonitor monitor(store, clipboard, frontmost, *defaults, toasts, executor,
-                             SystemClock::shared());
-    store.onInsert = [&store] {
-        std::printf("recorded %lld\n", static_cast<long long>(store.totalCount()));
-        std::fflush(stdout);
-    };
-    monitor.start();
-    std::printf("ready\n");
-    std::fflush(stdout);
-    return app.exec();
-}
 
 // User and system time of `pid` and every process below it, finished children included.
 double cpuSeconds(pid_t pid) {
@@ -118,31 +90,17 @@ struct Manager {
 
 class TandleManager final : public Manager {
 public:
-    bool start() override {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QCoreApplication::applicationFilePath(),
-                       {"--monitor-host", QString::fromStdString(dir_.path().string())});
-        return process_.waitForReadyRead(10000) && process_.readLine().startsWith("ready");
-    }
-    pid_t pid() const override { return static_cast<pid_t>(process_.processId()); }
+    bool start() override { return host_.start(); }
+    pid_t pid() const override { return host_.pid(); }
     int recorded() override {
-        while (process_.waitForReadyRead(50) || process_.canReadLine())
-            while (process_.canReadLine()) {
-                const QByteArray line = process_.readLine().trimmed();
-                if (line.startsWith("recorded "))
-                    count_ = line.mid(9).toInt();
-            }
-        return count_;
+        host_.collect(std::chrono::milliseconds(50));
+        return static_cast<int>(host_.total());
     }
-    void stop() override {
-        process_.kill();
-        process_.waitForFinished();
-    }
+    void stop() override { host_.stop(); }
 
 private:
     test::TempDir dir_;
-    QProcess process_;
-    int count_ = 0;
+    bench::MonitorHostProcess host_{dir_.path()};
 };
 
 class CopyqManager final : public Manager {
@@ -270,7 +228,7 @@ void idle(benchmark::State& state, const std::string& name) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[1]) == "--monitor-host")
-        return runHost(argv[2], argc, argv);
+        return bench::runMonitorHost(argv[2], argc, argv);
     test::XvfbServer xvfb;
     if (!xvfb.running()) {
         std::fprintf(stderr, "Xvfb did not start\n");
