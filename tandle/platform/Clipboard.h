@@ -37,6 +37,10 @@ struct ClipboardContents {
     QString otherImageType;        // its MIME type, e.g. "image/jpeg"
     std::optional<QString> string; // the plain text; missing when none is offered
     bool timedOut = false;         // the owner did not answer everything before the deadline
+    // The clipboard changed hands while it was read: what came may mix two copies (the types of
+    // one, the text of the next), so nothing of it is kept. The change moves the count like any
+    // other.
+    bool superseded = false;
 };
 
 // What one write puts on the clipboard, as one item with several representations. Text alone,

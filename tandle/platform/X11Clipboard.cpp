@@ -28,6 +28,27 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
                 ++changeCount_;
                 announceChange();
             });
+    // Connected ahead, so that even the first copy is read at once.
+    if (readsOverX_)
+        readers_.start([this] { keepReader(takeReader()); });
+}
+
+std::unique_ptr<X11ClipboardReader> X11Clipboard::takeReader() {
+    {
+        std::lock_guard lock(spareMutex_);
+        if (spare_)
+            return std::move(spare_);
+    }
+    return std::make_unique<X11ClipboardReader>(display_.isEmpty() ? nullptr
+                                                                   : display_.constData());
+}
+
+void X11Clipboard::keepReader(std::unique_ptr<X11ClipboardReader> reader) {
+    if (!reader->reusable())
+        return;
+    std::lock_guard lock(spareMutex_);
+    if (!spare_)
+        spare_ = std::move(reader);
 }
 
 bool X11Clipboard::serverHasXFixes() {
@@ -80,9 +101,11 @@ void X11Clipboard::readContents(std::chrono::milliseconds timeout, ReadDone done
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    readers_.start([this, deadline, display = display_, done = std::move(done)]() mutable {
-        X11ClipboardReader reader(display.isEmpty() ? nullptr : display.constData());
-        deliver(std::move(done), reader.read(deadline));
+    readers_.start([this, deadline, done = std::move(done)]() mutable {
+        std::unique_ptr<X11ClipboardReader> reader = takeReader();
+        ClipboardContents contents = reader->read(deadline);
+        keepReader(std::move(reader));
+        deliver(std::move(done), std::move(contents));
     });
 }
 

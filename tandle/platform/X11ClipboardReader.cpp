@@ -1,6 +1,7 @@
 #include "tandle/platform/X11ClipboardReader.h"
 
 #include "core/support/Log.h"
+#include "tandle/platform/X11OwnerChangeWatch.h"
 
 #include <QSet>
 #include <cstring>
@@ -32,8 +33,11 @@ constexpr const char* passwordManagerHint = "x-kde-passwordManagerHint";
 const char* const textTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
                                    "STRING"};
 
-// Waits for the next event until the deadline. Null on timeout or a broken connection.
-EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline) {
+// Waits for the next event until the deadline. Null on timeout or a broken connection, and,
+// given a watch, as soon as the clipboard changes hands: the old owner's answer would not be
+// taken, and it may never come.
+EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline,
+                   X11OwnerChangeWatch* watch = nullptr) {
     for (;;) {
         if (xcb_generic_event_t* e = xcb_poll_for_event(c))
             return EventPtr(e, &std::free);
@@ -43,8 +47,11 @@ EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline) {
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return EventPtr(nullptr, &std::free);
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)) + 1);
+        pollfd p[2] = {{xcb_get_file_descriptor(c), POLLIN, 0},
+                       {watch ? watch->descriptor() : -1, POLLIN, 0}};
+        poll(p, 2, static_cast<int>(std::min<long long>(left.count(), 1000)) + 1);
+        if (p[1].revents != 0 && watch->ownerChanged())
+            return EventPtr(nullptr, &std::free);
     }
 }
 
@@ -65,10 +72,18 @@ X11ClipboardReader::X11ClipboardReader(const char* display) {
     window_ = window;
     clipboard_ = atom("CLIPBOARD");
     incr_ = atom("INCR");
+    // Restarted at each reading, before its first request.
+    ownerWatch_ = std::make_unique<X11OwnerChangeWatch>(display);
 }
 
 X11ClipboardReader::~X11ClipboardReader() {
     xcb_disconnect(connection_);
+}
+
+bool X11ClipboardReader::ownerChanged() {
+    if (!superseded_ && ownerWatch_ && ownerWatch_->ownerChanged())
+        superseded_ = true;
+    return superseded_;
 }
 
 std::uint32_t X11ClipboardReader::atom(const QString& name) {
@@ -102,7 +117,7 @@ std::optional<QStringList> X11ClipboardReader::targets(Deadline deadline) {
 }
 
 std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Deadline deadline) {
-    if (!connected() || timedOut_)
+    if (!connected() || timedOut_ || superseded_)
         return std::nullopt;
     oversized_ = false;
     const std::uint32_t targetAtom = atom(target);
@@ -110,7 +125,11 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Dea
     xcb_delete_property(connection_, window_, property);
     xcb_convert_selection(connection_, window_, clipboard_, targetAtom, property, XCB_CURRENT_TIME);
     xcb_flush(connection_);
-    if (waitForSelectionNotify(targetAtom, deadline) == 0)
+    const std::uint32_t answered = waitForSelectionNotify(targetAtom, deadline);
+    // Asked now, the watch has heard of every change of owner the server made before it passed
+    // our request on; without one, the answer is the copy's we began with. An incremental
+    // transfer goes on from that owner, whoever owns the clipboard by then.
+    if (ownerChanged() || answered == 0)
         return std::nullopt;
     std::uint32_t type = 0;
     std::optional<QByteArray> data = takeProperty(property, &type);
@@ -128,9 +147,12 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Dea
 
 std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target, Deadline deadline) {
     for (;;) {
-        EventPtr event = nextEvent(connection_, deadline);
+        EventPtr event = nextEvent(connection_, deadline, ownerWatch_.get());
         if (!event) {
-            timedOut_ = true;
+            abandoned_ = true;
+            // A wait that a change of owner cut short did not run into the deadline.
+            if (!ownerChanged() || std::chrono::steady_clock::now() >= deadline)
+                timedOut_ = true;
             return 0;
         }
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
@@ -144,8 +166,10 @@ std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target, D
 
 bool X11ClipboardReader::waitForNewValue(std::uint32_t property, Deadline deadline) {
     for (;;) {
+        // The rest of an answer already begun: the next owner does not cut it short.
         EventPtr event = nextEvent(connection_, deadline);
         if (!event) {
+            abandoned_ = true;
             timedOut_ = true;
             return false;
         }
@@ -200,8 +224,10 @@ std::optional<QByteArray> X11ClipboardReader::readIncrementally(std::uint32_t pr
             return std::nullopt;
         std::uint32_t type = 0;
         std::optional<QByteArray> chunk = takeProperty(property, &type, data.size());
-        if (oversized_)
+        if (oversized_) {
+            abandoned_ = true;
             return std::nullopt; // the sender's further chunks go unread
+        }
         if (!chunk)
             continue; // the notice of our own deletion, or a chunk not yet written
         if (chunk->isEmpty())
@@ -235,7 +261,26 @@ QList<QUrl> X11ClipboardReader::parseFileUrls(const QByteArray& uriList) {
     return urls;
 }
 
+void X11ClipboardReader::begin() {
+    timedOut_ = false;
+    superseded_ = false;
+    if (!connected())
+        return;
+    // Once the server has answered, every notice about our window that an earlier reading
+    // caused (its deletions of our property) has arrived, and is of no use.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(connection_))
+        std::free(stale);
+    if (ownerWatch_)
+        ownerWatch_->restart();
+}
+
+bool X11ClipboardReader::reusable() const {
+    return connected() && !abandoned_ && !xcb_connection_has_error(connection_);
+}
+
 ClipboardContents X11ClipboardReader::read(Deadline deadline) {
+    begin();
     ClipboardContents contents;
     const std::optional<QStringList> offered = targets(deadline);
     if (offered) {
@@ -276,6 +321,11 @@ ClipboardContents X11ClipboardReader::read(Deadline deadline) {
         }
     }
     contents.timedOut = timedOut_;
+    if (superseded_) {
+        contents = ClipboardContents();
+        contents.superseded = true;
+        contents.timedOut = timedOut_;
+    }
     return contents;
 }
 

@@ -8,15 +8,20 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct xcb_connection_t;
 
 namespace tandle {
 
+class X11OwnerChangeWatch;
+
 // Reads another client's CLIPBOARD selection over an X connection of its own, so an owner that
-// never answers costs this reader its deadline and nothing else. One reader serves one reading
-// on one thread; make a new one for the next reading.
+// never answers costs this reader its deadline and nothing else. What a reading takes comes from
+// one owner: once the clipboard has changed hands since the reading began, it asks for nothing
+// more and the reading is superseded. Used by one thread at a time; a reader that is still
+// reusable() serves the next reading too, without connecting again.
 class X11ClipboardReader {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -34,8 +39,12 @@ public:
     void setMaxFormatBytes(qsizetype bytes) { maxFormatBytes_ = bytes; }
 
     // The whole reading in the order a copy is examined: types, file URLs, image data (only
-    // without file URLs), text. What has not arrived by the deadline is left out.
+    // without file URLs), text. What has not arrived by the deadline is left out; a superseded
+    // reading holds nothing but that sign.
     ClipboardContents read(Deadline deadline);
+    // Whether the next reading may use this reader: no answer of an owner is still on its way
+    // to it, as after a request given up at the deadline.
+    bool reusable() const;
 
     // The targets the owner offers, as it names them; nothing without an owner or an answer.
     std::optional<QStringList> targets(Deadline deadline);
@@ -45,6 +54,9 @@ public:
 
     // Whether a request of this reader ran into its deadline.
     bool timedOut() const { return timedOut_; }
+    // Whether the clipboard changed hands before an answer of its owner came in (or before the
+    // deadline, for an answer that never came). Answers that come afterwards are not taken.
+    bool superseded() const { return superseded_; }
 
     // The offered targets as the clipboard layer reports them: the selection protocol's
     // pseudo-targets dropped, the password-manager hint shown as the concealed type.
@@ -53,7 +65,11 @@ public:
     static QList<QUrl> parseFileUrls(const QByteArray& uriList);
 
 private:
+    // Starts a reading afresh: what earlier ones left behind is dropped, the watch restarted.
+    void begin();
     std::uint32_t atom(const QString& name);
+    // Asks whether the clipboard has changed hands; true (and superseded from then on) if so.
+    bool ownerChanged();
     // Waits for a SelectionNotify for `target`; returns its property, 0 on refusal or timeout.
     std::uint32_t waitForSelectionNotify(std::uint32_t target, Deadline deadline);
     bool waitForNewValue(std::uint32_t property, Deadline deadline);
@@ -69,7 +85,10 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
     std::uint32_t incr_ = 0;
+    std::unique_ptr<X11OwnerChangeWatch> ownerWatch_;
     bool timedOut_ = false;
+    bool superseded_ = false;
+    bool abandoned_ = false; // a request or a transfer was given up with its answer still due
     bool oversized_ = false; // the format being read went beyond the cap
     qsizetype maxFormatBytes_ = defaultMaxFormatBytes;
 };

@@ -86,7 +86,8 @@ ClipboardMonitor::~ClipboardMonitor() {
 void ClipboardMonitor::start() {
     ++pollGeneration_;
     quietPolls_ = 0;
-    if (pasteboard_.reportsChanges()) {
+    noticesExamine_ = pasteboard_.reportsChanges();
+    if (noticesExamine_) {
         pasteboard_.setChangeNotice([this] { changeNoticed(); });
         polling_ = false;
         // A change between construction and start was announced to nobody.
@@ -101,10 +102,24 @@ void ClipboardMonitor::start() {
 // starts it, so no change can fall between the loop's last look and its rest.
 void ClipboardMonitor::changeNoticed() {
     quietPolls_ = 0;
+    examineSoon();
     if (polling_)
         return;
     polling_ = true;
     scheduleNextPoll(++pollGeneration_);
+}
+
+void ClipboardMonitor::examineSoon() {
+    if (examineQueued_)
+        return;
+    examineQueued_ = true;
+    std::weak_ptr<char> alive = alive_;
+    executor_.postMain([this, alive] {
+        if (alive.expired())
+            return;
+        examineQueued_ = false;
+        checkPasteboard();
+    });
 }
 
 void ClipboardMonitor::scheduleNextPoll(std::uint64_t generation) {
@@ -147,24 +162,37 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
     }
     lastChangeCount_ = count;
     readPending_ = true;
-    // The application that copied is the one in front now, when the change is seen; a slow
-    // owner may take seconds to answer, and by then the user may be elsewhere.
-    Source source;
-    if (auto front = frontmost_.current()) {
-        source.bundleID = utf8(front->bundleId);
-        source.name = utf8(front->name);
-    }
+    // The owner is asked first, so that the lookup below, which waits on the X server, does not
+    // delay the reading of a copy that the next one may soon replace.
+    auto source = std::make_shared<Source>();
     std::weak_ptr<char> alive = alive_;
     pasteboard_.readContents(readDeadline,
-                             [this, alive, count, source = std::move(source),
+                             [this, alive, count, source,
                               finished = std::move(finished)](ClipboardContents contents) {
                                  if (alive.expired())
                                      return;
-                                 readPending_ = false;
-                                 examine(contents, count, source);
+                                 readFinished(contents, count, *source);
                                  if (finished)
                                      finished();
                              });
+    // The application that copied is the one in front now, when the change is seen; a slow
+    // owner may take seconds to answer, and by then the user may be elsewhere.
+    if (auto front = frontmost_.current()) {
+        source->bundleID = utf8(front->bundleId);
+        source->name = utf8(front->name);
+    }
+}
+
+void ClipboardMonitor::readFinished(ClipboardContents& contents, std::int64_t count,
+                                    const Source& source) {
+    readPending_ = false;
+    if (contents.superseded)
+        Log::debug(clipboardLog, "Pasteboard changed hands while it was read");
+    else
+        examine(contents, count, source);
+    // A change noticed while the reading ran is examined now, not at the next poll.
+    if (noticesExamine_ && pasteboard_.changeCount() != lastChangeCount_)
+        examineSoon();
 }
 
 void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
@@ -279,7 +307,8 @@ void ClipboardMonitor::syncAfterOwnWrite() {
         return;
     std::weak_ptr<char> alive = alive_;
     pasteboard_.readContents(readDeadline, [this, alive](ClipboardContents contents) {
-        if (alive.expired())
+        // A superseded reading's change reports its own preview when it is examined.
+        if (alive.expired() || contents.superseded)
             return;
         const bool hasImage = !contents.png.isEmpty() || !contents.tiff.isEmpty() ||
                               imageConversion::isReadableImage(contents.otherImage);

@@ -28,8 +28,11 @@ class UserDefaults;
 
 // Notices what the user copies: polls the clipboard's change count every 0.5 s on the main
 // thread and records what passes the capture rules, files first, else an image, else the text.
-// Where the clipboard announces its changes, the poll runs only after a notice and rests again
-// once the count has stood still for a while, so an idle program is never woken by it.
+// Where the clipboard announces its changes, each change is also examined as soon as its notice
+// is handled, so a copy that the next replaces within half a second still gets its row; the
+// poll then runs only after a notice and rests again once the count has stood still for a
+// while, so an idle program is never woken by it. Notice and poll share one count: a change is
+// read once, by whichever looks first.
 // It also writes items back (copyItem, copyItems) and adopts its own writes so they are never
 // recorded. Main thread only. The writers live in ClipboardMonitorWriters.cpp.
 class ClipboardMonitor {
@@ -64,7 +67,8 @@ public:
     // Whether a poll is scheduled or under way (false while resting between notices).
     bool isPolling() const { return polling_; }
     // One examination; `finished` runs once it is over (at once when nothing changed). The
-    // loop waits for it before it sleeps again, so examinations never overlap.
+    // loop waits for it before it sleeps again, so examinations never overlap. While a reading
+    // is under way it does nothing: the reading's end looks again when the count moved.
     void checkPasteboard(std::function<void()> finished = {});
     // Adopts the current change count as seen and reports the new contents' preview.
     void syncAfterOwnWrite();
@@ -101,6 +105,12 @@ private:
     void scheduleNextPoll(std::uint64_t generation);
     void pollFinished(std::uint64_t generation);
     void changeNoticed();
+    // Examines the clipboard once the present turn of the main queue is over: a write of ours
+    // adopts its change within that turn, so its notice finds nothing new.
+    void examineSoon();
+    // The end of a reading for change `count`: examines it unless the clipboard changed hands
+    // meanwhile, and looks again at once when the count has moved since.
+    void readFinished(ClipboardContents& contents, std::int64_t count, const Source& source);
     // Steps 2 to 15 of an examination, on the contents read for change `count`; `source` was in
     // front when the change was seen.
     // A text taken for the history is let go of on the way, so a large one is not held twice.
@@ -126,6 +136,8 @@ private:
     int conversions_ = 0;
     bool polling_ = false;
     int quietPolls_ = 0;
+    bool noticesExamine_ = false; // started over a clipboard that announces its changes
+    bool examineQueued_ = false;
     // Scheduled steps and reads hold this weakly: once the monitor is gone they do nothing.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

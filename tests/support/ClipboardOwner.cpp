@@ -10,7 +10,8 @@
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
 // --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
 // --report prints "sent TARGET" once the data of an offered target has been handed over, so a
-// test knows that the reader has it.
+// test knows that the reader has it, and "ignored TARGET" once a request it leaves unanswered
+// has come, so a test knows that the reader waits for it.
 
 #include <xcb/xcb.h>
 
@@ -122,6 +123,10 @@ int main(int argc, char** argv) {
                                                              : std::string();
             if (ignored.count(name)) {
                 // Never answer, as a hung application would.
+                if (report) {
+                    std::printf("ignored %s\n", name.c_str());
+                    std::fflush(stdout);
+                }
             } else if (r.target == targets) {
                 std::vector<xcb_atom_t> list{targets, timestamp};
                 for (const auto& offer : offers)

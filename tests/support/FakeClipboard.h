@@ -9,8 +9,9 @@ namespace tandle::test {
 
 // A clipboard held in memory. Other applications' copies are simulated with simulateCopy; our
 // own clears and writes are recorded in order. Reads are answered, as the real one does, only
-// later: when the test calls answerReads. With `reports` set it announces every change, as the
-// X clipboard does where the server has XFIXES.
+// later: when the test calls answerReads; a read that a change overtook in between answers as
+// superseded, as the real one does. With `reports` set it announces every change, as the X
+// clipboard does where the server has XFIXES.
 class FakeClipboard final : public Clipboard {
 public:
     ClipboardContents contents; // what a read returns now
@@ -28,12 +29,16 @@ public:
         announceChange();
     }
 
-    // Delivers every pending read with the contents as they are now; returns how many.
+    // Delivers every pending read with the contents as they are now (superseded for a read
+    // asked before the last change); returns how many.
     std::size_t answerReads() {
         auto pending = std::move(pending_);
         pending_.clear();
-        for (auto& done : pending)
-            done(contents);
+        for (auto& [askedAt, done] : pending) {
+            ClipboardContents answer;
+            answer.superseded = true;
+            done(askedAt == count ? contents : answer);
+        }
         return pending.size();
     }
     std::size_t pendingReads() const { return pending_.size(); }
@@ -41,7 +46,7 @@ public:
     std::int64_t changeCount() const override { return count; }
     void readContents(std::chrono::milliseconds timeout, ReadDone done) override {
         readTimeouts.push_back(timeout);
-        pending_.push_back(std::move(done));
+        pending_.emplace_back(count, std::move(done));
     }
     void clear() override {
         record.emplace_back(std::nullopt);
@@ -81,7 +86,7 @@ public:
     }
 
 private:
-    std::vector<ReadDone> pending_;
+    std::vector<std::pair<std::int64_t, ReadDone>> pending_; // the count when asked, the answer
 };
 
 } // namespace tandle::test

@@ -19,6 +19,13 @@ struct NoticeFixture : MonitorFixture {
     std::optional<std::string> newest() const {
         return store.items.get().empty() ? std::nullopt : store.items.get().front().text;
     }
+    // The texts of the history, newest first.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> all;
+        for (const auto& item : store.items.get())
+            all.push_back(item.text.value_or(""));
+        return all;
+    }
     // Enough quiet polls for the loop to rest.
     void settle() {
         for (int i = 0; i < ClipboardMonitor::quietPollsBeforeRest; ++i)
@@ -28,8 +35,9 @@ struct NoticeFixture : MonitorFixture {
 
 } // namespace
 
-// The poll driven by change notices: it sleeps while nothing changes, yet records exactly what
-// the plain poll records.
+// A clipboard that announces its changes: each change is examined on its notice, the poll wakes
+// with it and sleeps again while nothing changes, and notice and poll never read one change
+// twice.
 class ClipboardMonitorNoticeTest : public QObject {
     Q_OBJECT
 
@@ -42,21 +50,59 @@ private slots:
         QVERIFY(f.clipboard.readTimeouts.empty());
     }
 
-    void burstWithinHalfASecondIsRecordedOnceAsItsLastCopy() {
+    // Copies each replaced a tenth of a second later, long before the first poll.
+    void eachCopyOfAQuickSuccessionIsReadOnItsNotice() {
         NoticeFixture f;
-        f.clipboard.simulateCopy(MonitorFixture::text("one"));
-        f.executor.advance(0.2);
-        f.clipboard.simulateCopy(MonitorFixture::text("two"));
-        f.executor.advance(0.2);
-        f.clipboard.simulateCopy(MonitorFixture::text("three · ثلاثة · 🌱"));
-        f.executor.advance(0.1);
-        f.clipboard.answerReads();
-        f.executor.drain();
-        QCOMPARE(f.store.items.get().size(), std::size_t(1));
-        QCOMPARE(f.newest(), std::optional<std::string>("three · ثلاثة · 🌱"));
+        for (const char* copy : {"one", "two", "three · ثلاثة · 🌱"}) {
+            f.clipboard.simulateCopy(MonitorFixture::text(QString::fromUtf8(copy)));
+            f.executor.drain();
+            QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+            f.executor.advance(0.1);
+        }
+        QCOMPARE(f.texts(), (std::vector<std::string>{"three · ثلاثة · 🌱", "two", "one"}));
+        QCOMPARE(f.previews.size(), std::size_t(3));
     }
 
-    void loopRestsAfterQuietPollsAndACopyAfterALongIdleIsRecorded() {
+    // The notice's reading is still out when the poll looks: the poll leaves the change to it,
+    // and later polls find it seen.
+    void changeReadOnItsNoticeIsNotReadAgainByThePoll() {
+        NoticeFixture f;
+        f.clipboard.simulateCopy(MonitorFixture::text("read once"));
+        f.executor.drain();
+        QCOMPARE(f.clipboard.pendingReads(), std::size_t(1));
+        f.executor.advance(ClipboardMonitor::pollInterval);
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        f.settle();
+        QVERIFY(!f.monitor->isPolling());
+        QCOMPARE(f.clipboard.readTimeouts.size(), std::size_t(1));
+        QCOMPARE(f.texts(), std::vector<std::string>{"read once"});
+        QCOMPARE(f.previews.size(), std::size_t(1));
+    }
+
+    // What was read across a change may mix two copies (a plain copy's types, a password's
+    // text): it is not examined, and the change that overtook it is read as soon as the reading
+    // ends, not at the next poll, and judged by its own types.
+    void copyThatOvertakesAReadingIsReadAsSoonAsItEnds() {
+        NoticeFixture f;
+        f.clipboard.simulateCopy(MonitorFixture::text("plain words"));
+        f.executor.drain();
+        f.clipboard.simulateCopy(
+            MonitorFixture::text("hunter2", {"UTF8_STRING", "org.nspasteboard.ConcealedType"}));
+        f.executor.drain();
+        QCOMPARE(f.clipboard.pendingReads(), std::size_t(1)); // one reading at a time
+        f.clipboard.answerReads();                            // overtaken
+        f.executor.drain();
+        QVERIFY(f.previews.empty());
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.executor.now(), 0.0);
+        QCOMPARE(f.previews, std::vector<PasteboardPreview>{PasteboardPreview::other()});
+        QVERIFY(f.store.items.get().empty());
+        QCOMPARE(f.clipboard.readTimeouts.size(), std::size_t(2));
+    }
+
+    void loopRestsAfterQuietPollsAndACopyAfterALongIdleIsReadAtOnce() {
         NoticeFixture f;
         f.clipboard.simulateCopy(MonitorFixture::text("first"));
         f.poll();
@@ -67,11 +113,14 @@ private slots:
         f.executor.advance(24 * 3600);
         f.clipboard.simulateCopy(MonitorFixture::text("after a day"));
         QVERIFY(f.monitor->isPolling());
-        f.executor.advance(0.49);
-        QCOMPARE(f.clipboard.pendingReads(), std::size_t(0)); // the cadence stays 0.5 s
+        f.executor.drain();
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.texts(), (std::vector<std::string>{"after a day", "first"}));
+        // The poll woken with it keeps its cadence, and finds the change seen.
+        QCOMPARE(f.executor.pendingDelayed(), std::size_t(1));
         f.poll();
-        QCOMPARE(f.store.items.get().size(), std::size_t(2));
-        QCOMPARE(f.newest(), std::optional<std::string>("after a day"));
+        QCOMPARE(f.clipboard.readTimeouts.size(), std::size_t(2));
     }
 
     void copyDuringAQuietStretchKeepsTheLoopAwake() {
@@ -88,6 +137,7 @@ private slots:
         QCOMPARE(f.newest(), std::optional<std::string>("b"));
     }
 
+    // An owner that takes its time holds up no later copy for longer than its reading lasts.
     void copyWhileAReadIsPendingIsRecordedOnceTheReadEnds() {
         NoticeFixture f;
         f.clipboard.simulateCopy(MonitorFixture::text("slow"));
@@ -98,9 +148,12 @@ private slots:
         QVERIFY(f.monitor->isPolling());
         f.clipboard.answerReads();
         f.executor.drain();
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.texts(), std::vector<std::string>{"meanwhile"});
         f.clipboard.simulateCopy(MonitorFixture::text("later"));
         f.poll();
-        QCOMPARE(f.newest(), std::optional<std::string>("later"));
+        QCOMPARE(f.texts(), (std::vector<std::string>{"later", "meanwhile"}));
     }
 
     void ownWriteWakesTheLoopButIsNotRecorded() {

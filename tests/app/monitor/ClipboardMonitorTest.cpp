@@ -206,12 +206,13 @@ private slots:
         f.executor.advance(5.0); // the owner has not answered yet
         QCOMPARE(f.clipboard.pendingReads(), std::size_t(1));
         QCOMPARE(f.clipboard.readTimeouts.size(), std::size_t(1));
-        f.clipboard.answerReads(); // delivers what the clipboard holds by then
+        f.clipboard.answerReads(); // overtaken by the newer copy: nothing of it is kept
         f.executor.drain();
+        QVERIFY(f.store.items.get().empty());
         f.clipboard.simulateCopy(MonitorFixture::text("after"));
         f.poll();
         QCOMPARE(f.clipboard.readTimeouts.size(), std::size_t(2));
-        QCOMPARE(f.store.items.get().size(), std::size_t(2));
+        QCOMPARE(f.store.items.get().size(), std::size_t(1));
         QCOMPARE(f.store.items.get().front().text, std::optional<std::string>("after"));
     }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -274,9 +275,10 @@ private slots:
         QVERIFY(sentinelRecorded(0));
     }
 
-    // The server's ownership notices drive the poll; its timer runs on a manual executor here so
-    // the test decides when half a second has passed.
-    void noticesWakeThePollWhichCollapsesABurstAndThenRests() {
+    // The server's ownership notices start an examination of each copy and wake the poll. The
+    // monitor runs on a manual executor here, so the test decides when its steps run and when
+    // half a second has passed: each copy is recorded with no time passing at all.
+    void noticesExamineEachCopyAndThePollRestsAfterwards() {
         QVERIFY(clipboard_->reportsChanges());
         ManualExecutor timer;
         monitor_ = std::make_unique<ClipboardMonitor>(*store_, *clipboard_, *frontmost_, *defaults_,
@@ -285,14 +287,19 @@ private slots:
         QVERIFY(!monitor_->isPolling());
         QCOMPARE(timer.pendingDelayed(), std::size_t(0));
 
-        const std::int64_t before = clipboard_->changeCount();
-        for (const char* text : {"one", "two", "три"})
-            QVERIFY(otherCopies({"--offer", "UTF8_STRING", text}));
-        QVERIFY(QTest::qWaitFor([&] { return clipboard_->changeCount() >= before + 3; }, waitMs));
+        const char* const copies[] = {"one", "two", "три"};
+        for (std::size_t i = 0; i < std::size(copies); ++i) {
+            QVERIFY(otherCopies({"--offer", "UTF8_STRING", copies[i]}));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    timer.drain();
+                    return recorded() == i + 1;
+                },
+                waitMs));
+            QCOMPARE(store_->items.get().front().text, std::optional<std::string>(copies[i]));
+        }
         QVERIFY(monitor_->isPolling());
-        timer.advance(ClipboardMonitor::pollInterval);
-        QVERIFY(QTest::qWaitFor([&] { return recorded() == 1; }, waitMs));
-        QCOMPARE(store_->items.get().front().text, std::optional<std::string>("три"));
+        QCOMPARE(timer.now(), 0.0);
 
         // Quiet looks, then rest: an idle hour schedules nothing.
         for (int i = 0; i < ClipboardMonitor::quietPollsBeforeRest; ++i) {
@@ -304,12 +311,28 @@ private slots:
         QCOMPARE(timer.pendingDelayed(), std::size_t(0));
 
         QVERIFY(xclipCopies("after a long idle · 🌙"));
-        QVERIFY(QTest::qWaitFor([&] { return monitor_->isPolling(); }, waitMs));
-        timer.advance(ClipboardMonitor::pollInterval);
-        QVERIFY(QTest::qWaitFor([&] { return recorded() == 2; }, waitMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                timer.drain();
+                return recorded() == 4;
+            },
+            waitMs));
         QCOMPARE(store_->items.get().front().text,
                  std::optional<std::string>("after a long idle · 🌙"));
         monitor_.reset(); // before the manual executor it schedules on
+    }
+
+    // The owner says each time it hands its text over: the notice's examination reads it, and
+    // the poll, which looks until it rests, never asks again.
+    void copyReadOnItsNoticeIsNotReadAgainByThePoll() {
+        startMonitor();
+        QVERIFY(otherCopies({"--report", "--offer", "UTF8_STRING", "read once · 一度"}));
+        QTRY_COMPARE_WITH_TIMEOUT(int(recorded()), 1, waitMs);
+        // The poll woken by the notice rests only after several looks that found nothing new.
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor_->isPolling(), waitMs);
+        const QByteArray said = others_.back()->readAll();
+        QCOMPARE(said.count("sent UTF8_STRING"), 1);
+        QCOMPARE(int(recorded()), 1);
     }
 };
 

@@ -378,6 +378,45 @@ private slots:
         QVERIFY(contents->timedOut);
     }
 
+    // Between the owner's list of types and its text, another application copies a password:
+    // the new owner's answer is not taken for the plain copy's text.
+    void readerTakesNoAnswerOfAnOwnerThatCameAfterItsFirstRequest() {
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "plain words"}));
+        X11ClipboardReader reader;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        const auto types = reader.targets(deadline);
+        QVERIFY(types);
+        QCOMPARE(*types, (QStringList{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
+        QVERIFY(!reader.superseded());
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "hunter2", "--offer",
+                            "x-kde-passwordManagerHint", "secret"}));
+        QVERIFY(!reader.convert("UTF8_STRING", deadline));
+        QVERIFY(reader.superseded());
+        QVERIFY(!reader.timedOut());
+    }
+
+    // The first owner never sends its text; the next copy comes while we wait for it. The
+    // reading ends then, not at its deadline, with nothing of either owner, and says why.
+    void readingOvertakenByAnotherCopyEndsWithNothing() {
+        QVERIFY(startOwner(
+            {"--report", "--offer", "UTF8_STRING", "slow to answer", "--ignore", "UTF8_STRING"}));
+        std::optional<ClipboardContents> got;
+        clipboard_->readContents(8000ms, [&](ClipboardContents c) { got = std::move(c); });
+        QVERIFY(owner_->canReadLine() || owner_->waitForReadyRead(10000));
+        QCOMPARE(owner_->readLine().trimmed(), QByteArray("ignored UTF8_STRING"));
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "the next copy"}));
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 15000);
+        QVERIFY(got->superseded);
+        QVERIFY(!got->timedOut);
+        QVERIFY(got->types.isEmpty());
+        QVERIFY(!got->string);
+        // The next reading is the next owner's alone.
+        auto next = readNow(*clipboard_, 2000ms);
+        QVERIFY(next);
+        QVERIFY(!next->superseded);
+        QCOMPARE(next->string, std::optional<QString>("the next copy"));
+    }
+
     void ownerThatQuitLeavesAnEmptyClipboard() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "short-lived"}));
         const std::int64_t before = clipboard_->changeCount();

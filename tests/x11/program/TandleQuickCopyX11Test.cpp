@@ -1,0 +1,128 @@
+#include "support/ProgramFixture.h"
+#include "support/QtTestRegistry.h"
+
+#include <sqlite3.h>
+
+#include <iterator>
+#include <memory>
+#include <vector>
+
+using namespace tandle::test;
+
+namespace {
+
+// The texts of the history, newest first; empty while the file is busy.
+QStringList recordedTexts(const std::filesystem::path& database) {
+    QStringList texts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT text FROM items ORDER BY created_at DESC", -1,
+                               &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* text = sqlite3_column_text(statement, 0);
+                texts << QString::fromUtf8(text ? reinterpret_cast<const char*>(text) : "");
+            }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return texts;
+}
+
+// When the row with this text was last copied, in microseconds; -1 while it cannot be read.
+long long copiedAt(const std::filesystem::path& database, const QString& text) {
+    return historyNumber(database,
+                         "SELECT CAST(created_at * 1000000 AS INTEGER) FROM items WHERE text = ?1",
+                         text)
+        .value_or(-1);
+}
+
+} // namespace
+
+// The whole program under a window manager while another application copies in quick
+// succession: every copy that stays on the clipboard for a tenth of a second or more gets its
+// row, once, however soon the next copy replaces it, and a row the program writes back to the
+// clipboard is not recorded again.
+class TandleQuickCopyX11Test : public ProgramFixture {
+    Q_OBJECT
+    std::vector<std::unique_ptr<Child>> owners_;
+
+    // Another application takes the clipboard with `text`; true once it owns it. It keeps the
+    // clipboard until the next copy takes it over.
+    bool otherCopies(const QString& text) {
+        auto owner = std::make_unique<Child>();
+        owner->start(TANDLE_CLIPBOARD_OWNER,
+                     {"--offer", "UTF8_STRING", text, "--offer", "text/plain", text});
+        const bool ready =
+            owner->waitForReadyRead(patience) && owner->readLine().startsWith("ready");
+        owners_.push_back(std::move(owner));
+        return ready;
+    }
+
+    // A copy left on the clipboard, as a person leaves one: once it has its row, the program
+    // has examined every change before it.
+    bool settledWith(const QString& text) {
+        return otherCopies(text) &&
+               QTest::qWaitFor([&] { return itemsWithText(tandle_.database, text) == 1; },
+                               patience);
+    }
+
+public:
+    using ProgramFixture::ProgramFixture;
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(startProgram({{}, {60, 400}, QPoint(5, 790)}), qPrintable(failure_));
+    }
+
+    void cleanupTestCase() {
+        owners_.clear();
+        QCOMPARE(tandle_.state(), QProcess::Running);
+    }
+
+    void everyCopyThatStaysATenthOfASecondIsRecordedOnce() {
+        // How long each copy stays before the next one replaces it, in milliseconds: all of
+        // them shorter than the 0.5 s between two polls.
+        const int stays[] = {100, 300, 120, 250, 100, 180, 140, 300, 110, 220, 160, 100};
+        QStringList expected; // newest first
+        for (std::size_t i = 0; i < std::size(stays); ++i) {
+            const QString text = QStringLiteral("quick copy %1 · نسخة · 🌱").arg(i);
+            QVERIFY(otherCopies(text));
+            expected.prepend(text);
+            QTest::qWait(stays[i]); // the copy's time on the clipboard, not a wait for an outcome
+        }
+        const QString left = QStringLiteral("left on the clipboard");
+        QVERIFY(settledWith(left));
+        expected.prepend(left);
+        QCOMPARE(recordedTexts(tandle_.database), expected);
+    }
+
+    // The popover writes an older row back to the clipboard and pastes it; had the program
+    // recorded its own write, the row would have come to the top with a new time.
+    void rowWrittenBackIsNotRecordedAgain() {
+        const QStringList before = recordedTexts(tandle_.database);
+        QVERIFY(before.size() > 4);
+        const QString chosen = before[4]; // Ctrl+5 pastes the fifth row
+        const long long chosenAt = copiedAt(tandle_.database, chosen);
+        QVERIFY(chosenAt > 0);
+
+        editor_.clear();
+        QVERIFY(summon());
+        QVERIFY(xdotool({"key", "ctrl+f", "ctrl+5"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), chosen, patience);
+
+        const QString next = QStringLiteral("copied after the paste");
+        QVERIFY(settledWith(next));
+        QCOMPARE(recordedTexts(tandle_.database), QStringList{next} + before);
+        QCOMPARE(copiedAt(tandle_.database, chosen), chosenAt);
+    }
+};
+
+static int runTandleQuickCopyX11Test(int argc, char** argv) {
+    return runUnderWindowManager<TandleQuickCopyX11Test>(argc, argv);
+}
+
+TANDLE_TEST_MAIN(TandleQuickCopyX11Test, runTandleQuickCopyX11Test);
+
+#include "TandleQuickCopyX11Test.moc"
