@@ -1,13 +1,16 @@
 #pragma once
 
-struct _XDisplay;
+#include <cstdint>
+
+struct xcb_connection_t;
 
 namespace tandle {
 
 // Whether the owner of the CLIPBOARD selection has changed since the watch (re)started, from the
 // server's own notices (XFIXES) on a connection of its own. A reading of another client's
 // contents asks after each answer: what straddles a change of owner may mix two copies (the
-// types of one, the text of the next), and is not taken. Used by one thread at a time.
+// types of one, the text of the next), and is not taken. A server that goes away ends the
+// watch, never the process. Used by one thread at a time.
 class X11OwnerChangeWatch {
 public:
     // Connects to `display` ($DISPLAY when null); watches from the moment it returns. Without a
@@ -22,15 +25,19 @@ public:
     // Whether the owner has changed since the watch (re)started. Asks the server, so every
     // change it made before this call is seen.
     bool ownerChanged();
-    // The connection's file descriptor, readable when the server has news; -1 without one.
+    // The connection's file descriptor, readable when the server has news; -1 without one, or
+    // once the server has gone away.
     int descriptor() const;
 
 private:
     // Reads every notice the server has sent so far.
     void drainNotices();
+    // Watching, and the server still there.
+    bool alive() const;
 
-    _XDisplay* display_ = nullptr;
-    int fixesEventBase_ = 0;
+    xcb_connection_t* connection_ = nullptr;
+    std::uint8_t notifyEvent_ = 0; // the code of the extension's selection notice
+    bool watching_ = false;
     bool changed_ = false;
 };
 

@@ -2,9 +2,11 @@
 #include "X11TestMain.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/platform/X11ClipboardReader.h"
+#include "tandle/platform/X11OwnerChangeWatch.h"
 
 #include "core/support/Log.h"
 #include "support/TempDir.h"
+#include "support/XvfbServer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QBuffer>
@@ -415,6 +417,29 @@ private slots:
         QVERIFY(next);
         QVERIFY(!next->superseded);
         QCOMPARE(next->string, std::optional<QString>("the next copy"));
+    }
+
+    // The reader kept for the next copy, and its watch, on a server that then goes away (as at
+    // the end of a session): the next reading ends with nothing, the watch stops listening to
+    // the dead connection, and the process goes on.
+    void readerAndWatchOutliveTheirServer() {
+        const QByteArray ours = qgetenv("DISPLAY");
+        auto server = std::make_unique<test::XvfbServer>("320x200x24");
+        qputenv("DISPLAY", ours);
+        QVERIFY(server->running());
+        const std::string display = server->display();
+        X11ClipboardReader reader(display.c_str());
+        X11OwnerChangeWatch watch(display.c_str());
+        QVERIFY(reader.reusable());
+        QVERIFY(watch.descriptor() >= 0);
+
+        server.reset();
+        const ClipboardContents contents = reader.read(std::chrono::steady_clock::now() + 5s);
+        QVERIFY(contents.types.isEmpty());
+        QVERIFY(!contents.string);
+        QVERIFY(!reader.reusable());
+        QVERIFY(!watch.ownerChanged());
+        QCOMPARE(watch.descriptor(), -1);
     }
 
     void ownerThatQuitLeavesAnEmptyClipboard() {
