@@ -1,10 +1,12 @@
 // The real program on a private X server over a history of 0, 10k and 100k items: time from
 // launch to ready (hot key grabbed), first show and re-show from the hot key press to the
-// panel's MapNotify and its first paint, a show while a copy of 5,000 files is being recorded,
-// wake-ups while idle and memory. Times come from the
-// program's summon trace (TANDLE_SUMMON_TRACE, see tandle/shell/SummonTrace.h) on the same
-// monotonic clock. TANDLE_SUMMON_IDLE_SECONDS shortens the 30 s idle count. Run by hand on a
-// Release build; never part of ctest. TANDLE_SUMMON_PROGRAM runs another build of the program.
+// panel's MapNotify, to its first paint and to the moment its pixels showed the panel (the time
+// between map and that moment is a window on screen without its frame), for each presentation;
+// a show while a copy of 5,000 files is being recorded, wake-ups while idle and memory. Times
+// come from the program's summon trace (TANDLE_SUMMON_TRACE, see tandle/shell/SummonTrace.h) on
+// the same monotonic clock and from grabs of the window. TANDLE_SUMMON_IDLE_SECONDS shortens
+// the 30 s idle count. Run by hand on a Release build; never part of ctest.
+// TANDLE_SUMMON_PROGRAM runs another build of the program.
 #include "SummonSession.h"
 
 #include "core/storage/SQLiteHistoryDatabase.h"
@@ -64,6 +66,20 @@ const std::filesystem::path& homeWith(std::int64_t size) {
     return home;
 }
 
+// The presentations by the benchmarks' style argument, as "displayStyle" stores them.
+constexpr const char* styles[] = {"popover", "compact", "spotlight", "sidePanel"};
+
+// The home's settings for a run with the given presentation (the program writes them back while
+// it runs, so they are written anew before each start).
+void configure(const std::filesystem::path& home, std::int64_t style) {
+    std::ofstream(home / "config" / "tandle" / "tandle.conf")
+        << "[General]\nhasCompletedOnboarding=true\ndisplayStyle=" << styles[style] << "\n";
+}
+
+void nameStyle(benchmark::State& state, std::int64_t style) {
+    state.SetLabel(styles[style]);
+}
+
 test::XvfbServer& server() {
     static test::XvfbServer xvfb;
     return xvfb;
@@ -73,12 +89,15 @@ double ms(std::int64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
 
-// Launch until ready (the timed part), then one first show, once per iteration.
+// Launch until ready (the timed part), then one first show, once per iteration, of the
+// presentation of the second argument: its map, paint and frame (see the file's comment).
 void launchAndFirstShow(benchmark::State& state) {
     server();
     const auto& home = homeWith(state.range(0));
-    double mapped = 0, painted = 0;
+    nameStyle(state, state.range(1));
+    double mapped = 0, painted = 0, framed = 0, unframed = 0;
     for (auto _ : state) {
+        configure(home, state.range(1));
         SummonSession session(home);
         const auto ready = session.launchUntilReady();
         if (!ready) {
@@ -87,18 +106,23 @@ void launchAndFirstShow(benchmark::State& state) {
         }
         state.SetIterationTime(static_cast<double>(*ready) / 1e9);
         session.idle(1500); // what start-up defers has run
-        const auto shown = session.pressUntilShown();
+        const auto shown = session.pressUntilFramed();
         if (!shown) {
             state.SkipWithError("the panel did not show");
             return;
         }
-        mapped += ms(shown->mapped);
-        painted += ms(shown->painted);
+        mapped += ms(shown->shown.mapped);
+        painted += ms(shown->shown.painted);
+        framed += ms(shown->framed);
+        unframed += ms(std::max<std::int64_t>(0, shown->framed - shown->shown.mapped));
     }
-    state.counters["first_show_map_ms"] =
-        benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
-    state.counters["first_show_paint_ms"] =
-        benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+    const auto average = [](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["first_show_map_ms"] = average(mapped);
+    state.counters["first_show_paint_ms"] = average(painted);
+    state.counters["first_show_framed_ms"] = average(framed);
+    state.counters["first_show_unframed_ms"] = average(unframed);
 }
 
 // One timed show: the press until the panel painted, its time to map added to `mapped`. Nothing,
@@ -115,15 +139,21 @@ std::optional<SummonSession::Shown> timedShow(benchmark::State& state, SummonSes
     return shown;
 }
 
-// Hide, then show again: the timed part is the press until the panel painted.
+// Hide, then show again the presentation of the second argument: the timed part is the press
+// until the panel painted. unframed_ms: how long the mapped window showed no frame (grabbed in
+// iterations of their own, since grabbing slows the show it watches).
 void reshow(benchmark::State& state) {
     server();
-    SummonSession session(homeWith(state.range(0)));
+    const auto& home = homeWith(state.range(0));
+    nameStyle(state, state.range(1));
+    configure(home, state.range(1));
+    SummonSession session(home);
     if (!session.launchUntilReady() || !session.pressUntilShown()) {
         state.SkipWithError("the program did not start");
         return;
     }
-    double mapped = 0;
+    double mapped = 0, unframed = 0;
+    int watched = 0;
     for (auto _ : state) {
         state.PauseTiming();
         session.pressUntilHidden();
@@ -131,8 +161,17 @@ void reshow(benchmark::State& state) {
         state.ResumeTiming();
         if (!timedShow(state, session, mapped))
             return;
+        state.PauseTiming();
+        session.pressUntilHidden();
+        session.idle(200);
+        if (const auto shown = session.pressUntilFramed()) {
+            unframed += ms(std::max<std::int64_t>(0, shown->framed - shown->shown.mapped));
+            ++watched;
+        }
+        state.ResumeTiming();
     }
     state.counters["map_ms"] = benchmark::Counter(mapped, benchmark::Counter::kAvgIterations);
+    state.counters["unframed_ms"] = watched ? unframed / watched : 0;
 }
 
 // Rows in the history file, read beside the running program (the log lets both work at once).
@@ -246,15 +285,19 @@ void reportMemory(benchmark::State& state, const std::string& when,
     state.counters["uss_" + when + "_MiB"] = mib(memory.uss);
 }
 
-// Context switches per second while idle (nothing copied, no panel), and memory idle and
-// shown: pss as the kernel gives it, "alone" (pss as if no other Qt 6 program shared the Qt and
-// ICU pages, see ProcessMemory.h), rss and uss. other_qt_processes counts the processes that
-// mapped libQt6Core at the idle reading: with none, pss is the figure alone.
+// Context switches per second while idle (nothing copied, no panel), and memory idle and with
+// the presentation of the second argument shown: pss as the kernel gives it, "alone" (pss as if
+// no other Qt 6 program shared the Qt and ICU pages, see ProcessMemory.h), rss and uss.
+// other_qt_processes counts the processes that mapped libQt6Core at the idle reading: with none,
+// pss is the figure alone.
 void idle(benchmark::State& state) {
     server();
     const char* configured = std::getenv("TANDLE_SUMMON_IDLE_SECONDS");
     const int seconds = configured ? std::atoi(configured) : 30;
-    SummonSession session(homeWith(state.range(0)));
+    const auto& home = homeWith(state.range(0));
+    nameStyle(state, state.range(1));
+    configure(home, state.range(1));
+    SummonSession session(home);
     if (!session.launchUntilReady()) {
         state.SkipWithError("the program did not start");
         return;
@@ -278,16 +321,33 @@ void idle(benchmark::State& state) {
 
 } // namespace
 
+// Sizes with the popover, then each other presentation at 10,000 items.
+void sizesAndStyles(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"items", "style"});
+    for (std::int64_t size : {0, 10'000, 100'000})
+        b->Args({size, 0});
+    for (std::int64_t style : {1, 2, 3})
+        b->Args({10'000, style});
+}
+
 BENCHMARK(launchAndFirstShow)
-    ->Arg(0)
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->Apply(sizesAndStyles)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(reshow)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(20)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(reshow)
+    ->Apply(sizesAndStyles)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(showWhileFilesArrive)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(idle)->Arg(0)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(idle)
+    ->ArgNames({"items", "style"})
+    ->Args({0, 0})
+    ->Args({10'000, 0})
+    ->Args({10'000, 3})
+    ->Args({100'000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

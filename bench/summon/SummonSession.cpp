@@ -1,5 +1,7 @@
 #include "SummonSession.h"
 
+#include "PixelWatch.h"
+
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -105,6 +107,39 @@ std::optional<SummonSession::Shown> SummonSession::pressUntilShown() {
         }
     }
     return std::nullopt;
+}
+
+std::optional<SummonSession::Framed> SummonSession::pressUntilFramed() {
+    // Grabbed until this long after the paint, when the picture has settled.
+    constexpr std::int64_t settleNs = 150'000'000;
+    // The pointer waits in a corner, where no panel shows a row under it.
+    XTestFakeMotionEvent(display_, -1, 0, 0, CurrentTime);
+    drainEvents();
+    const std::int64_t pressed = monotonicNanoseconds();
+    pressHotkey();
+    const auto map = nextRootEvent(MapNotify, 10000);
+    if (!map)
+        return std::nullopt;
+    Framed framed{{monotonicNanoseconds() - pressed, 0}, 0};
+    PixelWatch watch(display_, map->xmap.window);
+    const std::int64_t deadline = pressed + 10'000'000'000;
+    for (std::int64_t now = monotonicNanoseconds(); now < deadline; now = monotonicNanoseconds()) {
+        watch.grab(now - pressed);
+        if (framed.shown.painted && now - pressed > framed.shown.painted + settleNs)
+            break;
+        // Two: the wait counts whole milliseconds left, and with one it would never look.
+        const auto line = readLine(2);
+        if (!framed.shown.painted && line && line->rfind("painted ", 0) == 0) {
+            const std::int64_t at = std::strtoll(line->c_str() + 8, nullptr, 10);
+            if (at >= pressed)
+                framed.shown.painted = at - pressed;
+        }
+    }
+    const auto settled = watch.settledAt();
+    if (!framed.shown.painted || !settled)
+        return std::nullopt;
+    framed.framed = *settled;
+    return framed;
 }
 
 bool SummonSession::pressUntilHidden() {

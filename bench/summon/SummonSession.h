@@ -36,6 +36,14 @@ public:
         std::int64_t painted;
     };
     std::optional<Shown> pressUntilShown();
+    // The same, grabbing the panel's pixels from its map until a while after its paint: also the
+    // nanoseconds to the first moment the window showed the picture it settles on. Between the
+    // map and that moment the window was on screen without its frame.
+    struct Framed {
+        Shown shown;
+        std::int64_t framed;
+    };
+    std::optional<Framed> pressUntilFramed();
     // Presses the hot key again and waits for the panel's UnmapNotify.
     bool pressUntilHidden();
     // Context switches of each of the program's threads so far, by thread id (each is a wake-up

@@ -12,6 +12,8 @@ namespace {
 
 // The width a label asks for at most: a long text takes the lines it is allowed instead.
 constexpr int hintCharacters = 40;
+// Widths whose lines a label keeps.
+constexpr qsizetype keptWidths = 4;
 
 const QChar ellipsis(0x2026);
 
@@ -48,6 +50,7 @@ LineLimitedLabel::LineLimitedLabel(int maxLines, QWidget* parent)
 
 void LineLimitedLabel::setFullText(const QString& text) {
     full_ = text;
+    forgetMeasures();
     fit();
     updateGeometry();
 }
@@ -102,22 +105,44 @@ int LineLimitedLabel::textWidth(int width) const {
     return width - margins.left() - margins.right() - 2 * margin();
 }
 
+LineLimitedLabel::Measured& LineLimitedLabel::measuredAt(int width) const {
+    for (Measured& kept : measured_)
+        if (kept.width == width)
+            return kept;
+    if (measured_.size() == keptWidths)
+        measured_.removeFirst();
+    measured_.append({width, lines(full_, font(), width, maxLines_), std::nullopt});
+    return measured_.last();
+}
+
+void LineLimitedLabel::forgetMeasures() {
+    measured_.clear();
+    fullAdvance_.reset();
+}
+
 int LineLimitedLabel::heightForWidth(int width) const {
     const int inner = std::max(1, textWidth(width));
-    const QStringList shown = lines(full_, font(), inner, maxLines_);
-    // Measured as the label draws them: a glyph below the descent (an underscore) stays inside.
-    const QRect text =
-        fontMetrics().boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX), int(alignment()),
-                                   shown.isEmpty() ? QStringLiteral(" ") : shown.join(u'\n'));
+    Measured& measured = measuredAt(inner);
+    if (!measured.height) {
+        // As the label draws them: a glyph below the descent (an underscore) stays inside. The
+        // alignment moves the lines, never changes their height.
+        const QStringList& shown = measured.lines;
+        measured.height =
+            fontMetrics()
+                .boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX), int(alignment()),
+                              shown.isEmpty() ? QStringLiteral(" ") : shown.join(u'\n'))
+                .height();
+    }
     const QMargins margins = contentsMargins();
-    return text.height() + margins.top() + margins.bottom() + 2 * margin();
+    return *measured.height + margins.top() + margins.bottom() + 2 * margin();
 }
 
 QSize LineLimitedLabel::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    const int width =
-        std::min(metrics.horizontalAdvance(full_), hintCharacters * metrics.averageCharWidth()) +
-        1 + (this->width() - textWidth(this->width()));
+    if (!fullAdvance_)
+        fullAdvance_ = metrics.horizontalAdvance(full_);
+    const int width = std::min(*fullAdvance_, hintCharacters * metrics.averageCharWidth()) + 1 +
+                      (this->width() - textWidth(this->width()));
     return {width, heightForWidth(width)};
 }
 
@@ -133,12 +158,14 @@ void LineLimitedLabel::resizeEvent(QResizeEvent* event) {
 
 void LineLimitedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        forgetMeasures();
         fit();
+    }
 }
 
 void LineLimitedLabel::fit() {
-    const QString shown = lines(full_, font(), textWidth(width()), maxLines_).join(u'\n');
+    const QString shown = measuredAt(textWidth(width())).lines.join(u'\n');
     if (shown != text())
         setText(shown);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
 #include <QStringList>
+
+#include <optional>
 
 namespace tandle {
 
@@ -37,9 +40,21 @@ protected:
 private:
     void fit();
     int textWidth(int width) const;
+    // The full text measured at a text width. A layout asks for the same few widths over and
+    // over, and each answer lays the whole text out: the last few are kept until the text or
+    // the font changes.
+    struct Measured {
+        int width;
+        QStringList lines;         // lines() at that width
+        std::optional<int> height; // of those lines, as drawn; measured when first asked
+    };
+    Measured& measuredAt(int width) const;
+    void forgetMeasures();
 
     QString full_;
     int maxLines_;
+    mutable QList<Measured> measured_;
+    mutable std::optional<int> fullAdvance_;
 };
 
 } // namespace tandle

@@ -1,5 +1,6 @@
 #include "tandle/presentation/PopoverPanel.h"
 
+#include "tandle/platform/FirstFrame.h"
 #include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
 
@@ -196,6 +197,9 @@ void PopoverPanel::changeEvent(QEvent* event) {
 // handed a key, is key again.
 void PopoverPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Sent before the window is mapped, with every piece laid out: the window comes on screen
+    // with this picture rather than empty until the first paint has reached the screen.
+    giveFirstFrame(*this);
     if (isActiveWindow())
         setKey(true);
 }

@@ -7,6 +7,7 @@
 #include "tandle/platform/AccessibilityTrustX11.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FolderChooserDialog.h"
+#include "tandle/platform/FontWarmUp.h"
 #include "tandle/platform/ImagePluginWarmUp.h"
 #include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/platform/PlatformFactory.h"
@@ -443,6 +444,11 @@ void AppDelegateRuntime::launch() {
     // Opening the history reads through the database's page cache and start-up frees many
     // small blocks: once the work it posted is done, hand both back.
     executor_.postMain([this] { memory_->releaseFreeMemory(); });
+    // Reading the font configuration is much of the first show's wait for little memory (about
+    // 1.5 MiB): done on a pool thread while the program waits. The panels stay built on their
+    // first show: built ahead, with their fonts, icons and image plugins, an idle program would
+    // hold some 13 MiB more.
+    executor_.runInBackground(TaskPriority::utility, [] { warmUpFontDatabase(); });
 }
 
 } // namespace tandle

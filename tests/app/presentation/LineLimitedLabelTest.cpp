@@ -100,6 +100,30 @@ private slots:
         QVERIFY(label.shownLines().last().endsWith(ellipsis));
         QCOMPARE(label.fullText(), longName());
     }
+
+    // The lines measured at a width are kept for the next layout pass; a new text or font is
+    // measured again, at a width asked before as at a new one.
+    void aNewTextOrFontIsMeasuredAgain() {
+        LineLimitedLabel label(3);
+        label.setFont(testFont());
+        label.setFullText(QStringLiteral("short"));
+        const int oneLine = label.heightForWidth(150);
+        label.resize(150, oneLine);
+        QCOMPARE(label.shownLines(), QStringList{QStringLiteral("short")});
+
+        label.setFullText(longName());
+        QVERIFY(label.heightForWidth(150) > oneLine);
+        QCOMPARE(label.shownLines().size(), 3);
+        QVERIFY(label.sizeHint().width() > QFontMetrics(testFont()).horizontalAdvance("short"));
+
+        const int small = label.heightForWidth(150);
+        QFont larger = testFont();
+        larger.setPixelSize(22);
+        label.setFont(larger);
+        QVERIFY(label.heightForWidth(150) > small);
+        QCOMPARE(label.shownLines().size(), 3);
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(label.shownLines().first()) <= 150);
+    }
 };
 
 TANDLE_QTEST_MAIN(LineLimitedLabelTest);
