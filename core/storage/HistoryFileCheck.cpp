@@ -109,6 +109,48 @@ std::string salvageColumns(const std::vector<std::string>& present) {
     return list;
 }
 
+// The lowest and highest rowid of `items`, each when it can be read: from the table itself,
+// else from what its indexes hold (their pages lie elsewhere in the file than the table's).
+struct RowidRange {
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+};
+
+void widen(RowidRange& range, std::int64_t rowid) {
+    range.first = std::min(range.first.value_or(rowid), rowid);
+    range.last = std::max(range.last.value_or(rowid), rowid);
+}
+
+RowidRange rowidRange(sqlite3* db, StatementCache& cache) {
+    RowidRange range;
+    for (const char* sql : {"SELECT min(rowid) FROM items;", "SELECT max(rowid) FROM items;"})
+        if (auto statement = cache.prepare(db, sql))
+            if (statement.step() == SQLITE_ROW && !statement.isNull(0))
+                widen(range, statement.int64Value(0));
+    std::vector<std::string> indexes;
+    if (auto statement = cache.prepare(
+            db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'items';"))
+        while (statement.step() == SQLITE_ROW)
+            if (auto name = statement.text(0))
+                indexes.push_back(std::move(*name));
+    for (const auto& index : indexes) {
+        std::string quoted = "\"";
+        for (char c : index)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += '"';
+        // A partial index cannot be named for every row; the statement then does not prepare.
+        auto statement = cache.prepare(db, "SELECT rowid FROM items INDEXED BY " + quoted + ";");
+        if (!statement)
+            continue;
+        while (statement.step() == SQLITE_ROW)
+            widen(range, statement.int64Value(0));
+    }
+    return range;
+}
+
+// Steps of one rowid past rows that cannot be read before the salvage jumps instead.
+constexpr std::int64_t salvageWalkBudget = 200'000;
+
 } // namespace
 
 Verdict examine(const fs::path& file, std::int32_t applicationID) {
@@ -188,10 +230,15 @@ std::optional<fs::path> setAside(const fs::path& file) {
     fs::rename(file, target, error);
     if (error)
         return std::nullopt;
-    // The log belongs to the file it was written for; the shared-memory index is rebuilt.
+    // The log belongs to the file it was written for; the shared-memory index is rebuilt. An
+    // empty log (what a reading connection leaves) holds nothing and is not kept.
     for (const char* suffix : {"-wal", "-journal"}) {
         const fs::path companion = file.string() + suffix;
-        if (fs::exists(companion, error))
+        if (!fs::exists(companion, error))
+            continue;
+        if (fs::file_size(companion, error) == 0 && !error)
+            fs::remove(companion, error);
+        else
             fs::rename(companion, target.string() + suffix, error);
     }
     fs::remove(file.string() + "-shm", error);
@@ -218,30 +265,48 @@ Salvage salvage(sqlite3* db) {
     const auto columns = itemColumns(db);
     if (std::find(columns.begin(), columns.end(), "id") != columns.end()) {
         const std::string sql = "SELECT " + salvageColumns(columns) +
-                                ", rowid FROM items WHERE rowid > ? ORDER BY rowid;";
-        std::int64_t last = std::numeric_limits<std::int64_t>::min();
-        std::int64_t skip = 1;
-        // A damaged stretch of the table is stepped over by ever longer jumps past the last row.
-        for (int failures = 0; failures < 64;) {
+                                ", rowid FROM items WHERE rowid >= ? ORDER BY rowid;";
+        const RowidRange range = rowidRange(db, cache);
+        // Rowids SQLite gives start at 1; one below that is there only when a row says so.
+        std::int64_t next = range.first.value_or(1);
+        std::int64_t walked = 0;
+        std::int64_t jump = 1;
+        // The table is read in rowid order. Where a row or a page of it cannot be read, the
+        // reading goes on from the next rowid, one at a time, so that every row a lookup by its
+        // rowid still reaches is saved, until it reads on past the damage; beyond a budget of
+        // such steps (a table of very sparse rowids), by ever longer jumps.
+        while (!range.last || next <= *range.last) {
             auto statement = cache.prepare(db, sql);
             if (!statement)
                 break;
-            statement.bindInt64(1, last);
+            statement.bindInt64(1, next);
             int result;
             bool progressed = false;
             while ((result = statement.step()) == SQLITE_ROW) {
-                last = statement.int64Value(15);
+                const std::int64_t rowid = statement.int64Value(15);
                 progressed = true;
                 if (auto item = itemRow::decode(statement, false))
                     found.items.push_back(std::move(*item));
+                if (rowid == std::numeric_limits<std::int64_t>::max()) {
+                    result = SQLITE_DONE;
+                    break;
+                }
+                next = rowid + 1;
             }
             if (result == SQLITE_DONE)
                 break;
-            ++failures;
-            skip = progressed ? 1 : skip * 2;
-            if (last > std::numeric_limits<std::int64_t>::max() - skip)
+            if (progressed) {
+                jump = 1;
+                continue; // read again from the first row that failed, then a rowid at a time
+            }
+            if (++walked > salvageWalkBudget) {
+                if (jump > std::numeric_limits<std::int64_t>::max() / 2)
+                    break;
+                jump *= 2;
+            }
+            if (next > std::numeric_limits<std::int64_t>::max() - jump)
                 break;
-            last = last == std::numeric_limits<std::int64_t>::min() ? skip : last + skip;
+            next += jump;
         }
     }
     if (auto statement = cache.prepare(db, "SELECT id, name, created_at FROM folders;")) {

@@ -1,5 +1,6 @@
 // Files at the history path that cannot serve as our history, and older files of ours.
 #include "tests/core/storage/HistoryFixture.h"
+#include "tests/support/DamagedHistory.h"
 
 #include <gmock/gmock.h>
 
@@ -211,6 +212,73 @@ TEST(HistoryDatabaseRecovery, MalformedPagesInTheMiddleAreSteppedOver) {
     EXPECT_LT(db.recovery()->savedItems, 200);
     EXPECT_THAT(db.fetchAll(), SizeIs(static_cast<std::size_t>(db.recovery()->savedItems)));
 }
+
+// Which leaves of the table, in rowid order, a failing disk scribbled over.
+struct DamagedLeavesCase {
+    const char* name;
+    std::function<bool(std::size_t place, std::size_t count)> chosen;
+};
+
+void PrintTo(const DamagedLeavesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedLeaves : public ::testing::TestWithParam<DamagedLeavesCase> {};
+
+// Every row a lookup by its rowid still reads from the damaged file is saved, however many
+// stretches of the table are damaged and wherever they lie; and nothing but the file itself
+// (with a log that holds something) is set aside.
+TEST_P(DamagedLeaves, EveryRowALookupByRowidReadsIsSaved) {
+    TempDir dir;
+    const auto file = dir / "history.sqlite3";
+    constexpr int rows = 3000;
+    {
+        SQLiteHistoryDatabase db(file);
+        ASSERT_FALSE(db.open().has_value());
+        std::vector<ClipboardItem> items;
+        for (int i = 0; i < rows; ++i)
+            items.push_back(
+                textItem("row " + std::to_string(i) + " · строка " +
+                             std::string(static_cast<std::size_t>(40 + (i * 37) % 900), 'x'),
+                         i));
+        ASSERT_TRUE(db.insertBatch(items));
+    }
+    ASSERT_GT(damageLeavesInRowidOrder(file, GetParam().chosen), 0u);
+    // Without the last session's record the opening checks the file whole.
+    std::filesystem::remove(historyFile::sessionRecordPath(file));
+
+    SQLiteHistoryDatabase db(file);
+    ASSERT_FALSE(db.open().has_value());
+    ASSERT_TRUE(db.recovery().has_value());
+    ASSERT_TRUE(db.recovery()->setAsidePath.has_value());
+    const auto setAside = *db.recovery()->setAsidePath;
+    const auto readable = idsReadableByRowid(setAside, rows + 100);
+    std::set<std::string> saved;
+    for (const auto& item : db.fetchAll())
+        saved.insert(item.id.toString());
+
+    EXPECT_LT(readable.size(), static_cast<std::size_t>(rows));
+    EXPECT_GT(readable.size(), static_cast<std::size_t>(rows) / 2);
+    EXPECT_EQ(saved.size(), readable.size());
+    EXPECT_EQ(saved, readable);
+    EXPECT_EQ(db.recovery()->savedItems, static_cast<std::int64_t>(readable.size()));
+    EXPECT_FALSE(std::filesystem::exists(setAside.string() + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(setAside.string() + "-shm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryDatabaseRecovery, DamagedLeaves,
+    ::testing::Values(DamagedLeavesCase{"fortyInTheMiddle",
+                                        [](std::size_t place, std::size_t count) {
+                                            return place >= count / 2 && place < count / 2 + 40;
+                                        }},
+                      DamagedLeavesCase{"everySeventh", [](std::size_t place,
+                                                           std::size_t) { return place % 7 == 3; }},
+                      DamagedLeavesCase{"theFirstAndTheLast",
+                                        [](std::size_t place, std::size_t count) {
+                                            return place < 2 || place + 2 >= count;
+                                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistoryDatabaseRecovery, TableWithoutALaterColumnGainsItAndStaysReadable) {
     TempDir dir;
