@@ -4,9 +4,11 @@
 #include "core/model/CustomTag.h"
 #include "core/model/ItemCategory.h"
 #include "core/model/ItemKind.h"
+#include "core/storage/ClearSelection.h"
 #include "core/storage/DatabaseError.h"
 #include "core/storage/HistoryRecovery.h"
 #include "core/storage/IntegrityCheck.h"
+#include "core/storage/ItemFields.h"
 #include "core/storage/SearchIndexBuild.h"
 #include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
@@ -155,6 +157,9 @@ public:
     enum class Promotion { moved, absent, failed };
     Promotion promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
                       const std::optional<std::string>& sourceAppName);
+    // Writes `fields` of the row with `values`' id from `values`, nothing else of it; absent when
+    // no such row is stored.
+    Promotion updateFields(const ClipboardItem& values, ItemFields fields);
     bool toggleFavorite(const Uuid& id, bool isFavorite);
     bool updateText(const Uuid& id, std::string_view text);
     bool updateOCRText(const Uuid& id, std::string_view text);
@@ -183,11 +188,17 @@ public:
                            const std::optional<Uuid>& tag, ItemCategory category);
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID);
     std::vector<SourceCount> sourceCounts();
+    // Of the rows with these ids that are stored: the id, kind, favourite flag, tag and source,
+    // no text; for telling which the file holds and in what state (a count of it set against
+    // what waits in memory).
+    std::vector<ClipboardItem> storedStates(const std::vector<Uuid>& ids);
     std::vector<std::string> imageFilenames(const std::optional<std::string>& sourceBundleID);
     bool clearSource(const std::optional<std::string>& sourceBundleID);
 
     // Bulk deletion; only the "unprotected" ones spare favourites and tagged items.
     bool clearAll();
+    // Deletes those of the rows with these ids that `selection` takes as they are now.
+    bool deleteSelected(const std::vector<Uuid>& ids, const ClearSelection& selection);
     std::int64_t unprotectedCount();
     ClearUnprotectedResult clearUnprotected();
     std::vector<std::string> imageFilenames(Date olderThan);

@@ -19,6 +19,20 @@ std::vector<Binding> sourceBindings(const std::optional<std::string>& sourceBund
     return {};
 }
 
+// The ids as a JSON array, bound once to a statement that reads it with json_each: one cached
+// statement for any number of ids.
+std::string idArray(const std::vector<Uuid>& ids) {
+    std::string array = "[";
+    for (const auto& id : ids) {
+        if (array.size() > 1)
+            array += ',';
+        array += '"' + id.toString() + '"';
+    }
+    return array + "]";
+}
+
+constexpr const char* amongIds = "id IN (SELECT value FROM json_each(?))";
+
 } // namespace
 
 std::int64_t SQLiteHistoryDatabase::queryCount(const std::string& sql,
@@ -144,6 +158,35 @@ std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts() {
     return counts;
 }
 
+std::vector<ClipboardItem> SQLiteHistoryDatabase::storedStates(const std::vector<Uuid>& ids) {
+    std::vector<ClipboardItem> states;
+    if (ids.empty())
+        return states;
+    std::lock_guard lock(queue_);
+    auto statement = prepare(std::string("SELECT id, kind, is_favorite, folder_id, "
+                                         "source_bundle_id, source_app_name FROM items WHERE ") +
+                             amongIds + ";");
+    if (!statement)
+        return states;
+    statement.bindText(1, idArray(ids));
+    while (statement.step() == SQLITE_ROW) {
+        const auto id = Uuid::parse(statement.text(0).value_or(""));
+        const auto kind = itemKindFromRawValue(statement.text(1).value_or(""));
+        if (!id || !kind)
+            continue;
+        ClipboardItem state;
+        state.id = *id;
+        state.kind = *kind;
+        state.isFavorite = statement.intValue(2) != 0;
+        if (const auto folder = statement.text(3))
+            state.folderID = Uuid::parse(*folder);
+        state.sourceBundleID = statement.text(4);
+        state.sourceAppName = statement.text(5);
+        states.push_back(std::move(state));
+    }
+    return states;
+}
+
 std::vector<std::string>
 SQLiteHistoryDatabase::imageFilenames(const std::optional<std::string>& sourceBundleID) {
     std::lock_guard lock(queue_);
@@ -181,6 +224,28 @@ bool SQLiteHistoryDatabase::clearAll() {
         searchIndexBuildOwed_ = false;
     }
     return true;
+}
+
+bool SQLiteHistoryDatabase::deleteSelected(const std::vector<Uuid>& ids,
+                                           const ClearSelection& selection) {
+    if (ids.empty())
+        return true;
+    std::string sql = std::string("DELETE FROM items WHERE ") + amongIds;
+    std::vector<Binding> bindings{idArray(ids)};
+    switch (selection.kind) {
+    case ClearSelection::Kind::everything:
+        break;
+    case ClearSelection::Kind::unprotected:
+        sql += " AND is_favorite = 0 AND folder_id IS NULL";
+        break;
+    case ClearSelection::Kind::source:
+        sql += " AND " + historySql::sourceCondition(selection.sourceBundleID);
+        for (auto& binding : sourceBindings(selection.sourceBundleID))
+            bindings.push_back(std::move(binding));
+        break;
+    }
+    std::lock_guard lock(queue_);
+    return write(sql + ";", bindings);
 }
 
 std::int64_t SQLiteHistoryDatabase::unprotectedCount() {

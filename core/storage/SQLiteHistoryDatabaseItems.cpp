@@ -287,6 +287,38 @@ SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
     return sqlite3_changes(db_) > 0 ? Promotion::moved : Promotion::absent;
 }
 
+SQLiteHistoryDatabase::Promotion SQLiteHistoryDatabase::updateFields(const ClipboardItem& values,
+                                                                     ItemFields fields) {
+    std::vector<std::string> sets;
+    std::vector<Binding> bindings;
+    const auto set = [&](ItemFields field, const char* assignment, auto... bound) {
+        if ((fields & field) == 0)
+            return;
+        sets.emplace_back(assignment);
+        (bindings.emplace_back(std::move(bound)), ...);
+    };
+    set(itemField::createdAt, "created_at = ?", values.createdAt.secondsSince1970);
+    set(itemField::source, "source_bundle_id = ?, source_app_name = ?",
+        textOrNull(values.sourceBundleID), textOrNull(values.sourceAppName));
+    set(itemField::favorite, "is_favorite = ?", std::int64_t{values.isFavorite ? 1 : 0});
+    set(itemField::folder, "folder_id = ?",
+        values.folderID ? Binding(values.folderID->toString()) : Binding(nullptr));
+    set(itemField::text, "text = ?", textOrNull(values.text));
+    set(itemField::ocrText, "ocr_text = ?", textOrNull(values.ocrText));
+    set(itemField::originalPath, "original_path = ?", textOrNull(values.originalPath));
+    set(itemField::imagePixelSize, "image_pixel_size = ?", textOrNull(values.imagePixelSize));
+    if (sets.empty())
+        return Promotion::moved; // nothing to write
+    std::lock_guard lock(queue_);
+    std::string sql = "UPDATE items SET ";
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        sql += (i > 0 ? ", " : "") + sets[i];
+    bindings.emplace_back(values.id.toString());
+    if (!write(sql + " WHERE id = ?;", bindings))
+        return Promotion::failed;
+    return sqlite3_changes(db_) > 0 ? Promotion::moved : Promotion::absent;
+}
+
 bool SQLiteHistoryDatabase::toggleFavorite(const Uuid& id, bool isFavorite) {
     std::lock_guard lock(queue_);
     return write("UPDATE items SET is_favorite = ? WHERE id = ?;",

@@ -20,6 +20,7 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
     std::filesystem::create_directories(imagesDirectory(), ignored);
     // A database that cannot be opened leaves a working store that keeps its writes in memory.
     openHistoryFile("History cannot be opened: ");
+    tellOfUnfinishedCopy();
     // Damage met while the history is in use is checked at once, not at the next start.
     database_.setDamageHandler(
         [&executor = executor_, alive = std::weak_ptr<char>(lifetime_), this] {

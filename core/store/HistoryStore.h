@@ -13,6 +13,7 @@
 #include "core/store/PendingImages.h"
 #include "core/store/PendingWrites.h"
 #include "core/store/StorageNotice.h"
+#include "core/store/UnfinishedCopy.h"
 #include "core/support/Published.h"
 
 #include <cstdint>
@@ -159,6 +160,8 @@ public:
                               std::optional<std::string> sourceAppName);
     static constexpr std::size_t fileSliceRows = 100;
     bool isRecordingFiles() const { return !fileBatches_.empty(); }
+    // How many files of those copies the history has not taken yet.
+    std::size_t filesToRecord() const;
     std::optional<std::filesystem::path> imageURL(const ClipboardItem& item) const;
     void updateOCRText(const ClipboardItem& item, const std::string& text);
     // A file's text is a "file://" URL or an absolute path.
@@ -228,6 +231,7 @@ public:
     std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
                        const std::optional<Uuid>& tagID = std::nullopt,
                        const std::optional<std::string>& appBundleID = std::nullopt);
+    // Counts are of what the views list: the file's rows and what waits in memory for it.
     // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
     std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
                            const std::optional<Uuid>& tagID = std::nullopt);
@@ -295,8 +299,16 @@ private:
     // A clear's part in what waits: held records it selects go (their rows and files too);
     // returns how many went.
     std::size_t dropHeld(const std::function<bool(const ClipboardItem&)>& selected);
-    // How many held records it selects that the file does not have yet.
-    std::int64_t countHeld(const std::function<bool(const ClipboardItem&)>& selected);
+    // What a count of the file leaves out of the history the views show: the records held in
+    // memory, each as it is held, and the file's own state of every row held or still to
+    // delete (id, kind, favourite, tag and source), which must not be counted.
+    struct HeldCounts {
+        std::vector<const ClipboardItem*> held;
+        std::vector<ClipboardItem> inFile;
+        // What these add to a count of the file that takes the records `counted` takes.
+        std::int64_t correction(const std::function<bool(const ClipboardItem&)>& counted) const;
+    };
+    HeldCounts heldCounts();
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
     // Writes a record's new time and source.
     void promote(const ClipboardItem& updated);
@@ -325,7 +337,17 @@ private:
     bool writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice);
     void landFileSlice(const std::shared_ptr<FileBatch>& batch, std::vector<ClipboardItem> slice,
                        bool written, bool last);
-    void cancelFileBatches();
+    // Ends the copies of many files still arriving that the clear takes: the rest of them is
+    // not recorded, and a slice written meanwhile goes as far as the clear takes it.
+    void dropFileBatches(const ClearSelection& clear);
+    // At the end of the store: a copy of many files still arriving is cut short there. What was
+    // saved of it is logged and noted beside the history file, for the next start to tell.
+    void noteUnfinishedCopies();
+    // At the start: tells of a copy the last run cut short, once.
+    void tellOfUnfinishedCopy();
+    // A file record of a copy the file did not take, kept for later: a new one whole, one the
+    // file holds (`stored`) as its new time and source.
+    void holdFileRecord(const ClipboardItem& record, bool stored);
     // Notes the device of each new file record, to tell an unmounted drive from a deleted file.
     void recordDevices(const std::vector<ClipboardItem>& records);
     // Puts records of one copy (newest first) into the window; false when it did not change.
@@ -335,7 +357,14 @@ private:
     bool isMissing(const ClipboardItem& item, const std::string& path);
     void notify(StorageNotice notice);
     // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
-    void openHistoryFile(const std::string& failure);
+    // When that was a damaged file, what `shown` (the list of the session) holds that the
+    // salvage could not read is written into the new history (keepSessionRecords).
+    void openHistoryFile(const std::string& failure,
+                         const std::vector<ClipboardItem>* shown = nullptr);
+    // Returns how many records of `shown` were written.
+    std::int64_t keepSessionRecords(const std::vector<ClipboardItem>& shown);
+    // After a reopening for writing: sets what was held against the file as it is now.
+    void reconcileHeld();
     void noteWriteFailure();
     void scheduleRetry();
     // A history opened read-only whose folder takes files again is opened for writing and
@@ -347,9 +376,13 @@ private:
     // Writes a whole record (insert or replace), or keeps it for later.
     void storeRecord(const ClipboardItem& record);
     // Runs a write of one row; when the file does not take it, `change` is applied to the
-    // row's whole state, which is kept for later. True when the file took it.
+    // row's whole state, which is kept for later, to write back only the `fields` it sets. True
+    // when the file took it.
     bool writeItem(const Uuid& id, const std::function<bool()>& write,
-                   const std::function<void(ClipboardItem&)>& change);
+                   const std::function<void(ClipboardItem&)>& change, ItemFields fields);
+    // Writes the `fields` a held record changed of its stored row; what the file does not take
+    // goes into `left`. A copy of a row the file no longer holds is written as a copy afresh.
+    void writeChange(const ClipboardItem& record, ItemFields fields, PendingWrites& left);
     void deleteRow(const Uuid& id);
     void storeTag(const CustomTag& tag, const std::function<bool()>& write);
     // Puts what waits to be written into a newest page read from the file.

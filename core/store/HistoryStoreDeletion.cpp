@@ -42,7 +42,7 @@ void HistoryStore::updateText(const ClipboardItem& target, const std::string& te
     }
     writeItem(
         target.id, [&] { return database_.updateText(target.id, text); },
-        [&text](ClipboardItem& row) { row.text = text; });
+        [&text](ClipboardItem& row) { row.text = text; }, itemField::text);
     dropFilterCache();
 }
 
@@ -54,7 +54,7 @@ void HistoryStore::clearOriginalPath(const ClipboardItem& target) {
         items.mutate([i = *index](auto& list) { list[i].originalPath.reset(); });
     writeItem(
         target.id, [&] { return database_.clearOriginalPath(target.id); },
-        [](ClipboardItem& row) { row.originalPath.reset(); });
+        [](ClipboardItem& row) { row.originalPath.reset(); }, itemField::originalPath);
 }
 
 std::size_t HistoryStore::dropHeld(const std::function<bool(const ClipboardItem&)>& selected) {
@@ -76,15 +76,6 @@ std::size_t HistoryStore::dropHeld(const std::function<bool(const ClipboardItem&
     return dropped + ids.size();
 }
 
-std::int64_t HistoryStore::countHeld(const std::function<bool(const ClipboardItem&)>& selected) {
-    std::int64_t count = 0;
-    for (const auto& entry : pendingImages_.entries())
-        count += selected(entry.record) ? 1 : 0;
-    for (const auto& record : pending_.records())
-        count += selected(record) && !database_.contains(record.id) ? 1 : 0;
-    return count;
-}
-
 void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
     const NotifyWhenDone notify(*this);
     const auto fromSource = [&bundleID](const ClipboardItem& i) {
@@ -92,6 +83,8 @@ void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
     };
     for (const auto& name : database_.imageFilenames(bundleID))
         removeImageFile(name);
+    // The rest of a copy from that application still arriving goes with its items.
+    dropFileBatches(ClearSelection::source(bundleID));
     removeFromWindow(fromSource);
     if (!database_.clearSource(bundleID))
         noteWriteFailure();
@@ -102,7 +95,7 @@ void HistoryStore::clearSource(const std::optional<std::string>& bundleID) {
 void HistoryStore::clearAll() {
     const NotifyWhenDone notify(*this);
     // The rest of a copy of files still arriving was copied before the clear: it goes too.
-    cancelFileBatches();
+    dropFileBatches(ClearSelection::everything());
     dropHeld([](const ClipboardItem&) { return true; });
     std::error_code ignored;
     std::filesystem::remove_all(imagesDirectory(), ignored);
@@ -124,13 +117,13 @@ bool isUnprotectedRecord(const ClipboardItem& item) {
 } // namespace
 
 std::int64_t HistoryStore::unprotectedCount() {
-    return database_.unprotectedCount() + countHeld(isUnprotectedRecord);
+    return database_.unprotectedCount() + heldCounts().correction(isUnprotectedRecord);
 }
 
 std::int64_t HistoryStore::clearUnprotected() {
     const NotifyWhenDone notify(*this);
-    cancelFileBatches();
-    const std::int64_t held = countHeld(isUnprotectedRecord);
+    dropFileBatches(ClearSelection::unprotected());
+    const std::int64_t held = heldCounts().correction(isUnprotectedRecord);
     auto result = database_.clearUnprotected();
     if (!result.written)
         noteWriteFailure();
@@ -141,7 +134,7 @@ std::int64_t HistoryStore::clearUnprotected() {
         removeImageFile(name);
     loadNewestPage();
     dropFilterCache();
-    return result.count + held;
+    return std::max<std::int64_t>(result.count + held, 0);
 }
 
 } // namespace tandle

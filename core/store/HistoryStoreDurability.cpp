@@ -13,6 +13,32 @@
 
 namespace tandle {
 
+namespace {
+
+// Sets on `to` the `fields` of `from`.
+void takeFields(ClipboardItem& to, const ClipboardItem& from, ItemFields fields) {
+    if (fields & itemField::createdAt)
+        to.createdAt = from.createdAt;
+    if (fields & itemField::source) {
+        to.sourceBundleID = from.sourceBundleID;
+        to.sourceAppName = from.sourceAppName;
+    }
+    if (fields & itemField::favorite)
+        to.isFavorite = from.isFavorite;
+    if (fields & itemField::folder)
+        to.folderID = from.folderID;
+    if (fields & itemField::text)
+        to.text = from.text;
+    if (fields & itemField::ocrText)
+        to.ocrText = from.ocrText;
+    if (fields & itemField::originalPath)
+        to.originalPath = from.originalPath;
+    if (fields & itemField::imagePixelSize)
+        to.imagePixelSize = from.imagePixelSize;
+}
+
+} // namespace
+
 void HistoryStore::setStorageNoticeHandler(std::function<void(const StorageNotice&)> handler) {
     noticeHandler_ = std::move(handler);
     if (!noticeHandler_)
@@ -71,9 +97,16 @@ bool HistoryStore::writePendingRows() {
     if (pending_.empty())
         return true;
     PendingWrites left;
-    if (!database_.insertBatch(pending_.records()))
-        for (const auto& record : pending_.records())
-            left.putRecord(record);
+    std::vector<ClipboardItem> whole;
+    for (const auto& record : pending_.records())
+        if (!pending_.changedFields(record.id))
+            whole.push_back(record);
+    if (!database_.insertBatch(whole))
+        for (auto& record : whole)
+            left.putRecord(std::move(record));
+    for (const auto& record : pending_.records())
+        if (const auto fields = pending_.changedFields(record.id))
+            writeChange(record, *fields, left);
     for (const auto& id : pending_.removals())
         if (!database_.deleteItem(id))
             left.removeRecord(id, true);
@@ -101,10 +134,40 @@ void HistoryStore::storeRecord(const ClipboardItem& record) {
     noteWriteFailure();
 }
 
+void HistoryStore::writeChange(const ClipboardItem& record, ItemFields fields,
+                               PendingWrites& left) {
+    using Promotion = SQLiteHistoryDatabase::Promotion;
+    switch (database_.updateFields(record, fields)) {
+    case Promotion::moved:
+        return;
+    case Promotion::failed:
+        left.putChange(record, fields);
+        return;
+    case Promotion::absent:
+        break;
+    }
+    // The row went meanwhile (a delete the file holds): a star, tag or edit of it goes with it;
+    // a copy of the same thing made since is a copy afresh.
+    // (An image's file may have gone with its row: its copy is not made again from the row.)
+    if ((fields & itemField::createdAt) == 0 || record.kind == ItemKind::image)
+        return;
+    ClipboardItem fresh = record;
+    fresh.isFavorite = false;
+    fresh.folderID.reset();
+    if (auto index = windowIndex(fresh.id))
+        items.mutate([i = *index](auto& list) {
+            list[i].isFavorite = false;
+            list[i].folderID.reset();
+        });
+    if (!database_.insert(fresh))
+        left.putRecord(std::move(fresh));
+}
+
 bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
-                             const std::function<void(ClipboardItem&)>& change) {
+                             const std::function<void(ClipboardItem&)>& change, ItemFields fields) {
     if (auto* held = pending_.record(id)) {
         change(*held);
+        pending_.markChanged(id, fields);
         return false;
     }
     if (auto* image = pendingImages_.record(id)) {
@@ -121,7 +184,7 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
     }
     if (row) {
         change(*row);
-        pending_.putRecord(std::move(*row));
+        pending_.putChange(std::move(*row), fields);
     }
     noteWriteFailure();
     return false;
@@ -218,11 +281,119 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
     if (result != IntegrityResult::damaged)
         return;
     // Writing on into a damaged file could spread the damage: the opening, now told of it,
-    // checks the file, sets it aside and starts a new history with what it could read. What
-    // waits to be written stays waiting and goes into the new file.
-    openHistoryFile("History cannot be opened again: ");
+    // checks the file, sets it aside and starts a new history with what it could read. What the
+    // session holds goes into the new file too: the list as shown, and what waits to be written.
+    const std::vector<ClipboardItem> shown = items.get();
+    openHistoryFile("History cannot be opened again: ", &shown);
+    if (!pending_.empty())
+        writePendingRows();
     load();
     buildSearchIndexInBackground();
+}
+
+std::int64_t HistoryStore::keepSessionRecords(const std::vector<ClipboardItem>& shown) {
+    std::vector<Uuid> ids;
+    for (const auto& record : shown)
+        ids.push_back(record.id);
+    for (const auto& record : pending_.records())
+        ids.push_back(record.id);
+    std::unordered_set<Uuid> saved;
+    for (const auto& state : database_.storedStates(ids))
+        saved.insert(state.id);
+    // A change kept for a row the salvage could not read stands for the whole row now.
+    std::vector<ClipboardItem> lost;
+    for (const auto& record : pending_.records())
+        if (pending_.changedFields(record.id) && !saved.contains(record.id))
+            lost.push_back(record);
+    for (auto& record : lost)
+        pending_.putRecord(std::move(record));
+    std::vector<ClipboardItem> missing;
+    std::size_t cut = 0;
+    for (const auto& record : shown) {
+        if (saved.contains(record.id) || pending_.record(record.id) ||
+            pendingImages_.record(record.id))
+            continue;
+        // The list holds a long text's first 500 characters only: that much is kept of it.
+        cut += record.isTextTruncated ? 1 : 0;
+        missing.push_back(record);
+    }
+    if (missing.empty())
+        return 0;
+    if (!database_.insertBatch(missing)) {
+        for (auto& record : missing)
+            pending_.putRecord(std::move(record));
+        noteWriteFailure();
+        return 0;
+    }
+    Log::error("Store", std::to_string(missing.size()) +
+                            " items the damaged file no longer gave were saved from the list" +
+                            (cut > 0 ? " (" + std::to_string(cut) +
+                                           " long texts only in their first 500 characters)"
+                                     : std::string()));
+    return static_cast<std::int64_t>(missing.size());
+}
+
+void HistoryStore::reconcileHeld() {
+    // What was held while the file could only be read, set against the file as it is now (its
+    // log included): a copy the log held already is one row, moved up, not a second one; a
+    // change of a row the log deleted goes with the row, unless it was a copy of it again.
+    std::vector<ClipboardItem> fresh;
+    std::vector<Uuid> changed;
+    for (const auto& record : pending_.records()) {
+        if (pending_.changedFields(record.id))
+            changed.push_back(record.id);
+        else if ((record.kind == ItemKind::text && record.text) ||
+                 (record.kind == ItemKind::file && record.filePath))
+            fresh.push_back(record);
+    }
+    std::unordered_set<Uuid> present;
+    for (const auto& state : database_.storedStates(changed))
+        present.insert(state.id);
+    for (const auto& id : changed) {
+        auto* record = pending_.record(id);
+        const ItemFields fields = *pending_.changedFields(id);
+        if (present.contains(id)) {
+            // Shown as the file holds it now, with what the kept change sets.
+            if (auto current = database_.fetch(id)) {
+                takeFields(*current, *record, fields);
+                pending_.putChange(std::move(*current), fields);
+            }
+            continue;
+        }
+        const bool copied = (fields & itemField::createdAt) != 0;
+        if (!copied || record->kind == ItemKind::image) {
+            pending_.removeRecord(id, false);
+            continue;
+        }
+        ClipboardItem copy = *record;
+        copy.isFavorite = false;
+        copy.folderID.reset();
+        pending_.putRecord(std::move(copy));
+    }
+    for (const auto& record : fresh) {
+        auto stored = record.kind == ItemKind::text ? database_.fetchText(*record.text)
+                                                    : database_.fetchFile(*record.filePath);
+        if (!stored || stored->id == record.id)
+            continue;
+        ClipboardItem merged = *stored;
+        if (const auto* held = pending_.record(stored->id))
+            merged = *held;
+        ItemFields fields = itemField::promotion;
+        merged.createdAt = std::max(merged.createdAt, record.createdAt);
+        merged.sourceBundleID = record.sourceBundleID;
+        merged.sourceAppName = record.sourceAppName;
+        if (record.isFavorite && !merged.isFavorite) {
+            merged.isFavorite = true;
+            fields |= itemField::favorite;
+        }
+        if (record.folderID && !merged.folderID) {
+            merged.folderID = record.folderID;
+            fields |= itemField::folder;
+        }
+        pending_.removeRecord(record.id, false);
+        pending_.putChange(std::move(merged), fields);
+        Log::info("Store", "A copy kept while the history was read-only is one it held already");
+    }
 }
 
 void HistoryStore::reopenForWriting() {
@@ -233,12 +404,14 @@ void HistoryStore::reopenForWriting() {
     openHistoryFile("History cannot be opened for writing: ");
     if (database_.openedReadOnly())
         return;
+    reconcileHeld();
     // The read-only opening could not read the log beside the file: its changes show now.
     load();
     scheduleStartUpUpkeep();
 }
 
-void HistoryStore::openHistoryFile(const std::string& failure) {
+void HistoryStore::openHistoryFile(const std::string& failure,
+                                   const std::vector<ClipboardItem>* shown) {
     if (auto error = database_.open()) {
         Log::error("Store", failure + error->description);
         // An unusable file that could not be moved aside has a notice of its own, below.
@@ -261,8 +434,12 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
         // Said once, here: each refused write after it would only say it again.
         reportedFault_ = StorageFaultKind::readOnly;
     }
-    if (const auto& recovery = database_.recovery())
-        notify(StorageNotice::movedAsideFrom(root_.string(), *recovery));
+    if (const auto& recovery = database_.recovery()) {
+        HistoryRecovery told = *recovery;
+        if (shown && told.problem == HistoryFileProblem::damaged && told.setAsidePath)
+            told.savedItems += keepSessionRecords(*shown);
+        notify(StorageNotice::movedAsideFrom(root_.string(), std::move(told)));
+    }
 }
 
 std::size_t HistoryStore::removeUnnamedImageFiles() {

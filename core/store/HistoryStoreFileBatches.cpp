@@ -3,9 +3,11 @@
 #include "core/store/FileRows.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
+#include "core/support/Log.h"
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -22,7 +24,13 @@ struct HistoryStore::FileBatch {
     // With writes waiting, the new ones wait behind them, in memory.
     bool holdInMemory = false;
     std::atomic<bool> cancelled = false;
+    // The clear that dropped the rest of the copy: a slice written meanwhile goes as it would.
+    std::optional<ClearSelection> droppedBy;
     bool started = false;
+    // The files of the copy (main thread; repeats counted once, once they are known), and how
+    // many of them the history has taken: written to the file, or held in memory.
+    std::size_t fileCount = 0;
+    std::atomic<std::size_t> recorded = 0;
     // Built by the first slice's background turn: the records newest first, which of them were
     // stored then, and where the next slice begins. The background and the main thread take
     // turns with them: the next slice is handed to the background once the last one is shown.
@@ -77,7 +85,7 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
         renewal.applyTo(record);
     if (!pending_.empty() || !database_.insertBatch(records)) {
         for (const auto& record : records)
-            pending_.putRecord(record);
+            holdFileRecord(record, stored.contains(record.id));
         noteWriteFailure();
     } else {
         std::vector<ClipboardItem> fresh;
@@ -103,6 +111,7 @@ void HistoryStore::addFilesInBackground(std::vector<std::filesystem::path> fileU
         Renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt, std::nullopt};
     // The time of the copy, also for a copy that waits behind another.
     batch->now = clock_.now();
+    batch->fileCount = batch->paths.size();
     fileBatches_.push_back(batch);
     if (fileBatches_.size() == 1)
         startFileBatch(batch);
@@ -150,11 +159,16 @@ void HistoryStore::writeNextFileSlice(const std::shared_ptr<FileBatch>& batch) {
             if (last)
                 records = {};
             const bool written = writeFileSlice(*batch, slice);
-            executor->postMain(
-                [this, alive, batch, slice = std::move(slice), written, last]() mutable {
-                    if (!alive.expired())
-                        landFileSlice(batch, std::move(slice), written, last);
-                });
+            if (written)
+                batch->recorded += slice.size();
+            executor->postMain([this, alive, batch, slice = std::move(slice), written, last,
+                                fileCount = end]() mutable {
+                if (alive.expired())
+                    return;
+                if (last)
+                    batch->fileCount = fileCount;
+                landFileSlice(batch, std::move(slice), written, last);
+            });
             database_.checkpointApart();
         });
     });
@@ -209,27 +223,42 @@ void HistoryStore::recordDevices(const std::vector<ClipboardItem>& records) {
 
 void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
                                  std::vector<ClipboardItem> slice, bool written, bool last) {
-    if (fileBatches_.empty() || fileBatches_.front() != batch) {
-        // Cleared while this slice was being written: what the clear would have taken goes.
-        for (const auto& record : slice)
-            if (written && !record.isFavorite && !record.folderID)
-                database_.deleteItem(record.id);
+    if (batch->droppedBy) {
+        // Cleared while this slice was being written: what the clear takes of it goes, as the
+        // rows stand now (a row starred meanwhile stays when the clear spares starred rows).
+        if (written) {
+            std::vector<Uuid> ids;
+            for (const auto& record : slice)
+                if (!batch->held.contains(*record.filePath))
+                    ids.push_back(record.id);
+            database_.deleteSelected(ids, *batch->droppedBy);
+        }
         return;
     }
-    if (written)
+    if (written) {
+        // Only what the file holds now is shown: a row deleted or cleared after its slice was
+        // written stays gone.
+        std::vector<Uuid> ids;
+        for (const auto& record : slice)
+            ids.push_back(record.id);
+        std::unordered_set<Uuid> inFile;
+        for (const auto& state : database_.storedStates(ids))
+            inFile.insert(state.id);
         std::erase_if(slice, [&](const ClipboardItem& record) {
-            // Deleted after its slice moved it up: the delete came later and wins.
-            return !batch->held.contains(*record.filePath) && batch->stored.contains(record.id) &&
-                   !database_.contains(record.id);
+            return !batch->held.contains(*record.filePath) && !inFile.contains(record.id);
         });
+    }
     {
         const NotifyWhenDone notify(*this);
         for (const auto& record : slice) {
             if (!written || batch->held.contains(*record.filePath))
-                pending_.putRecord(record);
+                holdFileRecord(record, batch->stored.contains(record.id) ||
+                                           batch->held.contains(*record.filePath));
         }
-        if (!written)
+        if (!written) {
+            batch->recorded += slice.size();
             noteWriteFailure();
+        }
         const bool drew = showFiles(std::move(slice), batch->renewal);
         if (last) {
             fileBatches_.pop_front();
@@ -255,11 +284,90 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
     });
 }
 
-void HistoryStore::cancelFileBatches() {
+void HistoryStore::dropFileBatches(const ClearSelection& clear) {
+    const auto dropped = [&clear](const FileBatch& batch) {
+        // A clear of one application takes the copies made from it, not those of others.
+        return clear.kind != ClearSelection::Kind::source ||
+               batch.renewal.sourceBundleID == clear.sourceBundleID;
+    };
+    const bool frontGoes = !fileBatches_.empty() && dropped(*fileBatches_.front());
+    std::erase_if(fileBatches_, [&](const std::shared_ptr<FileBatch>& batch) {
+        if (!dropped(*batch))
+            return false;
+        batch->cancelled = true;
+        batch->droppedBy = clear;
+        return true;
+    });
+    if (fileBatches_.empty())
+        database_.setCheckpointsApart(false);
+    else if (frontGoes)
+        startFileBatch(fileBatches_.front());
+}
+
+void HistoryStore::holdFileRecord(const ClipboardItem& record, bool stored) {
+    if (!stored) {
+        pending_.putRecord(record);
+        return;
+    }
+    // Held already: it takes the copy's time and source, and keeps any change made meanwhile.
+    if (auto* held = pending_.record(record.id)) {
+        held->createdAt = record.createdAt;
+        held->sourceBundleID = record.sourceBundleID;
+        held->sourceAppName = record.sourceAppName;
+        pending_.markChanged(record.id, itemField::promotion);
+        return;
+    }
+    if (pending_.isRemoved(record.id))
+        return; // deleted meanwhile: the delete came later and wins
+    // The row as it is now, not as the copy read it when it began: only the copy's time and
+    // source are written of it, but the rest is what is shown meanwhile.
+    auto current = database_.fetch(record.id).value_or(record);
+    current.createdAt = record.createdAt;
+    current.sourceBundleID = record.sourceBundleID;
+    current.sourceAppName = record.sourceAppName;
+    pending_.putChange(std::move(current), itemField::promotion);
+}
+
+void HistoryStore::noteUnfinishedCopies() {
+    if (fileBatches_.empty())
+        return;
     for (const auto& batch : fileBatches_)
         batch->cancelled = true;
+    // A slice being written now ends first: it counts as saved once the file has taken it.
+    gate_.pass().enter([] {});
+    UnfinishedCopy cut;
+    for (const auto& batch : fileBatches_) {
+        cut.files += batch->fileCount;
+        cut.saved += std::min<std::size_t>(batch->recorded, batch->fileCount);
+    }
     fileBatches_.clear();
     database_.setCheckpointsApart(false);
+    Log::error("Store", "The program ends before a copy of " + std::to_string(cut.files) +
+                            " files is saved whole: " + std::to_string(cut.saved) +
+                            " of them are saved, " + std::to_string(cut.files - cut.saved) +
+                            " are not");
+    if (!cut.write(UnfinishedCopy::pathBeside(database_.fileURL())))
+        Log::error("Store", "Cannot note the unfinished copy for the next start");
+}
+
+void HistoryStore::tellOfUnfinishedCopy() {
+    const auto path = UnfinishedCopy::pathBeside(database_.fileURL());
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return;
+    if (const auto copy = UnfinishedCopy::read(path)) {
+        auto notice = StorageNotice::copyCutShortOf(copy->files, copy->saved);
+        Log::error("Store", notice.text());
+        notify(std::move(notice));
+    }
+    std::filesystem::remove(path, error);
+}
+
+std::size_t HistoryStore::filesToRecord() const {
+    std::size_t waiting = 0;
+    for (const auto& batch : fileBatches_)
+        waiting += batch->fileCount - std::min<std::size_t>(batch->recorded, batch->fileCount);
+    return waiting;
 }
 
 bool HistoryStore::showFiles(std::vector<ClipboardItem> slice, const Renewal& renewal) {

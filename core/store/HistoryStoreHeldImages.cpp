@@ -125,6 +125,7 @@ void HistoryStore::landHeldImages(const std::vector<HeldImageFile>& files, std::
 }
 
 void HistoryStore::saveWhatWaits() {
+    noteUnfinishedCopies();
     // A folder that takes files again by now gets the history reopened for writing first.
     reopenForWriting();
     heldImageWrite_.reset();

@@ -191,7 +191,7 @@ void HistoryStore::updateOCRText(const ClipboardItem& target, const std::string&
         items.mutate([i = *index, &text](auto& list) { list[i].ocrText = text; });
     writeItem(
         target.id, [&] { return database_.updateOCRText(target.id, text); },
-        [&text](ClipboardItem& row) { row.ocrText = text; });
+        [&text](ClipboardItem& row) { row.ocrText = text; }, itemField::ocrText);
     dropFilterCache();
 }
 

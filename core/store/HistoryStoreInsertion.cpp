@@ -143,24 +143,25 @@ void HistoryStore::promote(const ClipboardItem& updated) {
             row.createdAt = updated.createdAt;
             row.sourceBundleID = updated.sourceBundleID;
             row.sourceAppName = updated.sourceAppName;
-        });
+        },
+        itemField::promotion);
 }
 
 void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
     if (!renewal.originalPath && !renewal.imagePixelSize)
         return;
-    if (auto* held = pending_.record(id)) {
-        renewal.applyTo(*held);
-        return;
-    }
-    // The whole stored row, not the window copy: that may hold a cut text and no OCR text.
-    auto row = database_.fetch(id);
-    if (!row)
-        return;
-    ClipboardItem renewed = *row;
-    renewal.applyTo(renewed);
-    if (renewed != *row)
-        storeRecord(renewed);
+    ClipboardItem values;
+    values.id = id;
+    renewal.applyTo(values);
+    const ItemFields fields = (renewal.originalPath ? itemField::originalPath : 0u) |
+                              (renewal.imagePixelSize ? itemField::imagePixelSize : 0u);
+    writeItem(
+        id,
+        [&] {
+            return database_.updateFields(values, fields) !=
+                   SQLiteHistoryDatabase::Promotion::failed;
+        },
+        [&renewal](ClipboardItem& row) { renewal.applyTo(row); }, fields);
 }
 
 void HistoryStore::toggleFavorite(const ClipboardItem& target) {
@@ -174,7 +175,7 @@ void HistoryStore::toggleFavorite(const ClipboardItem& target) {
         items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
     writeItem(
         target.id, [&] { return database_.toggleFavorite(target.id, favorite); },
-        [favorite](ClipboardItem& row) { row.isFavorite = favorite; });
+        [favorite](ClipboardItem& row) { row.isFavorite = favorite; }, itemField::favorite);
     // The next filtered read comes from the database and so carries the new flag.
     dropFilterCache();
     enforceCap();

@@ -2,6 +2,7 @@
 
 #include "core/support/Executor.h"
 
+#include <algorithm>
 #include <system_error>
 #include <unordered_map>
 
@@ -12,6 +13,29 @@ namespace {
 bool pathExists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+bool countedBy(const ClipboardItem& record, const std::optional<ItemKind>& kind,
+               ItemCategory category, const std::optional<Uuid>& tagID,
+               const std::optional<std::string>& appBundleID) {
+    if ((kind && record.kind != *kind) || (appBundleID && record.sourceBundleID != appBundleID))
+        return false;
+    // The tag wins over the category, as in the file's count.
+    if (tagID)
+        return record.folderID == tagID;
+    switch (category) {
+    case ItemCategory::all:
+        return true;
+    case ItemCategory::favorites:
+        return record.isFavorite;
+    case ItemCategory::images:
+        return record.kind == ItemKind::image;
+    case ItemCategory::files:
+        return record.kind == ItemKind::file;
+    case ItemCategory::tags:
+        return record.folderID.has_value();
+    }
+    return false;
 }
 
 } // namespace
@@ -38,8 +62,89 @@ std::vector<SourceGroup> HistoryStore::groupedSearch(const std::string& query) {
     return groups;
 }
 
+HistoryStore::HeldCounts HistoryStore::heldCounts() {
+    HeldCounts counts;
+    if (pending_.empty() && pendingImages_.empty())
+        return counts;
+    std::vector<Uuid> ids;
+    for (const auto& record : pending_.records()) {
+        counts.held.push_back(&record);
+        ids.push_back(record.id);
+    }
+    for (const auto& entry : pendingImages_.entries())
+        counts.held.push_back(&entry.record); // never in the file before its image is
+    ids.insert(ids.end(), pending_.removals().begin(), pending_.removals().end());
+    counts.inFile = database_.storedStates(ids);
+    return counts;
+}
+
+std::int64_t HistoryStore::HeldCounts::correction(
+    const std::function<bool(const ClipboardItem&)>& counted) const {
+    std::int64_t correction = 0;
+    for (const auto* record : held)
+        correction += counted(*record) ? 1 : 0;
+    for (const auto& state : inFile)
+        correction -= counted(state) ? 1 : 0;
+    return correction;
+}
+
 std::vector<SourceCount> HistoryStore::sourceCounts() {
-    return database_.sourceCounts();
+    auto counts = database_.sourceCounts();
+    const auto held = heldCounts();
+    const auto add = [&counts](const ClipboardItem& record, std::int64_t weight) {
+        if (!record.sourceBundleID || record.sourceBundleID->empty())
+            return;
+        auto found = std::find_if(counts.begin(), counts.end(), [&](const SourceCount& c) {
+            return c.bundleID == *record.sourceBundleID;
+        });
+        if (found == counts.end())
+            found = counts.insert(
+                counts.end(),
+                {*record.sourceBundleID, record.sourceAppName.value_or(*record.sourceBundleID), 0});
+        found->count += weight;
+    };
+    for (const auto* record : held.held)
+        add(*record, 1);
+    for (const auto& state : held.inFile)
+        add(state, -1);
+    std::erase_if(counts, [](const SourceCount& c) { return c.count <= 0; });
+    return counts;
+}
+
+std::int64_t HistoryStore::totalCount() {
+    return count(std::nullopt, ItemCategory::all);
+}
+
+std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
+                                 const std::optional<Uuid>& tagID,
+                                 const std::optional<std::string>& appBundleID) {
+    // Unlike a filter, an empty application identifier is a condition of its own here.
+    return database_.count(kind, appBundleID, tagID, category) +
+           heldCounts().correction([&](const ClipboardItem& record) {
+               return countedBy(record, kind, category, tagID, appBundleID);
+           });
+}
+
+std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,
+                                     const std::optional<Uuid>& tagID) {
+    const auto held = heldCounts();
+    if (held.held.empty() && held.inFile.empty())
+        return database_.countUpTo(atMost, std::nullopt, tagID, category);
+    // Counted that far past the cap, the file's part still tells whether the whole reaches it.
+    const auto past = static_cast<std::int64_t>(held.inFile.size());
+    const std::int64_t whole =
+        database_.countUpTo(atMost + past, std::nullopt, tagID, category) +
+        held.correction([&](const ClipboardItem& record) {
+            return countedBy(record, std::nullopt, category, tagID, std::nullopt);
+        });
+    return std::clamp<std::int64_t>(whole, 0, atMost);
+}
+
+std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {
+    return database_.countSource(bundleID) +
+           heldCounts().correction([&bundleID](const ClipboardItem& record) {
+               return record.sourceBundleID == bundleID;
+           });
 }
 
 std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
@@ -48,27 +153,6 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
     if (auto* held = pending_.record(id))
         return *held;
     return database_.fetch(id);
-}
-
-std::int64_t HistoryStore::totalCount() {
-    return database_.count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::all);
-}
-
-std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
-                                 const std::optional<Uuid>& tagID,
-                                 const std::optional<std::string>& appBundleID) {
-    // Unlike a filter, an empty application identifier is a condition of its own here.
-    return database_.count(kind, appBundleID, tagID, category);
-}
-
-std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,
-                                     const std::optional<Uuid>& tagID) {
-    return database_.countUpTo(atMost, std::nullopt, tagID, category);
-}
-
-std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {
-    return database_.countSource(bundleID) +
-           countHeld([&bundleID](const ClipboardItem& i) { return i.sourceBundleID == bundleID; });
 }
 
 bool HistoryStore::canCopy(const ClipboardItem& item) const {

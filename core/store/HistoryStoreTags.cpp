@@ -63,7 +63,7 @@ void HistoryStore::setItemFolder(const ClipboardItem& item, const std::optional<
         items.mutate([i = *index, &tagID](auto& list) { list[i].folderID = tagID; });
     writeItem(
         item.id, [&] { return database_.setItemFolder(item.id, tagID); },
-        [&tagID](ClipboardItem& row) { row.folderID = tagID; });
+        [&tagID](ClipboardItem& row) { row.folderID = tagID; }, itemField::folder);
     dropFilterCache();
     enforceCap();
 }
@@ -82,7 +82,8 @@ void HistoryStore::setItemsFolder(const std::vector<ClipboardItem>& list,
         !database_.setItemsFolder(std::vector<Uuid>(ids.begin(), ids.end()), tagID)) {
         for (const auto& id : ids)
             writeItem(
-                id, [] { return false; }, [&tagID](ClipboardItem& row) { row.folderID = tagID; });
+                id, [] { return false; }, [&tagID](ClipboardItem& row) { row.folderID = tagID; },
+                itemField::folder);
     }
     dropFilterCache();
     enforceCap();

@@ -12,14 +12,38 @@ ClipboardItem* PendingWrites::record(const Uuid& id) {
 
 void PendingWrites::putRecord(ClipboardItem record) {
     std::erase(removals_, record.id);
+    changed_.erase(record.id);
     if (auto* held = this->record(record.id))
         *held = std::move(record);
     else
         records_.push_back(std::move(record));
 }
 
+void PendingWrites::putChange(ClipboardItem record, ItemFields fields) {
+    std::erase(removals_, record.id);
+    if (auto* held = this->record(record.id)) {
+        markChanged(record.id, fields);
+        *held = std::move(record);
+        return;
+    }
+    changed_[record.id] = fields;
+    records_.push_back(std::move(record));
+}
+
+void PendingWrites::markChanged(const Uuid& id, ItemFields fields) {
+    if (auto found = changed_.find(id); found != changed_.end())
+        found->second |= fields;
+}
+
+std::optional<ItemFields> PendingWrites::changedFields(const Uuid& id) const {
+    if (auto found = changed_.find(id); found != changed_.end())
+        return found->second;
+    return std::nullopt;
+}
+
 void PendingWrites::removeRecord(const Uuid& id, bool stored) {
     std::erase_if(records_, [&id](const ClipboardItem& r) { return r.id == id; });
+    changed_.erase(id);
     if (stored && !isRemoved(id))
         removals_.push_back(id);
 }

@@ -82,7 +82,26 @@ std::string cannotOpenText(const std::string& folder, const std::string& reason)
            folder;
 }
 
+std::string copyCutShortText(std::size_t copied, std::size_t saved) {
+    const std::string files = std::to_string(copied) + (copied == 1 ? " file" : " files");
+    if (saved == 0)
+        return "Tandle was quit before a copy of " + files +
+               " was saved: none of them are in "
+               "the history. Copy them again to keep them";
+    return "Tandle was quit before a copy of " + files +
+           " was saved whole: " + std::to_string(saved) + " of them are in the history, " +
+           std::to_string(copied - saved) + " are not. Copy them again to keep them all";
+}
+
 } // namespace
+
+StorageNotice StorageNotice::copyCutShortOf(std::size_t copiedFiles, std::size_t savedFiles) {
+    StorageNotice notice;
+    notice.kind = Kind::copyCutShort;
+    notice.copiedFiles = copiedFiles;
+    notice.savedFiles = savedFiles;
+    return notice;
+}
 
 StorageNotice StorageNotice::movedAsideFrom(std::string folder, HistoryRecovery recovery) {
     // Built field by field: GCC 12 takes a braced notice's unused fault for uninitialised.
@@ -121,6 +140,8 @@ std::string StorageNotice::text() const {
         return folderReadOnlyText(folder, unshownChanges);
     case Kind::cannotOpen:
         return cannotOpenText(folder, reason);
+    case Kind::copyCutShort:
+        return copyCutShortText(copiedFiles, savedFiles);
     case Kind::movedAside:
         break;
     }

@@ -17,6 +17,7 @@ struct StorageNotice {
         imagesDropped,  // images kept for later went beyond their memory budget
         folderReadOnly, // the history's folder takes no file: shown read-only, copies in memory
         cannotOpen,     // no history could be opened at all: copies live in memory until the end
+        copyCutShort,   // the program ended before a copy of many files was all saved
     };
     Kind kind = Kind::cannotSave;
     StorageFault fault;       // cannotSave, imagesHeld
@@ -26,6 +27,9 @@ struct StorageNotice {
     std::string reason;       // cannotOpen: why, as the user reads it
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
+    // copyCutShort: how many files the copy had, and how many of them were saved.
+    std::size_t copiedFiles = 0;
+    std::size_t savedFiles = 0;
 
     // An unusable file set aside (or not) at the opening of the history in `folder`.
     static StorageNotice movedAsideFrom(std::string folder, HistoryRecovery recovery);
@@ -33,6 +37,8 @@ struct StorageNotice {
     static StorageNotice readOnlyFolder(std::string folder, bool unshownChanges);
     // The history in `folder` could not be opened, for `reason` ("its folder can't be written").
     static StorageNotice openFailed(std::string folder, std::string reason);
+    // A copy of `copiedFiles` files of which the end of the last run let `savedFiles` be saved.
+    static StorageNotice copyCutShortOf(std::size_t copiedFiles, std::size_t savedFiles);
 
     // The toast's text: "History can't be saved: disk full", and so on. A path it names stands
     // last, on a line of its own, so that a toast too narrow for it shortens it in its middle.

@@ -355,6 +355,82 @@ INSTANTIATE_TEST_SUITE_P(Durability, WritableAgain, ::testing::Bool(), [](const 
     return std::string(info.param ? "byTheRetry" : "atClose");
 });
 
+// What a killed run left only in its log, and copies and changes of the same rows kept while
+// the folder could only be read (which shows the file without its log): once the history is
+// opened for writing again, each row is one row, with the log's star, tag and deletes kept.
+TEST_F(Durability, KeptChangesAreWrittenOverTheLogOfAKilledRunFieldByField) {
+    auto earlier = std::vector<ClipboardItem>{
+        textRecord("earlier 0", start), textRecord("earlier 1", start + 1),
+        textRecord("earlier 2 ★", start + 2), textRecord("earlier 3", start + 3)};
+    earlier[2].isFavorite = true;
+    const auto logged = textRecord("logged · записано в журнал", start + 10);
+    const CustomTag tag{Uuid::generate(), "Работа", Date{start + 11}};
+    {
+        const auto running = dir / "running" / "history.sqlite3";
+        {
+            SQLiteHistoryDatabase run(running);
+            ASSERT_FALSE(run.open().has_value());
+            ASSERT_TRUE(run.insertBatch(earlier));
+        } // folded into the file
+        SQLiteHistoryDatabase run(running);
+        ASSERT_FALSE(run.open().has_value());
+        ASSERT_TRUE(run.insert(logged));
+        ASSERT_TRUE(run.toggleFavorite(earlier[0].id, true));
+        ASSERT_TRUE(run.insertFolder(tag));
+        ASSERT_TRUE(run.setItemFolder(earlier[1].id, tag.id));
+        ASSERT_TRUE(run.deleteItem(earlier[2].id));
+        ASSERT_TRUE(run.deleteItem(earlier[3].id));
+        // Taken while the run has them open: the files as its kill would leave them.
+        for (const char* suffix : {"", "-wal"})
+            std::filesystem::copy_file(running.string() + suffix, historyFile().string() + suffix);
+    }
+    if (!setImmutable(dir.path(), true))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    ASSERT_EQ(textsOf(store->items.get()),
+              (std::vector<std::string>{"earlier 3", "earlier 2 ★", "earlier 1", "earlier 0"}));
+    std::vector<Date> copied;
+    for (const auto* text :
+         {"logged · записано в журнал", "earlier 0", "earlier 1", "earlier 2 ★"}) {
+        clock.advance(1);
+        store->addText(text, "org.example.editor", "Editor");
+        copied.push_back(clock.now());
+    }
+    store->toggleFavorite(store->items.get().back()); // "earlier 3"
+    retry();
+    ASSERT_EQ(store->pendingWriteCount(), 5u);
+    setImmutable(dir.path(), false);
+
+    retry();
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_THAT(textsOf(store->items.get()),
+                ElementsAre("earlier 2 ★", "earlier 1", "earlier 0", "logged · записано в журнал"));
+    // Listed as the file now holds them.
+    EXPECT_TRUE(store->items.get()[2].isFavorite);
+    EXPECT_EQ(store->items.get()[1].folderID, tag.id);
+    EXPECT_FALSE(store->items.get()[0].isFavorite);
+    store.reset();
+    EXPECT_EQ(storedCount(), 4);
+    const auto again = storedRow(logged.id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->sourceAppName, "Editor");
+    EXPECT_EQ(again->createdAt, copied[0]);
+    const auto starred = storedRow(earlier[0].id);
+    ASSERT_TRUE(starred);
+    EXPECT_TRUE(starred->isFavorite);
+    EXPECT_EQ(starred->createdAt, copied[1]);
+    const auto tagged = storedRow(earlier[1].id);
+    ASSERT_TRUE(tagged);
+    EXPECT_EQ(tagged->folderID, tag.id);
+    // Deleted in the log, then copied again: a copy afresh, not the deleted row's star back.
+    const auto copiedAfresh = storedRow(earlier[2].id);
+    ASSERT_TRUE(copiedAfresh);
+    EXPECT_FALSE(copiedAfresh->isFavorite);
+    EXPECT_EQ(copiedAfresh->createdAt, copied[3]);
+    // Deleted in the log and only starred since: the delete stands.
+    EXPECT_FALSE(storedRow(earlier[3].id));
+}
+
 TEST_F(Durability, FileSetAsideAtOpeningIsToldWhenTheHandlerArrives) {
     std::ofstream(historyFile(), std::ios::binary) << std::string(5000, '\x7f');
     openWatchedStore();

@@ -327,7 +327,8 @@ TEST_F(Insertion, DatabaseThatCannotOpenStillFeedsTheWindow) {
         EXPECT_EQ(textsOf(broken.items.get()), std::vector<std::string>{"kept in memory"});
         EXPECT_TRUE(broken.items.get().front().isFavorite);
         EXPECT_EQ(called, 1);
-        EXPECT_EQ(broken.totalCount(), 0);
+        // Counted as listed: what waits in memory for the file counts.
+        EXPECT_EQ(broken.totalCount(), 1);
     }
     HistoryStore again(root, HistoryStore::noLimit, executor, clock);
     again.load();

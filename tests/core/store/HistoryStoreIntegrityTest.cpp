@@ -3,6 +3,9 @@
 #include "tests/support/DamagedHistory.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <set>
 
 namespace tandle::test {
 namespace {
@@ -25,6 +28,26 @@ protected:
             records.push_back(
                 textRecord("row " + std::to_string(i) + " " + std::string(900, 'x'), start + i));
         ASSERT_TRUE(db.insertBatch(records));
+    }
+
+    // Every row of the history file, newest first, read by a connection of its own.
+    std::vector<std::pair<std::string, std::string>> storedIdsAndTexts() {
+        std::vector<std::pair<std::string, std::string>> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(historyFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT id, text FROM items ORDER BY created_at DESC;", -1,
+                               &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* text = sqlite3_column_text(statement, 1);
+                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                  text ? reinterpret_cast<const char*>(text) : "");
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close_v2(db);
+        return rows;
     }
 
     void openWatchedStore() {
@@ -85,6 +108,77 @@ TEST_F(Integrity, DamageMetDuringTheSessionIsCheckedAndToldAtOnce) {
     EXPECT_GE(kept, 170);
     EXPECT_LT(kept, rowCount);
     EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
+}
+
+// Damage met while the program runs, where it hits the rows the session lists: the salvage reads
+// every row a lookup by rowid still reaches, and what the session holds (its list, its copies,
+// what waits for the file) goes into the new history as well.
+TEST_F(Integrity, DamageMetDuringTheSessionKeepsWhatTheSessionHolds) {
+    writeClosedHistory();
+    {
+        // The last run's copies: the newest rows, in the last leaves of the table.
+        SQLiteHistoryDatabase lastRun(historyFile());
+        ASSERT_FALSE(lastRun.open().has_value());
+        std::vector<ClipboardItem> copies;
+        for (int i = 0; i < 24; ++i)
+            copies.push_back(textRecord("last run " + std::to_string(i) + " · последний " +
+                                            std::string(420, 'y'),
+                                        start + 1000 + i));
+        copies.push_back(textRecord("last run, long · " + std::string(3000, 'z'), start + 1100));
+        ASSERT_TRUE(lastRun.insertBatch(copies));
+    }
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    executor.drain();
+    ASSERT_TRUE(notices.empty());
+    std::vector<std::string> listed;
+    for (const auto& record : store->items.get())
+        listed.push_back(record.id.toString());
+    clock.advance(10);
+    store->addText("this session · שלום 😀", "org.example.editor", "Editor");
+    // The disk fills: a long copy waits in memory for the file.
+    store->setPageLimit(1);
+    clock.advance(10);
+    store->addText("kept for the file · " + std::string(20'000, 'k'), std::nullopt, std::nullopt);
+    ASSERT_EQ(store->pendingWriteCount(), 1u);
+
+    // Storage fails under the running program: leaves in the middle, and the last run's.
+    damageLeavesInRowidOrder(historyFile(), [](std::size_t place, std::size_t count) {
+        return (place >= count / 2 && place < count / 2 + 3) ||
+               (place + 4 >= count && place + 1 < count);
+    });
+    for (int page = 0; page < 10 && store->hasOlderItems(); ++page)
+        store->loadMore("", ItemCategory::all);
+    executor.drain();
+
+    // After the full disk's notice, the damage's.
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_THAT(notices.back(), HasSubstr("items were saved"));
+    const auto setAside = std::filesystem::directory_iterator(dir.path());
+    std::optional<std::filesystem::path> damaged;
+    for (const auto& entry : setAside)
+        if (entry.path().filename().string().starts_with("history.sqlite3.unusable-") &&
+            !entry.path().filename().string().ends_with("-wal"))
+            damaged = entry.path();
+    ASSERT_TRUE(damaged);
+    const auto readable = idsReadableByRowid(*damaged, 1000);
+    EXPECT_LT(readable.size(), rowCount + 25u);
+    std::set<std::string> saved;
+    std::vector<std::string> texts;
+    for (const auto& [id, text] : storedIdsAndTexts()) {
+        saved.insert(id);
+        texts.push_back(text);
+    }
+    for (const auto& id : readable)
+        EXPECT_TRUE(saved.contains(id)) << "readable by rowid, not saved: " << id;
+    for (const auto& id : listed)
+        EXPECT_TRUE(saved.contains(id)) << "listed, not saved: " << id;
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].starts_with("kept for the file · kkk"));
+    EXPECT_EQ(texts[0].size(), std::string("kept for the file · ").size() + 20'000);
+    EXPECT_EQ(texts[1], "this session · שלום 😀");
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_EQ(textsOf(store->items.get())[1], "this session · שלום 😀");
 }
 
 TEST_F(Integrity, IntactHistoryIsLeftAsItIsAfterTheCheck) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+namespace tandle {
+
+// A copy of many files that the end of the program cut short: how many of its files were saved,
+// of how many. Kept beside the history file until the next start has told the user of it.
+struct UnfinishedCopy {
+    std::size_t saved = 0;
+    std::size_t files = 0;
+
+    // "<history file>.unfinished-copy".
+    static std::filesystem::path pathBeside(const std::filesystem::path& historyFile);
+    // Nothing when there is none or it cannot be read whole.
+    static std::optional<UnfinishedCopy> read(const std::filesystem::path& path);
+    // Replaced whole in one rename; false when it cannot be written.
+    bool write(const std::filesystem::path& path) const;
+
+    friend bool operator==(const UnfinishedCopy&, const UnfinishedCopy&) = default;
+};
+
+} // namespace tandle
