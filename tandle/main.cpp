@@ -4,7 +4,6 @@
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
-#include "tandle/shell/QuitSettling.h"
 #include "tandle/shell/QuitSignals.h"
 #include "tandle/shell/SecondStart.h"
 #include "tandle/shell/SingleInstance.h"
@@ -12,6 +11,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -39,14 +39,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     tandle::QuitSignals quitSignals;
-    // A copy under way when the signal comes is finished and stored before the end.
-    quitSignals.beforeQuit = [](std::function<void()> quit) {
-        auto* environment = tandle::AppEnvironment::existingShared();
-        if (!environment) {
-            quit();
-            return;
-        }
-        tandle::settleThenQuit(environment->monitor, environment->store, std::move(quit));
+    // A signal quits as the tray's Quit does: one quitting state for every way of asking.
+    quitSignals.onQuit = [](int signal) {
+        tandle::AppDelegateRuntime::shared().quit(signal == SIGINT ? QStringLiteral("SIGINT")
+                                                                   : QStringLiteral("SIGTERM"));
     };
 
     tandle::AppDelegateRuntime runtime(app);

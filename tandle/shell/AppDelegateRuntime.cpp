@@ -149,8 +149,11 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     wirePanels(s);
     s.modalWindow = [] { return QApplication::activeModalWidget(); };
     s.keyWindow = [] { return QApplication::activeWindow(); };
-    s.quit = [this] { quitAfterSettling(); };
+    s.quit = [this] { quit(QStringLiteral("Quit from the tray")); };
     delegate_ = std::make_unique<AppDelegate>(std::move(s), *defaults_, executor_);
+    quitting_ = std::make_unique<QuitSettling>(
+        QuitSettling::Hooks{[] { QCoreApplication::quit(); },
+                            [this](std::size_t filesLeft) { showSaving(filesLeft); }});
     forwardApplicationEvents();
     settingsShortcut_ = std::make_unique<SettingsShortcut>([this] { settings().show(); });
     app_.installEventFilter(settingsShortcut_.get());
@@ -264,7 +267,7 @@ PanelRuntime& AppDelegateRuntime::panels() {
     hooks.scheduleIdleTrim = [this] { memory_->scheduleIdleTrim(); };
     hooks.cancelIdleTrim = [this] { memory_->cancelIdleTrim(); };
     hooks.windowDidMove = [this] { delegate_->windowDidMove(); };
-    hooks.quit = [this] { quitAfterSettling(); };
+    hooks.quit = [this] { quit(QStringLiteral("Quit from a panel")); };
     panels_ = std::make_unique<PanelRuntime>(
         *defaults_, executor_, *trust_, AppEnvironment::shared(), linkPreviews(), std::move(hooks));
     return *panels_;
@@ -427,16 +430,24 @@ void AppDelegateRuntime::forwardApplicationEvents() {
                      [this] { delegate_->applicationWillTerminate(); });
 }
 
-// The copy under way is stored before the end, as for a stop by signal; asked again meanwhile,
-// the program quits at once.
-void AppDelegateRuntime::quitAfterSettling() {
+void AppDelegateRuntime::quit(const QString& how) {
     AppEnvironment* environment = AppEnvironment::existingShared();
-    if (quitting_ || !environment) {
-        QCoreApplication::quit();
+    quitting_->request(how, environment ? &environment->monitor : nullptr,
+                       environment ? &environment->store : nullptr);
+}
+
+// Said in the tray's tool tip for as long as it lasts, and in a toast as it changes.
+void AppDelegateRuntime::showSaving(std::size_t filesLeft) {
+    StatusItem* item = delegate_->statusItem();
+    if (filesLeft == 0) {
+        if (item)
+            item->setNote(std::nullopt);
         return;
     }
-    quitting_ = true;
-    settleThenQuit(environment->monitor, environment->store, [] { QCoreApplication::quit(); });
+    const QString text = QuitSettling::savingText(filesLeft);
+    if (item)
+        item->setNote(text);
+    toasts_->show(text, 2);
 }
 
 void AppDelegateRuntime::launch() {

@@ -2,6 +2,9 @@
 
 #include "tandle/platform/QtExecutor.h"
 
+#include <QString>
+
+#include <cstddef>
 #include <memory>
 
 class QApplication;
@@ -25,6 +28,7 @@ struct PrivacyServices;
 class MemoryPressureSource;
 class PasteQueueMonitor;
 class PasteStackHUDController;
+class QuitSettling;
 class SettingsRuntime;
 class SettingsShortcut;
 class StackHotkeyManager;
@@ -47,6 +51,9 @@ public:
 
     // Runs the delegate's start-up sequence; call once the event loop is about to run.
     void launch();
+    // The program's one quit, whoever asks (`how` names it in the log): the first lets the
+    // copy under way be saved, saying so, and a second during that wait quits at once.
+    void quit(const QString& how);
 
     // The one runtime of the process, for the parts that plug their services in.
     static AppDelegateRuntime& shared();
@@ -79,7 +86,7 @@ private:
     UpdaterManager& updater();
     void forwardApplicationEvents();
     void wirePanels(AppDelegateServices& s);
-    void quitAfterSettling();
+    void showSaving(std::size_t filesLeft);
 
     QApplication& app_;
     QtExecutor executor_;
@@ -110,7 +117,7 @@ private:
     std::unique_ptr<SettingsRuntime> settings_;
     std::unique_ptr<SettingsShortcut> settingsShortcut_;
     std::unique_ptr<AppDelegate> delegate_;
-    bool quitting_ = false;
+    std::unique_ptr<QuitSettling> quitting_;
 };
 
 } // namespace tandle

@@ -4,13 +4,14 @@
 #include "tandle/system/ClipboardMonitor.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTimer>
-
-#include <memory>
 
 namespace tandle {
 
 namespace {
+
+Q_LOGGING_CATEGORY(settlingLog, "Shell")
 
 // Time for a change notice already on its way from the X server to be handled.
 constexpr int noticeGraceMilliseconds = 150;
@@ -19,37 +20,84 @@ constexpr int lookEveryMilliseconds = 10;
 // for past `limit`, which bounds a reading that may never be answered, up to this.
 constexpr int recordingLimitMilliseconds = 60'000;
 
-struct Settling {
-    ClipboardMonitor& monitor;
-    HistoryStore& store;
-    std::function<void()> quit;
-    std::chrono::milliseconds limit;
-    QElapsedTimer elapsed;
-};
-
-void waitForWork(const std::shared_ptr<Settling>& settling) {
-    const auto elapsed = settling->elapsed.elapsed();
-    const bool reading = settling->monitor.isBusy() || settling->store.isImporting();
-    const bool recording = settling->store.isRecordingFiles();
-    if ((!reading || elapsed >= settling->limit.count()) &&
-        (!recording || elapsed >= recordingLimitMilliseconds)) {
-        settling->quit();
-        return;
-    }
-    QTimer::singleShot(lookEveryMilliseconds, [settling] { waitForWork(settling); });
-}
-
 } // namespace
 
-void settleThenQuit(ClipboardMonitor& monitor, HistoryStore& store, std::function<void()> quit,
-                    std::chrono::milliseconds limit) {
-    auto settling =
-        std::make_shared<Settling>(Settling{monitor, store, std::move(quit), limit, {}});
-    settling->elapsed.start();
-    QTimer::singleShot(noticeGraceMilliseconds, [settling] {
-        settling->monitor.checkPasteboard();
-        waitForWork(settling);
+struct QuitSettling::Settling {
+    ClipboardMonitor& monitor;
+    HistoryStore& store;
+    QElapsedTimer elapsed;
+    std::size_t told = 0; // files left, as last told
+};
+
+QuitSettling::QuitSettling(Hooks hooks, std::chrono::milliseconds limit)
+    : hooks_(std::move(hooks)), limit_(limit) {}
+
+QuitSettling::~QuitSettling() = default;
+
+QString QuitSettling::savingText(std::size_t files) {
+    return files == 1 ? QStringLiteral("Saving 1 copied file before quitting…")
+                      : QStringLiteral("Saving %1 copied files before quitting…").arg(files);
+}
+
+void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, HistoryStore* store) {
+    if (quitCalled_) {
+        hooks_.quit(); // the event loop is ending already
+        return;
+    }
+    if (settling_) {
+        qCInfo(settlingLog).noquote()
+            << QStringLiteral("%1 while the quit waits: quitting at once; %2 copied files are not "
+                              "saved yet")
+                   .arg(how)
+                   .arg(settling_->store.filesToRecord());
+        finish();
+        return;
+    }
+    if (!monitor || !store) {
+        qCInfo(settlingLog).noquote() << QStringLiteral("%1: quitting").arg(how);
+        quitCalled_ = true;
+        hooks_.quit();
+        return;
+    }
+    qCInfo(settlingLog).noquote()
+        << QStringLiteral("%1: quitting once the copy under way is saved").arg(how);
+    settling_ = std::make_shared<Settling>(Settling{*monitor, *store, {}, 0});
+    settling_->elapsed.start();
+    QTimer::singleShot(noticeGraceMilliseconds, [this, settling = std::weak_ptr(settling_)] {
+        if (settling.expired())
+            return;
+        settling_->monitor.checkPasteboard();
+        look();
     });
+}
+
+void QuitSettling::look() {
+    const auto elapsed = settling_->elapsed.elapsed();
+    const bool reading = settling_->monitor.isBusy() || settling_->store.isImporting();
+    const bool recording = settling_->store.isRecordingFiles();
+    if ((!reading || elapsed >= limit_.count()) &&
+        (!recording || elapsed >= recordingLimitMilliseconds)) {
+        finish();
+        return;
+    }
+    const std::size_t left = recording ? settling_->store.filesToRecord() : 0;
+    if (left != settling_->told && hooks_.saving) {
+        settling_->told = left;
+        hooks_.saving(left);
+    }
+    QTimer::singleShot(lookEveryMilliseconds, [this, settling = std::weak_ptr(settling_)] {
+        if (!settling.expired())
+            look();
+    });
+}
+
+void QuitSettling::finish() {
+    const bool told = settling_ && settling_->told > 0;
+    settling_.reset();
+    if (told && hooks_.saving)
+        hooks_.saving(0);
+    quitCalled_ = true;
+    hooks_.quit();
 }
 
 } // namespace tandle

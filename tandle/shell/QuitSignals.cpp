@@ -55,13 +55,12 @@ void QuitSignals::readSignal() {
     unsigned char byte = 0;
     if (::read(signalPipe[1], &byte, 1) == 1) {
         received_ = byte;
-        qCInfo(quitLog) << "Signal" << received_ << "received: quitting";
-        if (quitting_ || !beforeQuit) {
+        if (!onQuit) {
+            qCInfo(quitLog) << "Signal" << received_ << "received: quitting";
             QCoreApplication::quit();
             return;
         }
-        quitting_ = true;
-        beforeQuit([] { QCoreApplication::quit(); });
+        onQuit(received_);
     }
 }
 

@@ -8,9 +8,9 @@ class QSocketNotifier;
 
 namespace tandle {
 
-// Turns SIGTERM and SIGINT into QCoreApplication::quit(), so a stop from the desktop or a
+// Turns SIGTERM and SIGINT into a quit on the main thread, so a stop from the desktop or a
 // terminal ends the event loop normally and main() closes everything on its way out. The signal
-// handler only writes a byte to a socket pair; the quit runs on the main thread. One per process.
+// handler only writes a byte to a socket pair. One per process.
 class QuitSignals : public QObject {
     Q_OBJECT
 
@@ -22,16 +22,15 @@ public:
 
     // The signal that arrived last (0 before any).
     int received() const { return received_; }
-    // When set, the first signal hands it the quit to run once the work under way has ended;
-    // a second signal quits at once.
-    std::function<void(std::function<void()> quit)> beforeQuit;
+    // Asked for every signal, when set: the program's one quitting state decides whether to
+    // wait for the work under way (see QuitSettling). Unset, a signal quits at once.
+    std::function<void(int signal)> onQuit;
 
 private:
     void readSignal();
 
     QSocketNotifier* notifier_ = nullptr;
     int received_ = 0;
-    bool quitting_ = false;
 };
 
 } // namespace tandle

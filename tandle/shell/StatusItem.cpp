@@ -75,7 +75,18 @@ void StatusItem::setBadge(std::optional<StackBadgeContent> badge) {
 
 void StatusItem::setTitle(std::optional<QString> title) {
     title_ = std::move(title);
-    tray_->setToolTip(title_ ? toolTipFor(*title_) : QString::fromUtf8(defaultToolTip));
+    updateToolTip();
+}
+
+void StatusItem::setNote(std::optional<QString> note) {
+    note_ = std::move(note);
+    updateToolTip();
+}
+
+void StatusItem::updateToolTip() {
+    tray_->setToolTip(note_    ? *note_
+                      : title_ ? toolTipFor(*title_)
+                               : QString::fromUtf8(defaultToolTip));
 }
 
 QString StatusItem::toolTipFor(const QString& title) {

@@ -50,6 +50,9 @@ public:
     void setBadge(std::optional<StackBadgeContent> badge);
     // Nothing clears the title.
     void setTitle(std::optional<QString> title);
+    // A word of the program's own that the tool tip shows in place of the title while it is
+    // set (that the program is saving before it quits); nothing gives the title back.
+    void setNote(std::optional<QString> note);
     // The tool tip for a title: the clipboard's text shown as it stands, never read as markup.
     static QString toolTipFor(const QString& title);
 
@@ -67,6 +70,7 @@ public:
 
 private:
     void redraw();
+    void updateToolTip();
 
     Actions actions_;
     std::unique_ptr<QMenu> menu_;
@@ -74,6 +78,7 @@ private:
     MenuBarImage image_;
     std::optional<StackBadgeContent> badge_;
     std::optional<QString> title_;
+    std::optional<QString> note_;
 };
 
 } // namespace tandle

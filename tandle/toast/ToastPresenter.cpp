@@ -132,6 +132,8 @@ void ToastPresenter::show(const QString& message, double durationSeconds) {
     if (!panel_)
         panel_ = std::make_unique<ToastPanel>(model_);
     model_.message.set(message);
+    // Named by what it says, for tools that read a window's title (screen readers, tests).
+    panel_->setWindowTitle(message);
     positionPanel();
     panel_->show();
     panel_->raise();

@@ -263,6 +263,21 @@ private slots:
         QCOMPARE(item.tray().toolTip(), QStringLiteral("Tandle"));
     }
 
+    // A note of the program's own (saving before it quits) stands in the tool tip while it is
+    // set; the clipboard's title comes back after it.
+    void noteTakesTheToolTipWhileItIsSet() {
+        StatusItem item({});
+        item.setTitle(QStringLiteral("скопировано"));
+        item.setNote(QStringLiteral("Saving 4900 copied files before quitting…"));
+        QCOMPARE(item.tray().toolTip(),
+                 QStringLiteral("Saving 4900 copied files before quitting…"));
+        item.setTitle(QStringLiteral("later copy"));
+        QCOMPARE(item.tray().toolTip(),
+                 QStringLiteral("Saving 4900 copied files before quitting…"));
+        item.setNote(std::nullopt);
+        QCOMPARE(item.tray().toolTip(), QStringLiteral("later copy"));
+    }
+
     void contextMenuCarriesTheApplicationCommands() {
         int settings = 0, quits = 0;
         StatusItem item({{}, [&] { ++settings; }, {}, [&] { ++quits; }});

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,40 @@ bool copyFilesWithXclip(const TempDir& home, int count) {
                                        QString::fromStdString(list.string())}) == 0;
 }
 
+// The titles of the program's windows on screen (a toast is titled by its message).
+QStringList windowNames(qint64 pid) {
+    QStringList names;
+    for (const QString& id : visibleWindows(pid)) {
+        QProcess name;
+        name.start("xdotool", {"getwindowname", id});
+        name.waitForFinished(5000);
+        names << QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+    }
+    return names;
+}
+
+bool showsWindowStartingWith(qint64 pid, const QString& start) {
+    const QStringList names = windowNames(pid);
+    return std::any_of(names.begin(), names.end(),
+                       [&start](const QString& name) { return name.startsWith(start); });
+}
+
+// Asks the program to quit: by `signal`, or with 0 from the tray icon's menu, opened by a right
+// click (its last entry is "Quit Tandle"). False when a step failed.
+bool askToQuit(RunningTandle& tandle, int signal) {
+    if (signal != 0)
+        return ::kill(static_cast<pid_t>(tandle.processId()), signal) == 0;
+    const QSet<QString> icon = visibleWindows(tandle.processId());
+    if (icon.size() != 1 ||
+        QProcess::execute("xdotool",
+                          {"mousemove", "--window", *icon.begin(), "4", "4", "click", "3"}) != 0 ||
+        !QTest::qWaitFor([&] { return visibleWindows(tandle.processId()).size() == 2; }, 10000))
+        return false;
+    return QProcess::execute("xdotool", {"key", "Up", "Return"}) == 0;
+}
+
+constexpr int manyFiles = 5000;
+
 } // namespace
 
 // The whole program on a real X server with a tray host: another client copies a text and the
@@ -103,28 +138,79 @@ private slots:
     void copyOfManyFilesIsStoredWholeWhenTheProgramIsQuit() {
         QFETCH(int, signal);
         QFETCH(bool, afterFirstRows);
-        constexpr int fileCount = 5000;
         RunningTandle tandle;
         QVERIFY2(tandle.start(), qPrintable(tandle.failure));
-        QVERIFY(copyFilesWithXclip(tandle.home, fileCount));
+        QVERIFY(copyFilesWithXclip(tandle.home, manyFiles));
         if (afterFirstRows)
             QTRY_VERIFY_WITH_TIMEOUT(storedFileRows(tandle.database) > 0, 10000);
-        if (signal != 0) {
-            QCOMPARE(::kill(static_cast<pid_t>(tandle.processId()), signal), 0);
-        } else {
-            // The tray icon's menu, opened by a right click; its last entry is "Quit Tandle".
-            const QSet<QString> icon = visibleWindows(tandle.processId());
-            QCOMPARE(icon.size(), 1);
-            QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--window", *icon.begin(), "4", "4",
-                                                   "click", "3"}),
-                     0);
-            QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tandle.processId()).size(), 2, 10000);
-            QCOMPARE(QProcess::execute("xdotool", {"key", "Up", "Return"}), 0);
-        }
+        QVERIFY(askToQuit(tandle, signal));
         QVERIFY(tandle.program.waitForFinished(60000));
         QCOMPARE(tandle.program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tandle.program.exitCode(), 0);
-        QCOMPARE(storedFileRows(tandle.database), fileCount);
+        QCOMPARE(storedFileRows(tandle.database), manyFiles);
+    }
+
+    // While the quit waits for such a copy, a toast says how many files it is still saving.
+    void quitSaysItIsSavingWhileItWaitsForACopy() {
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        QVERIFY(copyFilesWithXclip(tandle.home, manyFiles));
+        QTRY_VERIFY_WITH_TIMEOUT(storedFileRows(tandle.database) > 0, 10000);
+        QVERIFY(askToQuit(tandle, SIGTERM));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsWindowStartingWith(tandle.processId(), QStringLiteral("Saving ")), 10000);
+        QVERIFY(tandle.program.waitForFinished(60000));
+        QCOMPARE(storedFileRows(tandle.database), manyFiles);
+    }
+
+    void secondQuitDuringTheWaitQuitsAtOnceAndTheNextStartTells_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("SIGTERM twice") << SIGTERM << SIGTERM;
+        QTest::newRow("SIGTERM, then SIGINT") << SIGTERM << SIGINT;
+        QTest::newRow("Quit from the tray, then SIGTERM") << 0 << SIGTERM;
+    }
+
+    // Every way of quitting shares one wait: a second quit while it waits quits at once, whichever
+    // way each came. The copy it cuts short is said in the log, and told once at the next start.
+    void secondQuitDuringTheWaitQuitsAtOnceAndTheNextStartTells() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        RunningTandle tandle;
+        tandle.keepOutput = true;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        QVERIFY(copyFilesWithXclip(tandle.home, manyFiles));
+        QTRY_VERIFY_WITH_TIMEOUT(storedFileRows(tandle.database) > 0, 10000);
+        QVERIFY(askToQuit(tandle, first));
+        // The second comes once the first waits (two signals at once may arrive as one).
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tandle.output().contains(QStringLiteral("quitting once the copy under way is saved")),
+            10000);
+        QVERIFY(askToQuit(tandle, second));
+        QVERIFY(tandle.program.waitForFinished(20000));
+        QCOMPARE(tandle.program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tandle.program.exitCode(), 0);
+        const int saved = storedFileRows(tandle.database);
+        QVERIFY2(saved > 0 && saved < manyFiles, qPrintable(QString::number(saved)));
+        const QString cut = QStringLiteral("The program ends before a copy of %1 files is saved "
+                                           "whole: %2 of them are saved")
+                                .arg(manyFiles)
+                                .arg(saved);
+        QVERIFY2(tandle.output().contains(cut), qPrintable(tandle.output()));
+        QVERIFY(std::filesystem::exists(tandle.database.string() + ".unfinished-copy"));
+
+        Child next;
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(next, tandle.home);
+        QVERIFY(next.waitForStarted());
+        const QString told =
+            QStringLiteral("Tandle was quit before a copy of %1 files was saved whole: %2 of them "
+                           "are in the history, %3 are not")
+                .arg(manyFiles)
+                .arg(saved)
+                .arg(manyFiles - saved);
+        QTRY_VERIFY_WITH_TIMEOUT(showsWindowStartingWith(next.processId(), told), 20000);
+        QVERIFY(!std::filesystem::exists(tandle.database.string() + ".unfinished-copy"));
     }
 };
 

@@ -125,11 +125,13 @@ struct RunningTandle {
     QString trayEdge = QStringLiteral("top");
     bool trayReservesStrip = false;
     EnvironmentChange environment; // applied to the program's environment
+    bool keepOutput = false;       // keep what the program writes for output(), else pass it on
 
     bool start() {
         if (!startTrayer(trayer, trayEdge, trayReservesStrip))
             return fail("trayer did not start");
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setProcessChannelMode(keepOutput ? QProcess::MergedChannels
+                                                 : QProcess::ForwardedChannels);
         startTandle(program, home, settings, environment);
         if (!program.waitForStarted())
             return fail("the program did not start");
@@ -141,6 +143,11 @@ struct RunningTandle {
     }
 
     qint64 processId() const { return program.processId(); }
+    // What the program has written so far (with keepOutput).
+    const QString& output() {
+        written += QString::fromUtf8(program.readAll());
+        return written;
+    }
     QProcess::ProcessState state() const { return program.state(); }
 
 private:
@@ -148,6 +155,7 @@ private:
         failure = QString::fromLatin1(step);
         return false;
     }
+    QString written;
 };
 #endif
 

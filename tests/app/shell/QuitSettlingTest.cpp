@@ -1,0 +1,100 @@
+#include "tandle/shell/QuitSettling.h"
+#include "app/monitor/MonitorFixture.h"
+#include "support/QtTestRegistry.h"
+
+#include <QTest>
+
+#include <fstream>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// Every wait is bounded: the quit looks on the Qt event loop, in real time.
+constexpr int quitPatience = 5000;
+
+// The quit beside a real store and monitor whose queues move only when the test says so, so
+// that a copy of many files stays under way for as long as the test needs.
+struct QuitFixture : MonitorFixture {
+    int quits = 0;
+    std::vector<std::size_t> told;
+    QuitSettling quitting{
+        {[this] { ++quits; }, [this](std::size_t left) { told.push_back(left); }}};
+
+    // A copy of `count` files from the file manager, its first slice shown.
+    void copyFiles(int count) {
+        std::filesystem::create_directories(dir / "copied");
+        std::vector<std::filesystem::path> paths;
+        for (int i = 0; i < count; ++i) {
+            paths.push_back(dir / "copied" / ("снимок " + std::to_string(i) + ".png"));
+            std::ofstream(paths.back()) << i;
+        }
+        store.addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
+        nextSlice();
+    }
+    // One slice written and shown, and the next handed to the background.
+    void nextSlice() {
+        executor.runBackground();
+        executor.runOneMain();
+        executor.runOneMain();
+    }
+};
+
+} // namespace
+
+class QuitSettlingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // While a quit waits for a copy of many files, it says how many are left, and quits once the
+    // last one is in.
+    void quitWaitsForTheCopyAndSaysHowManyFilesAreLeft() {
+        QuitFixture f;
+        f.copyFiles(450);
+        f.quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
+        QVERIFY(f.quitting.isWaiting());
+        QTRY_COMPARE_WITH_TIMEOUT(f.told, std::vector<std::size_t>{350}, quitPatience);
+        f.nextSlice();
+        QTRY_COMPARE_WITH_TIMEOUT(f.told.back(), std::size_t{250}, quitPatience);
+        QCOMPARE(f.quits, 0);
+        while (f.store.isRecordingFiles())
+            f.nextSlice();
+        QTRY_COMPARE_WITH_TIMEOUT(f.quits, 1, quitPatience);
+        QCOMPARE(f.told.back(), std::size_t{0});
+        QVERIFY(!f.quitting.isWaiting());
+        QCOMPARE(f.store.count(std::nullopt, ItemCategory::files), 450);
+    }
+
+    // Asked again while it waits, by any way of asking, the quit happens at once; the copy is
+    // left as far as it got (the store tells of the rest at its end).
+    void secondRequestDuringTheWaitQuitsAtOnce() {
+        QuitFixture f;
+        f.copyFiles(450);
+        f.quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.told.empty(), quitPatience);
+        f.quitting.request(QStringLiteral("Quit from the tray"), f.monitor.get(), &f.store);
+        QCOMPARE(f.quits, 1);
+        QCOMPARE(f.told.back(), std::size_t{0});
+        QVERIFY(!f.quitting.isWaiting());
+        QVERIFY(f.store.isRecordingFiles());
+    }
+
+    void quitWithNothingToWaitForHappensAtOnce() {
+        QuitFixture f;
+        f.quitting.request(QStringLiteral("Quit from a panel"), nullptr, nullptr);
+        QCOMPARE(f.quits, 1);
+        QVERIFY(f.told.empty());
+    }
+
+    void savingSaysTheNumberOfFiles() {
+        QCOMPARE(QuitSettling::savingText(1),
+                 QStringLiteral("Saving 1 copied file before quitting…"));
+        QCOMPARE(QuitSettling::savingText(4900),
+                 QStringLiteral("Saving 4900 copied files before quitting…"));
+    }
+};
+
+TANDLE_QTEST_MAIN(QuitSettlingTest);
+
+#include "QuitSettlingTest.moc"
