@@ -121,6 +121,18 @@ private slots:
         QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 99+"));
     }
 
+    // A copy the history file has not taken yet (the disk is full) is listed, and counted.
+    void allCountsWhatTheListHoldsWithCopiesKeptForTheFile() {
+        BarFixture f;
+        f.store.setPageLimit(1);
+        f.store.addText("kept for the file · " + std::string(20'000, 'k'), std::nullopt,
+                        std::nullopt);
+        f.settle();
+        QCOMPARE(f.store.pendingWriteCount(), std::size_t{1});
+        QCOMPARE(f.store.items.get().size(), std::size_t{6});
+        QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 6"));
+    }
+
     void onlyTheSelectedTabShowsItsCount() {
         BarFixture f;
         QCOMPARE(f.tabText(ItemCategory::all), QStringLiteral("All 5"));
