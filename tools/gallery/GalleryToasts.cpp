@@ -7,6 +7,7 @@
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/TextPromptDialog.h"
+#include "tandle/shell/QuitSettling.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ int toastShots(const QString& stem) {
          QStringLiteral("The history was damaged and set aside as "
                         "/home/анна/.local/share/tandle/history.sqlite3.damaged-2026-12-14"
                         " — 1,234 items were saved.")},
+        {"quit-saving", QuitSettling::savingText(4900)},
+        {"copy-cut-short", QString::fromStdString(StorageNotice::copyCutShortOf(5000, 100).text())},
     };
     const QTemporaryDir scratch;
     for (const FileNotice& notice : fileNotices(scratch.path()))
