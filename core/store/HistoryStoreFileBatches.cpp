@@ -236,17 +236,23 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
         return;
     }
     if (written) {
-        // Only what the file holds now is shown: a row deleted or cleared after its slice was
-        // written stays gone.
+        // Only what the file holds now is shown, as it holds it: a row deleted or cleared after
+        // its slice was written stays gone, one starred or tagged since shows so.
         std::vector<Uuid> ids;
         for (const auto& record : slice)
             ids.push_back(record.id);
-        std::unordered_set<Uuid> inFile;
-        for (const auto& state : database_.storedStates(ids))
-            inFile.insert(state.id);
+        std::unordered_map<Uuid, ClipboardItem> inFile;
+        for (auto& state : database_.storedStates(ids))
+            inFile.emplace(state.id, std::move(state));
         std::erase_if(slice, [&](const ClipboardItem& record) {
             return !batch->held.contains(*record.filePath) && !inFile.contains(record.id);
         });
+        for (auto& record : slice) {
+            if (const auto found = inFile.find(record.id); found != inFile.end()) {
+                record.isFavorite = found->second.isFavorite;
+                record.folderID = found->second.folderID;
+            }
+        }
     }
     {
         const NotifyWhenDone notify(*this);

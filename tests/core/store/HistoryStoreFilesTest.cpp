@@ -220,6 +220,33 @@ TEST_F(Files, FileDeletedAfterItsSliceIsWrittenIsNotShownAgain) {
     }
 }
 
+// A row the copy read before the user starred it (found by a search, beyond the list) is listed
+// starred once the copy moves it up.
+TEST_F(Files, RowStarredWhileACopyMovesItUpIsListedStarred) {
+    openStore();
+    const auto paths = manyFiles(dir, 300);
+    store->addFiles(paths, "org.gnome.Nautilus", "Files");
+    clock.advance(20);
+    const std::vector<std::filesystem::path> older(paths.begin(), paths.begin() + 100);
+    store->addFilesInBackground(older, "org.gnome.Nautilus", "Files");
+    executor.runBackground();
+    const auto& found = store->search("file 50");
+    const auto match = std::find_if(found.begin(), found.end(),
+                                    [](const ClipboardItem& i) { return i.fileName == "file 50"; });
+    ASSERT_NE(match, found.end());
+    const Uuid starred = match->id;
+    store->toggleFavorite(*match);
+    executor.drain();
+
+    const auto& window = store->items.get();
+    const auto listed = std::find_if(window.begin(), window.end(),
+                                     [&](const ClipboardItem& i) { return i.id == starred; });
+    ASSERT_NE(listed, window.end());
+    EXPECT_LT(listed - window.begin(), 100);
+    EXPECT_TRUE(listed->isFavorite);
+    EXPECT_TRUE(storedRow(starred)->isFavorite);
+}
+
 TEST_F(Files, ClearingTheHistoryDropsTheRestOfACopyStillArriving) {
     openStore();
     store->addFilesInBackground(manyFiles(dir, 600), "org.gnome.Nautilus", "Files");
