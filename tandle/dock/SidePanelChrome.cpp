@@ -8,6 +8,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -171,7 +172,7 @@ QString sidePanelStackCountText(std::size_t staged) {
 }
 
 QString sidePanelFooterCountText(std::size_t listed) {
-    return QStringLiteral("%1 clips").arg(listed);
+    return counted(std::int64_t(listed), "clip", "clips");
 }
 
 QString sidePanelEmptySymbol(const std::string& query) {

@@ -414,7 +414,7 @@ private slots:
 
     void emptyStatesAndFooter() {
         ChromeFixture f("a");
-        QCOMPARE(f.text("footerCount"), QString("1 clips"));
+        QCOMPARE(f.text("footerCount"), QString("1 clip"));
         QVERIFY(f.view->emptyState().isHidden());
         f.type("nothing like it");
         QVERIFY(!f.view->emptyState().isHidden());
