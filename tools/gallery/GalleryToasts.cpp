@@ -7,6 +7,7 @@
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/TextPromptDialog.h"
+#include "tandle/system/DirectActionHandler.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int toastShots(const QString& stem) {
         {"short", QStringLiteral("Text copied")},
         {"saved", QStringLiteral("Saved to Screenshot_1797000000.png")},
         {"copied", QStringLiteral("✨ Annotated image copied to clipboard!")},
+        {"no-text-editor", DirectActionHandler::noTextEditorMessage},
         {"long-name", QStringLiteral("Saved to Screenshot_2026-12-14_at_23.59.59_annotated_"
                                      "for_the_quarterly_review_final_v2.png")},
         {"notice",
