@@ -16,11 +16,11 @@ class AnnotatorWindow final : public QWidget {
 public:
     std::function<void()> onWillClose;
 
-    // The window manager's title bar with its close, minimise and maximise buttons, showing no
-    // title text of the window's own; the title still names it to assistive tools.
+    // The window manager's title bar with its close, minimise and maximise buttons: it shows
+    // the window's title, which would otherwise be the program's name.
     AnnotatorWindow() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        setWindowTitle(QString());
+        setWindowTitle(QString::fromLatin1(ImageAnnotatorWindowController::title));
         setAccessibleName(QString::fromLatin1(ImageAnnotatorWindowController::title));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

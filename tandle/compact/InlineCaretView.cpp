@@ -8,6 +8,7 @@
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/system/ThumbnailViewSource.h"
 
 #include <QApplication>
@@ -405,7 +406,7 @@ void InlineCaretView::syncFooter() {
         count_->setFont(pixelSized(font(), 9.5, QFont::DemiBold));
         countPalette.setColor(QPalette::WindowText, palette.accent());
     } else {
-        count_->setText(QStringLiteral("%1 clips").arg(model_.filteredItems().size()));
+        count_->setText(counted(std::int64_t(model_.filteredItems().size()), "clip", "clips"));
         count_->setFont(pixelSized(font(), 9.5));
         countPalette.setColor(QPalette::WindowText, palette.secondary());
     }

@@ -8,6 +8,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -171,7 +172,7 @@ QString sidePanelStackCountText(std::size_t staged) {
 }
 
 QString sidePanelFooterCountText(std::size_t listed) {
-    return QStringLiteral("%1 clips").arg(listed);
+    return counted(std::int64_t(listed), "clip", "clips");
 }
 
 QString sidePanelEmptySymbol(const std::string& query) {
@@ -384,6 +385,12 @@ void SidePanelChrome::syncStackBar() {
     done->setObjectName(QStringLiteral("stackDone"));
     done->setDefault(false);
     done->setAutoDefault(false);
+    // The bar's prominent button: filled with the accent, its title in white.
+    const QColor accent = palette.accent();
+    done->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:5px;padding:3px 10px;"
+                                       "font-size:11px;font-weight:600;color:white;background:%1;}"
+                                       "QPushButton:pressed{background:%2;}")
+                            .arg(styleSheetColor(accent), styleSheetColor(accent.darker(115))));
     QObject::connect(done, &QPushButton::clicked, done, [this] { model_.finishSelection(); });
     row->addWidget(done);
 }

@@ -61,8 +61,8 @@ std::optional<LaunchCommand> DesktopWorkspace::textEditorApplication() {
     return terminal;
 }
 
-void DesktopWorkspace::launchApplication(const LaunchCommand& command) {
-    QProcess::startDetached(command.program, command.arguments, QDir::homePath());
+bool DesktopWorkspace::launchApplication(const LaunchCommand& command) {
+    return QProcess::startDetached(command.program, command.arguments, QDir::homePath());
 }
 
 void DesktopWorkspace::selectFile(const QString& path, const QString& rootFolder) {

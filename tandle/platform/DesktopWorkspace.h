@@ -20,7 +20,7 @@ public:
     void openURL(const QUrl& url) override;
     std::optional<LaunchCommand> terminalApplication() override;
     std::optional<LaunchCommand> textEditorApplication() override;
-    void launchApplication(const LaunchCommand& command) override;
+    bool launchApplication(const LaunchCommand& command) override;
     void selectFile(const QString& path, const QString& rootFolder) override;
     QImage runningApplicationIcon(const QString& bundleID) override;
     QImage installedApplicationIcon(const QString& bundleID) override;

@@ -9,9 +9,7 @@
 
 namespace tandle {
 
-std::optional<QString> FolderChooserDialog::chooseFolder(const FolderChooserRequest& request) {
-    QFileDialog dialog;
-    QWidget* const owner = DialogStacking::currentOwner();
+void FolderChooserDialog::prepare(QFileDialog& dialog, const FolderChooserRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
@@ -26,6 +24,12 @@ std::optional<QString> FolderChooserDialog::chooseFolder(const FolderChooserRequ
         message->setWordWrap(true);
         grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
     }
+}
+
+std::optional<QString> FolderChooserDialog::chooseFolder(const FolderChooserRequest& request) {
+    QFileDialog dialog;
+    QWidget* const owner = DialogStacking::currentOwner();
+    prepare(dialog, request);
     dialog.setWindowModality(Qt::ApplicationModal);
     DialogStacking::attach(dialog, owner);
     dialog.show();

@@ -53,7 +53,12 @@ constexpr std::array places{
     Place{"macOS Classic (System)", "Desktop Classic (System)"},
     Place{"Native translucent macOS styling", "Native desktop styling"},
     Place{"System Settings › General › Login Items", "Desktop Settings › Startup Applications"},
-    Place{"System Settings", "Desktop Settings"}};
+    Place{"System Settings", "Desktop Settings"},
+    // Screenshots are saved to the Pictures folder here, and sharp screens are HiDPI.
+    Place{"(usually Desktop)", "(usually ~/Pictures/Screenshots)"},
+    Place{"(e.g. Desktop)", "(e.g. ~/Pictures/Screenshots)"},
+    Place{"retina previews", "HiDPI previews"},
+};
 
 const Modifier* modifierFor(QChar c) {
     for (const Modifier& m : modifiers) {

@@ -10,7 +10,8 @@ namespace tandle {
 // The one place where the key glyphs and Mac place names of the product's texts become what a
 // Linux desktop shows: "⌘B" reads "Ctrl+B", "⌃V" reads "Super+V", "⇧↑" reads "Shift+Up",
 // "Reveal in Finder" reads "Reveal in File Manager", "Quick Look" reads "Preview", the menu bar
-// reads the panel. Stored texts keep the glyph form.
+// reads the panel, screenshots are saved to ~/Pictures/Screenshots rather than the Desktop.
+// Stored texts keep the glyph form.
 class KeyGlyphs {
 public:
     // Every chord and place name inside a text, the rest unchanged.

@@ -32,8 +32,8 @@ public:
     // The user's terminal and default text editor; none when the desktop has none.
     virtual std::optional<LaunchCommand> terminalApplication() = 0;
     virtual std::optional<LaunchCommand> textEditorApplication() = 0;
-    // Starts the application detached from us, in front.
-    virtual void launchApplication(const LaunchCommand& command) = 0;
+    // Starts the application detached from us, in front; false when it could not be started.
+    virtual bool launchApplication(const LaunchCommand& command) = 0;
 
     // Shows the file manager. With an empty `rootFolder` it selects `path` in its folder;
     // otherwise it shows `rootFolder` (for a path that no longer exists there). Never opens the

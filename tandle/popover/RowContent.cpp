@@ -6,6 +6,7 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/HistoryRowActions.h"
 #include "tandle/popover/PopoverTextView.h"
+#include "tandle/presentation/LineLimitedLabel.h"
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/AsyncThumbnailView.h"
 #include "tandle/system/FileDragSource.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tandle {
@@ -28,40 +28,6 @@ QColor secondaryInk(const QWidget* widget) {
 }
 
 namespace {
-
-// Paints up to `maxLines` wrapped lines, the last cut with an ellipsis; returns the height used.
-qreal drawLines(QPainter* painter, const QRectF& box, const QString& text, const QFont& font,
-                int maxLines) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const QFontMetricsF metrics(font);
-    qreal y = 0;
-    int lines = 0;
-    layout.beginLayout();
-    while (lines < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        ++lines;
-        const bool last = lines == maxLines && line.textStart() + line.textLength() < text.size();
-        if (painter) {
-            if (last) {
-                QString rest = text.mid(line.textStart());
-                rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                painter->drawText(QPointF(box.left(), box.top() + y + metrics.ascent()),
-                                  metrics.elidedText(rest, Qt::ElideRight, box.width()));
-            } else {
-                line.draw(painter, QPointF(box.left(), box.top() + y - line.y()));
-            }
-        }
-        y += metrics.lineSpacing();
-    }
-    layout.endLayout();
-    return std::max(y, metrics.lineSpacing());
-}
 
 void paintSwatch(QPainter& painter, const QPointF& topLeft, const DetectedColor& color,
                  const QColor& primary) {
@@ -123,14 +89,8 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        // Laying the text out is the dearest part of placing a row, and the list asks at
-        // every refresh: the text is fixed, so the answer holds until the font changes.
-        if (width != measuredWidth_) {
-            measuredHeight_ =
-                static_cast<int>(std::ceil(drawLines(nullptr, textBox(width), text_, font(), 2)));
-            measuredWidth_ = width;
-        }
-        return measuredHeight_;
+        const qreal spacing = QFontMetricsF(font()).lineSpacing();
+        return static_cast<int>(std::ceil(spacing * std::max<qsizetype>(1, linesAt(width).size())));
     }
     QSize sizeHint() const override { return {300, heightForWidth(300)}; }
 
@@ -151,18 +111,34 @@ protected:
         if (color_)
             paintSwatch(painter, QPointF(0, 0), *color_, ink);
         painter.setPen(ink);
-        drawLines(&painter, textBox(width()), text_, font(), 2);
+        painter.setFont(font());
+        const QFontMetricsF metrics(font());
+        const qreal left = textIndent();
+        qreal y = metrics.ascent();
+        for (const QString& line : linesAt(width())) {
+            painter.drawText(QPointF(left, y), line);
+            y += metrics.lineSpacing();
+        }
     }
 
 private:
-    QRectF textBox(int width) const {
-        const qreal indent = color_ ? 18 : 0;
-        return QRectF(indent, 0, std::max(1.0, width - indent), 1e6);
+    qreal textIndent() const { return color_ ? 18 : 0; }
+    // The preview's lines at `width`, its own line breaks kept and the second line cut at the
+    // tail. Laying the text out is the dearest part of placing a row, and the list asks at every
+    // refresh: the text is fixed, so the lines hold until the width or the font changes.
+    const QStringList& linesAt(int width) const {
+        if (width != measuredWidth_) {
+            measuredLines_ = LineLimitedLabel::lines(
+                text_, font(), std::max<qreal>(1, width - textIndent()), collapsedLines);
+            measuredWidth_ = width;
+        }
+        return measuredLines_;
     }
+    static constexpr int collapsedLines = 2;
     QString text_;
     std::optional<DetectedColor> color_;
     mutable int measuredWidth_ = -1;
-    mutable int measuredHeight_ = 0;
+    mutable QStringList measuredLines_;
 };
 
 class FileLinePreview final : public PreviewHost {

@@ -263,22 +263,16 @@ QToolButton* TagBar::chosenChip() const {
     return allChip_;
 }
 
-// A tag chosen from the Tags tab's menu, or a chip half past the edge that was clicked, comes
-// whole into view; the row is not moved while the choice stays.
+// A tag chosen from the Tags tab's menu or just made with New Tag, or a chip half past the edge
+// that was clicked, comes whole into view; the row is not moved while the choice stays.
 void TagBar::revealChosenChip() {
     const std::optional<Uuid> chosen = rows_.model().state().selectedTagID;
-    if (chosen == revealed_)
+    QToolButton* chip = chosenChip();
+    if (chosen == revealed_ && chip == revealedChip_)
         return;
     revealed_ = chosen;
-    QToolButton* chip = chosenChip();
-    // After the row has its new chips laid out.
-    QMetaObject::invokeMethod(
-        this,
-        [this, chip = QPointer<QToolButton>(chip)] {
-            if (chip && chip->isVisibleTo(this))
-                ensureWidgetVisible(chip, 10, 0);
-        },
-        Qt::QueuedConnection);
+    revealedChip_ = chip;
+    keepInView(chip);
 }
 
 void TagBar::refresh() {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -54,6 +55,7 @@ private:
     QColor newTagInk_;
     QIcon newTagSymbol_;
     std::optional<Uuid> revealed_;
+    QPointer<QToolButton> revealedChip_; // made anew when the tags change
     Connection modelChanged_;
     Connection foldersChanged_;
     Connection itemsChanged_;

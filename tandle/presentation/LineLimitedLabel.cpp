@@ -37,6 +37,18 @@ QString cutLine(const QString& rest, bool more, const QFontMetricsF& metrics, qr
     return shown;
 }
 
+// Every kind of line end as one line feed, and tabs as a few spaces: a layout would stretch a
+// tab to its far tab stop, and show a carriage return as a box.
+QString withPlainBreaks(const QString& text) {
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar c : {QChar(u'\r'), QChar(0x0B), QChar(0x0C), QChar(0x85),
+                          QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        out.replace(c, QLatin1Char('\n'));
+    out.replace(QLatin1Char('\t'), QStringLiteral("    "));
+    return out;
+}
+
 } // namespace
 
 LineLimitedLabel::LineLimitedLabel(int maxLines, QWidget* parent)
@@ -59,9 +71,10 @@ QStringList LineLimitedLabel::lines(const QString& text, const QFont& font, qrea
                                     int maxLines) {
     if (text.isEmpty())
         return {};
+    const QString plain = withPlainBreaks(text);
     if (width <= 0)
-        return maxLines > 0 ? text.split(u'\n').mid(0, maxLines) : text.split(u'\n');
-    QString flowing = text;
+        return maxLines > 0 ? plain.split(u'\n').mid(0, maxLines) : plain.split(u'\n');
+    QString flowing = plain;
     flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(flowing, font);
     QTextOption option;

@@ -25,7 +25,8 @@ public:
 
     // `text` in lines of `width` pixels with `font`, at most `maxLines` (0: no limit), the last
     // ending with "…" exactly when text is left over; a width of 0 or less gives each of the
-    // text's own lines whole.
+    // text's own lines whole. Every line end of the text (also "\r\n" and "\r") starts a line;
+    // a tab reads as four spaces. The one way the presentations cut a text to a few lines.
     static QStringList lines(const QString& text, const QFont& font, qreal width, int maxLines);
 
     bool hasHeightForWidth() const override { return true; }

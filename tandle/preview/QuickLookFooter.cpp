@@ -5,6 +5,7 @@
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
 #include <QHBoxLayout>
@@ -99,11 +100,11 @@ void QuickLookFooter::refresh(const QuickLookPieces& pieces, const QColor& prima
     };
     const bool counts = pieces.statistics && stats.has_value();
     fill(lines_, counts, QStringLiteral("text.alignleft"),
-         counts ? groupedNumber(stats->lines) + QStringLiteral(" lines") : QString());
+         counts ? counted(stats->lines, "line", "lines") : QString());
     fill(words_, counts, QStringLiteral("doc.plaintext"),
-         counts ? groupedNumber(stats->words) + QStringLiteral(" words") : QString());
+         counts ? counted(stats->words, "word", "words") : QString());
     fill(characters_, counts, QStringLiteral("character"),
-         counts ? groupedNumber(stats->characters) + QStringLiteral(" chars") : QString());
+         counts ? counted(stats->characters, "char", "chars") : QString());
     fill(pixelSize_, pieces.pixelSizePill.has_value(), QStringLiteral("aspectratio"),
          pieces.pixelSizePill.value_or(QString()));
     fill(fileSize_, pieces.fileSizePill.has_value(), QStringLiteral("internaldrive"),

@@ -5,6 +5,7 @@
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/preview/EditTransform.h"
 #include "tandle/preview/PreviewDateText.h"
 #include "tandle/preview/QuickLookViewModel.h"
@@ -27,15 +28,11 @@ namespace tandle {
 
 namespace {
 
-QFrame* divider() {
+QFrame* editorDivider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     return line;
-}
-
-QString count(std::int64_t value, const char* unit) {
-    return QLocale().toString(static_cast<qlonglong>(value)) + QLatin1String(unit);
 }
 
 } // namespace
@@ -48,15 +45,15 @@ TextEditorModalView::TextEditorModalView(TextEditorViewModel& model, std::functi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    layout->addWidget(divider());
+    layout->addWidget(editorDivider());
     layout->addWidget(makeTransformBar());
-    layout->addWidget(divider());
+    layout->addWidget(editorDivider());
     editor_ = new SpacedTextEdit;
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
     editor_->setFont(mono);
     layout->addWidget(editor_, 1);
-    layout->addWidget(divider());
+    layout->addWidget(editorDivider());
     layout->addWidget(makeFooter());
 
     connect(editor_, &QTextEdit::textChanged, this, [this] {
@@ -212,9 +209,9 @@ void TextEditorModalView::refreshText() {
     bar_->setResetVisible(changed);
     const TextStatistics stats =
         TextStatistics::compute(model_.text.get(), TextEditorViewModel::maxPreviewCharacters);
-    lines_->setText(count(stats.lines, " lines"));
-    words_->setText(count(stats.words, " words"));
-    characters_->setText(count(stats.characters, " chars"));
+    lines_->setText(counted(stats.lines, "line", "lines"));
+    words_->setText(counted(stats.words, "word", "words"));
+    characters_->setText(counted(stats.characters, "char", "chars"));
 }
 
 } // namespace tandle

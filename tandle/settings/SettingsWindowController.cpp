@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +31,14 @@ public:
         layout->setSizeConstraint(QLayout::SetFixedSize);
         view_ = new SettingsView(*model_, this);
         layout->addWidget(view_);
+        // A preferences window closes with Esc and with the desktop's Close keys (Ctrl+W).
+        // While a shortcut is recorded the recorder takes every key, these included.
+        for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close) +
+                                            QList<QKeySequence>{QKeySequence(Qt::Key_Escape)}) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+        }
     }
     ~SettingsWindow() override {
         // The view draws the model: it goes first.

@@ -78,9 +78,11 @@ bool StoreItemFiles::trashScreenshot(const std::filesystem::path& file) {
 
 WorkspaceDirectActions::WorkspaceDirectActions(std::unique_ptr<Workspace> workspace,
                                                DirectActionHandler::TextWriter writeText,
-                                               std::function<void()> syncAfterOwnWrite)
+                                               std::function<void()> syncAfterOwnWrite,
+                                               DirectActionHandler::Notify notify)
     : workspace_(std::move(workspace)),
-      handler_(*workspace_, std::move(writeText), std::move(syncAfterOwnWrite)) {}
+      handler_(*workspace_, std::move(writeText), std::move(syncAfterOwnWrite), std::move(notify)) {
+}
 
 WorkspaceDirectActions::~WorkspaceDirectActions() = default;
 

@@ -79,7 +79,8 @@ class WorkspaceDirectActions final : public DirectActionRunner {
 public:
     WorkspaceDirectActions(std::unique_ptr<Workspace> workspace,
                            DirectActionHandler::TextWriter writeText,
-                           std::function<void()> syncAfterOwnWrite);
+                           std::function<void()> syncAfterOwnWrite,
+                           DirectActionHandler::Notify notify);
     ~WorkspaceDirectActions() override;
     void perform(const DirectAction& action) override { handler_.execute(action); }
     void openURL(const std::string& url) override;

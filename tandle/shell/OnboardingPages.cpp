@@ -29,6 +29,13 @@ QVBoxLayout* column(QWidget* page, int spacing) {
     return layout;
 }
 
+// A page's content sits in the middle of the page area, the room left over shared above and
+// below it rather than left as a band over the navigation bar.
+void centreVertically(QVBoxLayout* layout) {
+    layout->insertStretch(0, 1);
+    layout->addStretch(1);
+}
+
 // A centred title over a centred subtitle.
 QWidget* header(const QString& title, double titleSize, const QString& subtitle,
                 const ThemePalette& palette, QWidget* parent, int topInset) {
@@ -65,7 +72,7 @@ QWidget* shortcutCard(const ThemePalette& palette, const OnboardingFlow& flow,
         auto* cap = label(OnboardingPages::shortcutText(hotkey),
                           onboarding::font(12, QFont::DemiBold, true), palette.primary(), card,
                           false, Qt::AlignCenter);
-        cap->setObjectName(QStringLiteral("shortcutKeys"));
+        cap->setObjectName(QString::fromLatin1(OnboardingPages::shortcutLabelName));
         cap->setContentsMargins(8, 2, 8, 2);
         cap->setStyleSheet(QStringLiteral("#shortcutKeys { border: 1px solid %1; border-radius: "
                                           "5px; }")
@@ -137,7 +144,7 @@ QWidget* OnboardingPages::welcome(const ThemePalette& palette, const OnboardingF
     for (const auto& feature : OnboardingTexts::welcomeFeatures())
         cardLayout->addWidget(makeFeatureCard(feature, palette, cards));
     layout->addWidget(cards);
-    layout->addStretch(1);
+    centreVertically(layout);
     return page;
 }
 
@@ -151,7 +158,7 @@ QWidget* OnboardingPages::utilities(const ThemePalette& palette, QWidget* parent
     for (const auto& feature : OnboardingTexts::utilityFeatures())
         cardLayout->addWidget(makeFeatureCard(feature, palette, cards));
     layout->addWidget(cards);
-    layout->addStretch(1);
+    centreVertically(layout);
     return page;
 }
 
@@ -179,7 +186,7 @@ QWidget* OnboardingPages::permissions(const ThemePalette& palette, OnboardingFlo
                          palette.secondary(), page, true, Qt::AlignHCenter);
     footer->setContentsMargins(0, 4, 0, 0);
     layout->addWidget(footer);
-    layout->addStretch(1);
+    centreVertically(layout);
     return page;
 }
 

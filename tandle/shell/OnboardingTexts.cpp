@@ -52,8 +52,8 @@ QString OnboardingTexts::utilitiesSubtitle() {
 std::vector<OnboardingTexts::Feature> OnboardingTexts::utilityFeatures() {
     return {
         {"photo.on.rectangle.angled", "Screenshot Ingestion & Quick Drag",
-         "Automatically captures new screenshots into history with crisp retina previews. Drag "
-         "clippings straight into other apps with auto-trash."},
+         linuxForm("Automatically captures new screenshots into history with crisp retina "
+                   "previews. Drag clippings straight into other apps with auto-trash.")},
         {"pencil.and.outline", "Built-in Image Annotation",
          "Add arrows, highlights, callouts, and blur sensitive content directly inside Tandle "
          "before pasting or sharing."},
@@ -87,8 +87,8 @@ OnboardingTexts::Permission OnboardingTexts::accessibility() {
 OnboardingTexts::Permission OnboardingTexts::screenshotFolder() {
     return {"folder.fill.badge.gearshape",
             "Screenshot Folder Access (Optional)",
-            "Allows Tandle to observe your screenshots directory (e.g. Desktop) to automatically "
-            "import captures into history.",
+            linuxForm("Allows Tandle to observe your screenshots directory (e.g. Desktop) to "
+                      "automatically import captures into history."),
             "Only reads newly created screenshot files from your chosen folder.",
             "Select your screenshot destination folder",
             "Choose Folder…"};

@@ -11,8 +11,11 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -27,10 +30,14 @@ OnboardingView::OnboardingView(OnboardingFlow& flow, UserDefaults& defaults, Hot
     setFocusPolicy(Qt::StrongFocus);
     build();
     stepChanged_ = flow_.currentStep.changed.connect([this](OnboardingStep) { showStep(true); });
-    permissionsChanged_ = flow_.permissionsChanged.connect([this] { rebuildPage(); });
+    // Only the permissions page shows them: the welcome page is never rebuilt under a recording.
+    permissionsChanged_ = flow_.permissionsChanged.connect([this] {
+        if (flow_.currentStep.get() == OnboardingStep::permissions)
+            rebuildPage();
+    });
     if (hotkey_)
         shortcutChanged_ =
-            hotkey_->displayString.changed.connect([this](const QString&) { rebuildPage(); });
+            hotkey_->displayString.changed.connect([this](const QString&) { showShortcut(); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(defaults::appTheme))
             build();
@@ -67,7 +74,32 @@ void OnboardingView::build() {
 
     navigation_ = makeNavigationBar();
     outer->addWidget(navigation_);
+    close_ = makeCloseButton();
     showStep(false);
+}
+
+QAbstractButton* OnboardingView::makeCloseButton() {
+    // Out of the layout, over the page's top right corner, where a title bar's close button is.
+    const ThemePalette palette = themePalette();
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("onboardingClose"));
+    button->setIcon(SymbolIcons::icon(QStringLiteral("xmark"), palette.secondary(), 12));
+    button->setIconSize(QSize(12, 12));
+    button->setFixedSize(26, 26);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(QStringLiteral("Close"));
+    button->setAccessibleName(QStringLiteral("Close"));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 13px; }"
+                                         "QToolButton:hover { background: %1; }"
+                                         "QToolButton:pressed { background: %2; }")
+                              .arg(withOpacity(palette.primary(), 0.08).name(QColor::HexArgb),
+                                   withOpacity(palette.primary(), 0.16).name(QColor::HexArgb)));
+    button->move(width - 12 - button->width(), 12);
+    button->raise();
+    connect(button, &QToolButton::clicked, this, [this] { window()->close(); });
+    return button;
 }
 
 QWidget* OnboardingView::makeNavigationBar() {
@@ -148,6 +180,18 @@ void OnboardingView::rebuildPage() {
     }
     page_ = page;
     pageArea_->addWidget(page);
+    if (close_)
+        close_->raise();
+}
+
+void OnboardingView::showShortcut() {
+    // The recorder follows the shortcut by itself, and saves the modifiers halfway through a
+    // recording: a page made anew then would drop the recording. Only the plain label is set.
+    if (!page_)
+        return;
+    if (auto* keys =
+            page_->findChild<QLabel*>(QString::fromLatin1(OnboardingPages::shortcutLabelName)))
+        keys->setText(OnboardingPages::shortcutText(hotkey_));
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event) {
@@ -166,11 +210,19 @@ void OnboardingView::mousePressEvent(QMouseEvent* event) {
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
-    const QColor background = themePalette().background();
+    // The window has no frame of the manager's: the view is the whole window, a rounded card.
+    // The classic theme's clear background is the desktop's window colour.
+    const ThemePalette palette = themePalette();
+    QColor background = palette.background();
     if (background.alpha() == 0)
-        return;
+        background = this->palette().color(QPalette::Window);
     QPainter painter(this);
-    painter.fillRect(rect(), background);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    painter.fillPath(card, background);
+    painter.setPen(QPen(withOpacity(palette.primary(), 0.18), 1));
+    painter.drawPath(card);
 }
 
 } // namespace tandle

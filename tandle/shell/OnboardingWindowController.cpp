@@ -1,6 +1,7 @@
 #include "tandle/shell/OnboardingWindowController.h"
 
 #include "tandle/platform/DefaultsKeys.h"
+#include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingView.h"
@@ -15,13 +16,19 @@ namespace tandle {
 
 namespace {
 
-// A plain window that reports its closing, whatever closed it.
+// A window that reports its closing, whatever closed it. Its title is hidden and it can be
+// neither minimised, maximised nor resized: with no frame of the manager's, no title bar offers
+// those (some managers keep minimise and maximise buttons whatever a window asks), and the view
+// draws its own close button. It moves by its background.
 class OnboardingWindow : public QWidget {
 public:
     explicit OnboardingWindow(std::function<void()> willClose)
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-          willClose_(std::move(willClose)) {}
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          willClose_(std::move(willClose)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        // Without a compositor the card's corners would show the square window behind them.
+        new RoundedWindowShape(*this, OnboardingView::cornerRadius);
+    }
     void forgetCloseHandler() { willClose_ = nullptr; }
 
 protected:

@@ -345,7 +345,10 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
             write.text = text;
             environment.pasteboard().write(write);
         },
-        [&environment] { environment.monitor.syncAfterOwnWrite(); });
+        [&environment] { environment.monitor.syncAfterOwnWrite(); },
+        [this](const QString& message) {
+            hooks_.showToast(message, DirectActionHandler::noticeSeconds);
+        });
     dialogs_ = std::make_unique<MessageBoxDialogs>();
 }
 

@@ -1,6 +1,7 @@
 #include "tandle/spotlight/SpotlightFooterContent.h"
 
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 
 namespace tandle::spotlight_footer {
 
@@ -24,7 +25,7 @@ std::vector<Hint> hints(std::size_t stagedCount) {
 QString countText(std::size_t stagedCount, std::size_t listedCount) {
     if (stagedCount >= 2)
         return QStringLiteral("%1 staged").arg(stagedCount);
-    return QStringLiteral("%1 clips").arg(listedCount);
+    return counted(std::int64_t(listedCount), "clip", "clips");
 }
 
 bool showsBeta(std::size_t stagedCount) {

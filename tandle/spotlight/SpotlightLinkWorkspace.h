@@ -24,8 +24,8 @@ public:
     std::optional<LaunchCommand> textEditorApplication() override {
         return inner_.textEditorApplication();
     }
-    void launchApplication(const LaunchCommand& command) override {
-        inner_.launchApplication(command);
+    bool launchApplication(const LaunchCommand& command) override {
+        return inner_.launchApplication(command);
     }
     void selectFile(const QString& path, const QString& rootFolder) override {
         inner_.selectFile(path, rootFolder);

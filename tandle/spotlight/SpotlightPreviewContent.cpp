@@ -4,6 +4,7 @@
 #include "core/text/SmartDetector.h"
 #include "core/text/TextTransform.h"
 
+#include "tandle/presentation/CountText.h"
 #include "tandle/preview/QuickLookContent.h"
 
 #include <QLocale>
@@ -87,9 +88,8 @@ std::optional<std::string> jsonCopy(std::string_view text, bool pretty) {
 }
 
 QString editorCountsText(std::int64_t words, std::int64_t characters) {
-    const QLocale locale;
-    return QStringLiteral("%1 words · %2 chars")
-        .arg(locale.toString(qlonglong(words)), locale.toString(qlonglong(characters)));
+    return counted(words, "word", "words") + QStringLiteral(" · ") +
+           counted(characters, "char", "chars");
 }
 
 QString detailsText(const DetailsLine& line) {
@@ -103,13 +103,10 @@ QString detailsText(const DetailsLine& line) {
 
 DetailsLine textStatsLine(std::int64_t characters, std::int64_t words, std::int64_t lines,
                           std::int64_t tokens) {
-    const QLocale locale;
-    const auto count = [&](std::int64_t n) { return locale.toString(qlonglong(n)); };
-    return {
-        {QStringLiteral("character"), count(characters) + QStringLiteral(" chars")},
-        {QStringLiteral("doc.plaintext"), count(words) + QStringLiteral(" words")},
-        {QStringLiteral("text.alignleft"), count(lines) + QStringLiteral(" lines")},
-        {QStringLiteral("cpu"), QStringLiteral("~") + count(tokens) + QStringLiteral(" tokens")}};
+    return {{QStringLiteral("character"), counted(characters, "char", "chars")},
+            {QStringLiteral("doc.plaintext"), counted(words, "word", "words")},
+            {QStringLiteral("text.alignleft"), counted(lines, "line", "lines")},
+            {QStringLiteral("cpu"), QStringLiteral("~") + counted(tokens, "token", "tokens")}};
 }
 
 DetailsLine fileDetailsLine(const ClipboardItem& item) {

@@ -55,9 +55,9 @@ QString homeOf(const QString& user) {
 } // namespace
 
 DirectActionHandler::DirectActionHandler(Workspace& workspace, TextWriter writeText,
-                                         std::function<void()> syncAfterOwnWrite)
+                                         std::function<void()> syncAfterOwnWrite, Notify notify)
     : workspace_(workspace), writeText_(std::move(writeText)),
-      syncAfterOwnWrite_(std::move(syncAfterOwnWrite)) {}
+      syncAfterOwnWrite_(std::move(syncAfterOwnWrite)), notify_(std::move(notify)) {}
 
 void DirectActionHandler::execute(const DirectAction& action) {
     const auto q = [](const std::string& text) { return QString::fromStdString(text); };
@@ -91,22 +91,24 @@ void DirectActionHandler::openURL(const QString& link) {
 }
 
 void DirectActionHandler::copyAndLaunch(const QString& text,
-                                        std::optional<LaunchCommand> application) {
+                                        std::optional<LaunchCommand> application,
+                                        const QString& failure) {
     if (writeText_)
         writeText_(text);
     if (syncAfterOwnWrite_)
         syncAfterOwnWrite_();
-    if (application)
-        workspace_.launchApplication(*application);
+    // Without it the panel just closes and nothing seems to happen.
+    if ((!application || !workspace_.launchApplication(*application)) && notify_)
+        notify_(failure);
 }
 
 void DirectActionHandler::openTerminal(const QString& command) {
     // The terminal starts empty: the command waits on the clipboard for the user to paste.
-    copyAndLaunch(command, workspace_.terminalApplication());
+    copyAndLaunch(command, workspace_.terminalApplication(), noTerminalMessage);
 }
 
 void DirectActionHandler::openNotes(const QString& text) {
-    copyAndLaunch(text, workspace_.textEditorApplication());
+    copyAndLaunch(text, workspace_.textEditorApplication(), noTextEditorMessage);
 }
 
 QString DirectActionHandler::expandTilde(const QString& path) {

@@ -12,17 +12,25 @@
 namespace tandle {
 
 // Performs the one-click actions offered for a copied text: open a web link, take a command to
-// the terminal, take a text to the text editor, show a path in the file manager. Nothing is
-// reported; an action that cannot be done ends silently. Main thread.
+// the terminal, take a text to the text editor, show a path in the file manager. A text taken to
+// an application that cannot be opened is told of (it waits on the clipboard all the same);
+// anything else that cannot be done ends silently. Main thread.
 class DirectActionHandler {
 public:
     // Replaces the clipboard's contents with one plain text.
     using TextWriter = std::function<void(const QString& text)>;
+    // Tells the user of a failure, in a toast shown for `noticeSeconds`.
+    using Notify = std::function<void(const QString& message)>;
+    static constexpr double noticeSeconds = 2.5;
+    static inline const QString noTerminalMessage =
+        QStringLiteral("No terminal could be opened; the command is on the clipboard");
+    static inline const QString noTextEditorMessage =
+        QStringLiteral("No text editor could be opened; the text is on the clipboard");
 
     // `syncAfterOwnWrite` tells the clipboard monitor that the last write was ours, so it is
-    // not recorded as a new copy.
+    // not recorded as a new copy. `notify` is optional: without it failures stay silent.
     DirectActionHandler(Workspace& workspace, TextWriter writeText,
-                        std::function<void()> syncAfterOwnWrite);
+                        std::function<void()> syncAfterOwnWrite, Notify notify = {});
 
     // Performs the action by its case; a link's domain is not used.
     void execute(const DirectAction& action);
@@ -45,11 +53,13 @@ public:
     static QString deletingLastPathComponent(const QString& path);
 
 private:
-    void copyAndLaunch(const QString& text, std::optional<LaunchCommand> application);
+    void copyAndLaunch(const QString& text, std::optional<LaunchCommand> application,
+                       const QString& failure);
 
     Workspace& workspace_;
     TextWriter writeText_;
     std::function<void()> syncAfterOwnWrite_;
+    Notify notify_;
 };
 
 } // namespace tandle

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/FolderChooser.h"
+#include "tandle/platform/KeyGlyphs.h"
 #include "tandle/platform/ScreenshotLocation.h"
 #include "tandle/platform/Trash.h"
 #include "tandle/platform/UserDefaults.h"
@@ -89,9 +90,13 @@ void ScreenshotFolderAccess::restoreBookmark() {
     hasAccess.set(false);
 }
 
+FolderChooserRequest ScreenshotFolderAccess::chooserRequest() {
+    return {QString::fromUtf8(prompt), KeyGlyphs::linuxText(QString::fromUtf8(message)),
+            ScreenshotLocation::chooserStartFolder()};
+}
+
 bool ScreenshotFolderAccess::chooseFolder() {
-    const FolderChooserRequest request{QString::fromUtf8(prompt), QString::fromUtf8(message),
-                                       ScreenshotLocation::chooserStartFolder()};
+    const FolderChooserRequest request = chooserRequest();
     const auto chosen = chooser_.chooseFolder(request);
     if (!chosen)
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/support/Executor.h"
 #include "core/support/Published.h"
+#include "tandle/platform/FolderChooser.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +14,6 @@
 
 namespace tandle {
 
-class FolderChooser;
 class Trash;
 class UserDefaults;
 
@@ -27,6 +27,8 @@ public:
     static constexpr const char* prompt = "Grant Access";
     static constexpr const char* message =
         "Choose the folder your screenshots are saved to (usually Desktop).";
+    // What the folder chooser is asked, the message in the desktop's words.
+    static FolderChooserRequest chooserRequest();
 
     ScreenshotFolderAccess(UserDefaults& defaults, FolderChooser& chooser, Trash& trash,
                            Executor& executor);

@@ -22,6 +22,8 @@ public:
 
     std::optional<LaunchCommand> terminal;
     std::optional<LaunchCommand> textEditor;
+    // What a launch answers: false as when the program cannot be started.
+    bool launchStarts = true;
     QHash<QString, QImage> runningIcons;
     QHash<QString, QImage> installedIcons;
 
@@ -37,9 +39,10 @@ public:
     }
     std::optional<LaunchCommand> terminalApplication() override { return terminal; }
     std::optional<LaunchCommand> textEditorApplication() override { return textEditor; }
-    void launchApplication(const LaunchCommand& command) override {
+    bool launchApplication(const LaunchCommand& command) override {
         launched.append(command);
         calls.append(QStringLiteral("launch"));
+        return launchStarts;
     }
     void selectFile(const QString& path, const QString& rootFolder) override {
         selections.append({path, rootFolder});

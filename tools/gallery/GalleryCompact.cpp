@@ -73,7 +73,11 @@ struct CompactScene {
             panel.addRoundedRect(QRectF(QPointF(), QSizeF(panelSize)), 10, 10);
             painter.fillPath(panel, QApplication::palette().color(QPalette::Window));
         }
-        view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The offset goes to render(), not to the painter: a graphics effect inside is drawn in
+        // device coordinates and would be cut.
+        painter.resetTransform();
+        view->render(&painter, QPoint(compactMargin, compactMargin), QRegion(),
+                     QWidget::DrawChildren);
         painter.end();
         return image.save(path);
     }

@@ -69,6 +69,13 @@ GalleryItems fillHistory(HistoryStore& store, FakeClock& clock,
     ids.expanded = store.items.get().front().id;
     add(store, clock, 30, "rgba(231, 76, 60, 0.9)", "org.inkscape.Inkscape", "Inkscape");
     add(store, clock, 20, "git log --oneline | head -20", "org.gnome.Terminal", "Terminal");
+    // Code and data keep their lines in every row.
+    add(store, clock, 8,
+        "#include <stdio.h>\r\n\r\nint add(int a, int b) {\r\n\treturn a + b;\r\n}\r\n",
+        "org.gnome.TextEditor", "Text Editor");
+    add(store, clock, 6,
+        "{\n  \"name\" : \"tandle\",\n  \"b\" : [\n       true,\n       false\n  ]\n}",
+        "org.gnome.Terminal", "Terminal");
     add(store, clock, 5, "See https://www.example.org/docs/getting-started for setup", "firefox",
         "Firefox");
     ids.highlighted = store.items.get().front().id;

@@ -64,7 +64,7 @@ public:
     void openURL(const QUrl&) override {}
     std::optional<LaunchCommand> terminalApplication() override { return std::nullopt; }
     std::optional<LaunchCommand> textEditorApplication() override { return std::nullopt; }
-    void launchApplication(const LaunchCommand&) override {}
+    bool launchApplication(const LaunchCommand&) override { return false; }
     void selectFile(const QString&, const QString&) override {}
     QImage runningApplicationIcon(const QString&) override { return {}; }
     QImage installedApplicationIcon(const QString&) override { return {}; }

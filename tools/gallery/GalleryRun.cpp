@@ -115,6 +115,21 @@ void filterShots(Shots& shots, const QString& theme) {
     });
     shots.save(scene, "tags");
 
+    // More tags than the row holds: the one just made is chosen at the far end, in view, and the
+    // row fades out where more lies.
+    std::vector<Uuid> more;
+    for (const char* name : {"Receipts 2026", "Travel plans", "Reading list"}) {
+        scene.clock.advance(1);
+        more.push_back(scene.store.createTag(name).id);
+    }
+    scene.settle();
+    scene.model.update([&](PopoverState& s) { s.selectedTagID = more.back(); });
+    scene.settle();
+    shots.save(scene, "tags-many");
+    for (const Uuid& id : more)
+        scene.store.deleteFolder(id);
+    scene.settle();
+
     // The header and the category row after "New note" and "All Apps" were used: neither keeps
     // a focus frame.
     scene.model.update([](PopoverState& s) {

@@ -91,9 +91,12 @@ bool Scene::save(const QString& path, bool classic) {
                              popoverCornerRadius);
         painter.fillPath(panel, QApplication::palette().color(QPalette::Window));
     }
-    layout->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // A graphics effect inside (a row's fade) is drawn in device coordinates: the offset goes to
+    // render(), not to the painter, or the effect's part is cut.
+    painter.resetTransform();
+    layout->render(&painter, -canvas.topLeft(), QRegion(), QWidget::DrawChildren);
     for (QWidget* popup : popups)
-        popup->render(&painter, popup->geometry().topLeft() - origin, QRegion(),
+        popup->render(&painter, popup->geometry().topLeft() - origin - canvas.topLeft(), QRegion(),
                       QWidget::DrawChildren);
     painter.end();
     return image.save(path);

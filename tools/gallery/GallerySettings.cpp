@@ -51,7 +51,7 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
     void openURL(const QUrl&) override {}
     std::optional<LaunchCommand> terminalApplication() override { return std::nullopt; }
     std::optional<LaunchCommand> textEditorApplication() override { return std::nullopt; }
-    void launchApplication(const LaunchCommand&) override {}
+    bool launchApplication(const LaunchCommand&) override { return false; }
     void selectFile(const QString&, const QString&) override {}
     QImage runningApplicationIcon(const QString&) override { return {}; }
     QImage installedApplicationIcon(const QString&) override { return {}; }
@@ -101,11 +101,12 @@ bool saveSettingsShot(QWidget& view, const QString& path) {
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(QApplication::palette().color(QPalette::Window));
     QPainter painter(&image);
-    painter.translate(-canvas.topLeft());
-    view.render(&painter, QPoint(), QRegion(),
+    // The offset goes to render(), not to the painter: a graphics effect inside is drawn in
+    // device coordinates and would be cut.
+    view.render(&painter, -canvas.topLeft(), QRegion(),
                 QWidget::DrawWindowBackground | QWidget::DrawChildren);
     for (QWidget* popup : popups)
-        popup->render(&painter, popup->geometry().topLeft() - origin, QRegion(),
+        popup->render(&painter, popup->geometry().topLeft() - origin - canvas.topLeft(), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
     return image.save(path);

@@ -14,6 +14,8 @@
 #include "tandle/platform/GlobalHotkeys.h"
 #include "tandle/platform/SaveFileChooser.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/settings/FlatKeyCap.h"
+#include "tandle/settings/ShortcutRecorderView.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingServices.h"
 #include "tandle/shell/OnboardingView.h"
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -111,6 +114,10 @@ int saveOnboardingShots(const QString& stem, const QString& theme) {
     services.hidePanels = [] {};
     services.screenshotFolder = &home.quiet;
     services.screenshotWatcher = &home.quiet;
+    // The recorder the program plugs in, as on the settings' Shortcuts page.
+    services.makeShortcutRecorder = [&hotkey, &home](QWidget* parent) -> QWidget* {
+        return new ShortcutRecorderView(hotkey, home.executor, parent);
+    };
     OnboardingFlow flow(accessibility, services, [] {});
     OnboardingView view(flow, *home.defaults, &hotkey);
     view.show();
@@ -126,6 +133,19 @@ int saveOnboardingShots(const QString& stem, const QString& theme) {
         while (fade.elapsed() < 400)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         failures += !saveWindow(view, stem + QStringLiteral("-onboarding-") + name + ".png");
+        if (step != OnboardingStep::welcome)
+            continue;
+        // The recorder halfway: Ctrl pressed and let go on the modifier cap, the key cap next.
+        auto* recorder = view.page()->findChild<ShortcutRecorderView*>();
+        if (!recorder)
+            continue;
+        recorder->modifierCap().click();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        QApplication::sendEvent(&view, &release);
+        failures += !saveWindow(view, stem + QStringLiteral("-onboarding-welcome-recording.png"));
+        recorder->model().cancel();
     }
     return failures;
 }

@@ -117,7 +117,11 @@ struct SpotlightScene {
                                  spotlight_layout::cornerRadius);
             painter.fillPath(panel, QApplication::palette().color(QPalette::Window));
         }
-        view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The offset goes to render(), not to the painter: a graphics effect inside is drawn in
+        // device coordinates and would be cut.
+        painter.resetTransform();
+        view->render(&painter, QPoint(spotlightMargin, spotlightMargin), QRegion(),
+                     QWidget::DrawChildren);
         painter.end();
         return image.save(path);
     }

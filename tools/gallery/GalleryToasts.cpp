@@ -5,14 +5,19 @@
 
 #include "core/store/StorageNotice.h"
 #include "core/support/ManualExecutor.h"
+#include "tandle/platform/FolderChooserDialog.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/TextPromptDialog.h"
 #include "tandle/shell/QuitSettling.h"
+#include "tandle/system/DirectActionHandler.h"
+#include "tandle/system/ScreenshotFolderAccess.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -51,6 +56,7 @@ int toastShots(const QString& stem) {
         {"short", QStringLiteral("Text copied")},
         {"saved", QStringLiteral("Saved to Screenshot_1797000000.png")},
         {"copied", QStringLiteral("✨ Annotated image copied to clipboard!")},
+        {"no-text-editor", DirectActionHandler::noTextEditorMessage},
         {"long-name", QStringLiteral("Saved to Screenshot_2026-12-14_at_23.59.59_annotated_"
                                      "for_the_quarterly_review_final_v2.png")},
         {"notice",
@@ -108,6 +114,24 @@ int newTagShot(const QString& stem, const QString& theme) {
     return !saveOnDesktop(both, stem + "-new-tag.png");
 }
 
+// The screenshot folder's chooser as the permission cards open it, over a home of its own.
+int folderChooserShot(const QString& stem) {
+    const QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Pictures/Screenshots"));
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    FolderChooserRequest request = ScreenshotFolderAccess::chooserRequest();
+    request.startFolder = home.filePath(QStringLiteral("Pictures"));
+    QFileDialog dialog;
+    FolderChooserDialog::prepare(dialog, request);
+    dialog.resize(640, 420);
+    dialog.show();
+    run(150);
+    const QString path = stem + "-folder-chooser.png";
+    const bool saved = saveWindow(dialog, path);
+    dialog.hide();
+    return !saved;
+}
+
 } // namespace
 
 std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
@@ -147,7 +171,7 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
 }
 
 int saveToastAndPromptShots(const QString& stem, const QString& theme) {
-    return toastShots(stem) + newTagShot(stem, theme);
+    return toastShots(stem) + newTagShot(stem, theme) + folderChooserShot(stem);
 }
 
 } // namespace tandle::gallery

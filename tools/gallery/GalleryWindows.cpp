@@ -42,11 +42,12 @@ bool saveWindow(QWidget& window, const QString& path) {
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(QApplication::palette().color(QPalette::Window).darker(115));
     QPainter painter(&image);
-    painter.translate(-canvas.topLeft());
-    window.render(&painter, QPoint(), QRegion(),
+    // The offset goes to render(), not to the painter: a graphics effect inside is drawn in
+    // device coordinates and would be cut.
+    window.render(&painter, -canvas.topLeft(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
     for (QWidget* popup : popups)
-        popup->render(&painter, popup->geometry().topLeft() - origin, QRegion(),
+        popup->render(&painter, popup->geometry().topLeft() - origin - canvas.topLeft(), QRegion(),
                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.end();
     return image.save(path);

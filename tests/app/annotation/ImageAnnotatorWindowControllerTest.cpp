@@ -43,9 +43,9 @@ private slots:
         QWidget* window = f.controller->window();
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        // Named, with no title text of its own in the title bar.
+        // Named, also in the window manager's title bar.
         QCOMPARE(window->accessibleName(), QStringLiteral("Annotate Screenshot"));
-        QVERIFY(window->windowTitle().isEmpty());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Annotate Screenshot"));
         QCOMPARE(window->size(), QSize(860, 700));
         QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(window->isWindow());

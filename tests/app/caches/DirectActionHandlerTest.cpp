@@ -20,10 +20,12 @@ const LaunchCommand terminal{QStringLiteral("/usr/bin/x-terminal-emulator"), {}}
 const LaunchCommand editor{QStringLiteral("/usr/bin/gnome-text-editor"), {"--new-window"}};
 
 // A handler over a recording workspace whose clipboard writes go to the real clipboard; every
-// step lands in `workspace.calls` so the order can be checked.
+// step lands in `workspace.calls` so the order can be checked, and what the user is told in
+// `notices`.
 struct DirectActionHandlerFixture {
     test::FakeWorkspace workspace;
     int syncs = 0;
+    QStringList notices;
     DirectActionHandler handler{workspace,
                                 [this](const QString& text) {
                                     QGuiApplication::clipboard()->clear();
@@ -33,7 +35,8 @@ struct DirectActionHandlerFixture {
                                 [this] {
                                     ++syncs;
                                     workspace.calls << QStringLiteral("sync");
-                                }};
+                                },
+                                [this](const QString& message) { notices << message; }};
     DirectActionHandlerFixture() {
         workspace.terminal = terminal;
         workspace.textEditor = editor;
@@ -100,6 +103,7 @@ private slots:
         QCOMPARE(f.workspace.launched, QList<LaunchCommand>{terminal});
         for (const QString& argument : f.workspace.launched.first().arguments)
             QVERIFY(!argument.contains(QStringLiteral("rm")));
+        QVERIFY(f.notices.isEmpty());
     }
 
     void withoutATerminalTheClipboardIsStillReplaced() {
@@ -108,6 +112,7 @@ private slots:
         f.handler.openTerminal(QStringLiteral("ls -la"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ls -la"));
         QCOMPARE(f.workspace.calls, (QStringList{"write", "sync"}));
+        QCOMPARE(f.notices, QStringList{DirectActionHandler::noTerminalMessage});
     }
 
     void noteLeavesTheTextOnTheClipboardAndOpensTheEditor_data() {
@@ -124,6 +129,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
         QCOMPARE(f.workspace.calls, (QStringList{"write", "sync", "launch"}));
         QCOMPARE(f.workspace.launched, QList<LaunchCommand>{editor});
+        QVERIFY(f.notices.isEmpty());
     }
 
     void withoutAnEditorOnlyTheClipboardChanges() {
@@ -132,6 +138,29 @@ private slots:
         f.handler.openNotes(QStringLiteral("a note"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a note"));
         QCOMPARE(f.workspace.calls, (QStringList{"write", "sync"}));
+        QCOMPARE(f.notices, QStringList{DirectActionHandler::noTextEditorMessage});
+    }
+
+    // An application that is set but will not start is told of as one that is missing; the
+    // text waits on the clipboard either way.
+    void anApplicationThatWillNotStartIsToldOf_data() {
+        QTest::addColumn<bool>("note");
+        QTest::newRow("text editor") << true;
+        QTest::newRow("terminal") << false;
+    }
+    void anApplicationThatWillNotStartIsToldOf() {
+        QFETCH(bool, note);
+        DirectActionHandlerFixture f;
+        f.workspace.launchStarts = false;
+        const QString text = QStringLiteral("Привет 👋");
+        if (note)
+            f.handler.openNotes(text);
+        else
+            f.handler.openTerminal(text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(f.workspace.calls, (QStringList{"write", "sync", "launch"}));
+        QCOMPARE(f.notices, QStringList{note ? DirectActionHandler::noTextEditorMessage
+                                             : DirectActionHandler::noTerminalMessage});
     }
 
     void reveal_data() {

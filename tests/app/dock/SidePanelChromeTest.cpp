@@ -365,6 +365,33 @@ private slots:
         QVERIFY(f.view->emptyState().isHidden());
     }
 
+    // "Done" stands out of the bar: filled with the theme's accent, its title in white.
+    void stackBarDoneIsFilledWithTheAccent_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("cream") << "tandleCream";
+        QTest::newRow("classic") << "systemClassic";
+    }
+    void stackBarDoneIsFilledWithTheAccent() {
+        QFETCH(QString, theme);
+        ChromeFixture f("cba");
+        f.defaults->set("appTheme", theme);
+        f.click("selectToggle");
+        f.redraw();
+        auto* done = f.find<QPushButton>("stackDone");
+        QVERIFY(done);
+        const QImage picture = done->grab().toImage();
+        const QColor accent = ThemePalette::forSetting(theme).accent();
+        const QColor fill = picture.pixelColor(6, picture.height() / 2);
+        QVERIFY2(std::abs(fill.red() - accent.red()) <= 8 &&
+                     std::abs(fill.green() - accent.green()) <= 8 &&
+                     std::abs(fill.blue() - accent.blue()) <= 8,
+                 qPrintable(fill.name() + " is not " + accent.name()));
+        int white = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            white += qGray(picture.pixel(x, picture.height() / 2)) > 235;
+        QVERIFY(white > 0); // the title
+    }
+
     void stackBarModes() {
         ChromeFixture f("cba");
         QVERIFY(f.view->stackBar().isHidden());
@@ -414,7 +441,7 @@ private slots:
 
     void emptyStatesAndFooter() {
         ChromeFixture f("a");
-        QCOMPARE(f.text("footerCount"), QString("1 clips"));
+        QCOMPARE(f.text("footerCount"), QString("1 clip"));
         QVERIFY(f.view->emptyState().isHidden());
         f.type("nothing like it");
         QVERIFY(!f.view->emptyState().isHidden());

@@ -100,6 +100,7 @@ private slots:
         layout->addWidget(box);
         layout->addWidget(new PaintedText(QString::fromUtf8("⇧Esc")));
         layout->addWidget(new QLabel(QStringLiteral("Open in Preview")));
+        layout->addWidget(new QLabel(QStringLiteral("Your screenshots (e.g. Desktop)")));
         auto* menu = new QMenu(&window);
         menu->addAction(QStringLiteral("R&D notes"));
         menu->addAction(controlText(QStringLiteral("Q&A")));
@@ -113,9 +114,12 @@ private slots:
                  qPrintable(report(words)));
         QVERIFY2(words.contains(QStringLiteral("QLabel: Open in Preview")),
                  qPrintable(report(words)));
+        QVERIFY2(words.contains(QStringLiteral("QLabel: Your screenshots (e.g. Desktop)")),
+                 qPrintable(report(words)));
         for (const QString& word : words)
             QVERIFY2(word.contains(QStringLiteral("Esc")) ||
-                         word.contains(QStringLiteral("Preview")),
+                         word.contains(QStringLiteral("Preview")) ||
+                         word.contains(QStringLiteral("Desktop")),
                      qPrintable(word));
     }
 

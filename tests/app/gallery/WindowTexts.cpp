@@ -143,6 +143,11 @@ QString WindowTexts::macWordIn(const QString& text) {
         QStringLiteral("Command key"),
         QStringLiteral("Option key"),
         QStringLiteral("Quick Look"),
+        // Screen and folder words of that desktop: screenshots are not saved to the Desktop here.
+        QStringLiteral("retina"),
+        QStringLiteral("Retina"),
+        QStringLiteral("usually Desktop"),
+        QStringLiteral("e.g. Desktop"),
     };
     for (const QString& name : names)
         if (text.contains(name))

@@ -81,7 +81,10 @@ private slots:
         QCOMPARE(window->size(), QSize(540, 580));
         QCOMPARE(window->minimumSize(), window->maximumSize()); // not resizable
         QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+        // No title bar of the manager's to offer minimise or maximise: the view closes it.
+        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window->windowTitle().isEmpty());
         QCOMPARE(f.panelHides, 1);
         QCOMPARE(f.step(), OnboardingStep::welcome);
@@ -105,6 +108,25 @@ private slots:
         QVERIFY(!f.controller->window());
         f.settle();
         QVERIFY(!window); // let go
+    }
+
+    // The view's own close button, in the top right corner on every page, ends onboarding as
+    // a title bar's would.
+    void theCloseButtonClosesAndMarksOnboardingDone() {
+        Fixture f;
+        f.controller->show();
+        f.to(OnboardingStep::utilities);
+        QAbstractButton* close = f.view().closeButton();
+        QVERIFY(close && close->isVisible());
+        QCOMPARE(close->toolTip(), QStringLiteral("Close"));
+        QVERIFY(close->geometry().left() > OnboardingView::width / 2);
+        QVERIFY(close->geometry().bottom() < 48);
+        QPointer<QWidget> window = f.controller->window();
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(f.completed());
+        QVERIFY(!f.controller->window());
+        f.settle();
+        QVERIFY(!window);
     }
 
     void returnThroughEveryPageCompletesAndCloses() {
@@ -282,6 +304,63 @@ private slots:
         QTest::keyClick(f.controller->window(), Qt::Key_J);
         QCOMPARE(f.hotkey.displayString.get(), u"⌘J"_qs);
         QCOMPARE(recorder->modifierCap().text() + "+" + recorder->keyCap().text(), u"Ctrl+J"_qs);
+    }
+
+    // As in the settings window: the modifier cap takes a chord, saves it at once and goes on to
+    // the key; the page is not made anew under the recording.
+    void theOnboardingRecorderRecordsChordThenKey() {
+        Fixture f;
+        f.recorder = [&f](QWidget* parent) {
+            return new ShortcutRecorderView(f.hotkey, f.executor, parent);
+        };
+        f.make();
+        f.controller->show();
+        QPointer<ShortcutRecorderView> recorder =
+            f.view().page()->findChild<ShortcutRecorderView*>();
+        QVERIFY(recorder);
+        QWidget* window = f.controller->window();
+        QTest::mouseClick(&recorder->modifierCap(), Qt::LeftButton);
+        QTest::keyPress(window, Qt::Key_Control);
+        QTest::keyPress(window, Qt::Key_Shift, Qt::ControlModifier);
+        QTest::keyRelease(window, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyRelease(window, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(f.hotkey.displayString.get(), u"⇧⌘B"_qs); // the chord, saved with the old key
+        f.settle();
+        QVERIFY(recorder);
+        QCOMPARE(f.view().page()->findChild<ShortcutRecorderView*>(), recorder.data());
+        QCOMPARE(recorder->model().stage(), ShortcutRecorderModel::Stage::key);
+        QCOMPARE(recorder->keyCap().look(), FlatKeyCap::Look::recording);
+
+        QTest::keyClick(window, Qt::Key_K);
+        QCOMPARE(f.hotkey.displayString.get(), u"⇧⌘K"_qs);
+        QCOMPARE(recorder->model().stage(), ShortcutRecorderModel::Stage::idle);
+        QCOMPARE(recorder->modifierCap().text() + "+" + recorder->keyCap().text(),
+                 u"Ctrl+Shift+K"_qs);
+    }
+
+    // Each page sits in the middle of its area, the room left over shared above and below it,
+    // not left as an empty band over the navigation bar.
+    void eachPageIsCentredInItsArea() {
+        Fixture f;
+        f.controller->show();
+        for (OnboardingStep step : allOnboardingSteps) {
+            f.to(step);
+            f.settle();
+            QWidget* page = f.view().page();
+            QRect content;
+            for (QWidget* child :
+                 page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    content |= child->geometry();
+            QVERIFY(!content.isEmpty());
+            const int above = content.top();
+            const int below = page->height() - 1 - content.bottom();
+            QVERIFY2(std::abs(above - below) <= 2,
+                     qPrintable(QStringLiteral("step %1: %2 above, %3 below")
+                                    .arg(int(step))
+                                    .arg(above)
+                                    .arg(below)));
+        }
     }
 
     void pagesSpeakOfTheDesktopNotOfAMac() {

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 using namespace tandle;
 using namespace tandle::test;
 
@@ -355,6 +357,36 @@ private slots:
         const auto payload = drag->makeDrag();
         QVERIFY(payload);
         QCOMPARE(payload->mimeData->text(), text);
+    }
+
+    // A collapsed text row shows the text's own lines, at most two: a copied C file or JSON is
+    // not glued into one line, whatever its line ends.
+    void aCollapsedTextRowKeepsItsLineBreaks_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << QStringLiteral("int add(int a, int b) {") << 1;
+        QTest::newRow("C file, LF") << QStringLiteral("#include <stdio.h>\nint add(int a) {") << 2;
+        QTest::newRow("C file, CR LF")
+            << QStringLiteral("#include <stdio.h>\r\n\r\nint add(int a, int b) {\r\n") << 2;
+        QTest::newRow("old Mac CR") << QStringLiteral("first\rsecond") << 2;
+        QTest::newRow("JSON, cut to two")
+            << QStringLiteral("{\n  \"name\" : \"tandle\",\n  \"b\" : [\n\ttrue\n  ]\n}") << 2;
+    }
+    void aCollapsedTextRowKeepsItsLineBreaks() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        RowFixture f;
+        const ClipboardItem item =
+            f.addText(text.toStdString(), std::string("org.example"), std::string("Example"));
+        HistoryRow row(f.env);
+        const PopoverState state;
+        const ThemePalette palette(AppTheme::tandleCream, ColorScheme::light);
+        row.setRow(item, 1, presentRow({item, 1, state, true, {}, false, f.clock.now()}), palette);
+        QWidget* preview = row.preview();
+        QVERIFY(preview && preview->hasHeightForWidth());
+        const qreal spacing = QFontMetricsF(preview->font()).lineSpacing();
+        // Wide enough for each of the texts' lines in one.
+        QCOMPARE(preview->heightForWidth(600), int(std::ceil(spacing * lines)));
     }
 
     void missingFileRowOffersTheOrangeDismissCapsule() {

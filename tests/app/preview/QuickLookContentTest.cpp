@@ -219,7 +219,7 @@ private slots:
         QVERIFY(!view->typePill()->isVisible());
         QVERIFY(view->copyButton()->isVisible());
         QCOMPARE(view->footer()->linkPill()->text(), QStringLiteral("example.org"));
-        QCOMPARE(view->footer()->linesPill()->text(), QStringLiteral("1 lines"));
+        QCOMPARE(view->footer()->linesPill()->text(), QStringLiteral("1 line"));
         QVERIFY(!view->footer()->saveButton()->isVisible());
 
         f.preview.showPreview(PreviewFixture::imageItem(), f.brokenImageFile("gone.png"), nullptr,

@@ -165,8 +165,8 @@ private slots:
         QCOMPARE(f.chooser.requests.size(), 1);
         const FolderChooserRequest& request = f.chooser.requests.front();
         QCOMPARE(request.prompt, "Grant Access");
-        QCOMPARE(request.message,
-                 "Choose the folder your screenshots are saved to (usually Desktop).");
+        QCOMPARE(request.message, "Choose the folder your screenshots are saved to (usually "
+                                  "~/Pictures/Screenshots).");
         if (expected.isEmpty())
             QVERIFY(!request.startFolder);
         else

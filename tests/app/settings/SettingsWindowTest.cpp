@@ -2,13 +2,17 @@
 #include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
+#include "tandle/settings/FlatKeyCap.h"
 #include "tandle/settings/GeneralTab.h"
 #include "tandle/settings/SettingsModel.h"
 #include "tandle/settings/SettingsView.h"
 #include "tandle/settings/SettingsWindowController.h"
+#include "tandle/settings/ShortcutRecorderView.h"
+#include "tandle/system/HotkeyCenter.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 
@@ -108,6 +112,44 @@ private slots:
         QTest::keyClick(f.controller->window(), Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(f.view().shownTab(), SettingsTab::general);
         QCOMPARE(f.stored(), QStringLiteral("general"));
+    }
+
+    void escAndCtrlWCloseTheWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    void escAndCtrlWCloseTheWindow() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        SettingsWindowFixture f;
+        f.controller->show();
+        QPointer<QWidget> window = f.controller->window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.controller->window(), nullptr);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(f.settingsWindows(), 0);
+    }
+
+    // While the shortcut is recorded, Esc ends the recording only and Ctrl+W is the chord's key.
+    void aRecordingKeepsEscAndCtrlWForItself() {
+        SettingsWindowFixture f;
+        f.defaults->set(QString::fromLatin1(defaults::settingsSelectedTab), "shortcuts");
+        f.controller->show();
+        QWidget* window = f.controller->window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto* recorder = window->findChild<ShortcutRecorderView*>();
+        QVERIFY(recorder);
+        recorder->keyCap().click();
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(recorder->model().stage(), ShortcutRecorderModel::Stage::idle);
+        QCOMPARE(f.controller->window(), window);
+        recorder->keyCap().click();
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(f.controller->window(), window);
+        QCOMPARE(f.services.hotkey->displayString.get(), u"⌘W"_qs);
     }
 
     void repeatedOpensKeepOneWindowAndBringBackAMinimisedOne() {

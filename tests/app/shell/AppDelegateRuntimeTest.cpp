@@ -22,6 +22,7 @@
 #include "tandle/shell/SettingsRuntime.h"
 #include "tandle/shell/StatusItem.h"
 #include "tandle/shell/UpdaterManager.h"
+#include "tandle/system/DirectActionHandler.h"
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
 #include "tandle/system/PasteStackHUDView.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QImage>
@@ -107,6 +109,14 @@ private slots:
     void initTestCase() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString((home_ / "data").string()));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_ / "config").string()));
+        // The user's text editor is a program that is no longer installed.
+        std::filesystem::create_directories(home_ / "data" / "applications");
+        std::ofstream(home_ / "data" / "applications" / "gone-editor.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Gone Editor\n"
+               "Exec=/nonexistent/gone-editor %F\nMimeType=text/plain;\n";
+        std::filesystem::create_directories(home_ / "config");
+        std::ofstream(home_ / "config" / "mimeapps.list")
+            << "[Default Applications]\ntext/plain=gone-editor.desktop\n";
         qunsetenv("DISPLAY");
         QApplication::setOrganizationName(QStringLiteral("tandle"));
         QApplication::setApplicationName(QStringLiteral("tandle"));
@@ -129,6 +139,30 @@ private slots:
         if (entry->isEnabled())
             QSKIP("this build reads a release feed");
         QCOMPARE(entry->text(), QStringLiteral("Check for Updates… (not available in this build)"));
+    }
+
+    // A row's "Open Notes" when the text editor will not start: the popover closes and a toast
+    // tells why nothing opened; the note waits on the clipboard.
+    void openNotesWithoutAWorkingEditorSaysSoInAToast() {
+        const std::string note = "Shopping\n- milk\n- bread\n- eggs\n- coffee ☕\n- тетрадь";
+        const ClipboardItem item = addText(note);
+        showPopover();
+        QAbstractButton* chip = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (auto* button : presenter().panel()->findChildren<QAbstractButton*>())
+                    if (button->text() == QStringLiteral("Open Notes") && button->isVisible())
+                        chip = button;
+                return chip != nullptr;
+            }(),
+            patience);
+        chip->click();
+        QTRY_COMPARE_WITH_TIMEOUT(runtime_->toasts().model().message.get(),
+                                  DirectActionHandler::noTextEditorMessage, patience);
+        QVERIFY(!popoverVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), QString::fromStdString(note),
+                                  patience);
+        environment().store.deleteItem(item);
     }
 
     void tagsTabOpensItsMenu() {

@@ -177,12 +177,18 @@ private slots:
         QVERIFY(!preview::jsonCopy("not json", false));
     }
 
-    void countsUseGrouping() {
+    void countsUseGroupingAndTheSingularForOne() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(preview::editorCountsText(12345, 1234567),
                  QStringLiteral("12,345 words · 1,234,567 chars"));
+        QCOMPARE(preview::editorCountsText(1, 1), QStringLiteral("1 word · 1 char"));
+        QCOMPARE(preview::editorCountsText(0, 0), QStringLiteral("0 words · 0 chars"));
         QCOMPARE(preview::detailsText(preview::textStatsLine(1200, 3, 1, 40)),
-                 QStringLiteral("1,200 chars • 3 words • 1 lines • ~40 tokens"));
+                 QStringLiteral("1,200 chars • 3 words • 1 line • ~40 tokens"));
+        QCOMPARE(preview::detailsText(preview::textStatsLine(1, 1, 2, 1)),
+                 QStringLiteral("1 char • 1 word • 2 lines • ~1 token"));
+        QCOMPARE(spotlight_footer::countText(0, 1), QStringLiteral("1 clip"));
+        QCOMPARE(spotlight_footer::countText(1, 1234), QStringLiteral("1,234 clips"));
     }
 
     void colorFormats_data() {
@@ -305,7 +311,7 @@ private slots:
             return out.join(u'|');
         };
         QCOMPARE(labels(preview::textStatsLine(7, 2, 1, 3)),
-                 QStringLiteral("character:7 chars|doc.plaintext:2 words|text.alignleft:1 lines|"
+                 QStringLiteral("character:7 chars|doc.plaintext:2 words|text.alignleft:1 line|"
                                 "cpu:~3 tokens"));
         ClipboardItem file = makeItem(ItemKind::file, std::nullopt);
         file.filePath = "/tmp/Отчёт.final.pdf";

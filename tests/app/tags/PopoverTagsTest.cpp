@@ -360,6 +360,38 @@ private slots:
         QVERIFY(whole(newTag));
     }
 
+    // "+ New Tag" in a row that is already full: the new tag is chosen and its chip, made at the
+    // row's far end, comes whole into view.
+    void aTagMadeWithNewTagComesWholeIntoView() {
+        TagsFixture f;
+        for (const char* name : {"Work projects", "Personal notes", "Ideas for later"}) {
+            f.clock.advance(1);
+            f.tag(name);
+        }
+        QWidget popover;
+        popover.setFixedWidth(350);
+        auto* column = new QVBoxLayout(&popover);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new TagBar{f.rowActions, f.tags, {}, &popover};
+        column->addWidget(bar);
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QCoreApplication::processEvents();
+
+        f.clock.advance(1);
+        f.answer(0, QStringLiteral("Receipts"));
+        bar->chips().back()->click();
+        f.executor.runMain();
+        const std::vector<QToolButton*> chips = bar->chips();
+        QCOMPARE(chips.size(), std::size_t(6));
+        QToolButton* receipts = chips[4];
+        QVERIFY(receipts->text().startsWith(QStringLiteral("Receipts")));
+        QCOMPARE(f.rowActions.model().state().selectedTagID, f.store.folders.get().back().id);
+        QTRY_VERIFY(
+            QRect(QPoint(), bar->viewport()->size())
+                .contains(QRect(receipts->mapTo(bar->viewport(), QPoint()), receipts->size())));
+    }
+
     void onlyAPopoverRowDroppedOnAChipIsTaggedAndNotDeletedAfterwards() {
         TagsFixture f;
         f.defaults->set("deleteScreenshotAfterPaste", true);

@@ -16,6 +16,7 @@
 #include "x11/platform/X11TestMain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 // X11 last: its macros (None, Bool, ...) clash with Qt's names.
@@ -109,15 +110,30 @@ private slots:
         presenter().hidePanels(false);
     }
 
-    void onboardingShowsTheSameRecorder() {
+    // The onboarding's recorder records as the settings' does: chord, then key, with real keys.
+    void onboardingRecordsChordThenKeyLikeTheSettings() {
         runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), false);
         runtime_->delegate().showOnboardingIfNeeded();
         OnboardingWindowController* onboarding = runtime_->onboardingWindow();
         QVERIFY(onboarding && onboarding->window());
-        auto* recorder = onboarding->window()->findChild<ShortcutRecorderView*>();
+        QWidget* window = onboarding->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QPointer<ShortcutRecorderView> recorder = window->findChild<ShortcutRecorderView*>();
         QVERIFY(recorder);
         QCOMPARE(caps(*recorder), u"Ctrl+Shift+V"_qs);
-        onboarding->window()->close();
+
+        recorder->modifierCap().click();
+        QVERIFY(KeyTestClient::type({"ctrl+alt"}));
+        QTRY_COMPARE(runtime_->defaults().string(QStringLiteral("hotkeyDisplay")), u"⌥⌘V"_qs);
+        QVERIFY(recorder);
+        QTRY_COMPARE(recorder->model().stage(), ShortcutRecorderModel::Stage::key);
+        QVERIFY(KeyTestClient::type({"j"}));
+        QTRY_COMPARE(caps(*recorder), u"Ctrl+Alt+J"_qs);
+        QCOMPARE(runtime_->defaults().string(QStringLiteral("hotkeyDisplay")), u"⌥⌘J"_qs);
+        QVERIFY(other_.heldElsewhere(other_.keycode(XK_j), ControlMask | Mod1Mask));
+        QVERIFY(!other_.heldElsewhere(other_.keycode(XK_v), ControlMask | ShiftMask));
+        window->close();
     }
 };
 

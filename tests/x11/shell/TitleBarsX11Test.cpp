@@ -9,10 +9,12 @@
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppDelegateRuntime.h"
 #include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/OnboardingView.h"
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -46,10 +48,9 @@ bool frameless(WId window) {
 } // namespace
 
 // The windows whose title bars the program asks the window manager for, shown through the
-// program's own runtime under openbox: the preview and the text editor hide their titles, so
-// they come without the manager's frame; the annotator has the manager's title bar with all its
-// buttons; onboarding keeps a title bar with only its close button, and can be neither
-// maximised nor resized (nor minimised, where the manager reads that hint).
+// program's own runtime under openbox: the preview, the text editor and onboarding hide their
+// titles, so they come without the manager's frame; the annotator has the manager's title bar
+// with all its buttons.
 class TitleBarsX11Test : public RuntimeUnderWindowManager {
     Q_OBJECT
 
@@ -165,32 +166,33 @@ private slots:
         annotator.close();
     }
 
-    void onboardingHasATitleBarWithOnlyItsCloseButton() {
+    // Onboarding hides its title: no frame of the manager's, so no title bar offers minimise or
+    // maximise (openbox keeps both buttons on a framed window whatever it asks). It can be
+    // neither maximised nor resized, is cut to its rounded card, and closes by its own button.
+    void onboardingHasNoFrameAndClosesByItsOwnButton() {
         runtime_->defaults().set(QStringLiteral("hasCompletedOnboarding"), false);
         runtime_->delegate().showOnboardingIfNeeded();
         OnboardingWindowController* onboarding = runtime_->onboardingWindow();
-        QWidget* window = onboarding ? onboarding->window() : nullptr;
+        QPointer<QWidget> window = onboarding ? onboarding->window() : nullptr;
         QVERIFY(shown(window));
+        QVERIFY2(frameless(window->winId()), "the manager framed onboarding");
         const WindowFrame frame = frameOf(window->winId());
-        QVERIFY2(frame.extents.size() == 4 && frame.extents[2] > 0, "no title bar");
         QVERIFY2(frame.actions.contains("CLOSE"), qPrintable(frame.actions.join(' ')));
-        QVERIFY2(frame.actions.contains("MOVE"), qPrintable(frame.actions.join(' ')));
         for (const char* refused : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
             QVERIFY2(!frame.actions.contains(refused), refused);
-        // What is asked of the manager: no minimise or maximise, as function or as button.
-        // (Openbox reads only the resize and move functions and keeps minimise regardless.)
-        enum : long {
-            functionsGiven = 1,
-            minimiseFunction = 8,
-            maximiseFunction = 16,
-            minimiseButton = 32,
-            maximiseButton = 64
-        };
-        QCOMPARE(frame.motif.size(), std::size_t(5));
-        QVERIFY(frame.motif[0] & functionsGiven);
-        QVERIFY(!(frame.motif[1] & (minimiseFunction | maximiseFunction)));
-        QVERIFY(!(frame.motif[2] & (minimiseButton | maximiseButton)));
-        window->close();
+        QVERIFY2(!window->mask().isEmpty(), "square corners");
+        QVERIFY(!window->mask().contains(QPoint(0, 0)));
+
+        QAbstractButton* close = onboarding->view()->closeButton();
+        QVERIFY(close && close->isVisible());
+        const QRect corner =
+            window->rect().adjusted(window->width() / 2, 0, 0, -window->height() / 2);
+        QVERIFY(corner.contains(close->geometry()));
+        const QPoint at = close->mapToGlobal(close->rect().center());
+        QVERIFY(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()),
+                                              QString::number(at.y()), "click", "1"}) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!onboarding->window(), patience);
+        QVERIFY(runtime_->defaults().boolean(QStringLiteral("hasCompletedOnboarding"), false));
     }
 };
 
