@@ -66,6 +66,7 @@ const char* const indexCandidates =
     "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?";
 const char* const termCandidates =
     "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?";
+const char* const longCandidates = "SELECT item_rowid FROM items_search_long";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -113,12 +114,13 @@ std::string candidates(const std::string& foldedQuery, SearchRows rows, const ch
     if (rows == SearchRows::index) {
         bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
     } else {
-        bindings.emplace_back(foldedQuery);
-        bindings.emplace_back(searchIndex::termsEnd(foldedQuery).value_or(""));
+        const auto terms = searchIndex::indexedQuery(foldedQuery);
+        bindings.emplace_back(terms);
+        bindings.emplace_back(searchIndex::termsEnd(terms).value_or(""));
     }
     bindings.emplace_back(foldedQuery);
     return std::string(rows == SearchRows::index ? indexCandidates : termCandidates) + "\n" + join +
-           "\n" + tagCandidates;
+           "\n" + tagCandidates + "\n" + join + "\n" + longCandidates;
 }
 
 } // namespace
@@ -135,7 +137,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows,
-                const RowKey& recentEnd) {
+                const RowKey& recentEnd, bool excludes) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -170,6 +172,11 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         conditions.emplace_back("tandle_in_rows(?, i.rowid)");
         query.bindings.emplace_back(nullptr);
         query.rowSetPosition = static_cast<int>(query.bindings.size());
+    }
+    if (excludes) {
+        conditions.emplace_back("NOT tandle_in_rows(?, i.rowid)");
+        query.bindings.emplace_back(nullptr);
+        query.excludedPosition = static_cast<int>(query.bindings.size());
     }
     if (app && !app->empty()) {
         conditions.emplace_back("i.source_bundle_id = ?");
@@ -210,6 +217,33 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                     "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
     }
     query.bindings.emplace_back(limit);
+    return query;
+}
+
+Query firstRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                    ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                    const std::optional<ClipboardItem>& newerThan) {
+    Query query;
+    query.ascending = !olderThan && newerThan;
+    const char* direction = query.ascending ? "ASC" : "DESC";
+    query.bindings.emplace_back(nullptr);
+    query.rowSetPosition = 1;
+    std::vector<std::string> conditions;
+    if (app && !app->empty()) {
+        conditions.emplace_back("i.source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, "i.", "i.");
+    if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
+        conditions.emplace_back(std::string("(i.created_at, i.id) ") +
+                                (query.ascending ? ">" : "<") + " (?, ?)");
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    }
+    query.sql = "SELECT i.created_at, i.id FROM (SELECT value AS r FROM tandle_rows(?)) s CROSS "
+                "JOIN items i ON i.rowid = s.r" +
+                (conditions.empty() ? std::string() : " WHERE " + joined(conditions, " AND ")) +
+                " ORDER BY i.created_at " + direction + ", i.id " + direction + " LIMIT 1;";
     return query;
 }
 

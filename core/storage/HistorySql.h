@@ -39,8 +39,9 @@ extern const char* const insertItem;
 struct Query {
     std::string sql;
     std::vector<Binding> bindings;
-    bool ascending = false; // the rows come oldest first and must be reversed
-    int rowSetPosition = 0; // walk, offered: the RowSet pointer's position (NULL in bindings)
+    bool ascending = false;   // the rows come oldest first and must be reversed
+    int rowSetPosition = 0;   // walk, offered: the RowSet pointer's position (NULL in bindings)
+    int excludedPosition = 0; // the position of a RowSet of rows left out, when there is one
 };
 
 // Which rows a search page compares with its query (all give the same page when it is full):
@@ -61,16 +62,24 @@ struct RowKey {
     std::string id;
 };
 
-// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search).
+// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search). With
+// `excludes`, the rows of a RowSet bound at excludedPosition are left out of the search.
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
-                const RowKey& recentEnd = {});
+                const RowKey& recentEnd = {}, bool excludes = false);
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
-// items of tags whose name matches among them; in no set order, possibly repeated.
+// items of tags whose name matches and the long rows among them (searched whole, beyond what the
+// index holds of them); in no set order, possibly repeated.
 Query candidateQuery(const std::string& foldedQuery);
+
+// The first row in page order, of the page's filters and past its cursor, among the rows of a
+// RowSet bound at rowSetPosition: its date and id.
+Query firstRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                    ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                    const std::optional<ClipboardItem>& newerThan);
 
 // The searchIndex::recentRowBudget-th row past the cursor in the page's direction: its date, its
 // id, and 1 when both are stored as a number and a text (so that they can be bound again).

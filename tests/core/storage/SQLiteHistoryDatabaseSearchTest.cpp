@@ -160,6 +160,21 @@ TEST_F(SearchIndexTest, ShortQueriesFindWhatTheExactComparisonFinds) {
     EXPECT_THAT(idsOf(search("🏽")), ElementsAre(items[10].id));
 }
 
+// The trigram tokenizer stops at a NUL: the index holds one as U+0001, so that the text after it
+// is found in an older row as it is in the newest ones. The stored text keeps its NUL.
+TEST_F(SearchIndexTest, TextAfterANulIsFoundInAnOlderRow) {
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const std::string text = std::string("before") + '\0' + "after the nul ŧ";
+    const auto item = textItem(text, -5000); // past the newest rows a search compares first
+    ASSERT_TRUE(db->insert(item));
+    ASSERT_TRUE(db->hasSearchIndex());
+    for (const std::string& query :
+         {std::string("after the nul"), std::string("AFTER THE NUL Ŧ"), std::string("ŧ"),
+          std::string("before"), std::string("e") + '\0' + "a", std::string(1, '\0')})
+        EXPECT_THAT(idsOf(search(query)), ElementsAre(item.id)) << query;
+    EXPECT_EQ(db->fetchFullText(item.id), text);
+}
+
 TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
     db.reset();
     std::filesystem::remove(file);
