@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -219,8 +220,9 @@ void copyWhileIndexIsBuilt(benchmark::State& state) {
     const auto& pristine = historyWithLargeText();
     test::TempDir work;
     const auto copy = work / "history";
-    double longest = 0, buildMs = 0;
-    int failed = 0, copies = 0;
+    double buildMs = 0;
+    int failed = 0;
+    std::vector<double> waits;
     for (auto _ : state) {
         state.PauseTiming();
         copyHistory(pristine, copy);
@@ -245,8 +247,7 @@ void copyWhileIndexIsBuilt(benchmark::State& state) {
             const auto write = std::chrono::steady_clock::now();
             if (!db.insert(item))
                 ++failed;
-            longest = std::max(longest, millisecondsSince(write));
-            ++copies;
+            waits.push_back(millisecondsSince(write));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         state.PauseTiming();
@@ -255,9 +256,17 @@ void copyWhileIndexIsBuilt(benchmark::State& state) {
         db.close();
         state.ResumeTiming();
     }
-    state.counters["longest_wait_ms"] = longest;
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&](double share) {
+        return waits.empty() ? 0.0 : waits[static_cast<std::size_t>(share * (waits.size() - 1))];
+    };
+    state.counters["longest_wait_ms"] = at(1);
+    state.counters["p95_wait_ms"] = at(0.95);
+    state.counters["median_wait_ms"] = at(0.5);
+    state.counters["over_100ms"] = static_cast<double>(
+        std::count_if(waits.begin(), waits.end(), [](double w) { return w > 100; }));
     state.counters["failed"] = failed;
-    state.counters["copies"] = copies;
+    state.counters["copies"] = static_cast<double>(waits.size());
     state.counters["build_ms"] = buildMs;
 }
 

@@ -1,15 +1,28 @@
 #include "core/storage/ForegroundWrites.h"
 
-#include <thread>
-
 namespace tandle {
 
-void ForegroundWrites::yield() const {
-    const auto started = Clock::now();
-    while (Clock::now() - started < longestYield &&
-           Clock::now().time_since_epoch().count() - lastWait_.load() <
-               std::chrono::duration_cast<Clock::duration>(quiet).count())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void ForegroundWrites::waiting() {
+    std::lock_guard lock(mutex_);
+    waiting_ = true;
+}
+
+void ForegroundWrites::settled() {
+    {
+        std::lock_guard lock(mutex_);
+        waiting_ = false;
+    }
+    settled_.notify_all();
+}
+
+bool ForegroundWrites::isWaiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+void ForegroundWrites::yield() {
+    std::unique_lock lock(mutex_);
+    settled_.wait_for(lock, longestYield, [this] { return !waiting_; });
 }
 
 } // namespace tandle

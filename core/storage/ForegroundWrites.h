@@ -1,36 +1,60 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace tandle {
 
 // Lets the program's own writes go before background writers on connections of their own (the
-// search index build). The program's connection says, while a write of it waits for the file's
-// write lock, that it waits; a background writer ends its transaction at its next step and keeps
-// out of the file until the program has had its turn. Any thread.
+// search index build). While an operation of the program's connection waits for the file's
+// write lock, it says so (waiting); a background writer then ends its transaction at its next
+// step and keeps out of the file until that operation has ended (settled). Any thread.
 class ForegroundWrites {
 public:
-    using Clock = std::chrono::steady_clock;
+    // The longest a background writer keeps out at once: a write of the program that cannot
+    // get in (another program holds the file) must not stop it for good.
+    static constexpr auto longestYield = std::chrono::milliseconds(200);
 
-    // How long after the last wait a background writer keeps out, so that the waiting write,
-    // which asks for the lock every millisecond, gets it first.
-    static constexpr auto quiet = std::chrono::milliseconds(3);
-    // The longest a background writer keeps out at once, so that a stream of the program's
-    // writes does not stop it altogether.
-    static constexpr auto longestYield = std::chrono::milliseconds(100);
-
-    // A write of the program waits for the lock now.
-    void waiting() { lastWait_.store(Clock::now().time_since_epoch().count()); }
-    // Whether a write of the program has waited since `since`.
-    bool waitedSince(Clock::time_point since) const {
-        return lastWait_.load() >= since.time_since_epoch().count();
-    }
-    // Returns once no write of the program has waited for `quiet`, or after longestYield.
-    void yield() const;
+    // An operation of the program waits for the lock.
+    void waiting();
+    // That operation has ended, with the lock or without it.
+    void settled();
+    bool isWaiting() const;
+    // Returns once no operation of the program waits, or after longestYield.
+    void yield();
 
 private:
-    std::atomic<Clock::rep> lastWait_{0}; // never
+    mutable std::mutex mutex_;
+    std::condition_variable settled_;
+    bool waiting_ = false;
+};
+
+// The mutex that serializes the operations of the program's connection (its serial queue): an
+// operation that waited for the write lock is settled as it lets the mutex go.
+class OperationMutex {
+public:
+    explicit OperationMutex(ForegroundWrites& writes) : writes_(writes) {}
+    void lock() { mutex_.lock(); }
+    void unlock() {
+        if (waited_) {
+            waited_ = false;
+            writes_.settled();
+        }
+        mutex_.unlock();
+    }
+    // Called by the holder while it waits for the lock.
+    void noteWait() {
+        if (!waited_) {
+            waited_ = true;
+            writes_.waiting();
+        }
+    }
+
+private:
+    ForegroundWrites& writes_;
+    std::mutex mutex_;
+    bool waited_ = false;
 };
 
 } // namespace tandle

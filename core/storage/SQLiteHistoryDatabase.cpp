@@ -223,6 +223,7 @@ void SQLiteHistoryDatabase::cancelBackgroundWork() {
         check_.reset();
         build = std::move(build_);
         build_.reset();
+        applyCheckpointMode();
         reader = std::move(reader_);
         reader_.reset();
     }
@@ -246,8 +247,10 @@ bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
 
 std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild() {
     std::lock_guard lock(queue_);
-    if (!build_)
+    if (!build_) {
         build_ = std::make_shared<SearchIndexBuild>(fileURL_, writes_);
+        applyCheckpointMode();
+    }
     return build_;
 }
 
@@ -258,6 +261,7 @@ void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBu
     if (!build || build != build_)
         return;
     build_.reset();
+    applyCheckpointMode();
     if (!complete || !db_ || !searchIndexBuildOwed_)
         return;
     searchIndexBuildOwed_ = false;
@@ -366,8 +370,8 @@ int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
     const auto now = std::chrono::steady_clock::now();
     if (attempts == 0)
         self.busySince_ = now;
-    // The index build ends its transaction at its next step and keeps out until this is in.
-    self.writes_->waiting();
+    // The index build ends its transaction at its next step and keeps out until this is done.
+    self.queue_.noteWait();
     if (now - self.busySince_ >= std::chrono::milliseconds(self.busyTimeout_))
         return 0;
     // Asked often, so that the lock is taken in the short gap the build leaves.

@@ -284,7 +284,9 @@ private:
     std::atomic<int> logFrames_ = 0;
     // Held by a checkpoint apart; closing waits for it, so the log is folded in at the close.
     std::mutex checkpointing_;
-    mutable std::mutex queue_;
+    // The serial queue; an operation that waited for the write lock tells the index build when
+    // it ends.
+    mutable OperationMutex queue_{*writes_};
 };
 
 } // namespace tandle

@@ -9,6 +9,8 @@ namespace tandle {
 
 namespace {
 
+using BuildClock = std::chrono::steady_clock;
+
 bool run(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -29,7 +31,7 @@ bool SearchIndexBuild::run() {
             complete = false;
             break;
         }
-        const auto began = ForegroundWrites::Clock::now();
+        const auto began = BuildClock::now();
         bool failed = false;
         do {
             const auto part = searchIndex::ListedPart::measure(db, {stepRows, stepBytes});
@@ -38,8 +40,8 @@ bool SearchIndexBuild::run() {
                 break;
             }
             listEmpty = part->whole;
-        } while (!listEmpty && ForegroundWrites::Clock::now() - began < transactionTime &&
-                 !writes_->waitedSince(began) && !connection_.cancelled());
+        } while (!listEmpty && BuildClock::now() - began < transactionTime &&
+                 !writes_->isWaiting() && !connection_.cancelled());
         if (failed || !tandle::run(db, "COMMIT;")) {
             tandle::run(db, "ROLLBACK;");
             complete = false;

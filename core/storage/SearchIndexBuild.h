@@ -14,13 +14,14 @@ namespace tandle {
 // background thread while the program's own connection keeps reading and writing. Each
 // transaction indexes small parts (stepRows rows, or stepBytes of text, at least one row) until
 // it has run for transactionTime, and ends sooner when a write of the program waits for the file
-// (ForegroundWrites); the program's write goes before the next. Rows changed meanwhile are listed
-// again by the triggers and indexed before it ends. cancel() stops it between two parts and waits
-// until its connection is closed.
+// (ForegroundWrites); the program's write goes before the next. Its connection copies the log
+// into the file at its commits meanwhile, the program's does not. Rows changed meanwhile are
+// listed again by the triggers and indexed before it ends. cancel() stops it between two parts
+// and waits until its connection is closed.
 class SearchIndexBuild {
 public:
-    static constexpr std::int64_t stepRows = 100;
-    static constexpr std::int64_t stepBytes = 64 * 1024;
+    static constexpr std::int64_t stepRows = 50;
+    static constexpr std::int64_t stepBytes = 32 * 1024;
     static constexpr auto transactionTime = std::chrono::milliseconds(25);
 
     SearchIndexBuild(std::filesystem::path file, std::shared_ptr<ForegroundWrites> writes)

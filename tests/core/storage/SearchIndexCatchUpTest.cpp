@@ -194,13 +194,13 @@ TEST_F(SearchIndexCatchUpTest, LongTextCopiedWhileOpenIsIndexedByTheNextSearch) 
 // A build of rows that hold a very long text lets the program's copies in between its short
 // transactions: none waits out the busy timeout, none is refused ("database is locked").
 TEST_F(SearchIndexCatchUpTest, CopiesDuringABuildOfALongTextAreWritten) {
-    std::vector<ClipboardItem> rows;
-    for (int i = 0; i < 3000; ++i)
-        rows.push_back(textItem("row " + std::to_string(i), -1 - i));
     std::string huge;
     while (huge.size() < 16'000'000)
         huge += "12:00:01 INFO request handled in 12 ms\n";
-    rows.push_back(textItem(huge + "the end of the log", 0));
+    // First, so that the build takes it first.
+    std::vector<ClipboardItem> rows{textItem(huge + "the end of the log", 0)};
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(textItem("row " + std::to_string(i), -1 - i));
     ASSERT_TRUE(db->insertBatch(rows));
     db->close();
     RawSqlite(file).exec("DROP TABLE items_search;");
@@ -214,8 +214,9 @@ TEST_F(SearchIndexCatchUpTest, CopiesDuringABuildOfALongTextAreWritten) {
         complete = build->run();
         done = true;
     });
+    // A few copies while the build starts, one after another.
     int copies = 0;
-    for (; !done || copies == 0; ++copies)
+    for (; copies < 20 && (!done || copies == 0); ++copies)
         EXPECT_TRUE(
             db->insert(textItem("copied during the build " + std::to_string(copies), 100 + copies)))
             << (db->lastFault() ? db->lastFault()->message : "");
@@ -223,7 +224,7 @@ TEST_F(SearchIndexCatchUpTest, CopiesDuringABuildOfALongTextAreWritten) {
     ASSERT_TRUE(complete);
     db->searchIndexBuilt(build, complete);
     EXPECT_TRUE(db->hasSearchIndex());
-    EXPECT_THAT(search("copied during the build"), SizeIs(std::min(copies, 100)));
+    EXPECT_THAT(search("copied during the build"), SizeIs(copies));
     EXPECT_THAT(search("the end of the log"), SizeIs(1));
 }
 
