@@ -137,7 +137,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows,
-                const RowKey& recentEnd, bool excludes) {
+                const std::optional<RowKey>& rangeEnd, bool excludes) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -178,13 +178,17 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(nullptr);
         query.excludedPosition = static_cast<int>(query.bindings.size());
     }
+    // The unary + keeps SQLite off the application and tag indexes where it walks the date index
+    // through a bounded range or only tests offered rows: those indexes would have it test every
+    // row they give and sort the matches first.
+    const bool walksDates = rows == SearchRows::recent || rows == SearchRows::walk;
     if (app && !app->empty()) {
-        conditions.emplace_back("i.source_bundle_id = ?");
+        conditions.emplace_back(walksDates ? "+i.source_bundle_id = ?" : "i.source_bundle_id = ?");
         query.bindings.emplace_back(*app);
     }
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
-    addTagOrCategory(conditions, query.bindings, tag, category, "i.", "+i.");
+    addTagOrCategory(conditions, query.bindings, tag, category, walksDates ? "+i." : "i.", "+i.");
     if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
         query.bindings.emplace_back(foldedQuery);
@@ -195,11 +199,11 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     }
     // The far end of a range of the date index, which the walk stops at when it has not found a
     // page before.
-    if (rows == SearchRows::recent) {
+    if (walksDates && rangeEnd) {
         conditions.emplace_back(std::string("(i.created_at, i.id) ") +
                                 (query.ascending ? "<=" : ">=") + " (?, ?)");
-        query.bindings.emplace_back(recentEnd.createdAt);
-        query.bindings.emplace_back(recentEnd.id);
+        query.bindings.emplace_back(rangeEnd->createdAt);
+        query.bindings.emplace_back(rangeEnd->id);
     }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
     if (rows == SearchRows::index || rows == SearchRows::terms || rows == SearchRows::offered) {
@@ -247,8 +251,25 @@ Query firstRowQuery(const std::optional<std::string>& app, const std::optional<U
     return query;
 }
 
+Query filterRowsQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                      ItemCategory category) {
+    Query query;
+    std::vector<std::string> conditions;
+    if (app && !app->empty()) {
+        conditions.emplace_back("source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, "", "");
+    std::vector<std::string> selects;
+    for (const auto& condition : conditions)
+        selects.push_back("SELECT rowid FROM items WHERE " + condition);
+    if (!selects.empty())
+        query.sql = joined(selects, " INTERSECT ") + ";";
+    return query;
+}
+
 Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
-                     const std::optional<ClipboardItem>& newerThan) {
+                     const std::optional<ClipboardItem>& newerThan, std::int64_t rows) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -262,7 +283,7 @@ Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
     }
     query.sql += std::string("ORDER BY created_at ") + direction + ", id " + direction +
                  " LIMIT 1 OFFSET ?;";
-    query.bindings.emplace_back(searchIndex::recentRowBudget - 1);
+    query.bindings.emplace_back(std::max<std::int64_t>(rows, 1) - 1);
     return query;
 }
 

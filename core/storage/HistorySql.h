@@ -47,12 +47,12 @@ struct Query {
 // Which rows a search page compares with its query (all give the same page when it is full):
 enum class SearchRows {
     all,     // every row (also for no query)
-    recent,  // only the rows from the cursor up to `RowKey` (the recentRowBudget-th row past it)
+    recent,  // only the rows from the cursor up to the range's end (the recentRowBudget-th row)
     index,   // only the rows the search index offers, and the items of tags whose name matches
     terms,   // the same for a query of one or two code points: the rows of the index's trigrams
              // that begin with it
-    walk,    // every row in page order, but only those of a bound RowSet compared (the rows
-             // candidateQuery gives), stopping at the page
+    walk,    // every row in page order (up to the range's end when given), but only those of a
+             // bound RowSet compared (the rows candidateQuery gives), stopping at the page
     offered, // only the rows of a bound RowSet (as index/terms, the index's answer read before)
 };
 
@@ -62,13 +62,14 @@ struct RowKey {
     std::string id;
 };
 
-// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search). With
-// `excludes`, the rows of a RowSet bound at excludedPosition are left out of the search.
+// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search). `rangeEnd`
+// is the far end of the rows recent and walk go through. With `excludes`, the rows of a RowSet
+// bound at excludedPosition are left out of the search.
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
-                const RowKey& recentEnd = {}, bool excludes = false);
+                const std::optional<RowKey>& rangeEnd = std::nullopt, bool excludes = false);
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
 // items of tags whose name matches and the long rows among them (searched whole, beyond what the
@@ -81,10 +82,16 @@ Query firstRowQuery(const std::optional<std::string>& app, const std::optional<U
                     ItemCategory category, const std::optional<ClipboardItem>& olderThan,
                     const std::optional<ClipboardItem>& newerThan);
 
-// The searchIndex::recentRowBudget-th row past the cursor in the page's direction: its date, its
-// id, and 1 when both are stored as a number and a text (so that they can be bound again).
+// The `rows`-th row past the cursor in the page's direction (searchIndex::recentRowBudget for the
+// newest rows a search compares first): its date, its id, and 1 when both are stored as a number
+// and a text (so that they can be bound again).
 Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
-                     const std::optional<ClipboardItem>& newerThan);
+                     const std::optional<ClipboardItem>& newerThan, std::int64_t rows);
+
+// The rowids of the rows a page's filters keep (application, tag or category), each read from
+// its own index; an empty text when nothing is filtered.
+Query filterRowsQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                      ItemCategory category);
 
 // With `atMost`, counting stops there: the rows past it are never read.
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,

@@ -51,10 +51,31 @@ public:
     PageAttempt run(bool indexUsable);
 
 private:
-    // The rows the query compares, of the page's filters, past its cursor.
+    // Where a part of the page starts and how many rows it may take: the request's cursor and
+    // limit, or what is left of the page past the rows a bounded walk went through.
+    struct Part {
+        const std::optional<ClipboardItem>& olderThan;
+        const std::optional<ClipboardItem>& newerThan;
+        std::int64_t limit;
+    };
+    Part wholePage() const { return {r_.olderThan, r_.newerThan, r_.limit}; }
+
+    // The rows the query compares, of the page's filters, past the part's cursor.
     std::vector<ClipboardItem> page(historySql::SearchRows rows,
-                                    const historySql::RowKey& recentEnd = {},
+                                    const std::optional<historySql::RowKey>& rangeEnd = {},
                                     const searchIndex::RowSet* offered = nullptr);
+    std::vector<ClipboardItem> page(const Part& part, historySql::SearchRows rows,
+                                    const std::optional<historySql::RowKey>& rangeEnd,
+                                    const searchIndex::RowSet* offered);
+    // The row `count` rows past the part's cursor in page order; nothing when there are fewer
+    // rows, or they cannot be read (`readable` false then).
+    std::optional<historySql::RowKey> rowPast(const Part& part, std::int64_t count, bool& readable);
+    // Narrows the offered rows to those the page's filters keep, read from the filters' own
+    // indexes; false when they cannot be read.
+    bool keepFilteredRows(searchIndex::RowSet& rows);
+    // The offered rows in page order: walking the date index up to a bound and testing only
+    // them, then, when the page is not full by then, sorting those past the bound.
+    std::vector<ClipboardItem> walkThenSort(const searchIndex::RowSet& rows);
     // Within the budget: the long rows past it (false when they cannot be read).
     bool readHeavyRows();
     // What the page found is the page unless a long row left out could come before its end.
@@ -68,11 +89,17 @@ private:
 };
 
 std::vector<ClipboardItem> Search::page(historySql::SearchRows rows,
-                                        const historySql::RowKey& recentEnd,
+                                        const std::optional<historySql::RowKey>& rangeEnd,
                                         const searchIndex::RowSet* offered) {
-    const auto query =
-        historySql::pageQuery(r_.limit, r_.app, r_.tag, r_.category, r_.foldedQuery, r_.olderThan,
-                              r_.newerThan, rows, recentEnd, budget_ && !heavy_.rowids.empty());
+    return page(wholePage(), rows, rangeEnd, offered);
+}
+
+std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows rows,
+                                        const std::optional<historySql::RowKey>& rangeEnd,
+                                        const searchIndex::RowSet* offered) {
+    const auto query = historySql::pageQuery(part.limit, r_.app, r_.tag, r_.category,
+                                             r_.foldedQuery, part.olderThan, part.newerThan, rows,
+                                             rangeEnd, budget_ && !heavy_.rowids.empty());
     std::vector<ClipboardItem> items;
     auto statement = prepare_(query.sql);
     prepared_ = static_cast<bool>(statement);
@@ -90,6 +117,89 @@ std::vector<ClipboardItem> Search::page(historySql::SearchRows rows,
     if (query.ascending)
         std::reverse(items.begin(), items.end());
     return items;
+}
+
+std::optional<historySql::RowKey> Search::rowPast(const Part& part, std::int64_t count,
+                                                  bool& readable) {
+    readable = false;
+    const auto endQuery = historySql::recentEndQuery(part.olderThan, part.newerThan, count);
+    auto end = prepare_(endQuery.sql);
+    if (!end)
+        return std::nullopt;
+    end.bindAll(endQuery.bindings);
+    const int stepped = end.step();
+    if (stepped == SQLITE_DONE)
+        readable = true;
+    if (stepped != SQLITE_ROW || end.intValue(2) != 1)
+        return std::nullopt;
+    readable = true;
+    return historySql::RowKey{end.doubleValue(0), end.text(1).value_or("")};
+}
+
+bool Search::keepFilteredRows(searchIndex::RowSet& rows) {
+    // Fewer rows are tested for the filters one by one, at less cost than reading theirs.
+    if (rows.rowids.size() < searchIndex::walkMinimumCandidates)
+        return true;
+    const auto query = historySql::filterRowsQuery(r_.app, r_.tag, r_.category);
+    if (query.sql.empty())
+        return true;
+    auto statement = prepare_(query.sql);
+    if (!statement)
+        return false;
+    statement.bindAll(query.bindings);
+    searchIndex::RowSet kept;
+    int stepped = SQLITE_ROW;
+    while ((stepped = statement.step()) == SQLITE_ROW)
+        kept.rowids.push_back(statement.int64Value(0));
+    if (stepped != SQLITE_DONE)
+        return false;
+    std::sort(kept.rowids.begin(), kept.rowids.end());
+    std::vector<std::int64_t> both;
+    std::set_intersection(rows.rowids.begin(), rows.rowids.end(), kept.rowids.begin(),
+                          kept.rowids.end(), std::back_inserter(both));
+    rows.rowids = std::move(both);
+    rows.seal();
+    return true;
+}
+
+std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows) {
+    using historySql::SearchRows;
+    const Part whole = wholePage();
+    // Rowids mostly follow the dates, so the offered rows lie about this far apart: past this
+    // many rows a walk that has not found its page is likely among rows that rarely match.
+    const std::int64_t reach =
+        std::max<std::int64_t>(r_.limit, searchIndex::walkRowsPerCandidate *
+                                             static_cast<std::int64_t>(rows.rowids.size()));
+    bool readable = false;
+    const auto end = rowPast(whole, reach, readable);
+    std::optional<ClipboardItem> bound;
+    if (end) {
+        if (const auto id = Uuid::parse(end->id)) {
+            bound.emplace();
+            bound->id = *id;
+            bound->createdAt = Date::fromSecondsSince1970(end->createdAt);
+        }
+    }
+    if (!bound) // fewer rows than that past the cursor, or a bound that cannot be a cursor
+        return page(whole, SearchRows::walk, std::nullopt, &rows);
+    auto walked = page(whole, SearchRows::walk, end, &rows);
+    const auto found = static_cast<std::int64_t>(walked.size());
+    if (found == r_.limit || !prepared_)
+        return walked;
+    // The rest of the page from the offered rows past the bound, sorted.
+    const std::optional<ClipboardItem> none;
+    const bool ascending = !r_.olderThan && r_.newerThan;
+    const Part rest{ascending ? none : bound, ascending ? bound : none, r_.limit - found};
+    auto sorted = page(rest, SearchRows::offered, std::nullopt, &rows);
+    if (!prepared_)
+        return walked;
+    // Newest first: past the bound lie the older rows of a page of older rows, the newer ones of
+    // a page of newer rows.
+    auto& first = ascending ? sorted : walked;
+    auto& second = ascending ? walked : sorted;
+    first.insert(first.end(), std::make_move_iterator(second.begin()),
+                 std::make_move_iterator(second.end()));
+    return std::move(first);
 }
 
 bool Search::readHeavyRows() {
@@ -150,27 +260,18 @@ PageAttempt Search::run(bool indexUsable) {
     // The newest rows past the cursor come first, walked in page order until a page is found: a
     // full page there is the page (every row before its last one was seen). Otherwise the
     // matches are rare, and the index offers few rows to compare.
-    std::optional<historySql::RowKey> recentEnd;
-    {
-        const auto endQuery = historySql::recentEndQuery(r_.olderThan, r_.newerThan);
-        auto end = prepare_(endQuery.sql);
-        if (!end)
-            return finish(page(SearchRows::all));
-        end.bindAll(endQuery.bindings);
-        const int stepped = end.step();
-        if (stepped == SQLITE_DONE) // no more rows past the cursor than the walk would compare
-            return finish(page(SearchRows::all));
-        if (stepped == SQLITE_ROW && end.intValue(2) == 1)
-            recentEnd = historySql::RowKey{end.doubleValue(0), end.text(1).value_or("")};
-    }
+    bool readable = false;
+    const auto recentEnd = rowPast(wholePage(), searchIndex::recentRowBudget, readable);
+    if (!recentEnd && readable) // no more rows past the cursor than the walk would compare
+        return finish(page(SearchRows::all));
     if (recentEnd) {
-        auto items = page(SearchRows::recent, *recentEnd);
+        auto items = page(SearchRows::recent, recentEnd);
         if (static_cast<std::int64_t>(items.size()) == r_.limit)
             return finish(std::move(items));
     }
-    // The index's rows are read once into a set. Many of them with filters of no kind: walking
-    // the date index past the cursor, testing only those rows, can stop at the page long before
-    // every one of them is read and sorted.
+    // The index's rows are read once into a set and narrowed to those of the page's filters.
+    // Many of them: walking the date index past the cursor, testing only those rows, can stop at
+    // the page long before every one of them is read and sorted.
     searchIndex::RowSet rows;
     bool complete = false; // a set cut short by an error would leave matches out
     {
@@ -184,12 +285,11 @@ PageAttempt Search::run(bool indexUsable) {
             complete = stepped == SQLITE_DONE;
         }
     }
-    if (!complete)
-        return finish(page(narrows ? SearchRows::index : SearchRows::terms));
     rows.seal();
+    if (!complete || !keepFilteredRows(rows))
+        return finish(page(narrows ? SearchRows::index : SearchRows::terms));
     std::optional<std::int64_t> cursorRowid;
-    if ((!r_.app || r_.app->empty()) && !r_.tag && r_.category == ItemCategory::all &&
-        rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
+    if (rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
         const ClipboardItem* cursor = r_.olderThan   ? &*r_.olderThan
                                       : r_.newerThan ? &*r_.newerThan
                                                      : nullptr;
@@ -204,7 +304,7 @@ PageAttempt Search::run(bool indexUsable) {
     }
     const bool walks = cursorRowid && walkIsShort(rows.rowids, r_.limit, *cursorRowid,
                                                   !r_.olderThan && r_.newerThan);
-    auto items = page(walks ? SearchRows::walk : SearchRows::offered, {}, &rows);
+    auto items = walks ? walkThenSort(rows) : page(SearchRows::offered, std::nullopt, &rows);
     if (!prepared_)
         items = page(narrows ? SearchRows::index : SearchRows::terms);
     return finish(std::move(items));

@@ -516,11 +516,42 @@ std::string matchExpression(std::string_view query) {
     }
     starts.push_back(foldedQuery.size());
     std::set<std::string_view> seen;
-    std::string expression;
+    std::vector<std::string_view> trigrams;
     for (std::size_t i = 0; i + 3 < starts.size(); ++i) {
         const auto trigram = foldedQuery.substr(starts[i], starts[i + 3] - starts[i]);
-        if (!seen.insert(trigram).second)
-            continue;
+        if (seen.insert(trigram).second)
+            trigrams.push_back(trigram);
+    }
+    // A long query asks for some of its trigrams: each one asked costs a skip through its rows,
+    // and a few narrow as well as all of them. Those that span two words come first (the pairs
+    // of letters around a space are rarer than those inside words), then some spread over it.
+    if (trigrams.size() > maxQueryTrigrams) {
+        const auto spansWords = [](std::string_view trigram) {
+            std::size_t offset = 0;
+            const char32_t first = unicode::nextCodePoint(trigram, offset);
+            const char32_t middle = unicode::nextCodePoint(trigram, offset);
+            const char32_t last = unicode::nextCodePoint(trigram, offset);
+            return unicode::isWhiteSpace(middle) && !unicode::isWhiteSpace(first) &&
+                   !unicode::isWhiteSpace(last);
+        };
+        std::vector<std::string_view> chosen;
+        std::vector<std::string_view> others;
+        for (const auto trigram : trigrams)
+            (spansWords(trigram) ? chosen : others).push_back(trigram);
+        const auto spread = [](const std::vector<std::string_view>& from, std::size_t count) {
+            std::vector<std::string_view> picked;
+            for (std::size_t i = 0; i < count && i < from.size(); ++i)
+                picked.push_back(count == 1 ? from[from.size() / 2]
+                                            : from[i * (from.size() - 1) / (count - 1)]);
+            return picked;
+        };
+        chosen = spread(chosen, std::min(chosen.size(), maxQueryTrigrams / 2));
+        for (const auto trigram : spread(others, maxQueryTrigrams - chosen.size()))
+            chosen.push_back(trigram);
+        trigrams = std::move(chosen);
+    }
+    std::string expression;
+    for (const auto trigram : trigrams) {
         if (!expression.empty())
             expression += " AND ";
         expression += '"';

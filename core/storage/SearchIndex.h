@@ -85,7 +85,9 @@ bool canNarrow(std::string_view foldedQuery);
 // such text. The rows of a query of one or two code points are those of the index's trigrams
 // from the query up to this.
 std::optional<std::string> termsEnd(std::string_view prefix);
-// The MATCH expression for a folded query: every trigram of it must be in the row.
+// The MATCH expression for a folded query: every trigram of it must be in the row, or, for a
+// query of more than maxQueryTrigrams trigrams, that many of them spread over it.
+inline constexpr std::size_t maxQueryTrigrams = 6;
 std::string matchExpression(std::string_view foldedQuery);
 
 // How many of the newest rows a search compares before it asks the index: a query that many

@@ -17,16 +17,6 @@ using ::testing::IsEmpty;
 
 using SearchIndexOpenFileTest = HistoryDatabaseTest;
 
-// Runs the build the database owes, as the store does on another thread.
-void buildIndex(SQLiteHistoryDatabase& db) {
-    if (!db.searchIndexBuildOwed())
-        return;
-    const auto build = db.startSearchIndexBuild();
-    const bool complete = build->run();
-    db.searchIndexBuilt(build, complete);
-    ASSERT_TRUE(complete);
-}
-
 // Rows past those a search compares among the newest, so that the index is asked.
 void addOlderRows(SQLiteHistoryDatabase& db, int count) {
     std::vector<ClipboardItem> rows;
@@ -159,7 +149,7 @@ TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheIndex
 TEST_F(SearchIndexOpenFileTest, HistoryCopiedThroughADumpIsSearchedWhole) {
     const int rows = 3000;
     addOlderRows(*db, rows);
-    buildIndex(*db);
+    buildSearchIndex(*db);
     // Deleted among the older rows and indexed as such, so the copy renumbers every row after.
     for (const auto& gone : search("older row 77"))
         ASSERT_TRUE(db->deleteItem(gone.id));
@@ -193,7 +183,7 @@ TEST_F(SearchIndexOpenFileTest, HistoryCopiedThroughADumpIsSearchedWhole) {
         return missed;
     };
     EXPECT_EQ(everyRowIsFound(), 0) << "before the index is built";
-    buildIndex(copied);
+    buildSearchIndex(copied);
     ASSERT_TRUE(copied.hasSearchIndex());
     EXPECT_EQ(everyRowIsFound(), 0) << "through the index";
 }
