@@ -102,6 +102,22 @@ private slots:
         QVERIFY(p.view->footer().isVisible());
     }
 
+    // A text longer than the main thread compares, newest: a search of the rows under it lists
+    // nothing at once, and its page, read on the thread apart, is drawn when it lands.
+    void aSearchReadApartIsDrawnWhenItLands() {
+        ShownPanel p;
+        p.f.addTexts({std::string(300'000, 'x') + " note z"});
+        p.settle();
+        p.type(QStringLiteral("note c"));
+        p.f.executor.advance(SpotlightHUDController::searchDebounce);
+        QCOMPARE(p.view->resultList().model()->rowCount(), 0);
+        p.f.executor.runBackground();
+        p.settle();
+        QCOMPARE(p.view->resultList().model()->rowCount(), 1);
+        QCOMPARE(p.f.listed(), QStringLiteral("c"));
+        QCOMPARE(p.f.state().selectedIndex, 0);
+    }
+
     void typingFiltersAndTheArrowsMove() {
         ShownPanel p;
         p.type(QStringLiteral("note d"));
