@@ -12,26 +12,23 @@ namespace tandle {
 
 namespace {
 
-// Whether walking the date index from the cursor is expected to reach the page's last match
-// within searchIndex::walkRowsPerCandidate rows per offered row. Rowids mostly follow the dates
-// (a new row takes the next one), so the rows between the cursor's rowid and that of the
-// `limit`-th offered row past it tell the distance; a wrong guess costs time, never a result.
-bool walkIsShort(const std::vector<std::int64_t>& rows, std::int64_t limit,
-                 std::int64_t cursorRowid, bool ascending) {
+// How far walking the date index from the cursor is expected to go before it meets the page's
+// last offered row: rowids mostly follow the dates (a new row takes the next one), so the rows
+// between the cursor's rowid and that of the `limit`-th offered row past it tell the distance.
+// Nothing when fewer rows are offered past the cursor. A wrong guess costs time, never a result.
+std::optional<std::int64_t> walkDistance(const std::vector<std::int64_t>& rows, std::int64_t limit,
+                                         std::int64_t cursorRowid, bool ascending) {
     const auto size = static_cast<std::int64_t>(rows.size());
-    std::int64_t distance = 0;
     if (ascending) {
         const auto past = std::upper_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
         if (size - past < limit)
-            return false;
-        distance = rows[static_cast<std::size_t>(past + limit - 1)] - cursorRowid;
-    } else {
-        const auto past = std::lower_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
-        if (past < limit)
-            return false;
-        distance = cursorRowid - rows[static_cast<std::size_t>(past - limit)];
+            return std::nullopt;
+        return rows[static_cast<std::size_t>(past + limit - 1)] - cursorRowid;
     }
-    return distance <= searchIndex::walkRowsPerCandidate * size;
+    const auto past = std::lower_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
+    if (past < limit)
+        return std::nullopt;
+    return cursorRowid - rows[static_cast<std::size_t>(past - limit)];
 }
 
 // Whether `item` comes before the row `key` in the page's order.
@@ -75,7 +72,8 @@ private:
     bool keepFilteredRows(searchIndex::RowSet& rows);
     // The offered rows in page order: walking the date index up to a bound and testing only
     // them, then, when the page is not full by then, sorting those past the bound.
-    std::vector<ClipboardItem> walkThenSort(const searchIndex::RowSet& rows);
+    std::vector<ClipboardItem> walkThenSort(const searchIndex::RowSet& rows,
+                                            std::int64_t cursorRowid, std::int64_t distance);
     // Within the budget: the long rows past it (false when they cannot be read).
     bool readHeavyRows();
     // What the page found is the page unless a long row left out could come before its end.
@@ -162,14 +160,17 @@ bool Search::keepFilteredRows(searchIndex::RowSet& rows) {
     return true;
 }
 
-std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows) {
+std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows,
+                                                std::int64_t cursorRowid, std::int64_t distance) {
     using historySql::SearchRows;
     const Part whole = wholePage();
-    // Rowids mostly follow the dates, so the offered rows lie about this far apart: past this
-    // many rows a walk that has not found its page is likely among rows that rarely match.
-    const std::int64_t reach =
-        std::max<std::int64_t>(r_.limit, searchIndex::walkRowsPerCandidate *
-                                             static_cast<std::int64_t>(rows.rowids.size()));
+    const bool ascending = !r_.olderThan && r_.newerThan;
+    // Twice as far as the page was expected: a walk that has not found its page by then is among
+    // offered rows that rarely match. A bound past every offered row would bound nothing.
+    const std::int64_t reach = 2 * distance + r_.limit;
+    if (ascending ? cursorRowid + reach >= rows.rowids.back()
+                  : cursorRowid - reach <= rows.rowids.front())
+        return page(whole, SearchRows::walk, std::nullopt, &rows);
     bool readable = false;
     const auto end = rowPast(whole, reach, readable);
     std::optional<ClipboardItem> bound;
@@ -188,7 +189,6 @@ std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows)
         return walked;
     // The rest of the page from the offered rows past the bound, sorted.
     const std::optional<ClipboardItem> none;
-    const bool ascending = !r_.olderThan && r_.newerThan;
     const Part rest{ascending ? none : bound, ascending ? bound : none, r_.limit - found};
     auto sorted = page(rest, SearchRows::offered, std::nullopt, &rows);
     if (!prepared_)
@@ -302,9 +302,13 @@ PageAttempt Search::run(bool indexUsable) {
                 cursorRowid = statement.int64Value(0);
         }
     }
-    const bool walks = cursorRowid && walkIsShort(rows.rowids, r_.limit, *cursorRowid,
-                                                  !r_.olderThan && r_.newerThan);
-    auto items = walks ? walkThenSort(rows) : page(SearchRows::offered, std::nullopt, &rows);
+    const auto distance = cursorRowid ? walkDistance(rows.rowids, r_.limit, *cursorRowid,
+                                                     !r_.olderThan && r_.newerThan)
+                                      : std::nullopt;
+    const bool walks = distance && *distance <= searchIndex::walkRowsPerCandidate *
+                                                    static_cast<std::int64_t>(rows.rowids.size());
+    auto items = walks ? walkThenSort(rows, *cursorRowid, *distance)
+                       : page(SearchRows::offered, std::nullopt, &rows);
     if (!prepared_)
         items = page(narrows ? SearchRows::index : SearchRows::terms);
     return finish(std::move(items));
