@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(f.view->list().cellCount(), 0);
         f.executor.runBackground();
         f.executor.runMain();
-        QCOMPARE(f.view->list().cellCount(), 1);
+        QTRY_COMPARE(f.view->list().cellCount(), 1); // the view syncs on its next event turn
         QCOMPARE(f.listed(), QStringLiteral("c"));
     }
 
