@@ -40,6 +40,81 @@ void searchFirstPage(benchmark::State& state) {
     state.SetLabel(std::string("\"") + query + "\" " + std::to_string(found) + " found");
 }
 
+// The classes of query a user types or pastes, each found or not.
+enum class QueryClass { wordMany, wordRare, wordNone, longFound, longNone, piecesNone };
+const char* const classNames[] = {"word, many",  "word, rare", "word, none",
+                                  "long, found", "long, none", "common pieces, none"};
+
+// A query of the class for the history of n items (the long ones come from the file itself).
+std::string queryOf(QueryClass kind, int n) {
+    switch (kind) {
+    case QueryClass::wordMany:
+        return "lorem";
+    case QueryClass::wordRare:
+        return "quartz";
+    case QueryClass::wordNone:
+        return "xqzjv";
+    case QueryClass::longFound: {
+        // 400 characters from the middle of a long text in the older half of the history.
+        sqlite3* raw = nullptr;
+        sqlite3_open(bench::searchHistory(n).c_str(), &raw);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "SELECT substr(text, 100, 400) FROM items WHERE length(text) > 600 "
+                           "ORDER BY created_at LIMIT 1 OFFSET ?;",
+                           -1, &statement, nullptr);
+        sqlite3_bind_int(statement, 1, n / 400);
+        std::string text;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(raw);
+        return text;
+    }
+    case QueryClass::longNone: {
+        const auto words = vocabulary();
+        std::mt19937 random(99);
+        std::string text;
+        while (text.size() < 500)
+            text += words[random() % words.size()] + " ";
+        return text;
+    }
+    case QueryClass::piecesNone:
+        return "ipsum lorem dolor"; // every three letters common, never in this order
+    }
+    return {};
+}
+
+// What a view filters by beside the search text.
+enum class ViewFilter { none, files, images, favorites, tag, app };
+const char* const filterNames[] = {"all", "Files", "Images", "Favorites", "tag", "app"};
+
+// The first page of each class of query, filtered or not, at n items.
+void searchByClass(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto filter = static_cast<ViewFilter>(state.range(1));
+    const auto kind = static_cast<QueryClass>(state.range(2));
+    const std::string query = queryOf(kind, n);
+    SQLiteHistoryDatabase db(bench::searchHistory(n));
+    (void)db.open();
+    const auto category = filter == ViewFilter::files       ? ItemCategory::files
+                          : filter == ViewFilter::images    ? ItemCategory::images
+                          : filter == ViewFilter::favorites ? ItemCategory::favorites
+                                                            : ItemCategory::all;
+    const auto tag =
+        filter == ViewFilter::tag ? std::optional<Uuid>(bench::workTag().id) : std::nullopt;
+    const auto app =
+        filter == ViewFilter::app ? std::optional<std::string>("com.example.app3") : std::nullopt;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto page = db.fetchPage(30, app, tag, category, query, std::nullopt, std::nullopt);
+        found = page.size();
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetLabel(std::string(filterNames[state.range(1)]) + ", " + classNames[state.range(2)] +
+                   ", " + std::to_string(found) + " found");
+}
+
 // One new text written to a history of n items (its trigger lists it for the index).
 void insertOneText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -131,6 +206,12 @@ void sizesAndQueries(benchmark::internal::Benchmark* b, std::initializer_list<in
 } // namespace
 
 BENCHMARK(searchFirstPage)->Apply([](auto* b) { sizesAndQueries(b, {10'000, 100'000}); });
+BENCHMARK(searchByClass)->Apply([](auto* b) {
+    for (int filter = 0; filter < static_cast<int>(std::size(filterNames)); ++filter)
+        for (int kind = 0; kind < static_cast<int>(std::size(classNames)); ++kind)
+            b->Args({100'000, filter, kind});
+    b->ArgNames({"items", "filter", "class"})->Unit(benchmark::kMillisecond);
+});
 BENCHMARK(insertOneText)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);
 BENCHMARK(openHistory)

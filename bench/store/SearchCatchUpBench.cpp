@@ -1,17 +1,24 @@
 // The main thread's share of bringing the search index up to date: at an opening whose listed
-// rows hold a very large text, and at the first search after a bulk deletion.
+// rows hold a very large text, at the first search after a bulk deletion, while typing before
+// the index is built; and how long a copy waits for the file while the index is built apart.
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/store/HistoryStore.h"
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 using namespace tandle;
 
@@ -167,8 +174,136 @@ void firstSearchAfterBulkDelete(benchmark::State& state) {
     state.SetLabel(std::string(names[state.range(0)]) + ", " + std::to_string(found) + " found");
 }
 
+double millisecondsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+        .count();
+}
+
+void dropSearchIndex(const std::filesystem::path& file) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(file.c_str(), &raw);
+    sqlite3_exec(raw, "DROP TABLE items_search;", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+}
+
+// 10,000 items and, among them, a 50 MB log copied weeks ago: written once, index complete.
+const std::filesystem::path& historyWithLargeText() {
+    static test::TempDir folder;
+    static bool written = false;
+    const auto& root = folder.path();
+    if (written)
+        return root;
+    written = true;
+    SQLiteHistoryDatabase db(root / "history.sqlite3");
+    (void)db.open();
+    const auto words = bench::vocabulary();
+    std::mt19937 random(3);
+    std::vector<ClipboardItem> rows;
+    for (int i = 0; i < 10'000; ++i) {
+        ClipboardItem item;
+        item.id = Uuid::generate();
+        item.text = i == 3000 ? logText(50'000'000) : bench::itemText(i, words, random);
+        item.createdAt = Date{1'600'000'000.0 + i};
+        rows.push_back(std::move(item));
+    }
+    db.insertBatch(rows);
+    bench::buildIndex(db);
+    db.close();
+    return root;
+}
+
+// Copies made while the index of that history is built anew on its connection apart (the first
+// start after the index was found not to describe the file, or after an update): one copy every
+// 20 ms, each written on the program's own connection. "longest_wait_ms" is the longest write;
+// "failed" the writes the file refused (the user would read that the copy can't be saved).
+void copyWhileIndexIsBuilt(benchmark::State& state) {
+    const auto& pristine = historyWithLargeText();
+    test::TempDir work;
+    const auto copy = work / "history";
+    double buildMs = 0;
+    int failed = 0;
+    std::vector<double> waits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHistory(pristine, copy);
+        dropSearchIndex(copy / "history.sqlite3");
+        SQLiteHistoryDatabase db(copy / "history.sqlite3");
+        (void)db.open();
+        if (!db.searchIndexBuildOwed())
+            state.SkipWithError("the opening left no build");
+        const auto build = db.startSearchIndexBuild();
+        std::atomic<bool> done = false;
+        const auto started = std::chrono::steady_clock::now();
+        std::thread builder([&] {
+            build->run();
+            done = true;
+        });
+        state.ResumeTiming();
+        for (int i = 0; !done; ++i) {
+            ClipboardItem item;
+            item.id = Uuid::generate();
+            item.text = "copied during the build " + std::to_string(i);
+            item.createdAt = Date{1'700'000'000.0 + i};
+            const auto write = std::chrono::steady_clock::now();
+            if (!db.insert(item))
+                ++failed;
+            waits.push_back(millisecondsSince(write));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        state.PauseTiming();
+        builder.join();
+        buildMs = millisecondsSince(started);
+        db.close();
+        state.ResumeTiming();
+    }
+    std::sort(waits.begin(), waits.end());
+    const auto at = [&](double share) {
+        return waits.empty() ? 0.0 : waits[static_cast<std::size_t>(share * (waits.size() - 1))];
+    };
+    state.counters["longest_wait_ms"] = at(1);
+    state.counters["p95_wait_ms"] = at(0.95);
+    state.counters["median_wait_ms"] = at(0.5);
+    state.counters["over_100ms"] = static_cast<double>(
+        std::count_if(waits.begin(), waits.end(), [](double w) { return w > 100; }));
+    state.counters["failed"] = failed;
+    state.counters["copies"] = static_cast<double>(waits.size());
+    state.counters["build_ms"] = buildMs;
+}
+
+// Typing "quartz" (in 1 of 10,000 rows) while the index of 100,000 items is still to be built:
+// the main thread's time to have each key's list, the longest of the six keys.
+void typingBeforeTheIndexIsBuilt(benchmark::State& state) {
+    const auto pristine = bench::searchHistory(100'000).parent_path();
+    test::TempDir work;
+    const auto copy = work / "history";
+    const std::string word = "quartz";
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHistory(pristine, copy);
+        dropSearchIndex(copy / "history.sqlite3");
+        FakeClock clock{Date{1'800'000'000.0}};
+        ManualExecutor executor{&clock};
+        // The background stays unrun: the index is not built while the keys are typed.
+        auto store = std::make_unique<HistoryStore>(copy, HistoryStore::noLimit, executor, clock);
+        store->load();
+        state.ResumeTiming();
+        for (std::size_t length = 1; length <= word.size(); ++length) {
+            const auto key = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(store->filtered(word.substr(0, length), ItemCategory::all));
+            longest = std::max(longest, millisecondsSince(key));
+        }
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_key_ms"] = longest;
+}
+
 } // namespace
 
+BENCHMARK(copyWhileIndexIsBuilt)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(typingBeforeTheIndexIsBuilt)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(openWithLargeListedText)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(firstSearchAfterBulkDelete)
     ->DenseRange(0, 2)

@@ -41,6 +41,41 @@ std::string itemText(int i, const std::vector<std::string>& words, std::mt19937&
     return text;
 }
 
+ClipboardItem historyItem(int i, const std::vector<std::string>& words, std::mt19937& random) {
+    ClipboardItem item;
+    item.id = Uuid::generate();
+    item.createdAt = Date{1'600'000'000.0 + i};
+    item.sourceBundleID = "com.example.app" + std::to_string(i % 7);
+    item.sourceAppName = "App " + std::to_string(i % 7);
+    item.isFavorite = i % 20 == 5;
+    if (i % 25 == 4)
+        item.folderID = workTag().id;
+    const auto word = [&] { return words[random() % words.size()]; };
+    if (i % 10 == 2) {
+        item.kind = ItemKind::file;
+        item.fileName = word() + "-" + std::to_string(i) + ".pdf";
+        item.filePath = "/home/user/" + word() + "/" + word() + "/" + *item.fileName;
+    } else if (i % 10 == 1) {
+        item.kind = ItemKind::image;
+        item.imageFilename = item.id.toString() + ".png";
+        item.fileSize = 20'000 + i;
+        item.ocrText = word() + " " + word() + " " + word();
+    } else {
+        item.kind = ItemKind::text;
+        item.text = itemText(i, words, random);
+        if (i % 100 == 50)
+            while (item.text->size() < 700)
+                *item.text += " " + word();
+    }
+    return item;
+}
+
+const CustomTag& workTag() {
+    static const CustomTag tag{Uuid::parse("6A1F0C2E-1111-4222-8333-944455556666").value(), "Work",
+                               Date{1'600'000'000.0}};
+    return tag;
+}
+
 const std::filesystem::path& searchHistory(int n) {
     static std::map<int, std::unique_ptr<test::TempDir>> folders;
     static std::map<int, std::filesystem::path> files;
@@ -51,20 +86,13 @@ const std::filesystem::path& searchHistory(int n) {
     files[n] = *folder / "history.sqlite3";
     SQLiteHistoryDatabase db(files[n]);
     (void)db.open();
+    db.insertFolder(workTag());
     const auto words = vocabulary();
     std::mt19937 random(11);
     for (int first = 0; first < n; first += 50'000) {
         std::vector<ClipboardItem> batch;
-        for (int i = first; i < std::min(n, first + 50'000); ++i) {
-            ClipboardItem item;
-            item.id = Uuid::generate();
-            item.kind = ItemKind::text;
-            item.text = itemText(i, words, random);
-            item.createdAt = Date{1'600'000'000.0 + i};
-            item.sourceBundleID = "com.example.app" + std::to_string(i % 7);
-            item.sourceAppName = "App " + std::to_string(i % 7);
-            batch.push_back(std::move(item));
-        }
+        for (int i = first; i < std::min(n, first + 50'000); ++i)
+            batch.push_back(historyItem(i, words, random));
         db.insertBatch(batch);
     }
     db.close();

@@ -16,8 +16,16 @@ std::vector<std::string> vocabulary();
 // "Дом", one in ten thousand "quartz" and another "№5", every other one of the oldest 50,000 "ü".
 std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random);
 
-// One history of n text items per size, its search index complete, written once per run into a
-// temp folder and closed cleanly.
+// Row i of a search history: mostly texts (itemText, one in a hundred about 700 characters); one
+// in ten a file and one in ten an image with recognised text; one in twenty a favourite, one in
+// twenty-five tagged "Work", each from one of seven applications.
+ClipboardItem historyItem(int i, const std::vector<std::string>& words, std::mt19937& random);
+
+// The tag rows of a search history carry.
+const CustomTag& workTag();
+
+// One history of n items per size, its search index complete, written once per run into a temp
+// folder and closed cleanly.
 const std::filesystem::path& searchHistory(int n);
 
 // Builds the index the opening left owed, as the store does in the background.

@@ -66,6 +66,7 @@ const char* const indexCandidates =
     "SELECT rowid AS r FROM items_search WHERE items_search MATCH ?";
 const char* const termCandidates =
     "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?";
+const char* const longCandidates = "SELECT item_rowid FROM items_search_long";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -113,12 +114,13 @@ std::string candidates(const std::string& foldedQuery, SearchRows rows, const ch
     if (rows == SearchRows::index) {
         bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
     } else {
-        bindings.emplace_back(foldedQuery);
-        bindings.emplace_back(searchIndex::termsEnd(foldedQuery).value_or(""));
+        const auto terms = searchIndex::indexedQuery(foldedQuery);
+        bindings.emplace_back(terms);
+        bindings.emplace_back(searchIndex::termsEnd(terms).value_or(""));
     }
     bindings.emplace_back(foldedQuery);
     return std::string(rows == SearchRows::index ? indexCandidates : termCandidates) + "\n" + join +
-           "\n" + tagCandidates;
+           "\n" + tagCandidates + "\n" + join + "\n" + longCandidates;
 }
 
 } // namespace
@@ -135,7 +137,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows,
-                const RowKey& recentEnd) {
+                const std::optional<RowKey>& rangeEnd, bool excludes) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -171,13 +173,22 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(nullptr);
         query.rowSetPosition = static_cast<int>(query.bindings.size());
     }
+    if (excludes) {
+        conditions.emplace_back("NOT tandle_in_rows(?, i.rowid)");
+        query.bindings.emplace_back(nullptr);
+        query.excludedPosition = static_cast<int>(query.bindings.size());
+    }
+    // The unary + keeps SQLite off the application and tag indexes where it walks the date index
+    // through a bounded range or only tests offered rows: those indexes would have it test every
+    // row they give and sort the matches first.
+    const bool walksDates = rows == SearchRows::recent || rows == SearchRows::walk;
     if (app && !app->empty()) {
-        conditions.emplace_back("i.source_bundle_id = ?");
+        conditions.emplace_back(walksDates ? "+i.source_bundle_id = ?" : "i.source_bundle_id = ?");
         query.bindings.emplace_back(*app);
     }
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
-    addTagOrCategory(conditions, query.bindings, tag, category, "i.", "+i.");
+    addTagOrCategory(conditions, query.bindings, tag, category, walksDates ? "+i." : "i.", "+i.");
     if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
         query.bindings.emplace_back(foldedQuery);
@@ -188,11 +199,11 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     }
     // The far end of a range of the date index, which the walk stops at when it has not found a
     // page before.
-    if (rows == SearchRows::recent) {
+    if (walksDates && rangeEnd) {
         conditions.emplace_back(std::string("(i.created_at, i.id) ") +
                                 (query.ascending ? "<=" : ">=") + " (?, ?)");
-        query.bindings.emplace_back(recentEnd.createdAt);
-        query.bindings.emplace_back(recentEnd.id);
+        query.bindings.emplace_back(rangeEnd->createdAt);
+        query.bindings.emplace_back(rangeEnd->id);
     }
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
     if (rows == SearchRows::index || rows == SearchRows::terms || rows == SearchRows::offered) {
@@ -213,8 +224,52 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     return query;
 }
 
+Query firstRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                    ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                    const std::optional<ClipboardItem>& newerThan) {
+    Query query;
+    query.ascending = !olderThan && newerThan;
+    const char* direction = query.ascending ? "ASC" : "DESC";
+    query.bindings.emplace_back(nullptr);
+    query.rowSetPosition = 1;
+    std::vector<std::string> conditions;
+    if (app && !app->empty()) {
+        conditions.emplace_back("i.source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, "i.", "i.");
+    if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
+        conditions.emplace_back(std::string("(i.created_at, i.id) ") +
+                                (query.ascending ? ">" : "<") + " (?, ?)");
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    }
+    query.sql = "SELECT i.created_at, i.id FROM (SELECT value AS r FROM tandle_rows(?)) s CROSS "
+                "JOIN items i ON i.rowid = s.r" +
+                (conditions.empty() ? std::string() : " WHERE " + joined(conditions, " AND ")) +
+                " ORDER BY i.created_at " + direction + ", i.id " + direction + " LIMIT 1;";
+    return query;
+}
+
+Query filterRowsQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                      ItemCategory category) {
+    Query query;
+    std::vector<std::string> conditions;
+    if (app && !app->empty()) {
+        conditions.emplace_back("source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, "", "");
+    std::vector<std::string> selects;
+    for (const auto& condition : conditions)
+        selects.push_back("SELECT rowid FROM items WHERE " + condition);
+    if (!selects.empty())
+        query.sql = joined(selects, " INTERSECT ") + ";";
+    return query;
+}
+
 Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
-                     const std::optional<ClipboardItem>& newerThan) {
+                     const std::optional<ClipboardItem>& newerThan, std::int64_t rows) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -228,7 +283,7 @@ Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
     }
     query.sql += std::string("ORDER BY created_at ") + direction + ", id " + direction +
                  " LIMIT 1 OFFSET ?;";
-    query.bindings.emplace_back(searchIndex::recentRowBudget - 1);
+    query.bindings.emplace_back(std::max<std::int64_t>(rows, 1) - 1);
     return query;
 }
 

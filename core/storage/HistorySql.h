@@ -39,19 +39,20 @@ extern const char* const insertItem;
 struct Query {
     std::string sql;
     std::vector<Binding> bindings;
-    bool ascending = false; // the rows come oldest first and must be reversed
-    int rowSetPosition = 0; // walk, offered: the RowSet pointer's position (NULL in bindings)
+    bool ascending = false;   // the rows come oldest first and must be reversed
+    int rowSetPosition = 0;   // walk, offered: the RowSet pointer's position (NULL in bindings)
+    int excludedPosition = 0; // the position of a RowSet of rows left out, when there is one
 };
 
 // Which rows a search page compares with its query (all give the same page when it is full):
 enum class SearchRows {
     all,     // every row (also for no query)
-    recent,  // only the rows from the cursor up to `RowKey` (the recentRowBudget-th row past it)
+    recent,  // only the rows from the cursor up to the range's end (the recentRowBudget-th row)
     index,   // only the rows the search index offers, and the items of tags whose name matches
     terms,   // the same for a query of one or two code points: the rows of the index's trigrams
              // that begin with it
-    walk,    // every row in page order, but only those of a bound RowSet compared (the rows
-             // candidateQuery gives), stopping at the page
+    walk,    // every row in page order (up to the range's end when given), but only those of a
+             // bound RowSet compared (the rows candidateQuery gives), stopping at the page
     offered, // only the rows of a bound RowSet (as index/terms, the index's answer read before)
 };
 
@@ -61,21 +62,36 @@ struct RowKey {
     std::string id;
 };
 
-// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search).
+// `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search). `rangeEnd`
+// is the far end of the rows recent and walk go through. With `excludes`, the rows of a RowSet
+// bound at excludedPosition are left out of the search.
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
-                const RowKey& recentEnd = {});
+                const std::optional<RowKey>& rangeEnd = std::nullopt, bool excludes = false);
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
-// items of tags whose name matches among them; in no set order, possibly repeated.
+// items of tags whose name matches and the long rows among them (searched whole, beyond what the
+// index holds of them); in no set order, possibly repeated.
 Query candidateQuery(const std::string& foldedQuery);
 
-// The searchIndex::recentRowBudget-th row past the cursor in the page's direction: its date, its
-// id, and 1 when both are stored as a number and a text (so that they can be bound again).
+// The first row in page order, of the page's filters and past its cursor, among the rows of a
+// RowSet bound at rowSetPosition: its date and id.
+Query firstRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                    ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                    const std::optional<ClipboardItem>& newerThan);
+
+// The `rows`-th row past the cursor in the page's direction (searchIndex::recentRowBudget for the
+// newest rows a search compares first): its date, its id, and 1 when both are stored as a number
+// and a text (so that they can be bound again).
 Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
-                     const std::optional<ClipboardItem>& newerThan);
+                     const std::optional<ClipboardItem>& newerThan, std::int64_t rows);
+
+// The rowids of the rows a page's filters keep (application, tag or category), each read from
+// its own index; an empty text when nothing is filtered.
+Query filterRowsQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                      ItemCategory category);
 
 // With `atMost`, counting stops there: the rows past it are never read.
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,

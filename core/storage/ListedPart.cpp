@@ -89,12 +89,23 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         const std::int64_t rowid = sqlite3_column_int64(statement, 0);
-        std::int64_t bytes = 0;
+        std::int64_t bytes = 0;  // the work
+        std::int64_t stored = 0; // the bytes of the row's values, for a long row
+        bool isLong = false;
         for (std::size_t c = 0; c < sizes.size(); ++c) {
             if (!holdsBytes(statement, static_cast<int>(c) + 1))
                 continue;
+            const bool held = c >= indexedColumns.size();
             // A size that cannot be read counts as the whole limit: the row goes alone.
-            bytes += sizes[c]->at(rowid).value_or(limit.bytes + 1);
+            const std::int64_t size = sizes[c]->at(rowid).value_or(limit.bytes + 1);
+            if (!held && size > indexedValueBytes) {
+                isLong = true;
+                bytes += indexedValueBytes;
+            } else {
+                bytes += size;
+            }
+            if (!held)
+                stored += size;
         }
         if (part.work.rows > 0 &&
             (part.work.rows >= limit.rows || part.work.bytes + bytes > limit.bytes))
@@ -104,6 +115,8 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
         part.last = rowid;
         ++part.work.rows;
         part.work.bytes += bytes;
+        if (isLong)
+            part.longRows.emplace_back(rowid, stored);
     }
     sqlite3_finalize(statement);
     if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
@@ -113,7 +126,7 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
 }
 
 bool ListedPart::index(sqlite3* db) const {
-    return empty() || indexListedRows(db, first, last);
+    return empty() || indexListedRows(db, first, last, longRows);
 }
 
 CatchUp catchUp(sqlite3* db, Work limit) {

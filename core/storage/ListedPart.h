@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
 namespace tandle::searchIndex {
 
 // What indexing rows again costs: how many, and the bytes of their values read and written
-// (what the rows hold now, and what the index held of them before).
+// (what the index takes of what the rows hold now, at most indexedValueBytes of a value, and
+// what it held of them before).
 struct Work {
     std::int64_t rows = 0;
     std::int64_t bytes = 0;
@@ -20,12 +23,14 @@ struct Work {
 inline constexpr Work catchUpLimit{2000, 512 * 1024};
 
 // The first rows the search index lists (see SearchIndex.h), lowest rowid first: as many as fit
-// in a limit, and at least one whatever its size.
+// in a limit, and at least one whatever its size (which the index's bound on a value keeps small).
 struct ListedPart {
     std::int64_t first = 0; // rowids: every listed row from first to last is in the part
     std::int64_t last = 0;
     Work work;
     bool whole = false; // no row is listed past it
+    // The rows of the part with a value longer than indexedValueBytes, and their values' bytes.
+    std::vector<std::pair<std::int64_t, std::int64_t>> longRows;
 
     // Measured from the rows' headers, within the caller's transaction: no value is read, so a
     // row of 50 MB costs what a short one does. Nothing when the list cannot be read.

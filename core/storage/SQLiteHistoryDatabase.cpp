@@ -17,6 +17,7 @@
 #include <chrono>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace tandle {
 
@@ -215,17 +216,28 @@ std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
 void SQLiteHistoryDatabase::cancelBackgroundWork() {
     std::shared_ptr<IntegrityCheck> check;
     std::shared_ptr<SearchIndexBuild> build;
+    std::shared_ptr<SearchReader> reader;
     {
         std::lock_guard lock(queue_);
         check = std::move(check_);
         check_.reset();
         build = std::move(build_);
         build_.reset();
+        applyCheckpointMode();
+        reader = std::move(reader_);
+        reader_.reset();
     }
     if (check)
         check->cancel();
     if (build)
         build->cancel();
+    if (reader)
+        reader->close();
+}
+
+std::shared_ptr<SearchReader> SQLiteHistoryDatabase::searchReader() const {
+    std::lock_guard lock(queue_);
+    return reader_;
 }
 
 bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
@@ -235,8 +247,10 @@ bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
 
 std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild() {
     std::lock_guard lock(queue_);
-    if (!build_)
-        build_ = std::make_shared<SearchIndexBuild>(fileURL_);
+    if (!build_) {
+        build_ = std::make_shared<SearchIndexBuild>(fileURL_, writes_);
+        applyCheckpointMode();
+    }
     return build_;
 }
 
@@ -247,11 +261,13 @@ void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBu
     if (!build || build != build_)
         return;
     build_.reset();
+    applyCheckpointMode();
     if (!complete || !db_ || !searchIndexBuildOwed_)
         return;
-    // Rows listed since the build's last part are indexed before the next search.
     searchIndexBuildOwed_ = false;
+    // Rows listed since the build's last part are indexed now, and the index checked.
     searchIndexReady_ = true;
+    searchIndexIsCurrent();
 }
 
 void SQLiteHistoryDatabase::prepareSearchIndex() {
@@ -262,7 +278,7 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     if (searchIndex::prepare(db_)) {
         const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit);
         searchIndexBuildOwed_ = caught == searchIndex::CatchUp::tooMuch;
-        searchIndexReady_ = caught == searchIndex::CatchUp::done;
+        searchIndexReady_ = caught == searchIndex::CatchUp::done && searchIndexDescribesRows();
     }
     if (!searchIndexReady_ && !searchIndexBuildOwed_)
         Log::error(logCategory, std::string("Cannot make the search index (") +
@@ -288,6 +304,23 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
     case searchIndex::CatchUp::failed:
         return false;
     }
+    return false;
+}
+
+bool SQLiteHistoryDatabase::searchIndexDescribesRows() {
+    const auto describes = searchIndex::describesRows(db_);
+    if (!describes)
+        return false;
+    if (*describes)
+        return true;
+    // A copy made through SQL text (`.dump`), or rows renumbered before the program listed such
+    // changes: the index holds rows under numbers they no longer have.
+    Log::error(logCategory, "The search index does not describe the history's rows; it is made "
+                            "anew, and searches compare every item until it is built");
+    if (execChecked("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execChecked("COMMIT;"))
+        searchIndexBuildOwed_ = true;
+    else
+        exec("ROLLBACK;");
     return false;
 }
 
@@ -318,8 +351,8 @@ int SQLiteHistoryDatabase::openConnection() {
     const int result = sqlite3_open_v2(fileURL_.c_str(), &db_, flags, nullptr);
     if (result != SQLITE_OK)
         return result;
-    // A passing lock of another program only delays a write.
-    sqlite3_busy_timeout(db_, busyTimeout_);
+    // A passing lock of another connection only delays a write.
+    sqlite3_busy_handler(db_, &SQLiteHistoryDatabase::waitForLock, this);
     sqlite3_extended_result_codes(db_, 1);
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
@@ -328,7 +361,22 @@ int SQLiteHistoryDatabase::openConnection() {
     applyCheckpointMode();
     if (!searchIndex::registerFunctions(db_))
         Log::error(logCategory, "Cannot register the search functions");
+    reader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "mode=ro"));
     return SQLITE_OK;
+}
+
+int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
+    auto& self = *static_cast<SQLiteHistoryDatabase*>(database);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        self.busySince_ = now;
+    // The index build ends its transaction at its next step and keeps out until this is done.
+    self.queue_.noteWait();
+    if (now - self.busySince_ >= std::chrono::milliseconds(self.busyTimeout_))
+        return 0;
+    // Asked often, so that the lock is taken in the short gap the build leaves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 int SQLiteHistoryDatabase::openReadOnlyConnection() {
@@ -341,7 +389,9 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
     if (!searchIndex::registerFunctions(db_))
         Log::error(logCategory, "Cannot register the search functions");
     // Nothing can be indexed here: the index serves only when it holds every row already.
-    searchIndexReady_ = searchIndex::prepare(db_) && searchIndex::listedRowCount(db_, 1) == 0;
+    searchIndexReady_ = searchIndex::prepare(db_) && searchIndex::listedRowCount(db_, 1) == 0 &&
+                        searchIndex::describesRows(db_).value_or(false);
+    reader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "immutable=1"));
     return SQLITE_OK;
 }
 
@@ -401,6 +451,12 @@ void SQLiteHistoryDatabase::close() {
 }
 
 void SQLiteHistoryDatabase::closeLocked() {
+    if (reader_) {
+        // Reached by a reopening from within an operation (a damaged file replaced): the reader
+        // stops first, as it does in close().
+        reader_->close();
+        reader_.reset();
+    }
     statements_->finalizeAll();
     if (db_)
         sqlite3_close_v2(db_);
@@ -417,8 +473,6 @@ void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
     std::lock_guard lock(queue_);
     busyTimeout_ = milliseconds;
-    if (db_)
-        sqlite3_busy_timeout(db_, milliseconds);
 }
 
 void SQLiteHistoryDatabase::setPageLimit(std::int64_t pages) {

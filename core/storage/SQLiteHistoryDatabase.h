@@ -6,10 +6,13 @@
 #include "core/model/ItemKind.h"
 #include "core/storage/ClearSelection.h"
 #include "core/storage/DatabaseError.h"
+#include "core/storage/ForegroundWrites.h"
 #include "core/storage/HistoryRecovery.h"
 #include "core/storage/IntegrityCheck.h"
 #include "core/storage/ItemFields.h"
+#include "core/storage/PageSearch.h"
 #include "core/storage/SearchIndexBuild.h"
+#include "core/storage/SearchReader.h"
 #include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
 #include "core/storage/StorageFault.h"
@@ -17,6 +20,7 @@
 #include "core/support/Uuid.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -96,18 +100,22 @@ public:
     // Called the first time in a session that SQLite reports the file damaged while in use, on
     // the thread of that operation and inside it: the handler must not call the database.
     void setDamageHandler(std::function<void()> handler);
-    // Whether searches are narrowed by the search index (else they compare every row).
+    // Whether searches are narrowed by the search index (else they compare every row). The
+    // index is trusted once nothing is listed and it describes the file's rows (a file copied
+    // through SQL text numbers its rows anew): one that does not is made anew and built apart.
     bool hasSearchIndex() const;
     // The opening, a search or a batch found more to index than is indexed at once (a new
-    // index, a very large text, many rows changed by another program): a build on a connection
-    // apart is owed and not started yet, and searches compare every row until it is done.
+    // index, many rows changed at once), or the index did not describe the file's rows: a build
+    // on a connection apart is owed and not started yet, and searches compare every row until
+    // it is done.
     bool searchIndexBuildOwed() const;
     // A build to run on another thread; close() and open() cancel it and wait for it to end.
     std::shared_ptr<SearchIndexBuild> startSearchIndexBuild();
     // The outcome of `build`: a complete build lets searches use the index from now on. That of
     // a build other than the one started last (one a reopening cancelled) changes nothing.
     void searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build, bool complete);
-    // Applies now and at later openings.
+    // How long a write waits for another connection's lock: applies now and at later openings.
+    // The wait asks every millisecond, and the index build apart lets it in at its next step.
     void setBusyTimeout(int milliseconds);
     // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
     // needs more fails as on a full disk. Tests reach "disk full" with it.
@@ -139,6 +147,17 @@ public:
                                          std::string_view searchQuery,
                                          const std::optional<ClipboardItem>& olderThan,
                                          const std::optional<ClipboardItem>& newerThan);
+    // The same page within the main thread's budget (PageReach::withinBudget): a search that
+    // needs rows the index has not taken in yet, or long rows past the budget, gives only the
+    // page's first rows found without them, and the page is to be read apart (searchReader).
+    PageAttempt fetchPageWithinBudget(std::int64_t limit, const std::optional<std::string>& app,
+                                      const std::optional<Uuid>& tag, ItemCategory category,
+                                      std::string_view searchQuery,
+                                      const std::optional<ClipboardItem>& olderThan,
+                                      const std::optional<ClipboardItem>& newerThan);
+    // Reads whole pages on a connection of its own for a background thread; null while the
+    // file is not open. close() and open() close it (a search running then gives nothing).
+    std::shared_ptr<SearchReader> searchReader() const;
     std::vector<ClipboardItem> fetchAll();
     std::optional<ClipboardItem> fetch(const Uuid& id);
     // Whether a row with this id is stored (read by its key, nothing decoded).
@@ -222,6 +241,12 @@ private:
     // cannot, and the search must compare every row.
     bool searchIndexIsCurrent();
     void searchIndexOutgrown();
+    // With nothing listed: whether the index describes the file's rows; when it does not, it
+    // is made anew and a build is owed.
+    bool searchIndexDescribesRows();
+    PageAttempt searchPageLocked(const PageRequest& request, PageReach reach);
+    // The busy handler of the program's connection (sqlite3_busy_handler).
+    static int waitForLock(void* database, int attempts);
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
     void applyCheckpointMode();
@@ -259,6 +284,10 @@ private:
     bool readOnly_ = false;
     std::shared_ptr<IntegrityCheck> check_;
     std::shared_ptr<SearchIndexBuild> build_;
+    std::shared_ptr<SearchReader> reader_;
+    // The program's writes announce their waits here; the index build lets them in first.
+    std::shared_ptr<ForegroundWrites> writes_ = std::make_shared<ForegroundWrites>();
+    std::chrono::steady_clock::time_point busySince_; // when the current wait for a lock began
     // SQLite's own threshold for copying the log into the file at a commit.
     static constexpr int autoCheckpointFrames = 1000;
     bool checkpointsApart_ = false;
@@ -266,7 +295,9 @@ private:
     std::atomic<int> logFrames_ = 0;
     // Held by a checkpoint apart; closing waits for it, so the log is folded in at the close.
     std::mutex checkpointing_;
-    mutable std::mutex queue_;
+    // The serial queue; an operation that waited for the write lock tells the index build when
+    // it ends.
+    mutable OperationMutex queue_{*writes_};
 };
 
 } // namespace tandle

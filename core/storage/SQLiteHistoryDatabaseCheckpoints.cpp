@@ -15,13 +15,26 @@ int noteLogFrames(void* frames, sqlite3*, const char*, int count) {
     return SQLITE_OK;
 }
 
+// While the index build copies the log at its own commits: the program's commits leave it, unless
+// the build has not kept up and the log has grown far past the usual size.
+int checkpointWhenOutgrown(void* frames, sqlite3* db, const char* name, int count) {
+    if (count >= *static_cast<const int*>(frames))
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
 } // namespace
 
 void SQLiteHistoryDatabase::applyCheckpointMode() {
     if (!db_ || readOnly_)
         return;
+    static constexpr int outgrownFrames = 10 * autoCheckpointFrames;
     if (checkpointsApart_)
         sqlite3_wal_hook(db_, noteLogFrames, &logFrames_);
+    // While the index is built apart, its connection copies the log at its own commits: a copy
+    // of the program's does not do it while the user waits.
+    else if (build_)
+        sqlite3_wal_hook(db_, checkpointWhenOutgrown, const_cast<int*>(&outgrownFrames));
     else
         sqlite3_wal_autocheckpoint(db_, autoCheckpointFrames);
 }

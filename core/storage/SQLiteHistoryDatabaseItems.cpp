@@ -19,28 +19,6 @@ std::string selectItems(const char* tail) {
     return std::string("SELECT ") + historySql::itemColumns + tail;
 }
 
-// Whether walking the date index from the cursor is expected to reach the page's last match
-// within searchIndex::walkRowsPerCandidate rows per offered row. Rowids mostly follow the dates
-// (a new row takes the next one), so the rows between the cursor's rowid and that of the
-// `limit`-th offered row past it tell the distance; a wrong guess costs time, never a result.
-bool walkIsShort(const std::vector<std::int64_t>& rows, std::int64_t limit,
-                 std::int64_t cursorRowid, bool ascending) {
-    const auto size = static_cast<std::int64_t>(rows.size());
-    std::int64_t distance = 0;
-    if (ascending) {
-        const auto past = std::upper_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
-        if (size - past < limit)
-            return false;
-        distance = rows[static_cast<std::size_t>(past + limit - 1)] - cursorRowid;
-    } else {
-        const auto past = std::lower_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
-        if (past < limit)
-            return false;
-        distance = cursorRowid - rows[static_cast<std::size_t>(past - limit)];
-    }
-    return distance <= searchIndex::walkRowsPerCandidate * size;
-}
-
 } // namespace
 
 int SQLiteHistoryDatabase::run(const std::string& sql, const std::vector<Binding>& bindings) {
@@ -77,91 +55,30 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
     std::int64_t limit, const std::optional<std::string>& app, const std::optional<Uuid>& tag,
     ItemCategory category, std::string_view searchQuery,
     const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan) {
-    if (limit < 1)
-        return {};
-    const std::string folded = searchIndex::foldedQuery(searchQuery);
+    const auto request =
+        PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan);
     std::lock_guard lock(queue_);
-    const auto page = [&](historySql::SearchRows rows, const historySql::RowKey& recentEnd = {}) {
-        const auto query = historySql::pageQuery(limit, app, tag, category, folded, olderThan,
-                                                 newerThan, rows, recentEnd);
-        auto items = queryItems(query.sql, query.bindings, true);
-        if (query.ascending)
-            std::reverse(items.begin(), items.end());
-        return items;
-    };
-    const bool narrows = searchIndex::canNarrow(folded);
-    if (folded.empty() || (!narrows && !searchIndex::termsEnd(folded)) || !searchIndexIsCurrent())
-        return page(historySql::SearchRows::all);
-    // The newest rows past the cursor come first, walked in page order until a page is found: a
-    // full page there is the page (every row before its last one was seen). Otherwise the matches
-    // are rare, and the index offers few rows to compare.
-    std::optional<historySql::RowKey> recentEnd;
-    {
-        const auto endQuery = historySql::recentEndQuery(olderThan, newerThan);
-        auto end = prepare(endQuery.sql);
-        if (!end)
-            return page(historySql::SearchRows::all);
-        end.bindAll(endQuery.bindings);
-        const int stepped = end.step();
-        if (stepped == SQLITE_DONE) // no more rows past the cursor than the walk would compare
-            return page(historySql::SearchRows::all);
-        if (stepped == SQLITE_ROW && end.intValue(2) == 1)
-            recentEnd = historySql::RowKey{end.doubleValue(0), end.text(1).value_or("")};
-    }
-    if (recentEnd) {
-        auto items = page(historySql::SearchRows::recent, *recentEnd);
-        if (static_cast<std::int64_t>(items.size()) == limit)
-            return items;
-    }
-    // The index's rows are read once into a set. Many of them with filters of no kind: walking
-    // the date index past the cursor, testing only those rows, can stop at the page long before
-    // every one of them is read and sorted.
-    searchIndex::RowSet rows;
-    bool complete = false; // a set cut short by an error would leave matches out
-    {
-        const auto candidates = historySql::candidateQuery(folded);
-        auto statement = prepare(candidates.sql);
-        if (statement) {
-            statement.bindAll(candidates.bindings);
-            int stepped = SQLITE_ROW;
-            while ((stepped = statement.step()) == SQLITE_ROW)
-                rows.rowids.push_back(statement.int64Value(0));
-            complete = stepped == SQLITE_DONE;
-        }
-    }
-    if (!complete)
-        return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
-    rows.seal();
-    std::optional<std::int64_t> cursorRowid;
-    if ((!app || app->empty()) && !tag && category == ItemCategory::all &&
-        rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
-        const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr;
-        auto statement = prepare(cursor ? "SELECT rowid FROM items WHERE id = ?;"
-                                        : "SELECT max(rowid) + 1 FROM items;");
-        if (statement) {
-            if (cursor)
-                statement.bindText(1, cursor->id.toString());
-            if (statement.step() == SQLITE_ROW && !statement.isNull(0))
-                cursorRowid = statement.int64Value(0);
-        }
-    }
-    const bool walks =
-        cursorRowid && walkIsShort(rows.rowids, limit, *cursorRowid, !olderThan && newerThan);
-    const auto query = historySql::pageQuery(
-        limit, app, tag, category, folded, olderThan, newerThan,
-        walks ? historySql::SearchRows::walk : historySql::SearchRows::offered);
-    std::vector<ClipboardItem> items;
-    auto statement = prepare(query.sql);
-    if (!statement)
-        return page(narrows ? historySql::SearchRows::index : historySql::SearchRows::terms);
-    statement.bindAll(query.bindings);
-    statement.bindPointer(query.rowSetPosition, &rows, searchIndex::rowSetType);
-    while (statement.step() == SQLITE_ROW)
-        if (auto item = itemRow::decode(statement, true))
-            items.push_back(std::move(*item));
-    if (query.ascending)
-        std::reverse(items.begin(), items.end());
-    return items;
+    return searchPageLocked(request, PageReach::whole).items;
+}
+
+PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(
+    std::int64_t limit, const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+    ItemCategory category, std::string_view searchQuery,
+    const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan) {
+    const auto request =
+        PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan);
+    std::lock_guard lock(queue_);
+    return searchPageLocked(request, PageReach::withinBudget);
+}
+
+PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, PageReach reach) {
+    const auto& folded = request.foldedQuery;
+    // Only a search that the index can narrow brings it up to date first.
+    const bool indexUsable = !folded.empty() &&
+                             (searchIndex::canNarrow(folded) || searchIndex::termsEnd(folded)) &&
+                             searchIndexIsCurrent();
+    return searchPage([this](const std::string& sql) { return prepare(sql); }, request, indexUsable,
+                      reach);
 }
 
 bool SQLiteHistoryDatabase::hasSearchIndex() const {

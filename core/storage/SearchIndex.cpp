@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 #include <utility>
@@ -22,19 +23,12 @@ const char* const createTable =
     "CREATE VIRTUAL TABLE items_search USING fts5(text, ocr_text, file_name, file_path, "
     "source_app_name, tokenize = 'trigram case_sensitive 1', detail = none, columnsize = 0);";
 
-// Each value as the index holds it: folded, then two U+0001 added, so that every code point of a
-// value begins a trigram (a value of one or two code points gets one too). A query of one or two
-// code points is then found among the trigrams that begin with it. The padding only adds
-// trigrams, and only a query holding U+0001 asks for one of them.
-std::string indexed(const std::string& column) {
-    return "tandle_fold(" + column + ") || char(1, 1)";
-}
-
+// Each value as the index holds it (indexedText).
 std::string indexedValues(const std::string& row) {
     std::string out;
     for (const char* column : {"text", "ocr_text", "file_name", "file_path", "source_app_name"}) {
         out += out.empty() ? "" : ", ";
-        out += indexed(row + column);
+        out += std::string("tandle_index_text(") + row + column + ")";
     }
     return out;
 }
@@ -45,6 +39,12 @@ const char* const columns = "(rowid, text, ocr_text, file_name, file_path, sourc
 // indexListedRows empties.
 const char* const createList =
     "CREATE TABLE IF NOT EXISTS items_search_pending (item_rowid INTEGER PRIMARY KEY);";
+// The rows with a value longer than indexedValueBytes, and the bytes of their values.
+const char* const createLong = "CREATE TABLE items_search_long (item_rowid INTEGER PRIMARY KEY, "
+                               "bytes INTEGER NOT NULL);";
+// How many rows the index holds, kept with every change of it: counting them would read the
+// whole index. A file without it holds an index of an earlier version.
+const char* const createState = "CREATE TABLE items_search_state (indexed_rows INTEGER NOT NULL);";
 
 // The triggers as SQLite records them in the schema (without IF NOT EXISTS and the final
 // semicolon), so a file whose triggers differ in any way gets them made again at opening. They
@@ -63,32 +63,20 @@ const std::vector<std::pair<std::string, std::string>>& triggers() {
          "AFTER UPDATE OF text, ocr_text, file_name, file_path, source_app_name ON items BEGIN\n"
          "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (old.rowid);\n"
          "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (new.rowid);\nEND"},
+        // A row renumbered by hand: the index holds it under its old number.
+        {"items_search_list_rowid",
+         "CREATE TRIGGER items_search_list_rowid\n"
+         "AFTER UPDATE ON items WHEN old.rowid IS NOT new.rowid BEGIN\n"
+         "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (old.rowid);\n"
+         "  INSERT OR IGNORE INTO items_search_pending (item_rowid) VALUES (new.rowid);\nEND"},
     };
     return all;
 }
 
-// The triggers of the version before, which wrote the index themselves through tandle_fold (a
-// function no other program has, so no other program could change a row). An index they kept
-// is complete and is kept; one with other triggers is made again.
-const std::vector<std::pair<std::string, std::string>>& writingTriggers() {
-    static const std::vector<std::pair<std::string, std::string>> all = {
-        {"items_search_insert",
-         std::string("CREATE TRIGGER items_search_insert AFTER INSERT ON items BEGIN\n"
-                     "  DELETE FROM items_search WHERE rowid = new.rowid;\n"
-                     "  INSERT INTO items_search ") +
-             columns + "\n  VALUES (new.rowid, " + indexedValues("new.") + ");\nEND"},
-        {"items_search_delete", "CREATE TRIGGER items_search_delete AFTER DELETE ON items BEGIN\n"
-                                "  DELETE FROM items_search WHERE rowid = old.rowid;\nEND"},
-        {"items_search_update",
-         std::string("CREATE TRIGGER items_search_update\n"
-                     "AFTER UPDATE OF text, ocr_text, file_name, file_path, source_app_name ON "
-                     "items BEGIN\n"
-                     "  DELETE FROM items_search WHERE rowid = old.rowid;\n"
-                     "  INSERT INTO items_search ") +
-             columns + "\n  VALUES (new.rowid, " + indexedValues("new.") + ");\nEND"},
-    };
-    return all;
-}
+// The triggers of an earlier version, which wrote the index themselves through tandle_fold (a
+// function no other program has, so no other program could change a row): dropped.
+const char* const writingTriggers[] = {"items_search_insert", "items_search_delete",
+                                       "items_search_update"};
 
 // Lists every trigram with the rows that hold it, for the queries of one or two code points.
 // A table of this connection only: nothing of it is written to the file.
@@ -109,6 +97,15 @@ void fold(sqlite3_context* context, int, sqlite3_value** values) {
         return;
     }
     std::string out = unicode::foldCase(textOf(values[0]));
+    sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+void indexText(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::string out = indexedText(textOf(values[0]));
     sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -213,6 +210,8 @@ bool registerFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function(db, "tandle_fold", 1, flags, nullptr, fold, nullptr, nullptr) ==
                SQLITE_OK &&
+           sqlite3_create_function(db, "tandle_index_text", 1, flags, nullptr, indexText, nullptr,
+                                   nullptr) == SQLITE_OK &&
            sqlite3_create_function(db, "tandle_match", -1, flags, nullptr, match, nullptr,
                                    nullptr) == SQLITE_OK &&
            // Not deterministic: its answer follows the set bound, not its arguments' values.
@@ -221,35 +220,63 @@ bool registerFunctions(sqlite3* db) {
            registerRowSetTable(db);
 }
 
+bool remake(sqlite3* db) {
+    if (!run(db, "SAVEPOINT remake_search_index;"))
+        return false;
+    bool made = run(db, createList);
+    for (const char* name : writingTriggers)
+        made = made && run(db, (std::string("DROP TRIGGER IF EXISTS ") + name + ";").c_str());
+    for (const auto& [name, sql] : triggers())
+        made = made && run(db, ("DROP TRIGGER IF EXISTS " + name + ";").c_str()) &&
+               run(db, sql.c_str());
+    made = made && run(db, "DROP TABLE IF EXISTS items_search;") && run(db, createTable) &&
+           run(db, "DROP TABLE IF EXISTS items_search_long;") && run(db, createLong) &&
+           run(db, "DROP TABLE IF EXISTS items_search_state;") && run(db, createState) &&
+           run(db, "INSERT INTO items_search_state (indexed_rows) VALUES (0);") &&
+           run(db, "DELETE FROM items_search_pending;") &&
+           run(db, "INSERT INTO items_search_pending (item_rowid) SELECT rowid FROM items;");
+    if (!made)
+        run(db, "ROLLBACK TO remake_search_index;");
+    run(db, "RELEASE remake_search_index;");
+    return made;
+}
+
 bool prepare(sqlite3* db) {
     const auto exists = [db](const char* name) {
         return firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name).has_value();
     };
-    const bool hasTable = exists("items_search");
-    const bool listing = hasTable && exists("items_search_pending") && hasAll(db, triggers());
-    const bool keep = listing || (hasTable && hasAll(db, writingTriggers()));
-    if (!listing || !keep) {
+    // Made by this version and kept in step since by its triggers; anything else is made anew.
+    const bool current = exists("items_search") && exists("items_search_pending") &&
+                         exists("items_search_long") && exists("items_search_state") &&
+                         hasAll(db, triggers());
+    if (!current) {
         // In one transaction: a failure leaves the file as it was.
         if (!run(db, "BEGIN IMMEDIATE;"))
             return false;
-        bool made = run(db, createList);
-        for (const auto& [name, sql] : writingTriggers())
-            made = made && run(db, ("DROP TRIGGER IF EXISTS " + name + ";").c_str());
-        for (const auto& [name, sql] : triggers())
-            made = made && run(db, ("DROP TRIGGER IF EXISTS " + name + ";").c_str()) &&
-                   run(db, sql.c_str());
-        // Made empty, every row listed: the rows are indexed afterwards, a part at a time.
-        if (!keep)
-            made =
-                made && run(db, "DROP TABLE IF EXISTS items_search;") && run(db, createTable) &&
-                run(db, "DELETE FROM items_search_pending;") &&
-                run(db, "INSERT INTO items_search_pending (item_rowid) SELECT rowid FROM items;");
-        if (!(made && run(db, "COMMIT;"))) {
+        if (!(remake(db) && run(db, "COMMIT;"))) {
             run(db, "ROLLBACK;");
             return false;
         }
     }
     return run(db, createTerms);
+}
+
+std::optional<bool> describesRows(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    // count(*) reads the smallest index of `items`; the highest rowids are found at once.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT indexed_rows FROM items_search_state) = "
+                           "(SELECT count(*) FROM items) AND (SELECT max(id) FROM "
+                           "items_search_content) IS (SELECT max(rowid) FROM items);",
+                           -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    std::optional<bool> describes;
+    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        describes = sqlite3_column_int(statement, 0) != 0;
+    sqlite3_finalize(statement);
+    return describes;
 }
 
 std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost) {
@@ -265,7 +292,109 @@ std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost) {
     return count;
 }
 
-bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last) {
+namespace {
+
+const std::array<const char*, 5> indexedColumns = {"text", "ocr_text", "file_name", "file_path",
+                                                   "source_app_name"};
+
+// The length of the longest prefix of `bytes` that ends between two UTF-8 sequences.
+std::size_t wholeSequences(std::string_view bytes) {
+    std::size_t end = bytes.size();
+    std::size_t lead = end;
+    while (lead > 0 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return end;
+    const auto first = static_cast<unsigned char>(bytes[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return lead - 1 + length <= end ? end : lead - 1;
+}
+
+// What the index holds of a long row's value: its first indexedValueBytes bytes, read through a
+// blob handle so that the rest of a value of any size is never read. Nothing for NULL.
+std::optional<std::string> valuePrefix(sqlite3* db, std::int64_t rowid, const char* column,
+                                       int type) {
+    if (type == SQLITE_NULL)
+        return std::nullopt;
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+        // A number: short, read as text.
+        std::optional<std::string> text;
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql =
+            std::string("SELECT CAST(") + column + " AS TEXT) FROM items WHERE rowid = ?;";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(statement, 1, rowid);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                text = std::string(textOf(sqlite3_column_value(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+        return text;
+    }
+    sqlite3_blob* blob = nullptr;
+    std::optional<std::string> prefix;
+    if (sqlite3_blob_open(db, "main", "items", column, rowid, 0, &blob) == SQLITE_OK) {
+        const int size = sqlite3_blob_bytes(blob);
+        std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(size, indexedValueBytes)),
+                          '\0');
+        if (sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0) == SQLITE_OK) {
+            if (static_cast<std::int64_t>(size) > indexedValueBytes)
+                bytes.resize(wholeSequences(bytes));
+            prefix = std::move(bytes);
+        }
+    }
+    sqlite3_blob_close(blob);
+    return prefix;
+}
+
+// The statements that index the long rows of a part, one row at a time.
+struct LongRowStatements {
+    sqlite3_stmt* types = nullptr;
+    sqlite3_stmt* add = nullptr;
+    sqlite3_stmt* list = nullptr;
+};
+
+// Indexes one long row by its values' prefixes and lists it long: true when indexed, false when
+// the row is gone, nothing on a failure.
+std::optional<bool> indexLongRow(sqlite3* db, const LongRowStatements& s, std::int64_t rowid,
+                                 std::int64_t bytes) {
+    sqlite3_reset(s.types);
+    sqlite3_bind_int64(s.types, 1, rowid);
+    const int stepped = sqlite3_step(s.types);
+    if (stepped == SQLITE_DONE)
+        return false;
+    if (stepped != SQLITE_ROW)
+        return std::nullopt;
+    std::array<int, indexedColumns.size()> typeOf{};
+    for (std::size_t c = 0; c < indexedColumns.size(); ++c)
+        typeOf[c] = sqlite3_column_int(s.types, static_cast<int>(c));
+    sqlite3_reset(s.types);
+    sqlite3_reset(s.add);
+    sqlite3_clear_bindings(s.add);
+    sqlite3_bind_int64(s.add, 1, rowid);
+    for (std::size_t c = 0; c < indexedColumns.size(); ++c) {
+        const auto value = valuePrefix(db, rowid, indexedColumns[c], typeOf[c]);
+        if (!value && typeOf[c] != SQLITE_NULL)
+            return std::nullopt;
+        if (!value)
+            continue;
+        const std::string text = indexedText(*value);
+        sqlite3_bind_text(s.add, static_cast<int>(c) + 2, text.data(),
+                          static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    if (sqlite3_step(s.add) != SQLITE_DONE)
+        return std::nullopt;
+    sqlite3_reset(s.list);
+    sqlite3_bind_int64(s.list, 1, rowid);
+    sqlite3_bind_int64(s.list, 2, bytes);
+    if (sqlite3_step(s.list) != SQLITE_DONE)
+        return std::nullopt;
+    return true;
+}
+
+} // namespace
+
+bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
+                     const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows) {
     // The rows are taken by their range: nothing else writes while the caller's transaction
     // holds the file. One statement of each kind for the whole part, since the index table
     // writes what it holds to the file at the end of every statement.
@@ -273,34 +402,94 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last) {
     const std::string listed = " FROM items_search_pending WHERE item_rowid BETWEEN ?1 AND ?2";
     auto* drop =
         s.prepare("DELETE FROM items_search WHERE rowid IN (SELECT item_rowid" + listed + ");");
+    auto* unlist = s.prepare(
+        "DELETE FROM items_search_long WHERE item_rowid IN (SELECT item_rowid" + listed + ");");
+    // The long rows are indexed one by one below, by their values' prefixes.
     auto* add = s.prepare(std::string("INSERT INTO items_search ") + columns + " SELECT rowid, " +
                           indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" +
-                          listed + ");");
+                          listed + ") AND NOT tandle_in_rows(?3, rowid);");
     auto* done = s.prepare("DELETE" + listed + ";");
-    if (!drop || !add || !done)
+    auto* count = s.prepare("UPDATE items_search_state SET indexed_rows = indexed_rows + ?1 - ?2;");
+    if (!drop || !unlist || !add || !done || !count)
         return false;
-    for (auto* statement : {drop, add, done}) {
+    RowSet longSet;
+    for (const auto& [rowid, bytes] : longRows)
+        longSet.rowids.push_back(rowid);
+    longSet.seal();
+    const auto step = [&](sqlite3_stmt* statement) {
         sqlite3_bind_int64(statement, 1, first);
         sqlite3_bind_int64(statement, 2, last);
-        if (sqlite3_step(statement) != SQLITE_DONE)
+        return sqlite3_step(statement) == SQLITE_DONE;
+    };
+    if (!step(drop))
+        return false;
+    std::int64_t removed = sqlite3_changes(db);
+    if (!step(unlist))
+        return false;
+    sqlite3_bind_pointer(add, 3, &longSet, rowSetType, nullptr);
+    if (!step(add))
+        return false;
+    std::int64_t added = sqlite3_changes(db);
+    if (!longRows.empty()) {
+        // The type codes of SQLite (1 integer, 2 real, 3 text, 4 blob, 5 NULL), read from the
+        // row's header without its values.
+        std::string types = "SELECT ";
+        for (const char* column : indexedColumns)
+            types += std::string(types.size() > 7 ? ", " : "") + "CASE typeof(" + column +
+                     ") WHEN 'integer' THEN 1 WHEN 'real' THEN 2 WHEN 'text' THEN 3 WHEN 'blob' "
+                     "THEN 4 ELSE 5 END";
+        const LongRowStatements one{
+            s.prepare(types + " FROM items WHERE rowid = ?;"),
+            s.prepare(std::string("INSERT INTO items_search ") + columns +
+                      " VALUES (?, ?, ?, ?, ?, ?);"),
+            s.prepare(
+                "INSERT OR REPLACE INTO items_search_long (item_rowid, bytes) VALUES (?, ?);"),
+        };
+        if (!one.types || !one.add || !one.list)
             return false;
+        for (const auto& [rowid, bytes] : longRows) {
+            const auto indexed = indexLongRow(db, one, rowid, bytes);
+            if (!indexed)
+                return false;
+            added += *indexed ? 1 : 0;
+        }
     }
-    return true;
+    if (!step(done))
+        return false;
+    sqlite3_bind_int64(count, 1, added);
+    sqlite3_bind_int64(count, 2, removed);
+    return sqlite3_step(count) == SQLITE_DONE;
 }
 
 bool clear(sqlite3* db) {
     if (!run(db, "SAVEPOINT clear_search_index;"))
         return false;
     const bool cleared = run(db, "DROP TABLE items_search;") && run(db, createTable) &&
-                         run(db, "DELETE FROM items_search_pending;");
+                         run(db, "DELETE FROM items_search_pending;") &&
+                         run(db, "DELETE FROM items_search_long;") &&
+                         run(db, "UPDATE items_search_state SET indexed_rows = 0;");
     if (!cleared)
         run(db, "ROLLBACK TO clear_search_index;");
     run(db, "RELEASE clear_search_index;");
     return cleared;
 }
 
+std::string indexedText(std::string_view value) {
+    std::string out;
+    unicode::appendFolded(out, value);
+    std::replace(out.begin(), out.end(), '\0', '\x01');
+    out += "\x01\x01";
+    return out;
+}
+
 std::string foldedQuery(std::string_view query) {
     return unicode::foldCase(unicode::trimWhiteSpace(query));
+}
+
+std::string indexedQuery(std::string_view foldedQuery) {
+    std::string out(foldedQuery);
+    std::replace(out.begin(), out.end(), '\0', '\x01');
+    return out;
 }
 
 bool canNarrow(std::string_view foldedQuery) {
@@ -317,7 +506,9 @@ std::optional<std::string> termsEnd(std::string_view prefix) {
     return end;
 }
 
-std::string matchExpression(std::string_view foldedQuery) {
+std::string matchExpression(std::string_view query) {
+    const std::string indexed = indexedQuery(query);
+    const std::string_view foldedQuery = indexed;
     std::vector<std::size_t> starts; // byte offset of every code point
     for (std::size_t offset = 0; offset < foldedQuery.size();) {
         starts.push_back(offset);
@@ -325,11 +516,42 @@ std::string matchExpression(std::string_view foldedQuery) {
     }
     starts.push_back(foldedQuery.size());
     std::set<std::string_view> seen;
-    std::string expression;
+    std::vector<std::string_view> trigrams;
     for (std::size_t i = 0; i + 3 < starts.size(); ++i) {
         const auto trigram = foldedQuery.substr(starts[i], starts[i + 3] - starts[i]);
-        if (!seen.insert(trigram).second)
-            continue;
+        if (seen.insert(trigram).second)
+            trigrams.push_back(trigram);
+    }
+    // A long query asks for some of its trigrams: each one asked costs a skip through its rows,
+    // and a few narrow as well as all of them. Those that span two words come first (the pairs
+    // of letters around a space are rarer than those inside words), then some spread over it.
+    if (trigrams.size() > maxQueryTrigrams) {
+        const auto spansWords = [](std::string_view trigram) {
+            std::size_t offset = 0;
+            const char32_t first = unicode::nextCodePoint(trigram, offset);
+            const char32_t middle = unicode::nextCodePoint(trigram, offset);
+            const char32_t last = unicode::nextCodePoint(trigram, offset);
+            return unicode::isWhiteSpace(middle) && !unicode::isWhiteSpace(first) &&
+                   !unicode::isWhiteSpace(last);
+        };
+        std::vector<std::string_view> chosen;
+        std::vector<std::string_view> others;
+        for (const auto trigram : trigrams)
+            (spansWords(trigram) ? chosen : others).push_back(trigram);
+        const auto spread = [](const std::vector<std::string_view>& from, std::size_t count) {
+            std::vector<std::string_view> picked;
+            for (std::size_t i = 0; i < count && i < from.size(); ++i)
+                picked.push_back(count == 1 ? from[from.size() / 2]
+                                            : from[i * (from.size() - 1) / (count - 1)]);
+            return picked;
+        };
+        chosen = spread(chosen, std::min(chosen.size(), maxQueryTrigrams / 2));
+        for (const auto trigram : spread(others, maxQueryTrigrams - chosen.size()))
+            chosen.push_back(trigram);
+        trigrams = std::move(chosen);
+    }
+    std::string expression;
+    for (const auto trigram : trigrams) {
         if (!expression.empty())
             expression += " AND ";
         expression += '"';

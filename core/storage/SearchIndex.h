@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -17,38 +18,66 @@ namespace tandle::searchIndex {
 // row that condition would keep.
 //
 // The program writes the index rows itself. Triggers in plain SQL list every row inserted,
-// changed or deleted in `items_search_pending`, whoever changed it (the file stays open to any
-// SQLite tool: nothing in it calls a function of ours); indexListedRows indexes the listed rows
-// again and takes them off the list. The index answers for a search once the list is empty.
+// changed, renumbered or deleted in `items_search_pending`, whoever changed it (the file stays
+// open to any SQLite tool: nothing in it calls a function of ours); indexListedRows indexes the
+// listed rows again and takes them off the list. The index answers for a search once the list is
+// empty and it has been found to describe the file's rows (describesRows).
+//
+// A value is indexed by at most its first indexedValueBytes bytes, so that no row costs more
+// than that to index or to take out. A row with a longer value is listed in `items_search_long`
+// with the bytes of its values: a search compares it whole, whatever the index offers.
+
+// The most of one value the index holds (what indexing a value and taking it out cost).
+inline constexpr std::int64_t indexedValueBytes = 64 * 1024;
 
 // The SQL functions the index and the search use; needed on every connection that indexes rows
 // or searches:
 //   tandle_fold(x): Unicode simple case folding of a text (NULL stays NULL);
+//   tandle_index_text(x): the value as the index holds it (indexedText; NULL stays NULL);
 //   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped);
 //   tandle_in_rows(rows, r): 1 when rowid r is in `rows`, a RowSet bound as a pointer of type
 //   rowSetType (0 when none is bound);
 //   tandle_rows(rows): the table of a bound RowSet's rowids (see RowSetTable.h).
 bool registerFunctions(sqlite3* db);
 
-// Makes the index table, the list and its triggers when missing or made by an older version (an
-// older version's triggers dropped), and the connection's list of the index's trigrams. An index
-// that an older version kept complete is kept; any other is made anew, empty, with every row
-// listed. False when they cannot be made (searches then compare every row).
+// Makes the index table, the list, the long rows, the index's row count and the triggers when
+// missing or made by an older version (whose index is made anew: it may hold whole values of any
+// size, and text after a NUL left out), and the connection's list of the index's trigrams. A new
+// index is empty, with every row listed. False when they cannot be made (searches then compare
+// every row).
 bool prepare(sqlite3* db);
+// Makes the index anew, empty, with every row listed, within the caller's transaction; false
+// (nothing changed) on a failure.
+bool remake(sqlite3* db);
+// Whether the index holds the rows of `items`, with nothing listed: as many rows, and the same
+// highest rowid (a file copied through SQL text, `.dump`, numbers its rows anew and keeps the
+// index's old numbers). Nothing when it cannot be read.
+std::optional<bool> describesRows(sqlite3* db);
 
 // How many rows are listed, counting up to `atMost`; -1 when the list cannot be read.
 std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost);
 // Indexes again the listed rows whose rowids are from `first` to `last` and takes them off the
-// list, within the caller's transaction; false on a failure (the rows stay listed). ListedPart.h
-// tells which rows to take at once.
-bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last);
+// list, within the caller's transaction; false on a failure (the rows stay listed). `longRows`
+// are those among them with a value longer than indexedValueBytes, with the bytes of their
+// values; ListedPart.h tells which rows to take at once and which are long.
+bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
+                     const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows);
 // Empties the index and its list within the caller's transaction, for a table `items` just
 // emptied: at once, where indexing the deleted rows one by one takes seconds. False (nothing
 // changed) on a failure.
 bool clear(sqlite3* db);
 
+// A value as the index holds it: case-folded, a NUL (where the trigram tokenizer would stop)
+// replaced by U+0001, and two U+0001 added, so that every code point of a value begins a trigram
+// (a value of one or two code points gets one too). A query of one or two code points is then
+// found among the trigrams that begin with it. The padding only adds trigrams, and only a query
+// holding U+0001 or a NUL asks for one of them.
+std::string indexedText(std::string_view value);
+
 // The search text as it is compared: trimmed, then case-folded.
 std::string foldedQuery(std::string_view query);
+// A folded query as the index's trigrams hold it (a NUL as U+0001).
+std::string indexedQuery(std::string_view foldedQuery);
 // Whether the query's trigrams can narrow a search (three code points or more); a shorter
 // query is narrowed by the trigrams that begin with it.
 bool canNarrow(std::string_view foldedQuery);
@@ -56,12 +85,18 @@ bool canNarrow(std::string_view foldedQuery);
 // such text. The rows of a query of one or two code points are those of the index's trigrams
 // from the query up to this.
 std::optional<std::string> termsEnd(std::string_view prefix);
-// The MATCH expression for a folded query: every trigram of it must be in the row.
+// The MATCH expression for a folded query: every trigram of it must be in the row, or, for a
+// query of more than maxQueryTrigrams trigrams, that many of them spread over it.
+inline constexpr std::size_t maxQueryTrigrams = 6;
 std::string matchExpression(std::string_view foldedQuery);
 
 // How many of the newest rows a search compares before it asks the index: a query that many
 // rows match fills its page there, cheaper than reading all of its matches from the index.
 inline constexpr std::int64_t recentRowBudget = 1500;
+
+// The long rows a search within the main thread's budget compares, smallest first, up to this
+// many bytes of values in all: a page that may hold one of the others is read apart.
+inline constexpr std::int64_t longBytesWithinBudget = 256 * 1024;
 
 // Rowids offered by the index, bound to tandle_in_rows, which tests one per row of a walk.
 struct RowSet {

@@ -9,19 +9,10 @@ namespace tandle {
 
 namespace {
 
+using BuildClock = std::chrono::steady_clock;
+
 bool run(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// One part in a transaction of its own: how many rows it indexed, or nothing on a failure.
-std::optional<std::int64_t> indexPart(sqlite3* db, searchIndex::Work limit) {
-    if (!run(db, "BEGIN IMMEDIATE;"))
-        return std::nullopt;
-    const auto part = searchIndex::ListedPart::measure(db, limit);
-    if (part && part->index(db) && run(db, "COMMIT;"))
-        return part->work.rows;
-    run(db, "ROLLBACK;");
-    return std::nullopt;
 }
 
 } // namespace
@@ -30,18 +21,34 @@ bool SearchIndexBuild::run() {
     sqlite3* db = connection_.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
     if (!db)
         return false;
-    // The program's own writes come between two parts; one of them only delays the next part.
+    // The program's own writes come between two transactions; one of them only delays the next.
     sqlite3_busy_timeout(db, 10'000);
     bool complete = searchIndex::registerFunctions(db);
-    while (complete && !connection_.cancelled()) {
-        const auto done = indexPart(db, {chunkRows, searchIndex::catchUpLimit.bytes});
-        if (!done)
+    bool listEmpty = false;
+    while (complete && !listEmpty && !connection_.cancelled()) {
+        writes_->yield();
+        if (!tandle::run(db, "BEGIN IMMEDIATE;")) {
             complete = false;
-        else if (*done == 0)
             break;
+        }
+        const auto began = BuildClock::now();
+        bool failed = false;
+        do {
+            const auto part = searchIndex::ListedPart::measure(db, {stepRows, stepBytes});
+            if (!part || !part->index(db)) {
+                failed = true;
+                break;
+            }
+            listEmpty = part->whole;
+        } while (!listEmpty && BuildClock::now() - began < transactionTime &&
+                 !writes_->isWaiting() && !connection_.cancelled());
+        if (failed || !tandle::run(db, "COMMIT;")) {
+            tandle::run(db, "ROLLBACK;");
+            complete = false;
+        }
     }
     const bool cancelled = connection_.close();
-    return complete && !cancelled;
+    return complete && listEmpty && !cancelled;
 }
 
 } // namespace tandle

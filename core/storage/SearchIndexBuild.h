@@ -1,23 +1,31 @@
 #pragma once
 
 #include "core/storage/BackgroundConnection.h"
+#include "core/storage/ForegroundWrites.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 namespace tandle {
 
 // Indexes the rows the search index lists (see SearchIndex.h) on a connection of its own, for a
-// background thread while the program's own connection keeps reading and writing: a part of
-// `chunkRows` rows, or of as much text as the program indexes at once (at least one row), per
-// transaction, so that a write of the program waits at most for one part.
-// Rows changed meanwhile are listed again by the triggers and indexed before it ends. cancel()
-// stops it between two parts and waits until its connection is closed.
+// background thread while the program's own connection keeps reading and writing. Each
+// transaction indexes small parts (stepRows rows, or stepBytes of text, at least one row) until
+// it has run for transactionTime, and ends sooner when a write of the program waits for the file
+// (ForegroundWrites); the program's write goes before the next. Its connection copies the log
+// into the file at its commits meanwhile, the program's does not. Rows changed meanwhile are
+// listed again by the triggers and indexed before it ends. cancel() stops it between two parts
+// and waits until its connection is closed.
 class SearchIndexBuild {
 public:
-    static constexpr std::int64_t chunkRows = 1000;
+    static constexpr std::int64_t stepRows = 50;
+    static constexpr std::int64_t stepBytes = 32 * 1024;
+    static constexpr auto transactionTime = std::chrono::milliseconds(25);
 
-    explicit SearchIndexBuild(std::filesystem::path file) : connection_(std::move(file)) {}
+    SearchIndexBuild(std::filesystem::path file, std::shared_ptr<ForegroundWrites> writes)
+        : connection_(std::move(file)), writes_(std::move(writes)) {}
     SearchIndexBuild(const SearchIndexBuild&) = delete;
     SearchIndexBuild& operator=(const SearchIndexBuild&) = delete;
 
@@ -27,6 +35,7 @@ public:
 
 private:
     BackgroundConnection connection_;
+    std::shared_ptr<ForegroundWrites> writes_;
 };
 
 } // namespace tandle

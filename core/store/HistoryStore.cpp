@@ -91,6 +91,7 @@ void HistoryStore::trimWindow() {
 }
 
 void HistoryStore::dropFilterCache() {
+    stopReadingApart();
     activeFilter_.reset();
     filteredItems_.clear();
 }
@@ -118,6 +119,18 @@ std::vector<ClipboardItem> HistoryStore::fetchPage(const Filter& filter,
     if (!filter.query.empty())
         buildSearchIndexInBackground();
     return page;
+}
+
+PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
+                                                const ClipboardItem* olderThan) {
+    ++pageQueries_;
+    auto attempt = database_.fetchPageWithinBudget(
+        static_cast<std::int64_t>(pageSize), filter.appBundleID, filter.folderID, filter.category,
+        filter.query, olderThan ? std::optional<ClipboardItem>(*olderThan) : std::nullopt,
+        std::nullopt);
+    if (!filter.query.empty())
+        buildSearchIndexInBackground();
+    return attempt;
 }
 
 void HistoryStore::loadNewestPage() {

@@ -205,6 +205,10 @@ public:
 
     // Filters, search and paging (HistoryStorePaging.cpp). A returned list is the store's own:
     // it stays valid only until the next call that changes the history or reads another list.
+    // A search the main thread cannot finish at once (rows not indexed yet, very long texts)
+    // returns the first rows it found, possibly none, and reads the page on another thread
+    // (HistoryStoreSearchApart.cpp); `changed` fires when the page is in. A search asked for
+    // later makes the one before it stale: its page is never shown.
     const std::vector<ClipboardItem>&
     filtered(const std::string& query, ItemCategory category,
              const std::optional<Uuid>& folderID = std::nullopt,
@@ -222,6 +226,11 @@ public:
                  const std::optional<Uuid>& tagID = std::nullopt,
                  const std::optional<std::string>& appBundleID = std::nullopt);
     void resetToInitialPage();
+    // The filtered list waits for a page read on another thread.
+    bool isSearchingApart() const { return searchApart_.has_value(); }
+    // Counts the pages read apart that landed in the filtered list: a view that keeps its own
+    // copy of the list reads it again when this moves.
+    std::uint64_t landedPages() const { return landedPages_; }
 
     // Read-only questions (HistoryStoreQueries.cpp).
     std::vector<SourceGroup> groupedSearch(const std::string& query);
@@ -260,6 +269,13 @@ private:
 
     struct ImageImport;
     struct FileBatch;
+    // A page of the active filter read apart: its first page, or the page after the list's last
+    // row `after`. Only the newest one lands.
+    struct SearchApart {
+        std::uint64_t generation = 0;
+        Filter filter;
+        std::optional<ClipboardItem> after;
+    };
     // A held image's file on its way to the images folder.
     struct HeldImageFile {
         Uuid id;
@@ -319,6 +335,12 @@ private:
     std::optional<std::size_t> windowIndex(const Uuid& id) const;
     std::vector<ClipboardItem> fetchPage(const Filter& filter, const ClipboardItem* olderThan,
                                          const ClipboardItem* newerThan);
+    PageAttempt fetchPageWithinBudget(const Filter& filter, const ClipboardItem* olderThan);
+    // Reads the page on another thread; it lands in the filtered list on the main queue.
+    void readPageApart(const Filter& filter, const ClipboardItem* olderThan);
+    void landPageApart(std::uint64_t generation, std::optional<std::vector<ClipboardItem>> page);
+    // The page read apart will not be shown (the filter or the history changed).
+    void stopReadingApart();
     void loadNewestPage();
     void removeImageFile(const std::string& imageFilename) const;
     // Also writes a new originalPath or imagePixelSize of a bump, which promote does not carry.
@@ -403,6 +425,9 @@ private:
     bool filteredHasNewerItems_ = false;
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
+    std::optional<SearchApart> searchApart_;
+    std::uint64_t searchGeneration_ = 0;
+    std::uint64_t landedPages_ = 0;
     ImageImportHandle imageImportTask_;
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();

@@ -29,11 +29,15 @@ HistoryStore::filtered(const std::string& query, ItemCategory category,
         return items.get();
     if (activeFilter_ == filter)
         return filteredItems_;
+    stopReadingApart();
     // Called while a view draws: fetch and cache, but announce nothing.
-    filteredItems_ = fetchPage(filter, nullptr, nullptr);
+    auto attempt = fetchPageWithinBudget(filter, nullptr);
+    filteredItems_ = std::move(attempt.items);
     activeFilter_ = std::move(filter);
-    filteredHasOlderItems_ = filteredItems_.size() == pageSize;
+    filteredHasOlderItems_ = attempt.complete && filteredItems_.size() == pageSize;
     filteredHasNewerItems_ = false;
+    if (!attempt.complete)
+        readPageApart(*activeFilter_, nullptr);
     return filteredItems_;
 }
 
@@ -52,10 +56,16 @@ HistoryStore::loadMore(const std::string& query, ItemCategory category,
 
     if (!filter.isEmpty()) {
         filtered(query, category, folderID, tagID, appBundleID);
-        if (!filteredHasOlderItems_ || filteredItems_.empty() ||
+        // A page read apart extends the list once it is in.
+        if (searchApart_ || !filteredHasOlderItems_ || filteredItems_.empty() ||
             filteredItems_.size() >= maxSessionItems)
             return filteredItems_;
-        auto page = fetchPage(filter, &filteredItems_.back(), nullptr);
+        auto attempt = fetchPageWithinBudget(filter, &filteredItems_.back());
+        if (!attempt.complete) {
+            readPageApart(filter, &filteredItems_.back());
+            return filteredItems_;
+        }
+        auto& page = attempt.items;
         filteredHasOlderItems_ = page.size() == pageSize;
         filteredItems_.insert(filteredItems_.end(), std::make_move_iterator(page.begin()),
                               std::make_move_iterator(page.end()));

@@ -49,6 +49,15 @@ std::size_t ManualExecutor::runBackground() {
     return n;
 }
 
+bool ManualExecutor::runNewestBackground() {
+    if (background_.empty())
+        return false;
+    auto task = std::move(background_.back());
+    background_.pop_back();
+    task();
+    return true;
+}
+
 std::size_t ManualExecutor::drain() {
     std::size_t total = 0;
     for (;;) {

@@ -28,6 +28,9 @@ public:
     bool runOneMain();
     // Runs queued background tasks (including ones they post) until that queue is empty.
     std::size_t runBackground();
+    // Runs the background task queued last alone, before those queued earlier (a task that
+    // another thread would have finished first); false when none waits.
+    bool runNewestBackground();
     // Alternates both queues until neither has work; delayed tasks are not due yet.
     std::size_t drain();
     // Moves time forward, running every delayed task that falls due, in due order, and draining

@@ -9,7 +9,7 @@ namespace tandle {
 SpotlightHUDController::SpotlightHUDController(SpotlightHUDModel& model, HistoryStore& store,
                                                Executor& executor)
     : model_(model), store_(store), executor_(executor), items_(store.items.get()),
-      folders_(store.folders.get()) {
+      folders_(store.folders.get()), landedPages_(store.landedPages()) {
     stateChanged_ =
         model_.changed.connect([this](const SpotlightHUDState& before) { stateChanged(before); });
     storeChanged_ = store_.changed.connect([this] { storeChanged(); });
@@ -117,9 +117,12 @@ void SpotlightHUDController::storeChanged() {
 void SpotlightHUDController::storeSettled() {
     const bool itemsChanged = store_.items.get() != items_;
     const bool foldersChanged = store_.folders.get() != folders_;
+    // A search page read apart has landed in the list shown.
+    const bool pageLanded = store_.landedPages() != landedPages_;
     items_ = store_.items.get();
     folders_ = store_.folders.get();
-    if (!itemsChanged && !foldersChanged)
+    landedPages_ = store_.landedPages();
+    if (!itemsChanged && !foldersChanged && !pageLanded)
         return;
     refresh();
     if (!itemsChanged)

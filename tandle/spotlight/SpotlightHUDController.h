@@ -56,6 +56,7 @@ private:
     std::uint64_t dimGeneration_ = 0;
     std::vector<ClipboardItem> items_;
     std::vector<CustomTag> folders_;
+    std::uint64_t landedPages_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Connection stateChanged_;
     Connection storeChanged_;

@@ -117,6 +117,20 @@ private slots:
     }
 
     // Tab belongs to the key map, never to focus moves.
+    // A text longer than the main thread compares, newest: a search of the rows under it lists
+    // nothing at once, and its page, read on the thread apart, is drawn when it lands.
+    void aSearchReadApartIsDrawnWhenItLands() {
+        ShownPanel p;
+        p.f.addTexts({std::string(300'000, 'x') + " note z"});
+        p.settle();
+        p.type(QStringLiteral("note c"));
+        QCOMPARE(p.view->rows().size(), std::size_t(0));
+        p.f.executor.runBackground();
+        p.settle();
+        QCOMPARE(p.view->rows().size(), std::size_t(1));
+        QCOMPARE(p.row(0).fields().item.text, std::optional<std::string>("note c"));
+    }
+
     void tabCyclesCategoriesAndKeepsTheKeyboard() {
         ShownPanel p;
         p.key(Qt::Key_Tab);

@@ -148,6 +148,21 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("select note b; preview note b; select note c"));
     }
 
+    // A text longer than the main thread compares, newest: a search of the rows under it lists
+    // nothing at once, and its page, read on the thread apart, is drawn when it lands.
+    void aSearchReadApartIsDrawnWhenItLands() {
+        ViewFixture f;
+        f.addTexts({std::string(300'000, 'x') + " note z"});
+        f.executor.runMain();
+        QTest::keyClicks(&f.view->searchField(), QStringLiteral("note c"));
+        f.executor.runMain();
+        QCOMPARE(f.view->list().cellCount(), 0);
+        f.executor.runBackground();
+        f.executor.runMain();
+        QTRY_COMPARE(f.view->list().cellCount(), 1); // the view syncs on its next event turn
+        QCOMPARE(f.listed(), QStringLiteral("c"));
+    }
+
     // After the focus has left the field, keys reach the root's handlers.
     void rootHandlesKeysOffTheField() {
         ViewFixture f;

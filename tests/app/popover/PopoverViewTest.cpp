@@ -191,6 +191,21 @@ private slots:
         QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
     }
 
+    // A text longer than the main thread compares, newest: a search of the rows under it lists
+    // nothing at once, and its page, read on the thread apart, is drawn when it lands.
+    void aSearchReadApartIsDrawnWhenItLands() {
+        ViewFixture f;
+        f.addTexts({std::string(300'000, 'x') + " note z"});
+        f.settle();
+        QCOMPARE(f.rowCount(), 6);
+        f.type("note c");
+        QCOMPARE(f.rowCount(), 0);
+        f.executor.runBackground();
+        f.settle();
+        QCOMPARE(f.rowCount(), 1);
+        QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
+    }
+
     void arrowsMoveTheCaretInTextUntilARowIsHighlighted() {
         ViewFixture f;
         QVERIFY(f.shownAndKey);

@@ -116,6 +116,16 @@ std::vector<ClipboardItem> HistoryDatabaseTest::search(const std::string& query)
                          std::nullopt);
 }
 
+void buildSearchIndex(SQLiteHistoryDatabase& db) {
+    if (!db.searchIndexBuildOwed())
+        return;
+    const auto build = db.startSearchIndexBuild();
+    const bool complete = build->run();
+    db.searchIndexBuilt(build, complete);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(db.hasSearchIndex());
+}
+
 int sqliteShell(const std::filesystem::path& file, const std::string& sql, std::string& output) {
     const auto script = file.parent_path() / "script.sql";
     const auto said = file.parent_path() / "said.txt";

@@ -42,6 +42,10 @@ ClipboardItem imageItem(const std::string& filename, std::optional<std::int64_t>
 ClipboardItem fileItem(const std::string& path, double createdAt);
 std::vector<Uuid> idsOf(const std::vector<ClipboardItem>& items);
 
+// Runs the index build the database owes (a batch or an opening left more rows listed than are
+// indexed at once), as the store has one run in the background; searches then ask the index.
+void buildSearchIndex(SQLiteHistoryDatabase& db);
+
 // Runs the SQL through the sqlite3 shell, as a user or a script of theirs would: the exit code,
 // and what the shell said in `output`.
 int sqliteShell(const std::filesystem::path& file, const std::string& sql, std::string& output);

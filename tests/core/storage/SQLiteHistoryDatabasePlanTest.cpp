@@ -1,6 +1,7 @@
 // The plans SQLite picks for the statements a large history makes slow: the text lookup and the
 // category pages. SQLite plans without statistics here, so a small file plans as a large one.
 #include "core/storage/HistorySql.h"
+#include "core/storage/SearchIndex.h"
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <gmock/gmock.h>
@@ -78,14 +79,27 @@ TEST_F(HistoryDatabaseTest, SearchWalksTheNewestRowsInDateOrderBetweenItsEnds) {
          {std::pair<std::optional<ClipboardItem>, std::optional<ClipboardItem>>{},
           {cursor, std::nullopt},
           {std::nullopt, cursor}}) {
-        const auto end = historySql::recentEndQuery(older, newer);
+        const auto end = historySql::recentEndQuery(older, newer, searchIndex::recentRowBudget);
         EXPECT_THAT(raw.plan(end.sql), Not(HasSubstr("TEMP B-TREE"))) << end.sql;
-        const auto query =
-            historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all, "ab", older,
-                                  newer, historySql::SearchRows::recent, {5, "id"});
+        const auto query = historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all,
+                                                 "ab", older, newer, historySql::SearchRows::recent,
+                                                 historySql::RowKey{5, "id"});
         const auto plan = raw.plan(query.sql);
         EXPECT_THAT(plan, HasSubstr("SEARCH i USING INDEX idx_items_created_")) << query.sql;
         EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << query.sql;
+        // An application or a tag filters the rows walked: their indexes would give every row
+        // of theirs to test and sort.
+        for (const auto& [app, tag] :
+             {std::pair<std::optional<std::string>, std::optional<Uuid>>{"org.example", {}},
+              {std::nullopt, Uuid::generate()}}) {
+            const auto filtered =
+                historySql::pageQuery(30, app, tag, ItemCategory::all, "ab", older, newer,
+                                      historySql::SearchRows::recent, historySql::RowKey{5, "id"});
+            const auto filteredPlan = raw.plan(filtered.sql);
+            EXPECT_THAT(filteredPlan, HasSubstr("SEARCH i USING INDEX idx_items_created_"))
+                << filtered.sql;
+            EXPECT_THAT(filteredPlan, Not(HasSubstr("TEMP B-TREE"))) << filtered.sql;
+        }
         // The walk among the index's rows: from the cursor in date order, stopping at its page.
         const auto walk = historySql::pageQuery(30, std::nullopt, std::nullopt, ItemCategory::all,
                                                 "ab", older, newer, historySql::SearchRows::walk);
@@ -103,4 +117,21 @@ TEST_F(HistoryDatabaseTest, SearchWalksTheNewestRowsInDateOrderBetweenItsEnds) {
         EXPECT_THAT(offeredPlan, HasSubstr("SEARCH i USING INTEGER PRIMARY KEY (rowid=?)"))
             << offeredPlan;
     }
+}
+
+// The rows a view's filters keep are read from the filters' own indexes alone.
+TEST_F(HistoryDatabaseTest, FilteredRowsAreReadFromTheFiltersIndexes) {
+    RawSqlite raw(file);
+    for (const auto category :
+         {ItemCategory::favorites, ItemCategory::images, ItemCategory::files, ItemCategory::tags}) {
+        const auto query = historySql::filterRowsQuery(std::nullopt, std::nullopt, category);
+        const auto plan = raw.plan(query.sql);
+        EXPECT_THAT(plan, HasSubstr("COVERING INDEX")) << query.sql;
+        EXPECT_THAT(plan, Not(HasSubstr("SCAN items\n"))) << query.sql;
+    }
+    const auto both =
+        historySql::filterRowsQuery("org.example", Uuid::generate(), ItemCategory::favorites);
+    EXPECT_THAT(both.sql, HasSubstr("INTERSECT"));
+    EXPECT_THAT(raw.plan(both.sql), Not(HasSubstr("SCAN items\n"))) << both.sql;
+    EXPECT_EQ(historySql::filterRowsQuery(std::string(), std::nullopt, ItemCategory::all).sql, "");
 }

@@ -160,6 +160,21 @@ TEST_F(SearchIndexTest, ShortQueriesFindWhatTheExactComparisonFinds) {
     EXPECT_THAT(idsOf(search("🏽")), ElementsAre(items[10].id));
 }
 
+// The trigram tokenizer stops at a NUL: the index holds one as U+0001, so that the text after it
+// is found in an older row as it is in the newest ones. The stored text keeps its NUL.
+TEST_F(SearchIndexTest, TextAfterANulIsFoundInAnOlderRow) {
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const std::string text = std::string("before") + '\0' + "after the nul ŧ";
+    const auto item = textItem(text, -5000); // past the newest rows a search compares first
+    ASSERT_TRUE(db->insert(item));
+    ASSERT_TRUE(db->hasSearchIndex());
+    for (const std::string& query :
+         {std::string("after the nul"), std::string("AFTER THE NUL Ŧ"), std::string("ŧ"),
+          std::string("before"), std::string("e") + '\0' + "a", std::string(1, '\0')})
+        EXPECT_THAT(idsOf(search(query)), ElementsAre(item.id)) << query;
+    EXPECT_EQ(db->fetchFullText(item.id), text);
+}
+
 TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
     db.reset();
     std::filesystem::remove(file);
@@ -342,6 +357,7 @@ TEST_F(SearchIndexTest, PagesOfCommonAndRareMatchesAcrossManyRows) {
         items.push_back(textItem(text, i));
     }
     ASSERT_TRUE(db->insertBatch(items));
+    buildSearchIndex(*db);
     const std::map<Uuid, std::string> none;
 
     for (const char* query : {"sparse", "OLDEST", "common", "row 1999", "nothing", "ж", "№", "m",
@@ -415,6 +431,7 @@ TEST_F(SearchIndexTest, ManyMatchesOnlyAmongTheOlderRowsPageAsTheComparisonDoes)
     for (int i = 0; i < 1700; ++i)
         items.push_back(textItem("neu " + std::to_string(i), 2000 + i));
     ASSERT_TRUE(db->insertBatch(items));
+    buildSearchIndex(*db);
     const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
 
     for (const char* query : {"übung sonne", "Ü", "üb", "ung", "übung", "🎉", "שָׁ"}) {
@@ -422,6 +439,114 @@ TEST_F(SearchIndexTest, ManyMatchesOnlyAmongTheOlderRowsPageAsTheComparisonDoes)
         ASSERT_GT(expected.size(), 30u) << query; // more than a page, none among the newest
         EXPECT_EQ(allPages(*db, query, 50), expected) << query;
     }
+}
+
+// What a view shows beside the search text: a category, a tag or an application.
+struct Shown {
+    ItemCategory category = ItemCategory::all;
+    std::optional<Uuid> tag;
+    std::optional<std::string> app;
+
+    bool keeps(const ClipboardItem& item) const {
+        if (app && item.sourceBundleID != app)
+            return false;
+        if (tag)
+            return item.folderID == tag;
+        switch (category) {
+        case ItemCategory::favorites:
+            return item.isFavorite;
+        case ItemCategory::images:
+            return item.kind == ItemKind::image;
+        case ItemCategory::files:
+            return item.kind == ItemKind::file;
+        case ItemCategory::tags:
+            return item.folderID.has_value();
+        case ItemCategory::all:
+            break;
+        }
+        return true;
+    }
+};
+
+// Every page of a filtered query, as allPages reads them.
+std::vector<Uuid> allShownPages(SQLiteHistoryDatabase& db, const std::string& query,
+                                const Shown& shown, int limit) {
+    std::vector<Uuid> all;
+    std::vector<ClipboardItem> previous;
+    auto page = db.fetchPage(limit, shown.app, shown.tag, shown.category, query, std::nullopt,
+                             std::nullopt);
+    while (!page.empty()) {
+        if (!previous.empty()) {
+            auto newer = db.fetchPage(limit, shown.app, shown.tag, shown.category, query,
+                                      std::nullopt, page.front());
+            EXPECT_EQ(idsOf(newer), idsOf(previous)) << query;
+        }
+        for (const auto& id : idsOf(page))
+            all.push_back(id);
+        previous = page;
+        page = db.fetchPage(limit, shown.app, shown.tag, shown.category, query, page.back(),
+                            std::nullopt);
+    }
+    return all;
+}
+
+// Through the index, with many offered rows: those of a view's filters are kept before the
+// dates are walked, a walk that has not found its page by a bound leaves the rest to a sort, and
+// a query of more trigrams than the index is asked for (a pasted paragraph) finds what the
+// comparison finds.
+TEST_F(SearchIndexTest, FilteredAndLongQueriesPageAsTheComparisonDoes) {
+    const CustomTag tag{Uuid::generate(), "Quellen", Date{1}};
+    db->insertFolder(tag);
+    const std::string paragraph =
+        "Der Fluss trat über die Ufer, und die Bewohner der unteren Stadt brachten ihre Möbel auf "
+        "die Dachböden; am Morgen stand das Wasser bis an die Fenster der Werkstätten";
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = "eintrag " + std::to_string(i);
+        if (i % 3 == 0)
+            text += " lorem ipsum dolor"; // common
+        else if (i % 3 == 1)
+            text += " ipsum dolor lorem"; // every trigram of "lorem ipsum", not in that order
+        if (i % 500 == 7)
+            text += " " + paragraph; // a few, all among the older rows
+        auto item = i % 10 == 2 ? fileItem("/srv/lorem ipsum/doc " + std::to_string(i), i)
+                                : textItem(text, i);
+        item.isFavorite = i % 7 == 0;
+        if (i % 11 == 0)
+            item.folderID = tag.id;
+        item.sourceBundleID = "org.example.app" + std::to_string(i % 4);
+        items.push_back(item);
+    }
+    for (int i = 0; i < 1600; ++i)
+        items.push_back(textItem("neuer eintrag " + std::to_string(i), 5000 + i));
+    ASSERT_TRUE(db->insertBatch(items));
+    buildSearchIndex(*db);
+    const std::map<Uuid, std::string> tagNames{{tag.id, tag.name}};
+
+    const std::string pasted = "die Bewohner der unteren Stadt brachten ihre Möbel auf die "
+                               "Dachböden; am Morgen stand das Wasser";
+    const std::vector<Shown> views = {{ItemCategory::all, std::nullopt, std::nullopt},
+                                      {ItemCategory::favorites, std::nullopt, std::nullopt},
+                                      {ItemCategory::files, std::nullopt, std::nullopt},
+                                      {ItemCategory::tags, std::nullopt, std::nullopt},
+                                      {ItemCategory::all, tag.id, std::nullopt},
+                                      {ItemCategory::all, std::nullopt, "org.example.app1"},
+                                      {ItemCategory::favorites, std::nullopt, "org.example.app0"}};
+    for (const std::string& query :
+         {std::string("lorem ipsum"), std::string("ipsum lorem"), pasted, pasted + " nie",
+          std::string("ipsum dolor"), std::string("doc 12")}) {
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            std::vector<ClipboardItem> kept;
+            std::copy_if(items.begin(), items.end(), std::back_inserter(kept),
+                         [&](const ClipboardItem& item) { return views[v].keeps(item); });
+            EXPECT_EQ(allShownPages(*db, query, views[v], 40), expectedIds(kept, tagNames, query))
+                << query << " in view " << v;
+        }
+    }
+    // The table above must page through many matches among the older rows.
+    EXPECT_GT(expectedIds(items, tagNames, "lorem ipsum").size(), 900u);
+    EXPECT_THAT(expectedIds(items, tagNames, "ipsum lorem"), IsEmpty());
+    EXPECT_EQ(expectedIds(items, tagNames, pasted).size(), 6u);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tandle::test {
 namespace {
@@ -68,8 +70,8 @@ protected:
     }
 };
 
-// A part is as large as the text it indexes: the rows' values and, for a row deleted or
-// changed, what the index held of it; at least one row whatever its size.
+// A part is as large as the text it indexes: the rows' values, each up to what the index takes
+// of it, and, for a row deleted or changed, what the index held of it; at least one row.
 TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
     const std::string large(300'000, 'x');
     for (const auto& item :
@@ -89,6 +91,7 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
         return part.value_or(searchIndex::ListedPart{});
     };
     constexpr std::int64_t plenty = 10'000'000;
+    constexpr std::int64_t taken = searchIndex::indexedValueBytes; // of each long text
     struct Case {
         const char* name;
         searchIndex::Work limit;
@@ -97,11 +100,12 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
         bool whole;
     };
     for (const auto& c : {
-             Case{"as the program indexes at once", searchIndex::catchUpLimit, 2, 300'005, false},
-             Case{"a row past the bytes goes to the next part", {1000, 300'004}, 1, 300'000, false},
-             Case{"a row larger than the limit goes alone", {1000, 100}, 1, 300'000, false},
-             Case{"bounded by rows", {2, plenty}, 2, 300'005, false},
-             Case{"every row", {1000, plenty}, 4, 600'010, true},
+             Case{"as the program indexes at once", searchIndex::catchUpLimit, 4, 2 * taken + 9,
+                  true},
+             Case{"a row past the bytes goes to the next part", {1000, taken + 4}, 1, taken, false},
+             Case{"a row larger than the limit goes alone", {1000, 100}, 1, taken, false},
+             Case{"bounded by rows", {2, plenty}, 2, taken + 5, false},
+             Case{"every row", {1000, plenty}, 4, 2 * taken + 9, true},
          }) {
         const auto part = measure(c.limit);
         EXPECT_EQ(part.work.rows, c.rows) << c.name;
@@ -111,7 +115,12 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
 
     sqlite3_exec(raw.get(), "BEGIN;", nullptr, nullptr, nullptr);
     const auto all = searchIndex::ListedPart::measure(raw.get(), {1000, plenty});
-    ASSERT_TRUE(all && all->whole && all->index(raw.get()));
+    ASSERT_TRUE(all);
+    // The long rows, with the bytes of their values.
+    ASSERT_EQ(all->longRows.size(), 2u);
+    EXPECT_EQ(all->longRows[0].second, 300'000);
+    EXPECT_EQ(all->longRows[1].second, 300'001);
+    ASSERT_TRUE(all->whole && all->index(raw.get()));
     ASSERT_EQ(sqlite3_exec(raw.get(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_EQ(listedRows(), 0);
     ASSERT_EQ(sqlite3_exec(raw.get(),
@@ -121,35 +130,41 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
               SQLITE_OK);
     const auto changed = measure({1000, plenty});
     EXPECT_EQ(changed.work.rows, 2);
-    // The changed row's new text and what the index held of it (with its two bytes of padding),
-    // and what the index held of the deleted one.
-    EXPECT_EQ(changed.work.bytes, (9 + 300'001 + 2) + (4 + 2));
+    // The changed row's new text and what the index held of it (its first bytes, with two bytes
+    // of padding), and what the index held of the deleted one.
+    EXPECT_EQ(changed.work.bytes, (9 + taken + 2) + (4 + 2));
+    EXPECT_THAT(changed.longRows, IsEmpty());
 }
 
-// A large copy the program had not indexed when it quit: the next start does not index it
-// while the program waits; the row is found all the same, and the build apart indexes it.
-TEST_F(SearchIndexCatchUpTest, LargeTextListedAtQuitIsLeftToTheBuildAtOpening) {
+// A copy of any length is indexed at once by its beginning, so that the opening, a search and a
+// build never spend more on one row than on a short one; the search finds it whole, its end
+// included, by comparing it with the query wherever the index leaves off.
+TEST_F(SearchIndexCatchUpTest, LongTextListedAtQuitIsIndexedByItsBeginningAtOpening) {
     addIndexedRows(1500);
     const auto log = largeLog(10);
     ASSERT_TRUE(db->insert(log));
     db->close();
 
     ASSERT_FALSE(db->open().has_value());
-    EXPECT_FALSE(db->hasSearchIndex());
-    EXPECT_TRUE(db->searchIndexBuildOwed());
-    EXPECT_EQ(listedRows(), 1);
-    EXPECT_THAT(idsOf(search("THE NEEDLE ✓")), ElementsAre(log.id));
-    EXPECT_EQ(listedRows(), 1);
-
-    build();
     EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_FALSE(db->searchIndexBuildOwed());
     EXPECT_EQ(listedRows(), 0);
     EXPECT_THAT(idsOf(search("THE NEEDLE ✓")), ElementsAre(log.id));
+    EXPECT_THAT(idsOf(search("request handled")), ElementsAre(log.id));
     EXPECT_THAT(search("row 1234"), SizeIs(1));
+    EXPECT_THAT(search("needle ✗"), IsEmpty());
+    RawSqlite raw(file);
+    const std::string rowid =
+        raw.scalar("SELECT rowid FROM items WHERE id = '" + log.id.toString() + "';");
+    EXPECT_EQ(raw.scalar("SELECT length(CAST(c0 AS BLOB)) FROM items_search_content WHERE id = " +
+                         rowid + ";"),
+              std::to_string(searchIndex::indexedValueBytes + 2));
+    EXPECT_EQ(raw.scalar("SELECT bytes FROM items_search_long WHERE item_rowid = " + rowid + ";"),
+              std::to_string(log.text->size()));
 }
 
-// The same copy made while the program runs: the search after it does not index it either.
-TEST_F(SearchIndexCatchUpTest, LargeTextCopiedWhileOpenIsLeftToTheBuildByTheNextSearch) {
+// The same copy made while the program runs, then changed and deleted.
+TEST_F(SearchIndexCatchUpTest, LongTextCopiedWhileOpenIsIndexedByTheNextSearch) {
     addIndexedRows(1500);
     const auto log = largeLog(10);
     ASSERT_TRUE(db->insert(log));
@@ -157,14 +172,60 @@ TEST_F(SearchIndexCatchUpTest, LargeTextCopiedWhileOpenIsLeftToTheBuildByTheNext
 
     EXPECT_THAT(idsOf(search("the needle")), ElementsAre(log.id));
     EXPECT_THAT(search("short note"), SizeIs(1));
-    EXPECT_EQ(listedRows(), 2);
-    EXPECT_FALSE(db->hasSearchIndex());
-    EXPECT_TRUE(db->searchIndexBuildOwed());
-
-    build();
     EXPECT_EQ(listedRows(), 0);
-    EXPECT_THAT(idsOf(search("the needle")), ElementsAre(log.id));
-    EXPECT_THAT(search("short note"), SizeIs(1));
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_FALSE(db->searchIndexBuildOwed());
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_long;"), "1");
+
+    ASSERT_TRUE(db->updateText(log.id, "a log no longer"));
+    EXPECT_THAT(search("the needle"), IsEmpty());
+    EXPECT_THAT(idsOf(search("no longer")), ElementsAre(log.id));
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_long;"), "0");
+    ASSERT_TRUE(db->updateText(log.id, *log.text));
+    ASSERT_TRUE(db->deleteItem(log.id));
+    EXPECT_THAT(search("the needle"), IsEmpty());
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_long;"), "0");
+    // The index knows how many rows it holds without counting them.
+    EXPECT_EQ(raw.scalar("SELECT indexed_rows FROM items_search_state;"), "1501");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_content;"), "1501");
+}
+
+// A build of rows that hold a very long text lets the program's copies in between its short
+// transactions: none waits out the busy timeout, none is refused ("database is locked").
+TEST_F(SearchIndexCatchUpTest, CopiesDuringABuildOfALongTextAreWritten) {
+    std::string huge;
+    while (huge.size() < 16'000'000)
+        huge += "12:00:01 INFO request handled in 12 ms\n";
+    // First, so that the build takes it first.
+    std::vector<ClipboardItem> rows{textItem(huge + "the end of the log", 0)};
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(textItem("row " + std::to_string(i), -1 - i));
+    ASSERT_TRUE(db->insertBatch(rows));
+    db->close();
+    RawSqlite(file).exec("DROP TABLE items_search;");
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->searchIndexBuildOwed());
+
+    const auto build = db->startSearchIndexBuild();
+    std::atomic<bool> done = false;
+    bool complete = false;
+    std::thread apart([&] {
+        complete = build->run();
+        done = true;
+    });
+    // A few copies while the build starts, one after another.
+    int copies = 0;
+    for (; copies < 20 && (!done || copies == 0); ++copies)
+        EXPECT_TRUE(
+            db->insert(textItem("copied during the build " + std::to_string(copies), 100 + copies)))
+            << (db->lastFault() ? db->lastFault()->message : "");
+    apart.join();
+    ASSERT_TRUE(complete);
+    db->searchIndexBuilt(build, complete);
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_THAT(search("copied during the build"), SizeIs(copies));
+    EXPECT_THAT(search("the end of the log"), SizeIs(1));
 }
 
 // Most of the history deleted at once with the sqlite3 tool, as the README invites, while the

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace tandle::test {
@@ -81,17 +83,20 @@ TEST_F(SearchIndexOpenFileTest, RowsChangedWithTheSqliteShellWhileOpenAreFoundBy
     EXPECT_TRUE(db->hasSearchIndex());
 }
 
-// The file as the version before left it: triggers that wrote the index through tandle_fold.
-// Opening drops them and keeps the index they kept, and the file is then open to other tools.
-TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheirIndexKept) {
+// The file as an earlier version left it: triggers that wrote the index through tandle_fold.
+// Opening drops them, so that the file is open to other tools, and makes the index anew (an
+// earlier index may hold values of any length whole, and leave out text after a NUL).
+TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheIndexMadeAnew) {
     addOlderRows(*db, 1500);
-    ASSERT_TRUE(db->insertBatch({textItem("kept through the change", 5)})); // indexed with it
+    ASSERT_TRUE(db->insertBatch({textItem("kept through the change", 5)}));
     db->close();
     {
         RawSqlite raw(file);
-        for (const char* change : {"insert", "delete", "update"})
+        for (const char* change : {"insert", "delete", "update", "rowid"})
             raw.exec(std::string("DROP TRIGGER items_search_list_") + change + ";");
         raw.exec("DROP TABLE items_search_pending;");
+        raw.exec("DROP TABLE items_search_long;");
+        raw.exec("DROP TABLE items_search_state;");
         std::string values;
         for (const char* column : {"text", "ocr_text", "file_name", "file_path", "source_app_name"})
             values += std::string(values.empty() ? "" : ", ") + "tandle_fold(new." + column +
@@ -109,7 +114,7 @@ TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheirInd
                  "  DELETE FROM items_search WHERE rowid = old.rowid;\n"
                  "  INSERT INTO items_search " +
                  columns + "\n  VALUES (new.rowid, " + values + ");\nEND");
-        // A row only the kept index holds: gone if the index were made again.
+        // A row only the earlier index holds.
         raw.exec("INSERT INTO items_search " + columns +
                  " VALUES (999999, 'marker', NULL, NULL, NULL, NULL);");
     }
@@ -120,20 +125,107 @@ TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheirInd
     EXPECT_THAT(said, ::testing::HasSubstr("no such function: tandle_fold"));
 
     ASSERT_FALSE(db->open().has_value());
-    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_TRUE(db->hasSearchIndex()); // made anew and indexed at once: few rows
     EXPECT_EQ(search("kept through").size(), 1u);
+    EXPECT_EQ(search("older row 1234").size(), 1u);
     db->close();
     {
         RawSqlite raw(file);
         EXPECT_EQ(raw.scalar("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%tandle_%';"),
                   "0");
-        EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search WHERE rowid = 999999;"), "1");
+        EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search WHERE rowid = 999999;"), "0");
     }
     ASSERT_EQ(sqliteShell(file, "DELETE FROM items WHERE text LIKE 'kept%';\n" + added, said), 0)
         << said;
     ASSERT_FALSE(db->open().has_value());
     EXPECT_THAT(search("kept through"), IsEmpty());
     EXPECT_EQ(search("by hand").size(), 1u);
+}
+
+// The recovery recipe for a history file: `sqlite3 h.sqlite3 .dump | sqlite3 copy.sqlite3`. The
+// copy numbers its rows anew where rows were deleted, while its index keeps the old numbers:
+// opening the copy finds that the index does not describe its rows and makes it anew, and every
+// row is found, by comparing every row until the index is built and through it after.
+TEST_F(SearchIndexOpenFileTest, HistoryCopiedThroughADumpIsSearchedWhole) {
+    const int rows = 3000;
+    addOlderRows(*db, rows);
+    buildSearchIndex(*db);
+    // Deleted among the older rows and indexed as such, so the copy renumbers every row after.
+    for (const auto& gone : search("older row 77"))
+        ASSERT_TRUE(db->deleteItem(gone.id));
+    EXPECT_THAT(search("older row 2500"), ::testing::SizeIs(1));
+    ASSERT_TRUE(db->hasSearchIndex());
+    db->close();
+    const auto copy = file.parent_path() / "copy.sqlite3";
+    ASSERT_EQ(
+        std::system(
+            ("sqlite3 '" + file.string() + "' .dump | sqlite3 '" + copy.string() + "'").c_str()),
+        0);
+
+    SQLiteHistoryDatabase copied(copy);
+    ASSERT_FALSE(copied.open().has_value());
+    EXPECT_FALSE(copied.hasSearchIndex());
+    EXPECT_TRUE(copied.searchIndexBuildOwed());
+    const auto found = [&](const std::string& query) {
+        return copied.fetchPage(100, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                std::nullopt, std::nullopt);
+    };
+    const auto everyRowIsFound = [&] {
+        int missed = 0;
+        for (int i = 0; i < rows; i += 7) {
+            const std::string text = "older row " + std::to_string(i);
+            const bool deleted = text.starts_with("older row 77");
+            const auto page = found(text);
+            const bool hasIt = std::any_of(page.begin(), page.end(),
+                                           [&](const ClipboardItem& r) { return r.text == text; });
+            missed += hasIt == deleted ? 1 : 0;
+        }
+        return missed;
+    };
+    EXPECT_EQ(everyRowIsFound(), 0) << "before the index is built";
+    buildSearchIndex(copied);
+    ASSERT_TRUE(copied.hasSearchIndex());
+    EXPECT_EQ(everyRowIsFound(), 0) << "through the index";
+}
+
+// A row renumbered with SQL (`UPDATE items SET rowid = ...`), while the program is stopped or
+// while it runs, is listed for the index like any change and found under its new number.
+TEST_F(SearchIndexOpenFileTest, RowRenumberedWithSqlIsFound) {
+    addOlderRows(*db, 2000);
+    const auto moved = textItem("renumbered by hand ⌀", -5000);
+    const auto later = textItem("renumbered while open", -5001);
+    ASSERT_TRUE(db->insertBatch({moved, later}));
+    // Gaps among the rowids, indexed, so that a row can move into one unseen by the index.
+    for (const auto& gone : search("older row 12"))
+        ASSERT_TRUE(db->deleteItem(gone.id));
+    EXPECT_THAT(search("renumbered by hand"), ::testing::SizeIs(1));
+    db->close();
+    // The lowest rowid free among those in use: no row has it, and the index holds none there.
+    const auto freeRowid = [&] {
+        RawSqlite raw(file);
+        return raw.scalar("SELECT min(rowid) + 1 FROM items WHERE rowid + 1 NOT IN (SELECT rowid "
+                          "FROM items) AND rowid < (SELECT max(rowid) FROM items);");
+    };
+    std::string said;
+    ASSERT_EQ(sqliteShell(file,
+                          "UPDATE items SET rowid = " + freeRowid() + " WHERE id = '" +
+                              moved.id.toString() + "';",
+                          said),
+              0)
+        << said;
+
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->hasSearchIndex());
+    EXPECT_THAT(idsOf(search("renumbered by hand")), ElementsAre(moved.id));
+    EXPECT_THAT(idsOf(search("⌀")), ElementsAre(moved.id));
+    ASSERT_EQ(sqliteShell(file,
+                          "UPDATE items SET rowid = " + freeRowid() + " WHERE id = '" +
+                              later.id.toString() + "';",
+                          said),
+              0)
+        << said;
+    EXPECT_THAT(idsOf(search("renumbered while open")), ElementsAre(later.id));
+    EXPECT_TRUE(db->hasSearchIndex());
 }
 
 // Many rows and no index (the first start after an update): the opening does not index them.

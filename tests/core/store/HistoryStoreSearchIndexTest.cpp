@@ -48,6 +48,16 @@ protected:
         return number;
     }
 
+    // A search before the index is built compares every row on the thread apart: runs it (and
+    // not the build) and lands its page.
+    const std::vector<ClipboardItem>& searchedApart(const std::string& query) {
+        EXPECT_TRUE(store->search(query).empty()) << query; // nothing compared on this thread
+        EXPECT_TRUE(store->isSearchingApart()) << query;
+        EXPECT_TRUE(executor.runNewestBackground());
+        executor.runMain();
+        return store->search(query);
+    }
+
     const int rowCount = static_cast<int>(searchIndex::catchUpLimit.rows) + 300;
 };
 
@@ -59,7 +69,7 @@ TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShows
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), 0);
     store->addText("copied before the build · ꙮ", "org.example.editor", "Editor");
     EXPECT_EQ(storedCount(), rowCount + 1);
-    EXPECT_THAT(store->search("row 123"), SizeIs(11)); // 123 and 1230 to 1239, every row compared
+    EXPECT_THAT(searchedApart("row 123"), SizeIs(11)); // 123 and 1230 to 1239, every row compared
 
     store->scheduleStartUpUpkeep();
     executor.drain();
@@ -82,8 +92,8 @@ TEST_F(SearchIndexAtStartUp, ClearHistoryIsIndexedByABuildTheNextSearchStarts) {
     store->toggleFavorite(store->items.get().front());
 
     EXPECT_EQ(store->clearUnprotected(), rowCount);
-    EXPECT_THAT(store->search("recipe"), SizeIs(1));
-    EXPECT_THAT(store->search("row 12"), IsEmpty());
+    EXPECT_THAT(searchedApart("recipe"), SizeIs(1));
+    EXPECT_THAT(searchedApart("row 12"), IsEmpty());
     // Listed still: every deleted row, and the starred copy.
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), rowCount + 1);
     EXPECT_EQ(executor.pendingBackground(), 1u);

@@ -1,0 +1,340 @@
+#include "core/storage/PageSearch.h"
+
+#include "core/storage/HistorySql.h"
+#include "core/storage/ItemRow.h"
+#include "core/storage/SearchIndex.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace tandle {
+
+namespace {
+
+// How far walking the date index from the cursor is expected to go before it meets the page's
+// last offered row: rowids mostly follow the dates (a new row takes the next one), so the rows
+// between the cursor's rowid and that of the `limit`-th offered row past it tell the distance.
+// Nothing when fewer rows are offered past the cursor. A wrong guess costs time, never a result.
+std::optional<std::int64_t> walkDistance(const std::vector<std::int64_t>& rows, std::int64_t limit,
+                                         std::int64_t cursorRowid, bool ascending) {
+    const auto size = static_cast<std::int64_t>(rows.size());
+    if (ascending) {
+        const auto past = std::upper_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
+        if (size - past < limit)
+            return std::nullopt;
+        return rows[static_cast<std::size_t>(past + limit - 1)] - cursorRowid;
+    }
+    const auto past = std::lower_bound(rows.begin(), rows.end(), cursorRowid) - rows.begin();
+    if (past < limit)
+        return std::nullopt;
+    return cursorRowid - rows[static_cast<std::size_t>(past - limit)];
+}
+
+// Whether `item` comes before the row `key` in the page's order.
+bool comesBefore(const ClipboardItem& item, const historySql::RowKey& key, bool ascending) {
+    const double at = item.createdAt.secondsSince1970;
+    if (at != key.createdAt)
+        return ascending ? at < key.createdAt : at > key.createdAt;
+    const std::string id = item.id.toString();
+    return ascending ? id < key.id : id > key.id;
+}
+
+class Search {
+public:
+    Search(const PrepareStatement& prepare, const PageRequest& request, PageReach reach)
+        : prepare_(prepare), r_(request), budget_(reach == PageReach::withinBudget) {}
+
+    PageAttempt run(bool indexUsable);
+
+private:
+    // Where a part of the page starts and how many rows it may take: the request's cursor and
+    // limit, or what is left of the page past the rows a bounded walk went through.
+    struct Part {
+        const std::optional<ClipboardItem>& olderThan;
+        const std::optional<ClipboardItem>& newerThan;
+        std::int64_t limit;
+    };
+    Part wholePage() const { return {r_.olderThan, r_.newerThan, r_.limit}; }
+
+    // The rows the query compares, of the page's filters, past the part's cursor.
+    std::vector<ClipboardItem> page(historySql::SearchRows rows,
+                                    const std::optional<historySql::RowKey>& rangeEnd = {},
+                                    const searchIndex::RowSet* offered = nullptr);
+    std::vector<ClipboardItem> page(const Part& part, historySql::SearchRows rows,
+                                    const std::optional<historySql::RowKey>& rangeEnd,
+                                    const searchIndex::RowSet* offered);
+    // The row `count` rows past the part's cursor in page order; nothing when there are fewer
+    // rows, or they cannot be read (`readable` false then).
+    std::optional<historySql::RowKey> rowPast(const Part& part, std::int64_t count, bool& readable);
+    // Narrows the offered rows to those the page's filters keep, read from the filters' own
+    // indexes; false when they cannot be read.
+    bool keepFilteredRows(searchIndex::RowSet& rows);
+    // The offered rows in page order: walking the date index up to a bound and testing only
+    // them, then, when the page is not full by then, sorting those past the bound.
+    std::vector<ClipboardItem> walkThenSort(const searchIndex::RowSet& rows,
+                                            std::int64_t cursorRowid, std::int64_t distance);
+    // Within the budget: the long rows past it (false when they cannot be read).
+    bool readHeavyRows();
+    // What the page found is the page unless a long row left out could come before its end.
+    PageAttempt finish(std::vector<ClipboardItem> items);
+
+    const PrepareStatement& prepare_;
+    const PageRequest& r_;
+    const bool budget_;
+    searchIndex::RowSet heavy_; // long rows left out within the budget
+    bool prepared_ = true;      // the last page's statement was prepared
+};
+
+std::vector<ClipboardItem> Search::page(historySql::SearchRows rows,
+                                        const std::optional<historySql::RowKey>& rangeEnd,
+                                        const searchIndex::RowSet* offered) {
+    return page(wholePage(), rows, rangeEnd, offered);
+}
+
+std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows rows,
+                                        const std::optional<historySql::RowKey>& rangeEnd,
+                                        const searchIndex::RowSet* offered) {
+    const auto query = historySql::pageQuery(part.limit, r_.app, r_.tag, r_.category,
+                                             r_.foldedQuery, part.olderThan, part.newerThan, rows,
+                                             rangeEnd, budget_ && !heavy_.rowids.empty());
+    std::vector<ClipboardItem> items;
+    auto statement = prepare_(query.sql);
+    prepared_ = static_cast<bool>(statement);
+    if (!statement)
+        return items;
+    statement.bindAll(query.bindings);
+    if (query.rowSetPosition > 0)
+        statement.bindPointer(query.rowSetPosition, const_cast<searchIndex::RowSet*>(offered),
+                              searchIndex::rowSetType);
+    if (query.excludedPosition > 0)
+        statement.bindPointer(query.excludedPosition, &heavy_, searchIndex::rowSetType);
+    while (statement.step() == SQLITE_ROW)
+        if (auto item = itemRow::decode(statement, true))
+            items.push_back(std::move(*item));
+    if (query.ascending)
+        std::reverse(items.begin(), items.end());
+    return items;
+}
+
+std::optional<historySql::RowKey> Search::rowPast(const Part& part, std::int64_t count,
+                                                  bool& readable) {
+    readable = false;
+    const auto endQuery = historySql::recentEndQuery(part.olderThan, part.newerThan, count);
+    auto end = prepare_(endQuery.sql);
+    if (!end)
+        return std::nullopt;
+    end.bindAll(endQuery.bindings);
+    const int stepped = end.step();
+    if (stepped == SQLITE_DONE)
+        readable = true;
+    if (stepped != SQLITE_ROW || end.intValue(2) != 1)
+        return std::nullopt;
+    readable = true;
+    return historySql::RowKey{end.doubleValue(0), end.text(1).value_or("")};
+}
+
+bool Search::keepFilteredRows(searchIndex::RowSet& rows) {
+    // Fewer rows are tested for the filters one by one, at less cost than reading theirs.
+    if (rows.rowids.size() < searchIndex::walkMinimumCandidates)
+        return true;
+    const auto query = historySql::filterRowsQuery(r_.app, r_.tag, r_.category);
+    if (query.sql.empty())
+        return true;
+    auto statement = prepare_(query.sql);
+    if (!statement)
+        return false;
+    statement.bindAll(query.bindings);
+    searchIndex::RowSet kept;
+    int stepped = SQLITE_ROW;
+    while ((stepped = statement.step()) == SQLITE_ROW)
+        kept.rowids.push_back(statement.int64Value(0));
+    if (stepped != SQLITE_DONE)
+        return false;
+    std::sort(kept.rowids.begin(), kept.rowids.end());
+    std::vector<std::int64_t> both;
+    std::set_intersection(rows.rowids.begin(), rows.rowids.end(), kept.rowids.begin(),
+                          kept.rowids.end(), std::back_inserter(both));
+    rows.rowids = std::move(both);
+    rows.seal();
+    return true;
+}
+
+std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows,
+                                                std::int64_t cursorRowid, std::int64_t distance) {
+    using historySql::SearchRows;
+    const Part whole = wholePage();
+    const bool ascending = !r_.olderThan && r_.newerThan;
+    // Twice as far as the page was expected: a walk that has not found its page by then is among
+    // offered rows that rarely match. A bound past every offered row would bound nothing.
+    const std::int64_t reach = 2 * distance + r_.limit;
+    if (ascending ? cursorRowid + reach >= rows.rowids.back()
+                  : cursorRowid - reach <= rows.rowids.front())
+        return page(whole, SearchRows::walk, std::nullopt, &rows);
+    bool readable = false;
+    const auto end = rowPast(whole, reach, readable);
+    std::optional<ClipboardItem> bound;
+    if (end) {
+        if (const auto id = Uuid::parse(end->id)) {
+            bound.emplace();
+            bound->id = *id;
+            bound->createdAt = Date::fromSecondsSince1970(end->createdAt);
+        }
+    }
+    if (!bound) // fewer rows than that past the cursor, or a bound that cannot be a cursor
+        return page(whole, SearchRows::walk, std::nullopt, &rows);
+    auto walked = page(whole, SearchRows::walk, end, &rows);
+    const auto found = static_cast<std::int64_t>(walked.size());
+    if (found == r_.limit || !prepared_)
+        return walked;
+    // The rest of the page from the offered rows past the bound, sorted.
+    const std::optional<ClipboardItem> none;
+    const Part rest{ascending ? none : bound, ascending ? bound : none, r_.limit - found};
+    auto sorted = page(rest, SearchRows::offered, std::nullopt, &rows);
+    if (!prepared_)
+        return walked;
+    // Newest first: past the bound lie the older rows of a page of older rows, the newer ones of
+    // a page of newer rows.
+    auto& first = ascending ? sorted : walked;
+    auto& second = ascending ? walked : sorted;
+    first.insert(first.end(), std::make_move_iterator(second.begin()),
+                 std::make_move_iterator(second.end()));
+    return std::move(first);
+}
+
+bool Search::readHeavyRows() {
+    auto statement = prepare_("SELECT item_rowid, bytes FROM items_search_long ORDER BY bytes;");
+    if (!statement)
+        return false;
+    std::int64_t compared = 0;
+    int stepped = SQLITE_ROW;
+    while ((stepped = statement.step()) == SQLITE_ROW) {
+        compared += statement.int64Value(1);
+        if (compared > searchIndex::longBytesWithinBudget)
+            heavy_.rowids.push_back(statement.int64Value(0));
+    }
+    heavy_.seal();
+    return stepped == SQLITE_DONE;
+}
+
+PageAttempt Search::finish(std::vector<ClipboardItem> items) {
+    if (!budget_ || heavy_.rowids.empty())
+        return {std::move(items), true};
+    // The first long row left out, in the page's order: every row before it was compared.
+    const auto query =
+        historySql::firstRowQuery(r_.app, r_.tag, r_.category, r_.olderThan, r_.newerThan);
+    auto statement = prepare_(query.sql);
+    if (!statement)
+        return {{}, false};
+    statement.bindAll(query.bindings);
+    statement.bindPointer(query.rowSetPosition, &heavy_, searchIndex::rowSetType);
+    const int stepped = statement.step();
+    if (stepped == SQLITE_DONE)
+        return {std::move(items), true};
+    if (stepped != SQLITE_ROW)
+        return {{}, false};
+    const historySql::RowKey first{statement.doubleValue(0), statement.text(1).value_or("")};
+    // Newest first as returned; the page's order runs the other way for a newer page.
+    const bool ascending = query.ascending;
+    std::vector<ClipboardItem> before;
+    for (auto& item : items)
+        if (comesBefore(item, first, ascending))
+            before.push_back(std::move(item));
+    const bool full = static_cast<std::int64_t>(before.size()) == r_.limit;
+    return {std::move(before), full};
+}
+
+PageAttempt Search::run(bool indexUsable) {
+    using historySql::SearchRows;
+    const std::string& folded = r_.foldedQuery;
+    const bool narrows = searchIndex::canNarrow(folded);
+    if (folded.empty())
+        return {page(SearchRows::all), true};
+    if ((!narrows && !searchIndex::termsEnd(folded)) || !indexUsable) {
+        if (budget_)
+            return {{}, false};
+        return {page(SearchRows::all), true};
+    }
+    if (budget_ && !readHeavyRows())
+        return {{}, false};
+    // The newest rows past the cursor come first, walked in page order until a page is found: a
+    // full page there is the page (every row before its last one was seen). Otherwise the
+    // matches are rare, and the index offers few rows to compare.
+    bool readable = false;
+    const auto recentEnd = rowPast(wholePage(), searchIndex::recentRowBudget, readable);
+    if (!recentEnd && readable) // no more rows past the cursor than the walk would compare
+        return finish(page(SearchRows::all));
+    if (recentEnd) {
+        auto items = page(SearchRows::recent, recentEnd);
+        if (static_cast<std::int64_t>(items.size()) == r_.limit)
+            return finish(std::move(items));
+    }
+    // The index's rows are read once into a set and narrowed to those of the page's filters.
+    // Many of them: walking the date index past the cursor, testing only those rows, can stop at
+    // the page long before every one of them is read and sorted.
+    searchIndex::RowSet rows;
+    bool complete = false; // a set cut short by an error would leave matches out
+    {
+        const auto candidates = historySql::candidateQuery(folded);
+        auto statement = prepare_(candidates.sql);
+        if (statement) {
+            statement.bindAll(candidates.bindings);
+            int stepped = SQLITE_ROW;
+            while ((stepped = statement.step()) == SQLITE_ROW)
+                rows.rowids.push_back(statement.int64Value(0));
+            complete = stepped == SQLITE_DONE;
+        }
+    }
+    rows.seal();
+    if (!complete || !keepFilteredRows(rows))
+        return finish(page(narrows ? SearchRows::index : SearchRows::terms));
+    std::optional<std::int64_t> cursorRowid;
+    if (rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
+        const ClipboardItem* cursor = r_.olderThan   ? &*r_.olderThan
+                                      : r_.newerThan ? &*r_.newerThan
+                                                     : nullptr;
+        auto statement = prepare_(cursor ? "SELECT rowid FROM items WHERE id = ?;"
+                                         : "SELECT max(rowid) + 1 FROM items;");
+        if (statement) {
+            if (cursor)
+                statement.bindText(1, cursor->id.toString());
+            if (statement.step() == SQLITE_ROW && !statement.isNull(0))
+                cursorRowid = statement.int64Value(0);
+        }
+    }
+    const auto distance = cursorRowid ? walkDistance(rows.rowids, r_.limit, *cursorRowid,
+                                                     !r_.olderThan && r_.newerThan)
+                                      : std::nullopt;
+    const bool walks = distance && *distance <= searchIndex::walkRowsPerCandidate *
+                                                    static_cast<std::int64_t>(rows.rowids.size());
+    auto items = walks ? walkThenSort(rows, *cursorRowid, *distance)
+                       : page(SearchRows::offered, std::nullopt, &rows);
+    if (!prepared_)
+        items = page(narrows ? SearchRows::index : SearchRows::terms);
+    return finish(std::move(items));
+}
+
+} // namespace
+
+PageRequest PageRequest::make(std::int64_t limit, const std::optional<std::string>& app,
+                              const std::optional<Uuid>& tag, ItemCategory category,
+                              std::string_view searchQuery,
+                              const std::optional<ClipboardItem>& olderThan,
+                              const std::optional<ClipboardItem>& newerThan) {
+    return {limit,
+            app,
+            tag,
+            category,
+            searchIndex::foldedQuery(searchQuery),
+            olderThan,
+            olderThan ? std::nullopt : newerThan};
+}
+
+PageAttempt searchPage(const PrepareStatement& prepare, const PageRequest& request,
+                       bool indexUsable, PageReach reach) {
+    if (request.limit < 1)
+        return {};
+    return Search(prepare, request, reach).run(indexUsable);
+}
+
+} // namespace tandle

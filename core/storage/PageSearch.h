@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/model/ClipboardItem.h"
+#include "core/model/ItemCategory.h"
+#include "core/storage/Statement.h"
+#include "core/support/Uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tandle {
+
+// One page of the history as SQLiteHistoryDatabase::fetchPage reads it (see there), on any
+// connection: the program's own, or a search reader apart.
+struct PageRequest {
+    std::int64_t limit = 0;
+    std::optional<std::string> app;
+    std::optional<Uuid> tag;
+    ItemCategory category = ItemCategory::all;
+    std::string foldedQuery; // searchIndex::foldedQuery of the user's text; empty: no search
+    std::optional<ClipboardItem> olderThan;
+    std::optional<ClipboardItem> newerThan; // only without olderThan
+
+    // The request of fetchPage's arguments: the query folded, and of two cursors the older-than.
+    static PageRequest make(std::int64_t limit, const std::optional<std::string>& app,
+                            const std::optional<Uuid>& tag, ItemCategory category,
+                            std::string_view searchQuery,
+                            const std::optional<ClipboardItem>& olderThan,
+                            const std::optional<ClipboardItem>& newerThan);
+};
+
+// How much a page search may compare.
+enum class PageReach {
+    // Every row the page needs.
+    whole,
+    // The main thread's share: only rows the index has taken in, and of the long ones only the
+    // smallest few (searchIndex::longBytesWithinBudget); the page when that is enough for it.
+    withinBudget,
+};
+
+// A page, or, short of it, its first rows.
+struct PageAttempt {
+    std::vector<ClipboardItem> items; // newest first
+    // The items are the page. Otherwise they are the page's first rows found within the budget
+    // (possibly none), and the rest needs a search of PageReach::whole.
+    bool complete = true;
+};
+
+// Lends a prepared statement of the connection for one use.
+using PrepareStatement = std::function<Statement(const std::string& sql)>;
+
+// `indexUsable`: the search index holds every row as it is now (nothing listed) and describes
+// the file's rows; otherwise a search compares every row, which only PageReach::whole does.
+PageAttempt searchPage(const PrepareStatement& prepare, const PageRequest& request,
+                       bool indexUsable, PageReach reach);
+
+} // namespace tandle

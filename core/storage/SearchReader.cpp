@@ -1,0 +1,81 @@
+#include "core/storage/SearchReader.h"
+
+#include "core/storage/SearchIndex.h"
+#include "core/storage/Statement.h"
+
+#include <sqlite3.h>
+
+namespace tandle {
+
+SearchReader::SearchReader(std::string uri)
+    : uri_(std::move(uri)), statements_(std::make_unique<StatementCache>()) {}
+
+SearchReader::~SearchReader() {
+    close();
+}
+
+void SearchReader::supersede(std::uint64_t generation) {
+    std::lock_guard lock(state_);
+    newest_ = std::max(newest_, generation);
+    if (current_ != 0 && current_ < newest_ && db_)
+        sqlite3_interrupt(db_);
+}
+
+std::optional<std::vector<ClipboardItem>>
+SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bool indexReady) {
+    std::lock_guard run(running_);
+    sqlite3* db = nullptr;
+    {
+        std::lock_guard lock(state_);
+        newest_ = std::max(newest_, generation);
+        if (closed_ || generation < newest_)
+            return std::nullopt;
+        if (!db_) {
+            const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+            if (sqlite3_open_v2(uri_.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
+                !searchIndex::registerFunctions(db_)) {
+                sqlite3_close_v2(db_);
+                db_ = nullptr;
+                return std::nullopt;
+            }
+            // The program's writes only hold the lock briefly; a reader rarely meets one.
+            sqlite3_busy_timeout(db_, 1000);
+        }
+        current_ = generation;
+        db = db_;
+    }
+    const auto prepare = [&](const std::string& sql) { return statements_->prepare(db, sql); };
+    std::optional<std::vector<ClipboardItem>> page;
+    // One snapshot for the list's state and the search.
+    if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        bool usable = false;
+        if (indexReady) {
+            auto listed = prepare("SELECT 1 FROM items_search_pending LIMIT 1;");
+            usable = listed && listed.step() == SQLITE_DONE;
+        }
+        page = searchPage(prepare, request, usable, PageReach::whole).items;
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    }
+    std::lock_guard lock(state_);
+    current_ = 0;
+    // Only a stale search or a closing interrupts one: what it read may be cut short.
+    if (closed_ || generation < newest_)
+        return std::nullopt;
+    return page;
+}
+
+void SearchReader::close() {
+    {
+        std::lock_guard lock(state_);
+        closed_ = true;
+        if (db_)
+            sqlite3_interrupt(db_);
+    }
+    std::lock_guard run(running_);
+    std::lock_guard lock(state_);
+    statements_->finalizeAll();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+} // namespace tandle

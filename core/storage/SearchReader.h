@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/storage/PageSearch.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace tandle {
+
+class StatementCache;
+
+// Reads search pages on a read-only connection of its own, for a background thread, while the
+// program's own connection keeps serving the main thread: a page the main thread could not read
+// within its budget (see PageReach). One search at a time; a search asked later makes the ones
+// asked before it stale: a running one is interrupted, one not started yet gives nothing.
+class SearchReader {
+public:
+    // `uri` opens the file as the program's connection has it (read-only files immutable).
+    explicit SearchReader(std::string uri);
+    ~SearchReader();
+    SearchReader(const SearchReader&) = delete;
+    SearchReader& operator=(const SearchReader&) = delete;
+
+    // Every search asked with a lower number is stale from now on.
+    void supersede(std::uint64_t generation);
+    // The page, read whole (PageReach::whole); nothing when stale, closed or failed.
+    // `indexReady`: the program's connection trusts the index; it serves this read too when
+    // nothing is listed in the snapshot read.
+    std::optional<std::vector<ClipboardItem>>
+    fetchPage(std::uint64_t generation, const PageRequest& request, bool indexReady);
+    // Interrupts a running search, waits for it and closes the connection; every later search
+    // gives nothing.
+    void close();
+
+private:
+    std::string uri_;
+    std::mutex running_; // held by a search for its whole run
+    std::mutex state_;   // guards what follows
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> statements_;
+    std::uint64_t newest_ = 0;  // the newest generation asked for
+    std::uint64_t current_ = 0; // the generation running now; 0 for none
+    bool closed_ = false;
+};
+
+} // namespace tandle

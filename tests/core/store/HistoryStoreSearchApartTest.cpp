@@ -1,0 +1,189 @@
+// Searches the main thread cannot finish at once: before the search index is built, and when
+// long texts past the main thread's budget could hold a match. The store lists what it found at
+// once and reads the page on another thread; the newest search wins.
+#include "core/storage/ListedPart.h"
+#include "core/storage/SearchIndex.h"
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+namespace tandle::test {
+namespace {
+
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+class SearchApart : public HistoryStoreFixture {
+protected:
+    // More rows than an opening indexes at once, "row 0" (oldest) to "row n-1", and no index:
+    // the first start after an update. Searches compare every row until it is built.
+    void openWithoutIndex() {
+        std::vector<ClipboardItem> records;
+        for (int i = 0; i < rowCount; ++i) {
+            auto record = textRecord("row " + std::to_string(i), start + i);
+            record.sourceBundleID = i % 2 ? "org.example.odd" : "org.example.even";
+            record.isFavorite = i % 3 == 0;
+            records.push_back(std::move(record));
+        }
+        seed(records);
+        {
+            sqlite3* raw = nullptr;
+            sqlite3_open((dir / "history.sqlite3").c_str(), &raw);
+            sqlite3_exec(raw, "DROP TABLE items_search;", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        openStore();
+        ASSERT_FALSE(store->isSearchingApart());
+        changes = store->changed.connect([this] { ++changed; });
+    }
+
+    // Runs the search asked last on its thread and lands its page, leaving the index build (and
+    // any other search) queued.
+    void readNewestSearch() {
+        ASSERT_TRUE(executor.runNewestBackground());
+        executor.runMain();
+    }
+
+    std::vector<std::string> texts(const std::vector<ClipboardItem>& records) {
+        return textsOf(records);
+    }
+
+    const int rowCount = static_cast<int>(searchIndex::catchUpLimit.rows) + 300;
+    int changed = 0;
+    Connection changes;
+};
+
+TEST_F(SearchApart, SearchBeforeTheIndexIsBuiltListsItsPageOnceRead) {
+    openWithoutIndex();
+    EXPECT_THAT(store->search("row 1234"), IsEmpty());
+    EXPECT_TRUE(store->isSearchingApart());
+    EXPECT_EQ(changed, 0);
+    // Drawn again meanwhile: the same list, nothing asked anew.
+    EXPECT_THAT(store->search("row 1234"), IsEmpty());
+
+    readNewestSearch();
+    EXPECT_FALSE(store->isSearchingApart());
+    EXPECT_EQ(changed, 1);
+    EXPECT_THAT(texts(store->search("row 1234")), ::testing::ElementsAre("row 1234"));
+    EXPECT_EQ(store->landedPages(), 1u);
+}
+
+// Typing "row 1" then "row 12": the page of "row 1" is read and handed back after "row 12" was
+// asked, then that of "row 12"; only the newest is ever listed, whichever comes in first.
+TEST_F(SearchApart, PageOfAnEarlierQueryNeverReplacesTheNewerOne) {
+    openWithoutIndex();
+    store->search("row 1");
+    ASSERT_TRUE(executor.runNewestBackground()); // read; its page waits for the main queue
+    store->search("row 12");
+    readNewestSearch(); // the stale page first, then the newer one
+    EXPECT_EQ(changed, 1);
+    const auto shown = texts(store->search("row 12"));
+    ASSERT_THAT(shown, SizeIs(HistoryStore::pageSize));
+    for (const auto& text : shown)
+        EXPECT_TRUE(text.starts_with("row 12")) << text;
+
+    // The other order: "row 2" asked and not read yet, "row 22" read and listed, then the
+    // thread reads the page of "row 2".
+    store->search("row 2");
+    store->search("row 22");
+    readNewestSearch();
+    ASSERT_THAT(texts(store->search("row 22")), SizeIs(HistoryStore::pageSize));
+    ASSERT_TRUE(executor.runNewestBackground());
+    executor.runMain();
+    EXPECT_EQ(changed, 2);
+    for (const auto& text : texts(store->search("row 22")))
+        EXPECT_TRUE(text.starts_with("row 22")) << text;
+    EXPECT_FALSE(store->isSearchingApart());
+}
+
+// The pages read apart (the index not built, every row compared) are those the index gives once
+// it is built, filtered or not, paged further or not.
+TEST_F(SearchApart, PagesReadApartAreThoseOfTheSearchThroughTheIndex) {
+    openWithoutIndex();
+    struct Case {
+        std::string query;
+        ItemCategory category;
+        std::optional<std::string> app;
+    };
+    const std::vector<Case> cases = {
+        {"row 1", ItemCategory::all, std::nullopt},
+        {"row 20", ItemCategory::all, std::nullopt},
+        {"4", ItemCategory::favorites, std::nullopt},
+        {"ROW 1", ItemCategory::all, "org.example.odd"},
+        {"row 999", ItemCategory::favorites, "org.example.even"},
+        {"no such row", ItemCategory::all, std::nullopt},
+    };
+    const auto read = [&](const Case& c, bool apart) {
+        store->filtered(c.query, c.category, std::nullopt, std::nullopt, c.app);
+        if (apart)
+            readNewestSearch();
+        store->loadMore(c.query, c.category, std::nullopt, std::nullopt, c.app);
+        if (apart && store->isSearchingApart())
+            readNewestSearch();
+        return texts(store->filtered(c.query, c.category, std::nullopt, std::nullopt, c.app));
+    };
+    std::vector<std::vector<std::string>> readApart;
+    for (const auto& c : cases)
+        readApart.push_back(read(c, true));
+    EXPECT_THAT(readApart[0], SizeIs(2 * HistoryStore::pageSize));
+
+    executor.drain(); // the index is built
+    ASSERT_EQ(executor.pendingBackground(), 0u);
+    store->resetToInitialPage();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(read(cases[i], false), readApart[i]) << cases[i].query;
+        EXPECT_FALSE(store->isSearchingApart()) << cases[i].query;
+    }
+}
+
+// A copy while a page is read apart makes that page stale: it never lands, and the next draw
+// asks again.
+TEST_F(SearchApart, ChangeOfTheHistoryDropsThePageBeingRead) {
+    openWithoutIndex();
+    store->search("row 77");
+    store->addText("row 77 copied now", "org.example.editor", "Editor");
+    EXPECT_FALSE(store->isSearchingApart());
+    ASSERT_TRUE(executor.runNewestBackground());
+    executor.runMain();
+    EXPECT_EQ(store->landedPages(), 0u);
+
+    EXPECT_THAT(store->search("row 77"), IsEmpty());
+    readNewestSearch();
+    const auto shown = texts(store->search("row 77"));
+    ASSERT_THAT(shown, SizeIs(12)); // the copy, 77 and 770 to 779
+    EXPECT_EQ(shown.front(), "row 77 copied now");
+}
+
+// With the index built, a text longer than the main thread compares is left to the thread
+// apart: the main thread lists the matches newer than it at once, and the page with it after.
+TEST_F(SearchApart, LongTextPastTheBudgetIsComparedApart) {
+    openStore();
+    store->addText("note about lunch", "org.example.editor", "Editor");
+    clock.advance(1);
+    std::string huge(searchIndex::longBytesWithinBudget + 1, 'x');
+    store->addText(huge + " lunch at noon", "org.example.editor", "Editor");
+    clock.advance(1);
+    store->addText("lunch moved", "org.example.editor", "Editor");
+    changes = store->changed.connect([this] { ++changed; });
+
+    EXPECT_THAT(texts(store->search("lunch")), ::testing::ElementsAre("lunch moved"));
+    EXPECT_TRUE(store->isSearchingApart());
+    readNewestSearch();
+    const auto shown = store->search("lunch");
+    ASSERT_THAT(shown, SizeIs(3));
+    EXPECT_EQ(shown[0].text, "lunch moved");
+    EXPECT_TRUE(shown[1].isTextTruncated);
+    EXPECT_EQ(shown[2].text, "note about lunch");
+
+    // A page the main thread fills with matches newer than the long text needs nothing apart.
+    for (int i = 0; i < static_cast<int>(HistoryStore::pageSize); ++i) {
+        clock.advance(1);
+        store->addText("lunch " + std::to_string(i), "org.example.editor", "Editor");
+    }
+    EXPECT_THAT(store->search("lunch"), SizeIs(HistoryStore::pageSize));
+    EXPECT_FALSE(store->isSearchingApart());
+}
+
+} // namespace
+} // namespace tandle::test
