@@ -82,6 +82,8 @@ ProcessMemory ProcessMemory::of(pid_t pid) {
             memory.alone += whole ? rss : pss;
         } else if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
             memory.uss += kib(line);
+        } else if (line.rfind("Anonymous:", 0) == 0) {
+            memory.anonymous += kib(line);
         }
     }
     return memory;

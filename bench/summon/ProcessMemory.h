@@ -15,11 +15,14 @@ namespace tandle::bench {
 //    the X and font libraries only Qt programs use here and the program's own file count
 //    whole; a file that some program without Qt maps too (the C runtime, say) keeps its share.
 //    Exact when no other Qt 6 program runs (then it equals pss but for those files).
+//  - anonymous: the part of rss in memory of the process's own (heaps, stacks), not in files;
+//    what its allocations hold, apart from the pages of the libraries it has run.
 struct ProcessMemory {
     std::int64_t rss = 0;
     std::int64_t pss = 0;
     std::int64_t uss = 0;
     std::int64_t alone = 0;
+    std::int64_t anonymous = 0;
 
     static ProcessMemory of(pid_t pid);
 };

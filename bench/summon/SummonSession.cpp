@@ -74,7 +74,7 @@ std::optional<std::int64_t> SummonSession::launchUntilReady() {
     err_ = fds[0];
     if (pid_ < 0)
         return std::nullopt;
-    while (auto line = readLine(20000))
+    while (auto line = readLine(60000))
         if (line->rfind("ready ", 0) == 0)
             return std::strtoll(line->c_str() + 6, nullptr, 10) - start;
     return std::nullopt;
@@ -94,10 +94,12 @@ std::optional<SummonSession::Shown> SummonSession::pressUntilShown() {
     drainEvents();
     const std::int64_t pressed = monotonicNanoseconds();
     pressHotkey();
-    if (!nextRootEvent(MapNotify, 10000))
+    const auto mapped = nextRootEvent(MapNotify, 30000);
+    if (!mapped)
         return std::nullopt;
     Shown shown{monotonicNanoseconds() - pressed, 0};
-    while (auto line = readLine(10000)) {
+    shown_ = frameOf(mapped->xmap.window);
+    while (auto line = readLine(30000)) {
         if (line->rfind("painted ", 0) != 0)
             continue;
         const std::int64_t at = std::strtoll(line->c_str() + 8, nullptr, 10);
@@ -148,6 +150,68 @@ bool SummonSession::pressUntilHidden() {
     return nextRootEvent(UnmapNotify, 10000).has_value();
 }
 
+std::optional<SummonSession::Frame> SummonSession::frameOf(Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes))
+        return std::nullopt;
+    return Frame{window, attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+std::optional<SummonSession::Frame> SummonSession::nextMapped(int timeoutMs) {
+    const auto mapped = nextRootEvent(MapNotify, timeoutMs);
+    return mapped ? frameOf(mapped->xmap.window) : std::nullopt;
+}
+
+bool SummonSession::nextUnmapped(int timeoutMs) {
+    return nextRootEvent(UnmapNotify, timeoutMs).has_value();
+}
+
+void SummonSession::pressKey(KeySym key, unsigned modifiers) {
+    const std::pair<unsigned, KeySym> held[] = {
+        {control, XK_Control_L}, {shift, XK_Shift_L}, {alt, XK_Alt_L}};
+    for (const auto& [mask, sym] : held)
+        if (modifiers & mask)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    for (const auto& [mask, sym] : held)
+        if (modifiers & mask)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), False, CurrentTime);
+    XFlush(display_);
+}
+
+void SummonSession::typeText(const std::string& text) {
+    for (const char c : text) {
+        const char name[2] = {c, 0};
+        pressKey(c == ' ' ? XK_space : XStringToKeysym(name));
+    }
+}
+
+void SummonSession::movePointer(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XFlush(display_);
+}
+
+void SummonSession::click(int x, int y, unsigned button) {
+    movePointer(x, y);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XFlush(display_);
+}
+
+void SummonSession::closeWindow(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+}
+
 std::map<int, std::int64_t> SummonSession::contextSwitches() const {
     std::map<int, std::int64_t> switches;
     const auto tasks = std::filesystem::path("/proc") / std::to_string(pid_) / "task";
@@ -180,6 +244,15 @@ void SummonSession::idle(int milliseconds) {
     drainEvents();
 }
 
+bool SummonSession::idleUntilLine(const std::string& text, int timeoutMs) {
+    const std::int64_t end = monotonicNanoseconds() + std::int64_t(timeoutMs) * 1'000'000;
+    for (std::int64_t now; (now = monotonicNanoseconds()) < end;)
+        if (const auto line = readLine(static_cast<int>((end - now) / 1'000'000) + 1);
+            line && line->find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
 void SummonSession::stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
@@ -200,6 +273,8 @@ std::optional<std::string> SummonSession::readLine(int timeoutMs) {
         if (auto newline = buffer_.find('\n'); newline != std::string::npos) {
             std::string line = buffer_.substr(0, newline);
             buffer_.erase(0, newline + 1);
+            if (onLine)
+                onLine(line);
             return line;
         }
         const std::int64_t left = (end - monotonicNanoseconds()) / 1'000'000;

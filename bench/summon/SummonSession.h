@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,31 @@ public:
     std::optional<Framed> pressUntilFramed();
     // Presses the hot key again and waits for the panel's UnmapNotify.
     bool pressUntilHidden();
+
+    // A top-level window and where it stands on the screen.
+    struct Frame {
+        Window window = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The panel that the latest pressUntilShown() saw map.
+    std::optional<Frame> shownFrame() const { return shown_; }
+    // Waits for the next top-level window to map (a menu, a dialog, a panel).
+    std::optional<Frame> nextMapped(int timeoutMs);
+    // Waits for the next top-level window to unmap; true when one did.
+    bool nextUnmapped(int timeoutMs);
+
+    // Keyboard and pointer as a user's, through XTest.
+    enum Modifier : unsigned { control = 1, shift = 2, alt = 4 };
+    void pressKey(KeySym key, unsigned modifiers = 0);
+    // Letters, digits and spaces.
+    void typeText(const std::string& text);
+    void movePointer(int x, int y);
+    void click(int x, int y, unsigned button);
+    // Asks a window to close, as a window manager's close button does.
+    void closeWindow(Window window);
+    // Forgets the window events seen so far, so that the next wait sees only newer ones.
+    void drainEvents();
+
     // Context switches of each of the program's threads so far, by thread id (each is a wake-up
     // or a preemption).
     std::map<int, std::int64_t> contextSwitches() const;
@@ -57,19 +83,24 @@ public:
     pid_t pid() const { return pid_; }
     // Lets the program finish what it posted (reads and discards its output meanwhile).
     void idle(int milliseconds);
+    // Like idle(), until a line of the program's output contains `text`; true when one did.
+    bool idleUntilLine(const std::string& text, int timeoutMs);
+    // Sees every line of the program's output as it is read (the waits read it).
+    std::function<void(const std::string&)> onLine;
     void stop();
 
 private:
     void pressHotkey();
+    std::optional<Frame> frameOf(Window window);
     std::optional<std::string> readLine(int timeoutMs);
     std::optional<XEvent> nextRootEvent(int type, int timeoutMs);
-    void drainEvents();
 
     std::filesystem::path home_;
     Display* display_ = nullptr;
     pid_t pid_ = -1;
     int err_ = -1;
     std::string buffer_;
+    std::optional<Frame> shown_;
 };
 
 } // namespace tandle::bench
