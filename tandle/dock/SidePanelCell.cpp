@@ -265,10 +265,13 @@ void SidePanelCell::syncHeader() {
     const QColor ink = flags_.selected ? palette.accent() : palette.secondary();
     const QColor fill =
         flags_.selected ? faded(palette.accent(), 0.2) : faded(palette.primary(), 0.06);
-    badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px; "
-                                         "padding: 1px %3px;")
-                              .arg(styleSheetColor(ink), styleSheetColor(fill))
-                              .arg(row ? 4 : 3));
+    const QString badgeSheet = QStringLiteral("color: %1; background: %2; border-radius: 3px; "
+                                              "padding: 1px %3px;")
+                                   .arg(styleSheetColor(ink), styleSheetColor(fill))
+                                   .arg(row ? 4 : 3);
+    // A new sheet polishes the label again: only when its colours change.
+    if (badge_->styleSheet() != badgeSheet)
+        badge_->setStyleSheet(badgeSheet);
     const SidePanelTrailing end = trailing();
     hoverButtons_->setVisible(end == SidePanelTrailing::hoverButtons);
     star_->setVisible(end == SidePanelTrailing::favoriteStar);

@@ -13,6 +13,8 @@ namespace tandle {
 namespace {
 
 constexpr int stripIndicatorHeight = 6;
+// Cells built at a time while the built ones fall short of the area near the view.
+constexpr int buildBatch = 4;
 
 } // namespace
 
@@ -27,15 +29,17 @@ SidePanelList::SidePanelList(SidePanelModel& model, SidePanelCellServices& servi
     content_ = new QWidget;
     stack_ = new QBoxLayout(QBoxLayout::TopToBottom, content_);
     stack_->setSpacing(8);
+    stack_->addStretch(1);
     setWidget(content_);
     // setWidget turns the fill on; the dock's own background shows through.
     content_->setAutoFillBackground(false);
 }
 
 SidePanelCell* SidePanelList::cell(int index) const {
-    if (index < 0 || index >= cellCount())
+    if (index < 0 || index >= builtCount_)
         return nullptr;
-    return cells_[static_cast<std::size_t>(index)];
+    const auto found = built_.find(items_[static_cast<std::size_t>(index)].id);
+    return found == built_.end() ? nullptr : found->second.cell;
 }
 
 SidePanelCellFlags SidePanelList::flagsFor(int index, const ClipboardItem& item) const {
@@ -50,47 +54,59 @@ SidePanelCellFlags SidePanelList::flagsFor(int index, const ClipboardItem& item)
     return flags;
 }
 
+bool SidePanelList::isMissingOnDisk(const ClipboardItem& item) const {
+    return item.kind != ItemKind::text && model_.isMissingOnDisk(item);
+}
+
 void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem>& items) {
     const QString theme = model_.appTheme();
     const QString paletteKey = ThemePalette::forSetting(theme).key();
     const bool timestamps = model_.showTimestamps();
-    // A file that vanished or came back since the cells were built changes their badge; a switch
-    // between light and dark their colours.
-    if (form != form_ || items != items_ || paletteKey != paletteKey_ ||
-        timestamps != showTimestamps_ || missingOnDisk(items) != missing_) {
+    // Another form, or colours baked in for another theme or light/dark: every cell anew.
+    if (!arranged_ || form != form_ || paletteKey != paletteKey_ || timestamps != showTimestamps_) {
         form_ = form;
         theme_ = theme;
         paletteKey_ = paletteKey;
         showTimestamps_ = timestamps;
-        rebuild(items);
-    } else {
-        for (int i = 0; i < cellCount(); ++i) {
-            SidePanelCell* c = cells_[static_cast<std::size_t>(i)];
-            c->setFlags(flagsFor(i, items_[static_cast<std::size_t>(i)]));
-            c->refreshTime();
-        }
+        dropAllCells();
+        arrangeForm();
     }
-}
-
-std::vector<bool> SidePanelList::missingOnDisk(const std::vector<ClipboardItem>& items) const {
-    std::vector<bool> missing;
-    missing.reserve(items.size());
-    for (const ClipboardItem& item : items)
-        missing.push_back(item.kind != ItemKind::text && model_.isMissingOnDisk(item));
-    return missing;
-}
-
-void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
     // A new list keeps the scroll offset: only a move of the selection scrolls.
     const int vertical = verticalScrollBar()->value();
     const int horizontal = horizontalScrollBar()->value();
-    items_ = items;
-    missing_ = missingOnDisk(items_);
-    for (SidePanelCell* c : cells_)
-        delete c;
-    cells_.clear();
-    while (QLayoutItem* spacer = stack_->takeAt(0))
-        delete spacer;
+    const bool listChanged = items != items_;
+    if (listChanged) {
+        items_ = items;
+        // The cells of items no longer listed go; the others stay for their items.
+        std::set<Uuid> listed;
+        for (const ClipboardItem& item : items_)
+            listed.insert(item.id);
+        for (auto it = built_.begin(); it != built_.end();) {
+            if (listed.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            reported_.erase(it->first.toString());
+            dropCell(it->second.cell);
+            it = built_.erase(it);
+        }
+    }
+    // The built cells again in the list's order: new or changed ones are built, the rest take
+    // their new flags, time and place (a file that vanished or came back changes its badge).
+    const int keep = std::min(builtCount_, static_cast<int>(items_.size()));
+    builtCount_ = 0;
+    const bool built = buildUpTo(keep);
+    // Only new cells or a new order change the layout; new flags keep every cell's size.
+    if (listChanged || built) {
+        settleLayout();
+        verticalScrollBar()->setValue(vertical);
+        horizontalScrollBar()->setValue(horizontal);
+    }
+    buildNearView();
+}
+
+void SidePanelList::arrangeForm() {
+    arranged_ = true;
     const bool row = form_ == SidePanelCellForm::row;
     setVerticalScrollBarPolicy(row ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(row ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
@@ -120,73 +136,141 @@ void SidePanelList::rebuild(const std::vector<ClipboardItem>& items) {
         setMinimumHeight(SidePanelCell::cardSize.height() + 6 + 6 + stripIndicatorHeight);
         content_->setMinimumWidth(0); // the strip grows with its cards
     }
-    std::set<std::string> shown;
-    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-        const ClipboardItem& item = items_[static_cast<std::size_t>(i)];
-        shown.insert(item.id.toString());
-        SidePanelCellActions actions;
-        const Uuid id = item.id;
-        actions.hover = [this, id](bool entered) { model_.handleHover(entered, id); };
-        // The cell may be rebuilt by what the action does: work from a copy of its item.
-        actions.tap = [this, id] {
-            for (int at = 0; at < static_cast<int>(items_.size()); ++at) {
-                if (items_[static_cast<std::size_t>(at)].id == id) {
-                    const ClipboardItem chosen = items_[static_cast<std::size_t>(at)];
-                    model_.handleTap(at, chosen);
-                    return;
-                }
+}
+
+void SidePanelList::dropAllCells() {
+    for (auto& [id, built] : built_)
+        dropCell(built.cell);
+    built_.clear();
+    builtCount_ = 0;
+    reported_.clear();
+}
+
+void SidePanelList::dropCell(SidePanelCell* cell) {
+    stack_->removeWidget(cell);
+    cell->hide();
+    // The cell may be the one whose hover, click or button led here: it goes on the next turn.
+    cell->deleteLater();
+}
+
+SidePanelCell* SidePanelList::makeCell(int index) {
+    const ClipboardItem& item = items_[static_cast<std::size_t>(index)];
+    SidePanelCellActions actions;
+    const Uuid id = item.id;
+    actions.hover = [this, id](bool entered) { model_.handleHover(entered, id); };
+    // The cell may be rebuilt by what the action does: work from a copy of its item.
+    actions.tap = [this, id] {
+        for (int at = 0; at < static_cast<int>(items_.size()); ++at) {
+            if (items_[static_cast<std::size_t>(at)].id == id) {
+                const ClipboardItem chosen = items_[static_cast<std::size_t>(at)];
+                model_.handleTap(at, chosen);
+                return;
             }
-        };
-        actions.toggleFavorite = [this, item] { model_.toggleFavorite(item); };
-        actions.preview = [this, item] { model_.preview(item); };
-        actions.remove = [this, item] { model_.deleteItem(item); };
-        actions.contextMenu = [this, item](QPoint global) {
-            if (contextMenu)
-                contextMenu(item, global);
-        };
-        auto* c = new SidePanelCell(form_, item, flagsFor(i, item), theme_, showTimestamps_,
-                                    services_, std::move(actions), content_);
-        cells_.push_back(c);
-        stack_->addWidget(c, 0, row ? Qt::Alignment() : Qt::AlignVCenter);
-        // Shown now, so that the layout measures it before the scroll offset is restored.
-        c->show();
+        }
+    };
+    actions.toggleFavorite = [this, item] { model_.toggleFavorite(item); };
+    actions.preview = [this, item] { model_.preview(item); };
+    actions.remove = [this, item] { model_.deleteItem(item); };
+    actions.contextMenu = [this, item](QPoint global) {
+        if (contextMenu)
+            contextMenu(item, global);
+    };
+    return new SidePanelCell(form_, item, flagsFor(index, item), theme_, showTimestamps_, services_,
+                             std::move(actions), content_);
+}
+
+bool SidePanelList::place(int index) {
+    const ClipboardItem& item = items_[static_cast<std::size_t>(index)];
+    const bool missing = isMissingOnDisk(item);
+    Built& built = built_[item.id];
+    if (built.cell && (built.cell->item() != item || built.missing != missing)) {
+        dropCell(built.cell);
+        built.cell = nullptr;
     }
-    stack_->addStretch(1);
-    // Cells that left the list come into view afresh when they return.
-    for (auto it = reported_.begin(); it != reported_.end();)
-        it = shown.count(*it) ? std::next(it) : reported_.erase(it);
-    stack_->activate();
-    // The scroll range follows the new content now, not on the next turn.
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(this, &request);
-    verticalScrollBar()->setValue(vertical);
-    horizontalScrollBar()->setValue(horizontal);
+    const bool fresh = !built.cell;
+    if (fresh) {
+        built.cell = makeCell(index);
+        built.missing = missing;
+    }
+    SidePanelCell* c = built.cell;
+    // A cell already in its place stays: moving it would lay the whole list out again.
+    if (stack_->indexOf(c) != index) {
+        stack_->removeWidget(c);
+        stack_->insertWidget(index, c, 0,
+                             form_ == SidePanelCellForm::row ? Qt::Alignment() : Qt::AlignVCenter);
+    }
+    if (!fresh) {
+        c->setFlags(flagsFor(index, item));
+        c->refreshTime();
+    }
+    // Shown now, so that the layout measures it before the scroll offset is restored.
+    c->show();
+    return fresh;
+}
+
+bool SidePanelList::buildUpTo(int count) {
+    count = std::min(count, static_cast<int>(items_.size()));
+    bool built = false;
+    for (int i = builtCount_; i < count; ++i)
+        built = place(i) || built;
+    builtCount_ = std::max(builtCount_, count);
+    return built;
+}
+
+void SidePanelList::buildNearView() {
+    // Before the list is laid out on screen nothing is near the view: the cells wait.
+    if (!isVisible()) {
+        reportVisibleCells();
+        return;
+    }
+    const bool row = form_ == SidePanelCellForm::row;
+    const int reach = row ? verticalScrollBar()->value() + 2 * viewport()->height()
+                          : horizontalScrollBar()->value() + 2 * viewport()->width();
+    const auto end = [this, row] {
+        const SidePanelCell* last = cell(builtCount_ - 1);
+        return !last ? 0 : row ? last->geometry().bottom() : last->geometry().right();
+    };
+    while (builtCount_ < static_cast<int>(items_.size()) && end() < reach) {
+        buildUpTo(builtCount_ + buildBatch);
+        settleLayout();
+    }
     reportVisibleCells();
 }
 
+void SidePanelList::settleLayout() {
+    // The scroll range follows the new content now, not on the next turn.
+    stack_->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+}
+
 void SidePanelList::scrollToSelection(int index) {
+    if (index < 0 || index >= static_cast<int>(items_.size()))
+        return;
+    // The cells up to the selected one, and a few past it, so that it can be centred.
+    buildUpTo(index + 1 + buildBatch);
+    settleLayout();
     SidePanelCell* target = cell(index);
     if (!target)
         return;
-    content_->layout()->activate();
     const QRect frame = target->geometry();
     if (form_ == SidePanelCellForm::row)
         verticalScrollBar()->setValue(frame.center().y() - viewport()->height() / 2);
     else
         horizontalScrollBar()->setValue(frame.center().x() - viewport()->width() / 2);
+    buildNearView();
 }
 
 void SidePanelList::reportVisibleCells() {
     // Before the list is laid out on screen no cell is in view.
     if (!isVisible())
         return;
-    stack_->activate();
     // A cell comes into view when it is near the visible area: within one more screenful.
     const QRect visible(-content_->pos(), viewport()->size());
     const QRect near = form_ == SidePanelCellForm::row ? visible.adjusted(0, 0, 0, visible.height())
                                                        : visible.adjusted(0, 0, visible.width(), 0);
-    for (int i = 0; i < cellCount(); ++i) {
-        SidePanelCell* c = cells_[static_cast<std::size_t>(i)];
+    for (int i = 0; i < builtCount_; ++i) {
+        SidePanelCell* c = cell(i);
         const std::string key = c->item().id.toString();
         if (reported_.count(key) || c->geometry().isEmpty() || !near.intersects(c->geometry()))
             continue;
@@ -197,12 +281,15 @@ void SidePanelList::reportVisibleCells() {
 
 void SidePanelList::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    reportVisibleCells();
+    // The cells take new heights at the new width before the area near the view is measured.
+    if (isVisible())
+        settleLayout();
+    buildNearView();
 }
 
 void SidePanelList::scrollContentsBy(int dx, int dy) {
     QScrollArea::scrollContentsBy(dx, dy);
-    reportVisibleCells();
+    buildNearView();
 }
 
 } // namespace tandle

@@ -5,6 +5,7 @@
 
 #include <QScrollArea>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -15,10 +16,12 @@ namespace tandle {
 class SidePanelModel;
 
 // The dock's list area: a vertical list of rows (left and right edges) or a horizontal strip of
-// 190 × 105 cards (bottom edge), newest first. Cells follow items, not positions: they are
-// rebuilt only when the shown items change and otherwise just take new flags. The selected cell
-// is scrolled to the centre whenever the selection moves; a cell coming into view asks the model
-// for older rows; hover, click and the hover buttons go to the model.
+// 190 × 105 cards (bottom edge), newest first. Cells are built lazily, as far as one screenful
+// past the visible part, and kept by item: a change of the history adds, moves or drops cells
+// and builds afresh only a cell whose item changed; the others just take new flags. A cell is
+// never destroyed while it may be handling an event of its own (it goes on the next turn). The
+// selected cell is scrolled to the centre whenever the selection moves; a cell coming into view
+// asks the model for older rows; hover, click and the hover buttons go to the model.
 class SidePanelList : public QScrollArea {
     Q_OBJECT
 public:
@@ -35,7 +38,9 @@ public:
     void scrollToSelection(int index);
 
     SidePanelCellForm form() const { return form_; }
-    int cellCount() const { return static_cast<int>(cells_.size()); }
+    // The cells built so far, from the top: never more than the shown items.
+    int cellCount() const { return builtCount_; }
+    // The cell of the shown item at `index`; null when it is not built (yet).
     SidePanelCell* cell(int index) const;
 
 protected:
@@ -43,9 +48,25 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void rebuild(const std::vector<ClipboardItem>& items);
-    std::vector<bool> missingOnDisk(const std::vector<ClipboardItem>& items) const;
+    struct Built {
+        SidePanelCell* cell = nullptr;
+        bool missing = false; // built with its missing-file badge
+    };
+
+    void arrangeForm();
+    void dropAllCells();
+    void dropCell(SidePanelCell* cell);
+    bool isMissingOnDisk(const ClipboardItem& item) const;
     SidePanelCellFlags flagsFor(int index, const ClipboardItem& item) const;
+    SidePanelCell* makeCell(int index);
+    // Puts the cell of the item at `index` in its place, built afresh when its item or its
+    // missing-file state changed; true when it was built.
+    bool place(int index);
+    // True when a cell was built.
+    bool buildUpTo(int count);
+    // Builds cells until they reach a screenful past the visible part.
+    void buildNearView();
+    void settleLayout();
     void reportVisibleCells();
 
     SidePanelModel& model_;
@@ -53,13 +74,14 @@ private:
     SidePanelCellForm form_ = SidePanelCellForm::row;
     QWidget* content_ = nullptr;
     QBoxLayout* stack_ = nullptr;
-    std::vector<SidePanelCell*> cells_;
     std::vector<ClipboardItem> items_;
-    std::vector<bool> missing_; // whether each cell was built with its missing-file badge
+    std::map<Uuid, Built> built_;
+    int builtCount_ = 0; // cells 0 ..< builtCount_ are built and placed
+    bool arranged_ = false;
     QString theme_;
     QString paletteKey_; // the colours the cells were built in
     bool showTimestamps_ = true;
-    std::set<std::string> reported_; // cells that came into view since the last rebuild
+    std::set<std::string> reported_; // cells that came into view and are still listed
 };
 
 } // namespace tandle

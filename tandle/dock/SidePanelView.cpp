@@ -81,7 +81,7 @@ SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices servic
     changed_ = model_.changed.connect([this](const SidePanelState& before) {
         sync();
         // The list follows the selection, not changes of the list under it.
-        if (before.selectedIndex != model_.state().selectedIndex)
+        if (before.selectedIndex != model_.state().selectedIndex && isVisible())
             list_->scrollToSelection(model_.state().selectedIndex);
     });
     // The store announces a change before it is complete; draw on the next turn.
@@ -194,6 +194,11 @@ void SidePanelView::arrange(bool bottom) {
 
 void SidePanelView::sync() {
     syncPending_ = false;
+    // Hidden, nothing is drawn: after the first sync (which fills the regions) the showing
+    // syncs once for whatever changed meanwhile.
+    if (!isVisible() && synced_)
+        return;
+    synced_ = true;
     const SidePanelState& s = model_.state();
     arrange(model_.isBottomEdge());
     const bool tags = s.selectedCategory == ItemCategory::tags;
@@ -224,7 +229,7 @@ void SidePanelView::setGripHandle(QWidget* handle) {
 }
 
 void SidePanelView::scheduleSync() {
-    if (syncPending_)
+    if (syncPending_ || !isVisible())
         return;
     syncPending_ = true;
     QTimer::singleShot(0, this, [this] {

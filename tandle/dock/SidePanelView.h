@@ -50,7 +50,8 @@ public:
 
     // Puts the shell's drag area into the grip, under the capsule.
     void setGripHandle(QWidget* handle);
-    // Redraws from the model and the store now (it is otherwise done on the next turn).
+    // Redraws from the model and the store now (it is otherwise done on the next turn). Hidden,
+    // only the first time: the showing redraws.
     void sync();
     // Times read in whole minutes; the tick keeps them within half a minute of the truth.
     static constexpr double refreshTickSeconds = 30;
@@ -88,6 +89,7 @@ private:
     bool bottom_ = false;
     bool arranged_ = false;
     bool syncPending_ = false;
+    bool synced_ = false;
     RepeatingTimer refreshTick_;
     Connection changed_;
     Connection storeChanged_;

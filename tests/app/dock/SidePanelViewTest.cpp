@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -203,18 +204,94 @@ private slots:
         QCOMPARE(list.verticalScrollBar()->value(), scrolled);
     }
 
-    // Rows far from the visible area ask nothing; scrolling to the end brings the last rows
-    // into view, and each of them asks for an older page once.
+    // Cells are built only near the visible part; scrolling towards the end builds the others,
+    // and each of the last five rows asks for an older page once as it comes into view.
     void scrollingTowardsTheEndAsksForOlderRows() {
         ViewFixture f("RQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba");
         SidePanelList& list = f.view->list();
-        QCOMPARE(list.cellCount(), 44);
+        QVERIFY2(list.cellCount() < 44, qPrintable(QString::number(list.cellCount())));
+        QVERIFY(list.cell(list.cellCount() - 1)->geometry().bottom() >=
+                2 * list.viewport()->height());
         QCOMPARE(f.executor.pendingMain(), std::size_t(0));
+        for (int i = 0; i < 44 && list.cellCount() < 44; ++i)
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QCOMPARE(list.cellCount(), 44);
         QCOMPARE(f.executor.pendingMain(), std::size_t(5));
         f.executor.runMain();
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() - 1);
         QCOMPARE(f.executor.pendingMain(), std::size_t(0));
+    }
+
+    // A new copy adds its cell; the cells of the items still listed stay the same widgets and
+    // only take their new place. A changed item gets a new cell, alone.
+    void aHistoryChangeKeepsTheOtherCells() {
+        ViewFixture f;
+        SidePanelList& list = f.view->list();
+        const QPointer<SidePanelCell> newest = list.cell(0);
+        const QPointer<SidePanelCell> oldest = list.cell(4);
+        f.clock.advance(1);
+        f.store.addText("newest", std::nullopt, std::nullopt);
+        f.executor.drain();
+        f.view->sync();
+        QCOMPARE(list.cell(0)->item().text, std::optional<std::string>("newest"));
+        QVERIFY(newest && oldest);
+        QCOMPARE(list.cell(1), newest.data());
+        QCOMPARE(list.cell(5), oldest.data());
+        QCOMPARE(newest->flags().positionNumber, 2);
+        QVERIFY(list.cell(1)->geometry().top() > list.cell(0)->geometry().bottom());
+
+        const QPointer<SidePanelCell> starred = list.cell(2);
+        f.store.toggleFavorite(starred->item());
+        f.executor.drain();
+        f.view->sync();
+        QVERIFY(list.cell(2)->item().isFavorite);
+        QVERIFY(list.cell(2) != starred.data());
+        QCOMPARE(list.cell(1), newest.data());
+        QCOMPARE(list.cell(5), oldest.data());
+    }
+
+    // Hidden, the dock builds nothing for the copies that come; its showing brings them in.
+    void aHiddenDockWaitsForItsShowing() {
+        ViewFixture f;
+        SidePanelList& list = f.view->list();
+        const QPointer<SidePanelCell> newest = list.cell(0);
+        f.view->hide();
+        f.clock.advance(1);
+        f.store.addText("while hidden", std::nullopt, std::nullopt);
+        f.executor.drain();
+        QCoreApplication::processEvents();
+        QCOMPARE(list.cell(0), newest.data());
+        QCOMPARE(list.cellCount(), 5);
+        f.view->show();
+        QCOMPARE(list.cell(0)->item().text, std::optional<std::string>("while hidden"));
+        QCOMPARE(list.cell(1), newest.data());
+    }
+
+    // The pointer leaves a row whose item went meanwhile: the hover's redraw drops that row
+    // while Qt is still sending the leave and the next row's enter. The row goes on a later
+    // turn and the row entered is the same widget throughout.
+    void aRowLeftAfterItsItemWentOutlivesTheEvent() {
+        ViewFixture f;
+        SidePanelList& list = f.view->list();
+        const QPointer<SidePanelCell> second = list.cell(1);
+        const QPointer<SidePanelCell> third = list.cell(2);
+        // Through the window, as the window system moves the pointer: Qt sends the leave and
+        // enter events, then goes on with the row it left.
+        const auto moveInto = [&f](QWidget* cell) {
+            QTest::mouseMove(f.view->windowHandle(), cell->mapTo(f.view.get(), QPoint(40, 12)));
+        };
+        moveInto(second);
+        QCOMPARE(f.state().hoveredID, std::optional<Uuid>(second->item().id));
+        f.store.deleteItem(second->item());
+        f.executor.drain(); // the dock redraws on the next turn, not yet
+        moveInto(third);
+        QVERIFY(third);
+        QCOMPARE(f.state().hoveredID, std::optional<Uuid>(third->item().id));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
+        QCOMPARE(list.cell(1), third.data());
+        QCOMPARE(list.cell(1)->item().text, std::optional<std::string>("note c"));
     }
 
     // A click on a row selects and pastes it; in selection mode it stages it.
