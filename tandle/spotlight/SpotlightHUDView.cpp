@@ -265,6 +265,11 @@ QWidget* SpotlightHUDView::buildSplit() {
 }
 
 void SpotlightHUDView::sync() {
+    // Hidden, nothing is drawn (copies keep coming while the panel is away): after the first
+    // sync (which fills the regions) the showing syncs once for whatever changed meanwhile.
+    if (!isVisible() && synced_)
+        return;
+    synced_ = true;
     const SpotlightHUDState& s = model_.state();
     const QString query = QString::fromStdString(s.searchQuery);
     if (searchField_->text() != query)

@@ -110,6 +110,7 @@ private:
     QToolButton* clear_ = nullptr;
     QToolButton* settings_ = nullptr;
     QString headerIconKey_;
+    bool synced_ = false;
     SpotlightCategoryChips* categoryRow_ = nullptr;
     SpotlightTagRow* tagChips_ = nullptr;
     SpotlightMultiSelectionPane* multiPane_ = nullptr;

@@ -118,6 +118,20 @@ private slots:
         QCOMPARE(p.f.state().selectedIndex, 0);
     }
 
+    // Put away, the panel draws nothing for the changes of the history meanwhile; showing it
+    // again draws them at once.
+    void aHiddenPanelDrawsTheChangesWhenShown() {
+        ShownPanel p;
+        p.key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::multiSelection);
+        p.panel.orderOut();
+        p.f.store.deleteItem(p.f.row('b'));
+        p.settle();
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::multiSelection);
+        p.panel.makeKeyAndOrderFront();
+        QCOMPARE(p.view->shownRightPane(), layout::RightPane::preview);
+    }
+
     void typingFiltersAndTheArrowsMove() {
         ShownPanel p;
         p.type(QStringLiteral("note d"));
