@@ -52,6 +52,9 @@ void AsyncThumbnailView::showEvent(QShowEvent* event) {
 
 void AsyncThumbnailView::hideEvent(QHideEvent* event) {
     cancelLoad();
+    // Off screen the cache alone holds the picture, so that its trims free the pixels; the
+    // showing takes it back from there (or loads it again once the cache let it go).
+    image_ = QImage();
     QWidget::hideEvent(event);
 }
 

@@ -14,7 +14,7 @@ class ThumbnailCache;
 
 // Shows the thumbnail of an image file in a list row without ever decoding on the main thread:
 // the cached thumbnail at once when there is one, else a quiet placeholder until a background
-// load hands the thumbnail back.
+// load hands the thumbnail back. Hidden, it lets go of the picture (the cache keeps it).
 class AsyncThumbnailView final : public QWidget {
 public:
     static constexpr qreal placeholderRadius = 4.0;

@@ -104,6 +104,27 @@ private slots:
         QCOMPARE(colourOf(f.thumbnails.cached(f.red)), QColor(Qt::red));
     }
 
+    // Hidden, a view holds no picture of its own, so the cache's trim frees the pixels; shown
+    // again it takes the cached picture at once, or loads it anew once the cache let it go.
+    void hiddenViewLetsGoOfItsPicture() {
+        AsyncThumbnailViewFixture f;
+        auto view = f.view(f.red);
+        view->show();
+        f.executor.drain();
+        QCOMPARE(colourOf(view->image()), QColor(Qt::red));
+        view->hide();
+        QVERIFY(view->image().isNull());
+        view->show();
+        QCOMPARE(colourOf(view->image()), QColor(Qt::red));
+        QVERIFY(!view->isLoading());
+        view->hide();
+        f.thumbnails.cache().removeAllObjects();
+        view->show();
+        QVERIFY(view->isLoading());
+        f.executor.drain();
+        QCOMPARE(colourOf(view->image()), QColor(Qt::red));
+    }
+
     void viewDestroyedBeforeItsLoadEndsIsLeftAlone() {
         AsyncThumbnailViewFixture f;
         auto view = f.view(f.red);
