@@ -8,6 +8,7 @@
 #include "tandle/shell/SecondStart.h"
 #include "tandle/shell/SingleInstance.h"
 #include "tandle/shell/SummonTrace.h"
+#include "tandle/system/MemoryCoordinator.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    tandle::MemoryCoordinator::tuneAllocator();
     QApplication app(argc, argv);
     tandle::SummonTrace::installIfRequested(&app);
     // The pictures live in the static app library, so they must be registered by hand.

@@ -4,9 +4,18 @@
 #include "tandle/system/AppIconCache.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QPixmapCache>
+
 #include <malloc.h>
 
 namespace tandle {
+
+namespace {
+
+constexpr int largeBlockBytes = 256 * 1024;
+constexpr int heapCount = 2;
+
+} // namespace
 
 MemoryCoordinator::MemoryCoordinator(Executor& executor, MemoryPressureSource& pressure,
                                      Caches caches)
@@ -19,6 +28,19 @@ MemoryCoordinator::~MemoryCoordinator() {
 
 void MemoryCoordinator::defaultReleaseFreeMemory() {
     ::malloc_trim(0);
+}
+
+void MemoryCoordinator::tuneAllocator() {
+#ifdef __GLIBC__
+    // By default the threshold for a block of its own rises to the size of each such block
+    // freed, up to 32 MiB: after one 4K picture, every later one is carved from a heap, whose
+    // freed top stays resident below twice that size. A fixed threshold keeps the large blocks
+    // apart and the heaps' trim at its small default.
+    ::mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+    // One heap per thread that ever allocated (up to eight per core) each keep their own free
+    // pages; a pool thread decoding a picture rarely allocates small blocks enough to contend.
+    ::mallopt(M_ARENA_MAX, heapCount);
+#endif
 }
 
 void MemoryCoordinator::startMonitoring() {
@@ -66,6 +88,9 @@ void MemoryCoordinator::trimCaches(bool aggressive, const std::string& reason) {
     caches_.appIcons.removeAllIcons();
     if (caches_.trimLinkPreviews)
         caches_.trimLinkPreviews();
+    // Drawn symbols, icons and style pieces, drawn again when next needed.
+    if (aggressive)
+        QPixmapCache::clear();
     releaseFreeMemory();
 }
 

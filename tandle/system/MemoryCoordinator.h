@@ -55,6 +55,10 @@ public:
     double idleDelay = defaultIdleDelay;
 
     static void defaultReleaseFreeMemory();
+    // Once, before any thread starts: large blocks (copied pictures, their decoded pixels,
+    // files read whole) get pages of their own from the system and give them back when freed,
+    // and background threads share a few heaps instead of keeping one each.
+    static void tuneAllocator();
 
 private:
     Executor& executor_;

@@ -9,6 +9,8 @@
 #include "tests/support/FakeMemoryPressure.h"
 #include "tests/support/FakeWorkspace.h"
 
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QtTest>
 
 #include <memory>
@@ -144,6 +146,19 @@ private slots:
         QCOMPARE(f.releases, 1);
     }
 
+    // The idle trim lets go of the drawn pixmaps (symbols, icons, style pieces) too; a warning
+    // keeps them.
+    void idleTrimEmptiesThePixmapCache() {
+        MemoryCoordinatorFixture f;
+        QPixmapCache::insert(QStringLiteral("symbol"), QPixmap(8, 8));
+        QPixmap found;
+        f.coordinator->trimCaches(false, "OS warning memory pressure");
+        QVERIFY(QPixmapCache::find(QStringLiteral("symbol"), &found));
+        f.coordinator->scheduleIdleTrim();
+        f.executor.advance(MemoryCoordinator::defaultIdleDelay);
+        QVERIFY(!QPixmapCache::find(QStringLiteral("symbol"), &found));
+    }
+
     void pendingIdleTrimOfADestroyedCoordinatorDoesNothing() {
         MemoryCoordinatorFixture f;
         f.coordinator->scheduleIdleTrim();
@@ -170,5 +185,5 @@ private slots:
     }
 };
 
-TANDLE_QTEST_GUILESS_MAIN(MemoryCoordinatorTest);
+TANDLE_QTEST_MAIN(MemoryCoordinatorTest);
 #include "MemoryCoordinatorTest.moc"
