@@ -445,6 +445,10 @@ void soak(benchmark::State& state) {
             state.SetIterationTime(minuteNow() * 60);
             continue; // the only iteration: it ends the run
         }
+        // The idle trim counts from the last time the panels were put away: a panel the last
+        // round left up is put away now.
+        if (const auto frame = session.shownFrame(); frame && session.isMapped(frame->window))
+            session.pressUntilHidden();
         const std::int64_t beforeTrim = sample("before-trim");
         // The idle trim comes three minutes after the panels were last put away.
         const bool trimmed =

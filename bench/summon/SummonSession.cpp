@@ -166,6 +166,12 @@ bool SummonSession::nextUnmapped(int timeoutMs) {
     return nextRootEvent(UnmapNotify, timeoutMs).has_value();
 }
 
+bool SummonSession::isMapped(Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 void SummonSession::pressKey(KeySym key, unsigned modifiers) {
     const std::pair<unsigned, KeySym> held[] = {
         {control, XK_Control_L}, {shift, XK_Shift_L}, {alt, XK_Alt_L}};

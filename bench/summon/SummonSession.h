@@ -59,6 +59,8 @@ public:
     std::optional<Frame> nextMapped(int timeoutMs);
     // Waits for the next top-level window to unmap; true when one did.
     bool nextUnmapped(int timeoutMs);
+    // Whether the window is on screen.
+    bool isMapped(Window window);
 
     // Keyboard and pointer as a user's, through XTest.
     enum Modifier : unsigned { control = 1, shift = 2, alt = 4 };
