@@ -81,12 +81,18 @@ std::optional<std::int64_t> SummonSession::launchUntilReady() {
 }
 
 void SummonSession::pressHotkey() {
-    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
-    const KeyCode b = XKeysymToKeycode(display_, XK_b);
-    XTestFakeKeyEvent(display_, control, True, CurrentTime);
-    XTestFakeKeyEvent(display_, b, True, CurrentTime);
-    XTestFakeKeyEvent(display_, b, False, CurrentTime);
-    XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    pressKey(XK_b, true);
+}
+
+void SummonSession::pressKey(unsigned long keysym, bool control) {
+    const KeyCode modifier = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode key = XKeysymToKeycode(display_, keysym);
+    if (control)
+        XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
     XFlush(display_);
 }
 
@@ -94,8 +100,10 @@ std::optional<SummonSession::Shown> SummonSession::pressUntilShown() {
     drainEvents();
     const std::int64_t pressed = monotonicNanoseconds();
     pressHotkey();
-    if (!nextRootEvent(MapNotify, 10000))
+    const auto mapped = nextRootEvent(MapNotify, 10000);
+    if (!mapped)
         return std::nullopt;
+    shown_ = mapped->xmap.window;
     Shown shown{monotonicNanoseconds() - pressed, 0};
     while (auto line = readLine(10000)) {
         if (line->rfind("painted ", 0) != 0)

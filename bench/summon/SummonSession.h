@@ -46,6 +46,10 @@ public:
     std::optional<Framed> pressUntilFramed();
     // Presses the hot key again and waits for the panel's UnmapNotify.
     bool pressUntilHidden();
+    // The window whose MapNotify pressUntilShown saw last.
+    Window shownWindow() const { return shown_; }
+    // Presses and releases one key (an X keysym), with Ctrl held when asked.
+    void pressKey(unsigned long keysym, bool control = false);
     // Context switches of each of the program's threads so far, by thread id (each is a wake-up
     // or a preemption).
     std::map<int, std::int64_t> contextSwitches() const;
@@ -70,6 +74,7 @@ private:
     pid_t pid_ = -1;
     int err_ = -1;
     std::string buffer_;
+    Window shown_ = 0;
 };
 
 } // namespace tandle::bench
