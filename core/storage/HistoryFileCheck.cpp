@@ -232,7 +232,7 @@ Salvage salvage(sqlite3* db) {
             while ((result = statement.step()) == SQLITE_ROW) {
                 last = statement.int64Value(15);
                 progressed = true;
-                if (auto item = itemRow::decode(statement, false))
+                if (auto item = itemRow::decode(statement))
                     found.items.push_back(std::move(*item));
             }
             if (result == SQLITE_DONE)
