@@ -47,6 +47,10 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
         return items.get()[*index];
     if (auto* held = pending_.record(id))
         return *held;
+    // A large text comes as a page lists it, its beginning: the complete one is read apart,
+    // and off the main thread (withFullText).
+    if (database_.storedTextBytes(id).value_or(0) >= largeTextBytes)
+        return database_.fetchListed(id);
     return database_.fetch(id);
 }
 
