@@ -174,8 +174,8 @@ void spotlightSteps(benchmark::State& state) {
         longest = std::max(longest, step("preview_open_ms", XK_space, false, 3000));
         longest = std::max(longest, step("preview_close_ms", XK_space, false, 2000));
         for (char c : query)
-            longest = std::max(longest, step("search_key_ms", static_cast<unsigned long>(c),
-                                             false, 1500));
+            longest = std::max(longest,
+                               step("search_key_ms", static_cast<unsigned long>(c), false, 1500));
         for (std::size_t i = 0; i < query.size(); ++i)
             longest = std::max(longest, step("erase_key_ms", XK_BackSpace, false, 1500));
         if (!session.pressUntilHidden()) {
@@ -191,7 +191,8 @@ void spotlightSteps(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(startPeak)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(startPeak)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 BENCHMARK(spotlightSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -13,8 +13,8 @@ MainThreadProbe::MainThreadProbe() {
         return;
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     ping_ = XInternAtom(display_, "_NET_WM_PING", False);
-    // The answer goes to the root window, to those who watch its substructure.
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    // The answer is sent to the root window for those who watch its structure.
+    XSelectInput(display_, DefaultRootWindow(display_), StructureNotifyMask);
 }
 
 MainThreadProbe::~MainThreadProbe() {
