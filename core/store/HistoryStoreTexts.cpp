@@ -2,6 +2,7 @@
 // and the whole text read in the background, at once or a piece at a time.
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/StoredTextReader.h"
 #include "core/support/Executor.h"
 
 namespace tandle {
@@ -45,15 +46,16 @@ HistoryStore::largeFullText(const ClipboardItem& item) {
         return std::nullopt;
     auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
     std::shared_future<std::optional<std::string>> text = promise->get_future().share();
-    executor_.runInBackground(TaskPriority::userInitiated, [this, promise, pass = gate_.pass(),
-                                                            id = item.id, listed = item.text] {
-        std::optional<std::string> full;
-        if (!pass.enter([&] { full = database_.fetchFullText(id); }))
-            full.reset();
-        else if (!full)
-            full = listed;
-        promise->set_value(std::move(full));
-    });
+    executor_.runInBackground(
+        TaskPriority::userInitiated, [this, promise, pass = gate_.pass(), id = item.id,
+                                      file = database_.fileURL(), listed = item.text] {
+            std::optional<std::string> full = readStoredTextApart(file, id);
+            if (!full && !pass.enter([&] { full = database_.fetchFullText(id); })) {
+                promise->set_value(std::nullopt); // the store is gone
+                return;
+            }
+            promise->set_value(full ? std::move(full) : listed);
+        });
     return text;
 }
 
@@ -112,11 +114,26 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
     const bool inMemory = !item.isTextTruncated || pending_.record(item.id);
     executor_.runInBackground(
         TaskPriority::utility,
-        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id, inMemory,
-         whole = std::move(whole), part = std::move(part), done = std::move(done)]() mutable {
+        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
+         file = database_.fileURL(), inMemory, whole = std::move(whole), part = std::move(part),
+         done = std::move(done)]() mutable {
             bool complete = false;
             if (inMemory) {
                 complete = whole && part(*whole);
+            } else if (StoredTextReader reader(file, id); reader.isOpen()) {
+                // On a connection of its own: the store's stays free, and each piece costs its
+                // own bytes.
+                while (true) {
+                    std::optional<std::string> piece = reader.next(scanPieceBytes);
+                    if (!piece)
+                        break;
+                    if (piece->empty()) {
+                        complete = true;
+                        break;
+                    }
+                    if (!part(*piece))
+                        break;
+                }
             } else {
                 // The database's queue is taken for one piece at a time; a text whose size
                 // changes meanwhile was rewritten, and what was handed over is of no use.

@@ -1,5 +1,6 @@
 #include "tests/core/storage/HistoryFixture.h"
 
+#include "core/storage/StoredTextReader.h"
 #include "core/support/Unicode.h"
 
 #include <gmock/gmock.h>
@@ -93,4 +94,32 @@ TEST_F(HistoryDatabaseTest, TextPiecesJoinIntoTheStoredText) {
         EXPECT_EQ(joined, text) << size;
     }
     EXPECT_EQ(db->readTextPiece(Uuid::generate(), 0, 10), std::nullopt);
+}
+
+// A text read apart, a piece at a time, is the text as stored when the reading began, whatever
+// the program's own connection writes meanwhile.
+TEST_F(HistoryDatabaseTest, StoredTextReaderReadsOneVersionOfTheTextApart) {
+    const std::string text = times("line \u0434\u043E\u043C\n", 20'000);
+    const auto item = textItem(text, 1);
+    db->insert(item);
+    StoredTextReader reader(file, item.id);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.storedBytes(), static_cast<std::int64_t>(text.size()));
+    std::string joined = *reader.next(1000);
+    ASSERT_TRUE(db->updateText(item.id, "rewritten"));
+    while (true) {
+        const auto piece = reader.next(4093);
+        ASSERT_TRUE(piece);
+        if (piece->empty())
+            break;
+        joined += *piece;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(db->fetchFullText(item.id), "rewritten");
+
+    EXPECT_FALSE(StoredTextReader(file, Uuid::generate()).isOpen());
+    const auto image = imageItem("i.png", 10, 2);
+    db->insert(image);
+    EXPECT_FALSE(StoredTextReader(file, image.id).isOpen());
+    EXPECT_EQ(readStoredTextApart(file, item.id), "rewritten");
 }
