@@ -75,8 +75,12 @@ const std::filesystem::path& pristineHome(History history) {
         log.sourceBundleID = "org.gnome.Terminal";
         log.sourceAppName = "Terminal";
         db.insert(log);
-        if (history == History::textsAndIndexedLog)
+        if (history == History::textsAndIndexedLog) {
+            // A search finds the log listed and too large to index at once: the build owed.
+            db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "request", std::nullopt,
+                         std::nullopt);
             bench::buildIndex(db);
+        }
     }
     db.close();
     // The launch is timed from fork(), whose cost grows with this process's memory.
