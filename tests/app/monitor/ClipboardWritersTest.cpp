@@ -95,8 +95,13 @@ private slots:
         f.text(large);
         f.text("small");
         const auto reopened = f.reopenStore();
-        const ClipboardItem listedLarge = reopened->items.get()[1];
-        const ClipboardItem small = reopened->items.get()[0];
+        // Copied within the same second, the two may list in either order.
+        const std::vector<ClipboardItem>& listed = reopened->items.get();
+        QCOMPARE(listed.size(), std::size_t(2));
+        const bool largeFirst = listed[0].isTextTruncated;
+        const ClipboardItem listedLarge = listed[largeFirst ? 0 : 1];
+        const ClipboardItem small = listed[largeFirst ? 1 : 0];
+        QCOMPARE(small.text, std::optional<std::string>("small"));
         QVERIFY(listedLarge.isTextTruncated);
         f.monitor->copyItem(listedLarge, *reopened);
         f.monitor->copyItems({small}, *reopened, PasteDelimiter::newline, false);
