@@ -24,39 +24,6 @@ using namespace tandle;
 
 namespace {
 
-// The process's resident set now, or its peak since resetPeakMemory, in MB.
-double residentMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::stod(line.substr(prefix.size())) / 1024.0;
-    return 0;
-}
-
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// A log of about `bytes` bytes: timestamped lines of a few services, ids and durations.
-std::string logText(std::size_t bytes) {
-    static const char* const levels[] = {"INFO", "DEBUG", "WARN", "ERROR"};
-    static const char* const services[] = {"gateway", "auth", "billing", "search", "mailer"};
-    std::mt19937 random(5);
-    std::string text;
-    text.reserve(bytes + 200);
-    for (long line = 0; text.size() < bytes; ++line) {
-        text += "2024-03-" + std::to_string(1 + line / 100'000 % 28) +
-                " 12:" + std::to_string(10 + line / 1000 % 50) + ":" +
-                std::to_string(10 + line % 50) + " " + levels[random() % 4] + " [" +
-                services[random() % 5] + "-" + std::to_string(random() % 16) + "] request " +
-                std::to_string(random()) + " handled in " + std::to_string(random() % 900) +
-                " ms\n";
-    }
-    return text;
-}
-
 // A history of a few thousand items whose last copy, a 50 MB log, was written but not indexed
 // yet when the program quit (cleanly): the folder as the next start finds it.
 const std::filesystem::path& historyWithLargeListedText() {
@@ -83,7 +50,7 @@ const std::filesystem::path& historyWithLargeListedText() {
                  std::nullopt);
     ClipboardItem log;
     log.id = Uuid::generate();
-    log.text = logText(50'000'000);
+    log.text = bench::logText(50'000'000);
     log.createdAt = Date{1'700'000'000.0};
     db.insert(log);
     db.close();
@@ -106,13 +73,13 @@ void openWithLargeListedText(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         copyHistory(pristine, copy);
-        const double before = residentMB("VmRSS");
-        resetPeakMemory();
+        const double before = bench::residentMB("VmRSS");
+        bench::resetPeakMemory();
         state.ResumeTiming();
         SQLiteHistoryDatabase db(copy / "history.sqlite3");
         (void)db.open();
         state.PauseTiming();
-        peakMB = std::max(peakMB, residentMB("VmHWM") - before);
+        peakMB = std::max(peakMB, bench::residentMB("VmHWM") - before);
         indexReady = db.hasSearchIndex();
         db.close();
         state.ResumeTiming();

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,37 @@ std::vector<std::string> vocabulary() {
         words.push_back(word);
     }
     return words;
+}
+
+double residentMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size())) / 1024.0;
+    return 0;
+}
+
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::string logText(std::size_t bytes) {
+    static const char* const levels[] = {"INFO", "DEBUG", "WARN", "ERROR"};
+    static const char* const services[] = {"gateway", "auth", "billing", "search", "mailer"};
+    std::mt19937 random(5);
+    std::string text;
+    text.reserve(bytes + 200);
+    for (long line = 0; text.size() < bytes; ++line) {
+        text += "2024-03-" + std::to_string(1 + line / 100'000 % 28) +
+                " 12:" + std::to_string(10 + line / 1000 % 50) + ":" +
+                std::to_string(10 + line % 50) + " " + levels[random() % 4] + " [" +
+                services[random() % 5] + "-" + std::to_string(random() % 16) + "] request " +
+                std::to_string(random()) + " handled in " + std::to_string(random() % 900) +
+                " ms\n";
+    }
+    return text;
 }
 
 std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random) {

@@ -16,6 +16,14 @@ std::vector<std::string> vocabulary();
 // "Дом", one in ten thousand "quartz" and another "№5", every other one of the oldest 50,000 "ü".
 std::string itemText(int i, const std::vector<std::string>& words, std::mt19937& random);
 
+// This process's resident set now ("VmRSS"), or its peak since resetPeakMemory ("VmHWM"), in
+// MB.
+double residentMB(const char* field);
+void resetPeakMemory();
+
+// A log of about `bytes` bytes: timestamped lines of a few services, ids and durations.
+std::string logText(std::size_t bytes);
+
 // Row i of a search history: mostly texts (itemText, one in a hundred about 700 characters); one
 // in ten a file and one in ten an image with recognised text; one in twenty a favourite, one in
 // twenty-five tagged "Work", each from one of seven applications.

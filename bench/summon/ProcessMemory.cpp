@@ -107,4 +107,12 @@ int processesMapping(const char* library, pid_t self) {
     return count;
 }
 
+std::int64_t ProcessMemory::peakResident(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return 0;
+}
+
 } // namespace tandle::bench

@@ -25,6 +25,8 @@ struct ProcessMemory {
     std::int64_t anonymous = 0;
 
     static ProcessMemory of(pid_t pid);
+    // The largest resident set the process has had so far (VmHWM), in KiB; 0 when unknown.
+    static std::int64_t peakResident(pid_t pid);
 };
 
 // How many processes other than `self` map a file whose path contains `library` (for instance

@@ -81,13 +81,7 @@ std::optional<std::int64_t> SummonSession::launchUntilReady() {
 }
 
 void SummonSession::pressHotkey() {
-    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
-    const KeyCode b = XKeysymToKeycode(display_, XK_b);
-    XTestFakeKeyEvent(display_, control, True, CurrentTime);
-    XTestFakeKeyEvent(display_, b, True, CurrentTime);
-    XTestFakeKeyEvent(display_, b, False, CurrentTime);
-    XTestFakeKeyEvent(display_, control, False, CurrentTime);
-    XFlush(display_);
+    pressKey(XK_b, control);
 }
 
 std::optional<SummonSession::Shown> SummonSession::pressUntilShown() {

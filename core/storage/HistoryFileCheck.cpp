@@ -285,7 +285,7 @@ Salvage salvage(sqlite3* db) {
             while ((result = statement.step()) == SQLITE_ROW) {
                 const std::int64_t rowid = statement.int64Value(15);
                 progressed = true;
-                if (auto item = itemRow::decode(statement, false))
+                if (auto item = itemRow::decode(statement))
                     found.items.push_back(std::move(*item));
                 if (rowid == std::numeric_limits<std::int64_t>::max()) {
                     result = SQLITE_DONE;

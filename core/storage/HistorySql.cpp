@@ -44,9 +44,9 @@ const char* const itemColumns =
     "i.is_favorite, i.image_pixel_size, i.folder_id";
 
 const char* const pageColumns =
-    "i.id, i.kind, SUBSTR(i.text, 1, 501), NULL, i.image_filename, i.file_path, i.file_name, "
-    "i.file_size,\ni.created_at, i.source_bundle_id, i.source_app_name, i.original_path, "
-    "i.is_favorite, i.image_pixel_size, i.folder_id,\nLENGTH(CAST(i.text AS BLOB))";
+    "i.id, i.kind, NULL, NULL, i.image_filename, i.file_path, i.file_name, i.file_size,\n"
+    "i.created_at, i.source_bundle_id, i.source_app_name, i.original_path, i.is_favorite, "
+    "i.image_pixel_size, i.folder_id,\ntypeof(i.text), i.rowid";
 
 const char* const insertItem =
     "INSERT OR REPLACE INTO items (\n    id, kind, text, ocr_text, image_filename, file_path, "

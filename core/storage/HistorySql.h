@@ -29,8 +29,9 @@ extern const char* const fetchTextCondition;
 
 // The 15 columns of `items` in schema order, as read by decodeItem.
 extern const char* const itemColumns;
-// The same for a page: the text cut to 501 characters, no OCR text, and the stored text's byte
-// length as a 16th column, so a cut text is always known to be cut.
+// The same for a page, without the text and the OCR text: no SQL function can read part of a
+// value without copying all of it. Two more columns name the text's type (typeof, which reads
+// no value) and the row's rowid, through which TextHeadReader reads what the page shows.
 extern const char* const pageColumns;
 
 extern const char* const insertItem;

@@ -6,8 +6,6 @@ namespace tandle::itemRow {
 
 namespace {
 
-constexpr std::size_t pageCharacters = 500;
-
 // Column positions of the item column list.
 enum Column {
     idColumn,
@@ -25,34 +23,22 @@ enum Column {
     isFavoriteColumn,
     imagePixelSizeColumn,
     folderIDColumn,
-    storedTextBytesColumn, // page columns only
+    // Page columns only: what the text column holds (typeof) and the row's rowid.
+    textTypeColumn,
+    rowidColumn,
 };
 
 } // namespace
 
-PageText pageText(std::string cut, std::int64_t storedBytes) {
-    const bool cutBySql = storedBytes > static_cast<std::int64_t>(cut.size());
-    const std::size_t clusters = unicode::graphemeCountUpTo(cut, pageCharacters + 1);
-    std::size_t keep = std::min(clusters, pageCharacters);
-    // SQL may have cut inside the last cluster (a letter without its accent): leave it out.
-    if (cutBySql && clusters <= pageCharacters && keep > 0)
-        --keep;
-    if (keep < clusters)
-        cut.resize(unicode::graphemePrefixLength(cut, keep));
-    return {std::move(cut), cutBySql || keep < clusters};
-}
-
 ClipboardItem pageCopy(ClipboardItem item) {
     if (!item.text || item.isTextTruncated || item.text->size() <= pageCharacters)
         return item;
-    // The first 501 code points, as SUBSTR(text, 1, 501) gives them to a page read.
-    std::size_t offset = 0;
-    for (std::size_t n = 0; n <= pageCharacters && offset < item.text->size(); ++n)
-        unicode::nextCodePoint(*item.text, offset);
-    const auto stored = static_cast<std::int64_t>(item.text->size());
-    auto page = pageText(item.text->substr(0, offset), stored);
-    item.text = std::move(page.text);
-    item.isTextTruncated = page.isTruncated;
+    const std::string& text = *item.text;
+    // Read as a page reads a stored text, so the window holds what the next page would.
+    auto head = firstCharacters(pageCharacters, static_cast<std::int64_t>(text.size()),
+                                [&text](std::size_t n) { return text.substr(0, n); });
+    item.text = std::move(head->text);
+    item.isTextTruncated = head->isCut;
     return item;
 }
 
@@ -84,7 +70,7 @@ void bind(Statement& statement, const ClipboardItem& item) {
         statement.bindNull(15);
 }
 
-std::optional<ClipboardItem> decode(const Statement& row, bool pageColumns) {
+std::optional<ClipboardItem> decode(const Statement& row, TextHeadReader* heads) {
     const auto idText = row.text(idColumn);
     const auto id = idText ? Uuid::parse(*idText) : std::nullopt;
     if (!id)
@@ -97,11 +83,13 @@ std::optional<ClipboardItem> decode(const Statement& row, bool pageColumns) {
     ClipboardItem item;
     item.id = *id;
     item.kind = *kind;
-    item.text = row.text(textColumn);
-    if (pageColumns && item.text) {
-        auto page = pageText(std::move(*item.text), row.int64Value(storedTextBytesColumn));
-        item.text = std::move(page.text);
-        item.isTextTruncated = page.isTruncated;
+    if (!heads) {
+        item.text = row.text(textColumn);
+    } else if (row.text(textTypeColumn) != "null") {
+        if (auto head = heads->read(row.int64Value(rowidColumn), pageCharacters)) {
+            item.text = std::move(head->text);
+            item.isTextTruncated = head->isCut;
+        }
     }
     item.ocrText = row.text(ocrTextColumn);
     item.imageFilename = row.text(imageFilenameColumn);

@@ -42,8 +42,10 @@ bool comesBefore(const ClipboardItem& item, const historySql::RowKey& key, bool 
 
 class Search {
 public:
-    Search(const PrepareStatement& prepare, const PageRequest& request, PageReach reach)
-        : prepare_(prepare), r_(request), budget_(reach == PageReach::withinBudget) {}
+    Search(const PrepareStatement& prepare, TextHeadReader& heads, const PageRequest& request,
+           PageReach reach)
+        : prepare_(prepare), heads_(heads), r_(request), budget_(reach == PageReach::withinBudget) {
+    }
 
     PageAttempt run(bool indexUsable);
 
@@ -80,6 +82,7 @@ private:
     PageAttempt finish(std::vector<ClipboardItem> items);
 
     const PrepareStatement& prepare_;
+    TextHeadReader& heads_;
     const PageRequest& r_;
     const bool budget_;
     searchIndex::RowSet heavy_; // long rows left out within the budget
@@ -110,7 +113,7 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
     if (query.excludedPosition > 0)
         statement.bindPointer(query.excludedPosition, &heavy_, searchIndex::rowSetType);
     while (statement.step() == SQLITE_ROW)
-        if (auto item = itemRow::decode(statement, true))
+        if (auto item = itemRow::decode(statement, &heads_))
             items.push_back(std::move(*item));
     if (query.ascending)
         std::reverse(items.begin(), items.end());
@@ -330,11 +333,11 @@ PageRequest PageRequest::make(std::int64_t limit, const std::optional<std::strin
             olderThan ? std::nullopt : newerThan};
 }
 
-PageAttempt searchPage(const PrepareStatement& prepare, const PageRequest& request,
-                       bool indexUsable, PageReach reach) {
+PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
+                       const PageRequest& request, bool indexUsable, PageReach reach) {
     if (request.limit < 1)
         return {};
-    return Search(prepare, request, reach).run(indexUsable);
+    return Search(prepare, heads, request, reach).run(indexUsable);
 }
 
 } // namespace tandle

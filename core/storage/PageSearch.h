@@ -3,6 +3,7 @@
 #include "core/model/ClipboardItem.h"
 #include "core/model/ItemCategory.h"
 #include "core/storage/Statement.h"
+#include "core/storage/TextHead.h"
 #include "core/support/Uuid.h"
 
 #include <cstdint>
@@ -55,7 +56,8 @@ using PrepareStatement = std::function<Statement(const std::string& sql)>;
 
 // `indexUsable`: the search index holds every row as it is now (nothing listed) and describes
 // the file's rows; otherwise a search compares every row, which only PageReach::whole does.
-PageAttempt searchPage(const PrepareStatement& prepare, const PageRequest& request,
-                       bool indexUsable, PageReach reach);
+// `heads` reads of each listed text what a page shows, on the same connection.
+PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
+                       const PageRequest& request, bool indexUsable, PageReach reach);
 
 } // namespace tandle

@@ -16,6 +16,7 @@
 #include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
 #include "core/storage/StorageFault.h"
+#include "core/storage/TextHead.h"
 #include "core/support/Date.h"
 #include "core/support/Uuid.h"
 
@@ -160,6 +161,11 @@ public:
     std::shared_ptr<SearchReader> searchReader() const;
     std::vector<ClipboardItem> fetchAll();
     std::optional<ClipboardItem> fetch(const Uuid& id);
+    // Changes whenever another connection (another program, a task of ours apart) has committed
+    // a change to the file since it was last asked; 0 without a file.
+    std::int64_t outsideVersion();
+    // The item as a page lists it: its text cut to 500 characters, no OCR text.
+    std::optional<ClipboardItem> fetchListed(const Uuid& id);
     // Whether a row with this id is stored (read by its key, nothing decoded).
     bool contains(const Uuid& id);
     std::optional<ClipboardItem> fetchText(std::string_view text);
@@ -167,6 +173,19 @@ public:
     std::vector<ClipboardItem> fetchFiles(); // every file row
     std::vector<ClipboardItem> fetchImages(std::int64_t byteCount);
     std::optional<std::string> fetchFullText(const Uuid& id);
+    // The first `characters` characters of the item's stored text, read without the rest of it;
+    // nothing when the row is gone or has no text.
+    std::optional<TextHead> fetchTextHead(const Uuid& id, std::size_t characters);
+    // The stored text's size in bytes, read without the text; nothing as for fetchTextHead.
+    std::optional<std::int64_t> storedTextBytes(const Uuid& id);
+    // At most `bytes` bytes of the item's stored text from byte `offset` (a piece may end inside
+    // a character), with the stored text's size; nothing as for fetchTextHead. A large text read
+    // a piece at a time leaves the queue to other operations in between.
+    struct TextPiece {
+        std::string bytes;
+        std::int64_t storedBytes = 0;
+    };
+    std::optional<TextPiece> readTextPiece(const Uuid& id, std::int64_t offset, std::size_t bytes);
 
     // Writing items.
     bool insert(const ClipboardItem& item);
@@ -267,6 +286,7 @@ private:
     std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings);
     std::vector<std::string> queryTexts(const std::string& sql,
                                         const std::vector<Binding>& bindings);
+    std::optional<std::int64_t> rowidOf(const Uuid& id);
 
     std::filesystem::path fileURL_;
     sqlite3* db_ = nullptr;

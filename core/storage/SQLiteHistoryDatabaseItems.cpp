@@ -5,6 +5,7 @@
 #include "core/storage/ItemRow.h"
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
+#include "core/storage/TextHead.h"
 
 #include <sqlite3.h>
 
@@ -37,8 +38,9 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::queryItems(const std::string& 
     if (!statement)
         return items;
     statement.bindAll(bindings);
+    TextHeadReader heads(db_, *statements_);
     while (statement.step() == SQLITE_ROW)
-        if (auto item = itemRow::decode(statement, cut))
+        if (auto item = itemRow::decode(statement, cut ? &heads : nullptr))
             items.push_back(std::move(*item));
     return items;
 }
@@ -77,8 +79,9 @@ PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, 
     const bool indexUsable = !folded.empty() &&
                              (searchIndex::canNarrow(folded) || searchIndex::termsEnd(folded)) &&
                              searchIndexIsCurrent();
-    return searchPage([this](const std::string& sql) { return prepare(sql); }, request, indexUsable,
-                      reach);
+    TextHeadReader heads(db_, *statements_);
+    return searchPage([this](const std::string& sql) { return prepare(sql); }, heads, request,
+                      indexUsable, reach);
 }
 
 bool SQLiteHistoryDatabase::hasSearchIndex() const {
@@ -97,6 +100,22 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetch(const Uuid& id) {
     return queryItem(selectItems(" FROM items i WHERE i.id = ? LIMIT 1;"), id.toString());
 }
 
+std::int64_t SQLiteHistoryDatabase::outsideVersion() {
+    std::lock_guard lock(queue_);
+    auto statement = prepare("PRAGMA data_version;");
+    return statement && statement.step() == SQLITE_ROW ? statement.int64Value(0) : 0;
+}
+
+std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchListed(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    auto items = queryItems(std::string("SELECT ") + historySql::pageColumns +
+                                " FROM items i WHERE i.id = ? LIMIT 1;",
+                            {id.toString()}, true);
+    if (items.empty())
+        return std::nullopt;
+    return std::move(items.front());
+}
+
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text) {
     std::lock_guard lock(queue_);
     // Bound in place: the text compared may be tens of megabytes.
@@ -106,7 +125,7 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
     statement.bindTextInPlace(1, text);
     if (statement.step() != SQLITE_ROW)
         return std::nullopt;
-    return itemRow::decode(statement, false);
+    return itemRow::decode(statement);
 }
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath) {
@@ -138,6 +157,51 @@ std::optional<std::string> SQLiteHistoryDatabase::fetchFullText(const Uuid& id) 
     if (statement.step() != SQLITE_ROW)
         return std::nullopt;
     return statement.text(0);
+}
+
+std::optional<std::int64_t> SQLiteHistoryDatabase::rowidOf(const Uuid& id) {
+    auto statement = prepare("SELECT rowid FROM items WHERE id = ? LIMIT 1;");
+    if (!statement)
+        return std::nullopt;
+    statement.bindText(1, id.toString());
+    if (statement.step() != SQLITE_ROW)
+        return std::nullopt;
+    return statement.int64Value(0);
+}
+
+std::optional<TextHead> SQLiteHistoryDatabase::fetchTextHead(const Uuid& id,
+                                                             std::size_t characters) {
+    std::lock_guard lock(queue_);
+    const auto rowid = rowidOf(id);
+    if (!rowid)
+        return std::nullopt;
+    TextHeadReader heads(db_, *statements_);
+    return heads.read(*rowid, characters);
+}
+
+std::optional<std::int64_t> SQLiteHistoryDatabase::storedTextBytes(const Uuid& id) {
+    std::lock_guard lock(queue_);
+    const auto rowid = rowidOf(id);
+    if (!rowid)
+        return std::nullopt;
+    TextHeadReader heads(db_, *statements_);
+    return heads.storedBytes(*rowid);
+}
+
+std::optional<SQLiteHistoryDatabase::TextPiece>
+SQLiteHistoryDatabase::readTextPiece(const Uuid& id, std::int64_t offset, std::size_t bytes) {
+    std::lock_guard lock(queue_);
+    const auto rowid = rowidOf(id);
+    if (!rowid)
+        return std::nullopt;
+    TextHeadReader reader(db_, *statements_);
+    const auto stored = reader.storedBytes(*rowid);
+    if (!stored)
+        return std::nullopt;
+    auto piece = reader.readBytes(*rowid, offset, bytes);
+    if (!piece)
+        return std::nullopt;
+    return TextPiece{std::move(*piece), *stored};
 }
 
 bool SQLiteHistoryDatabase::insert(const ClipboardItem& item) {

@@ -2,6 +2,7 @@
 
 #include "core/storage/SearchIndex.h"
 #include "core/storage/Statement.h"
+#include "core/storage/TextHead.h"
 
 #include <sqlite3.h>
 
@@ -53,7 +54,8 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             auto listed = prepare("SELECT 1 FROM items_search_pending LIMIT 1;");
             usable = listed && listed.step() == SQLITE_DONE;
         }
-        page = searchPage(prepare, request, usable, PageReach::whole).items;
+        TextHeadReader heads(db, *statements_);
+        page = searchPage(prepare, heads, request, usable, PageReach::whole).items;
         sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
     }
     std::lock_guard lock(state_);

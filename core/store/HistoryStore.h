@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -252,9 +253,47 @@ public:
     // `done` runs on the main queue, never before this returns, and not once the store is gone.
     void loadFullText(const ClipboardItem& item,
                       std::function<void(std::optional<std::string>)> done);
+    // A complete text of at least this size is never read whole on the main thread.
+    static constexpr std::int64_t largeTextBytes = 256 * 1024;
+    // Whether `item` is cut to its beginning and its stored text is large: a size read from
+    // the row, not the text (HistoryStoreTexts.cpp).
+    bool fullTextIsLarge(const ClipboardItem& item);
+    // fullText, holding the main thread only for a text that is not large: `done` runs during
+    // the call, else on the main queue once loadFullText has read it.
+    void withFullText(const ClipboardItem& item,
+                      std::function<void(std::optional<std::string>)> done);
+    // For a large text (fullTextIsLarge), its complete text read in the background into a future
+    // that whoever waits for it may wait on any thread (the listed beginning when the row is
+    // gone; nothing when the store goes first); for any other, nothing: fullText reads it now.
+    std::optional<std::shared_future<std::optional<std::string>>>
+    largeFullText(const ClipboardItem& item);
+    // The first `characters` characters of the item's complete text, and whether it holds
+    // more, reading no more of the stored text than they take; the item's own text when the
+    // database has no row for it.
+    std::optional<TextHead> textHead(const ClipboardItem& item, std::size_t characters);
+    // textHead read in the background; `done` as for loadFullText.
+    void loadTextHead(const ClipboardItem& item, std::size_t characters,
+                      std::function<void(std::optional<TextHead>)> done);
+    // Hands the item's complete text to `part`, in order, a piece at a time (a piece may end
+    // inside a character), on a background thread, without holding the whole text in memory or
+    // the database between pieces; `part` stops the reading by returning false. Then `done` on
+    // the main queue (not once the store is gone): true when every piece was handed over, false
+    // when the text could not be read or changed meanwhile.
+    void scanFullText(const ClipboardItem& item, std::function<bool(std::string_view)> part,
+                      std::function<void(bool)> done);
+    static constexpr std::size_t scanPieceBytes = 1024 * 1024;
+    // The stored text's size in bytes, read without the text; nothing without a stored row.
+    std::optional<std::int64_t> storedTextBytes(const ClipboardItem& item) {
+        return database_.storedTextBytes(item.id);
+    }
+    // Changes whenever another program, or a task of the store's own apart, has written to the
+    // history file: a text may then differ from what was read of it, though no record did.
+    std::int64_t outsideVersion() { return database_.outsideVersion(); }
     const std::vector<CustomTag>& tags() const { return folders.get(); }
 
 private:
+    // Whether the complete text of `current` is `text`, read only when their sizes are equal.
+    bool storedTextEquals(const ClipboardItem& current, const std::string& text);
     // The four values a bump may give a record anew; an absent one keeps the record's own.
     struct Renewal {
         std::optional<std::string> sourceBundleID;

@@ -1,5 +1,6 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/ItemRow.h"
 #include "core/support/Unicode.h"
 
 #include <algorithm>
@@ -32,12 +33,15 @@ void HistoryStore::updateText(const ClipboardItem& target, const std::string& te
     auto current = item(target.id);
     if (!current || current->kind != ItemKind::text)
         return;
-    if (current->text && fullText(*current) == text)
+    if (current->text && storedTextEquals(*current, text))
         return;
     if (auto index = windowIndex(target.id)) {
         items.mutate([i = *index, &text](auto& list) {
             list[i].text = text;
             list[i].isTextTruncated = false;
+            // A large text is held once, by the database: the window keeps its beginning.
+            if (text.size() >= static_cast<std::size_t>(largeTextBytes))
+                list[i] = itemRow::pageCopy(std::move(list[i]));
         });
     }
     writeItem(

@@ -1,5 +1,6 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/StoredTextReader.h"
 #include "core/support/Executor.h"
 
 #include <algorithm>
@@ -152,6 +153,10 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
         return items.get()[*index];
     if (auto* held = pending_.record(id))
         return *held;
+    // A large text comes as a page lists it, its beginning: the complete one is read apart,
+    // and off the main thread (withFullText).
+    if (database_.storedTextBytes(id).value_or(0) >= largeTextBytes)
+        return database_.fetchListed(id);
     return database_.fetch(id);
 }
 
@@ -188,20 +193,21 @@ void HistoryStore::loadFullText(const ClipboardItem& item,
         });
         return;
     }
-    executor_.runInBackground(TaskPriority::userInitiated, [this, alive, executor = &executor_,
-                                                            pass = gate_.pass(), id = item.id,
-                                                            listed = item.text,
-                                                            done = std::move(done)]() mutable {
-        std::optional<std::string> text;
-        if (!pass.enter([&] { text = database_.fetchFullText(id); }))
-            return;
-        // The database gives nothing for a row deleted meanwhile: the listed text stands.
-        executor->postMain([alive, text = text ? std::move(text) : std::move(listed),
-                            done = std::move(done)]() mutable {
-            if (!alive.expired())
-                done(std::move(text));
+    executor_.runInBackground(
+        TaskPriority::userInitiated,
+        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
+         file = database_.fileURL(), listed = item.text, done = std::move(done)]() mutable {
+            // On a connection of its own, so the store's stays free meanwhile.
+            std::optional<std::string> text = readStoredTextApart(file, id);
+            if (!text && !pass.enter([&] { text = database_.fetchFullText(id); }))
+                return;
+            // The database gives nothing for a row deleted meanwhile: the listed text stands.
+            executor->postMain([alive, text = text ? std::move(text) : std::move(listed),
+                                done = std::move(done)]() mutable {
+                if (!alive.expired())
+                    done(std::move(text));
+            });
         });
-    });
 }
 
 } // namespace tandle

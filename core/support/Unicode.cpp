@@ -149,6 +149,43 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, graphemePrefixLength(text, count)));
 }
 
+std::size_t finishedLength(std::string_view text) {
+    std::size_t start = text.size();
+    std::size_t continuations = 0;
+    while (start > 0 && continuations < 3 &&
+           (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++continuations;
+    }
+    if (start == 0)
+        return text.size();
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > continuations + 1 ? start - 1 : text.size();
+}
+
+void GraphemeCounter::add(std::string_view part) {
+    last_.append(part);
+    // Boundaries depend on what comes before them only within one character: counting again
+    // from the start of the last character gives what counting the whole text would.
+    const std::string_view finished(last_.data(), finishedLength(last_));
+    std::size_t clusters = 0, start = 0, end = 0;
+    forEachBoundary(finished, [&](std::size_t boundary) {
+        ++clusters;
+        start = end;
+        end = boundary;
+        return true;
+    });
+    if (clusters > 1) {
+        count_ += clusters - 1;
+        last_.erase(0, start);
+    }
+}
+
+std::size_t GraphemeCounter::finish() const {
+    return count_ + graphemeCount(last_);
+}
+
 std::size_t codePointCount(std::string_view text) {
     std::size_t n = 0, i = 0;
     while (i < text.size()) {

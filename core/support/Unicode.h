@@ -19,6 +19,22 @@ std::size_t graphemeCountUpTo(std::string_view text, std::size_t limit);
 std::size_t graphemePrefixLength(std::string_view text, std::size_t count);
 std::string graphemePrefix(std::string_view text, std::size_t count);
 
+// The length of `text` without an unfinished UTF-8 sequence at its end (a text cut anywhere).
+std::size_t finishedLength(std::string_view text);
+
+// Counts the characters of a text handed over in parts that may end anywhere, inside a
+// character or a code point too: finish() gives graphemeCount of the parts joined. Holds only
+// the last character met so far.
+class GraphemeCounter {
+public:
+    void add(std::string_view part);
+    std::size_t finish() const;
+
+private:
+    std::string last_; // the last character so far, maybe unfinished
+    std::size_t count_ = 0;
+};
+
 // Number of Unicode code points, as SQLite's length() and substr() count them.
 std::size_t codePointCount(std::string_view text);
 

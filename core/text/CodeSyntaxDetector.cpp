@@ -90,8 +90,11 @@ DetectedSyntax detectSyntax(std::string_view text) {
 }
 
 std::int64_t estimatedTokenCount(std::string_view text) {
-    const auto characters = static_cast<std::int64_t>(unicode::graphemeCount(text));
-    if (characters == 0)
+    return estimatedTokenCount(static_cast<std::int64_t>(unicode::graphemeCount(text)));
+}
+
+std::int64_t estimatedTokenCount(std::int64_t characters) {
+    if (characters <= 0)
         return 0;
     return std::max<std::int64_t>(1, (characters + 3) / 4);
 }

@@ -14,5 +14,7 @@ DetectedSyntax detectSyntax(std::string_view text);
 
 // A rough language-model token count: characters / 4 rounded up, at least 1; 0 when empty.
 std::int64_t estimatedTokenCount(std::string_view text);
+// The same for a text of `characters` characters, counted already.
+std::int64_t estimatedTokenCount(std::int64_t characters);
 
 } // namespace tandle::CodeSyntaxDetector

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/Unicode.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +25,25 @@ struct TextStatistics {
 
     // The first `limit` characters and true when the text is longer; else the text and false.
     static std::pair<std::string, bool> previewSnippet(std::string_view text, std::int64_t limit);
+};
+
+// TextStatistics::compute of a text handed over in parts (each may end anywhere), so that a huge
+// text is counted without being held whole: only its first maxPreviewCharacters characters,
+// where words are counted, are kept.
+class TextStatisticsCounter {
+public:
+    explicit TextStatisticsCounter(std::int64_t maxPreviewCharacters)
+        : maxPreviewCharacters_(maxPreviewCharacters) {}
+    void add(std::string_view part);
+    TextStatistics finish() const;
+
+private:
+    std::int64_t maxPreviewCharacters_;
+    unicode::GraphemeCounter characters_;
+    std::int64_t lineFeeds_ = 0;
+    bool empty_ = true;
+    std::string scanned_; // the text's beginning, until it holds more than the bound
+    bool scannedPastBound_ = false;
 };
 
 } // namespace tandle

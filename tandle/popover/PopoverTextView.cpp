@@ -46,6 +46,15 @@ void DraggableTextView::paintEvent(QPaintEvent*) {
 }
 
 std::optional<DragPayload> DraggableTextView::makeDrag() {
+    if (largeText && !text_.isEmpty())
+        if (auto late = largeText()) {
+            DragPayload payload;
+            payload.mimeData = lateTextMimeData(std::move(*late), text_);
+            payload.image =
+                TextDragSource::makeDragImage(text_.left(500), palette(), devicePixelRatioF());
+            payload.frame = TextDragSource::cardSize;
+            return payload;
+        }
     const QString payloadText = fullText ? *fullText : text_;
     if (payloadText.isEmpty())
         return std::nullopt;
@@ -75,6 +84,7 @@ ScrollableTextView::ScrollableTextView(const Contents& contents, QWidget* parent
 void ScrollableTextView::update(const Contents& contents) {
     view_->setText(contents.text);
     view_->fullText = contents.fullText ? contents.fullText : std::optional<QString>(contents.text);
+    view_->largeText = contents.largeText;
     if (view_->font() != contents.font)
         view_->setFont(contents.font);
     view_->onClick = contents.onClick;

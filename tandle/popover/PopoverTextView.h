@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <optional>
+#include <string>
 
 namespace tandle {
 
@@ -21,6 +23,9 @@ public:
     const QString& text() const { return text_; }
     // What a drag carries; absent means the shown text.
     std::optional<QString> fullText;
+    // A large text's complete form, read off the main thread from the start of a drag; when it
+    // gives a read, the drag carries that instead of fullText.
+    std::function<std::optional<std::shared_future<std::optional<std::string>>>()> largeText;
 
     std::optional<DragPayload> makeDrag() override;
     bool hasHeightForWidth() const override { return true; }
@@ -40,6 +45,7 @@ public:
     struct Contents {
         QString text;
         std::optional<QString> fullText;
+        std::function<std::optional<std::shared_future<std::optional<std::string>>>()> largeText;
         QFont font;
         std::function<void(Qt::KeyboardModifiers)> onClick;
         std::function<void()> onDragBegan;

@@ -258,12 +258,19 @@ QWidget* makeExpandedText(const ClipboardItem& item, const RowPresentation& row,
         line->addWidget(swatch, 0, Qt::AlignTop);
     }
     HistoryRowActions* actions = &env.actions;
-    const std::string full =
-        actions->store().fullText(item).value_or(item.text.value_or(std::string()));
+    HistoryStore& store = actions->store();
     ScrollableTextView::Contents contents;
-    contents.fullText = QString::fromStdString(full);
-    contents.text =
-        QString::fromStdString(unicode::graphemePrefix(full, expandedPreviewCharacters));
+    if (store.fullTextIsLarge(item)) {
+        // The row shows a beginning; the whole text is read off the main thread, for a drag.
+        const auto head = store.textHead(item, expandedPreviewCharacters);
+        contents.text = QString::fromStdString(head ? head->text : item.text.value_or(""));
+        contents.largeText = [&store, item] { return store.largeFullText(item); };
+    } else {
+        const std::string full = store.fullText(item).value_or(item.text.value_or(std::string()));
+        contents.fullText = QString::fromStdString(full);
+        contents.text =
+            QString::fromStdString(unicode::graphemePrefix(full, expandedPreviewCharacters));
+    }
     contents.font = RowFonts::body();
     contents.onClick = [actions, item](Qt::KeyboardModifiers mods) {
         actions->handleRowClick(item, mods & Qt::ControlModifier, mods & Qt::ShiftModifier);
@@ -299,6 +306,7 @@ QWidget* makeRowPreview(const ClipboardItem& item, const RowPresentation& row, R
             drag->text = QString::fromStdString(*item.text);
             drag->item = item;
             drag->store = [&store](const ClipboardItem& i) { return store.fullText(i); };
+            drag->largeStore = [&store](const ClipboardItem& i) { return store.largeFullText(i); };
             preview->setOverlay(drag);
         }
         return preview;

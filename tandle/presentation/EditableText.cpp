@@ -4,20 +4,38 @@
 
 namespace tandle {
 
-std::optional<ClipboardItem> editableText(HistoryStore& store, const ClipboardItem& item) {
-    if (item.kind != ItemKind::text || !item.text)
-        return std::nullopt;
-    if (!item.isTextTruncated)
-        return item;
-    // The store answers with the stored beginning itself when the database gives nothing; the
-    // complete text of a cut record is always longer than that beginning.
-    std::optional<std::string> full = store.fullText(item);
+namespace {
+
+// The cut record with its complete text; none when the store answered with the stored
+// beginning itself (the database gave nothing): a complete text is always longer than that.
+std::optional<ClipboardItem> completed(const ClipboardItem& item, std::optional<std::string> full) {
     if (!full || *full == *item.text)
         return std::nullopt;
     ClipboardItem complete = item;
     complete.text = std::move(full);
     complete.isTextTruncated = false;
     return complete;
+}
+
+} // namespace
+
+std::optional<ClipboardItem> editableText(HistoryStore& store, const ClipboardItem& item) {
+    if (item.kind != ItemKind::text || !item.text)
+        return std::nullopt;
+    if (!item.isTextTruncated)
+        return item;
+    return completed(item, store.fullText(item));
+}
+
+void withEditableText(HistoryStore& store, const ClipboardItem& item,
+                      std::function<void(std::optional<ClipboardItem>)> done) {
+    if (item.kind != ItemKind::text || !item.text || !store.fullTextIsLarge(item)) {
+        done(editableText(store, item));
+        return;
+    }
+    store.loadFullText(item, [item, done = std::move(done)](std::optional<std::string> full) {
+        done(completed(item, std::move(full)));
+    });
 }
 
 } // namespace tandle

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tandle {
@@ -15,6 +16,11 @@ class HistoryStore;
 // nothing safe to edit: writing back an edit of the beginning would replace the complete stored
 // text by it. None then, and for items that are no text or have none.
 std::optional<ClipboardItem> editableText(HistoryStore& store, const ClipboardItem& item);
+// The same without holding the main thread for a large text (HistoryStore::fullTextIsLarge):
+// `done` runs during the call, else on the main queue once the text is read in the background,
+// and not at all once the store is gone. A caller that may go first guards its own lifetime.
+void withEditableText(HistoryStore& store, const ClipboardItem& item,
+                      std::function<void(std::optional<ClipboardItem>)> done);
 
 // What the presentations, the preview and the text editor say when they refuse for that reason.
 inline const QString fullTextUnavailableMessage =

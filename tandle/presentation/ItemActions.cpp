@@ -18,8 +18,23 @@ ItemActions::ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& 
     : store_(store), defaults_(defaults), executor_(executor), services_(std::move(services)) {}
 
 void ItemActions::choose(const ClipboardItem& item) {
-    services_.writer.copyItem(item, std::nullopt, true);
-    services_.panels.hidePanelsAndPaste();
+    const std::uint64_t choice = ++choices_;
+    if (!store_.fullTextIsLarge(item)) {
+        services_.writer.copyItem(item, std::nullopt, true);
+        services_.panels.hidePanelsAndPaste();
+        return;
+    }
+    // The paste follows the write: a large text is read in the background before both.
+    std::weak_ptr<char> alive = alive_;
+    store_.loadFullText(item, [this, alive, choice, item](std::optional<std::string> text) {
+        if (alive.expired() || choice != choices_)
+            return;
+        ClipboardItem complete = item;
+        complete.text = std::move(text);
+        complete.isTextTruncated = false;
+        services_.writer.copyItem(complete, std::nullopt, true);
+        services_.panels.hidePanelsAndPaste();
+    });
 }
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {
@@ -51,25 +66,51 @@ void ItemActions::togglePreview(const ClipboardItem& item, PreviewCopyAction onC
 void ItemActions::editText(const ClipboardItem& item) {
     if (item.kind != ItemKind::text || !item.text)
         return;
-    const std::optional<ClipboardItem> editable = editableText(store_, item);
-    if (!editable) {
-        services_.panels.showToast(fullTextUnavailableMessage, refusalToastSeconds);
-        return;
-    }
-    services_.windows.showForEditing(
-        *editable, [this, item](const std::string& text) { store_.updateText(item, text); });
+    std::weak_ptr<char> alive = alive_;
+    withEditableText(store_, item, [this, alive, item](std::optional<ClipboardItem> editable) {
+        if (alive.expired())
+            return;
+        if (!editable) {
+            services_.panels.showToast(fullTextUnavailableMessage, refusalToastSeconds);
+            return;
+        }
+        services_.windows.showForEditing(
+            *editable, [this, item](const std::string& text) { store_.updateText(item, text); });
+    });
 }
 
 void ItemActions::rewriteText(const ClipboardItem& item, const Rewrite& rewrite) {
     if (item.kind != ItemKind::text || !item.text)
         return;
-    const std::optional<ClipboardItem> editable = editableText(store_, item);
-    if (!editable) {
-        services_.panels.showToast(fullTextUnavailableMessage, refusalToastSeconds);
-        return;
-    }
-    if (const std::optional<std::string> result = rewrite(*editable->text))
-        store_.updateText(item, *result);
+    const bool large = store_.fullTextIsLarge(item);
+    std::weak_ptr<char> alive = alive_;
+    withEditableText(
+        store_, item, [this, alive, item, rewrite, large](std::optional<ClipboardItem> editable) {
+            if (alive.expired())
+                return;
+            if (!editable) {
+                services_.panels.showToast(fullTextUnavailableMessage, refusalToastSeconds);
+                return;
+            }
+            if (!large) {
+                if (const std::optional<std::string> result = rewrite(*editable->text))
+                    store_.updateText(item, *result);
+                return;
+            }
+            // A rewrite of a large text takes as long as its reading: off the main thread too.
+            Executor* executor = &executor_;
+            executor->runInBackground(
+                TaskPriority::userInitiated,
+                [this, executor, alive, item, rewrite, text = std::move(*editable->text)] {
+                    std::optional<std::string> result = rewrite(text);
+                    if (!result)
+                        return;
+                    executor->postMain([this, alive, item, result = std::move(*result)] {
+                        if (!alive.expired())
+                            store_.updateText(item, result);
+                    });
+                });
+        });
 }
 
 void ItemActions::annotateImage(const ClipboardItem& item, bool hidePanels) {

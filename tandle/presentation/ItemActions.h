@@ -3,8 +3,10 @@
 #include "tandle/presentation/Dialogs.h"
 #include "tandle/presentation/ItemServices.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +37,8 @@ public:
     ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor, Services services);
 
     // Copies the item with its toast, hides the panels giving the focus back, and pastes once
-    // the previous application has the keyboard again.
+    // the previous application has the keyboard again. A large text is read off the main thread
+    // first; a later choice drops a choice still waiting for its text.
     void choose(const ClipboardItem& item);
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
@@ -45,10 +48,11 @@ public:
     void togglePreview(const ClipboardItem& item, PreviewCopyAction onCopy = {},
                        QWidget* anchor = nullptr);
     // A text item in the preview's edit mode, with its complete text; refused with a toast when
-    // that text cannot be read.
+    // that text cannot be read. A large text is read off the main thread first.
     void editText(const ClipboardItem& item);
     // Rewrites a text item's complete stored text (no toast, nothing copied); refused with a
-    // toast when that text cannot be read. A rewrite giving none changes nothing.
+    // toast when that text cannot be read. A rewrite giving none changes nothing. A large text
+    // is read, and rewritten, off the main thread.
     using Rewrite = std::function<std::optional<std::string>(std::string_view)>;
     void rewriteText(const ClipboardItem& item, const Rewrite& rewrite);
     // An image item in the annotation editor, the panels hidden once the picture is loaded
@@ -75,6 +79,9 @@ private:
     UserDefaults& defaults_;
     Executor& executor_;
     Services services_;
+    std::uint64_t choices_ = 0;
+    // Held weakly by answers that come after a read in the background.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace tandle

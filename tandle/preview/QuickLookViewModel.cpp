@@ -50,20 +50,33 @@ void QuickLookViewModel::loadItem(const std::optional<ClipboardItem>& newItem,
         leaveEditMode();
     if (copyAction)
         onCopy = std::move(copyAction);
-    std::optional<ClipboardItem> shown = newItem;
-    if (newItem && newItem->isTextTruncated) {
-        // Unreadable, it stays cut: the view counts the beginning and editing refuses it.
-        if (std::optional<ClipboardItem> complete = editableText(store_, *newItem))
-            shown = std::move(complete);
-    }
-    item.set(std::move(shown));
     imageURL.set(imageLocation);
+    present(newItem);
     if (zoomed_.get())
         setZoomedToActualSize(false);
     else
         loadImage();
     isForceShowingAllText.set(false);
     recomputeStats();
+}
+
+void QuickLookViewModel::present(std::optional<ClipboardItem> shown) {
+    ++textRequest_;
+    countCancelled_->store(true);
+    countCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    holdsBeginning_ = false;
+    if (shown && shown->isTextTruncated) {
+        if (store_.fullTextIsLarge(*shown)) {
+            // What the view shows of it, read without the rest.
+            if (const std::optional<TextHead> head = store_.textHead(*shown, maxPreviewCharacters))
+                shown->text = head->text;
+            holdsBeginning_ = true;
+        } else if (std::optional<ClipboardItem> complete = editableText(store_, *shown)) {
+            // Unreadable, it stays cut: the view counts the beginning and editing refuses it.
+            shown = std::move(complete);
+        }
+    }
+    item.set(std::move(shown));
 }
 
 void QuickLookViewModel::loadImage() {
@@ -124,6 +137,10 @@ void QuickLookViewModel::setZoomedToActualSize(bool zoomed) {
 
 void QuickLookViewModel::recomputeStats() {
     const std::optional<ClipboardItem>& shown = item.get();
+    if (shown && shown->kind == ItemKind::text && shown->text && holdsBeginning_) {
+        countInBackground(*shown);
+        return;
+    }
     if (shown && shown->kind == ItemKind::text && shown->text) {
         const TextStatistics stats = TextStatistics::compute(*shown->text, maxPreviewCharacters);
         textStats.set(stats);
@@ -132,6 +149,30 @@ void QuickLookViewModel::recomputeStats() {
     }
     textStats.set(std::nullopt);
     previewText.set(std::string());
+}
+
+void QuickLookViewModel::countInBackground(const ClipboardItem& shown) {
+    // Until they are counted there are no statistics: the view shows the beginning alone.
+    textStats.set(std::nullopt);
+    previewText.set(*shown.text);
+    auto counter = std::make_shared<TextStatisticsCounter>(maxPreviewCharacters);
+    const std::shared_ptr<std::atomic<bool>> cancelled = countCancelled_;
+    std::weak_ptr<char> alive = alive_;
+    store_.scanFullText(
+        shown,
+        [counter, cancelled](std::string_view part) {
+            if (cancelled->load())
+                return false;
+            counter->add(part);
+            return true;
+        },
+        [this, alive, counter, cancelled](bool complete) {
+            if (alive.expired() || cancelled->load() || !complete || !item.get())
+                return;
+            const TextStatistics stats = counter->finish();
+            textStats.set(stats);
+            updatePreviewText(*item.get()->text, stats);
+        });
 }
 
 void QuickLookViewModel::updatePreviewText(const std::string& text, const TextStatistics& stats) {
@@ -146,7 +187,24 @@ void QuickLookViewModel::toggleShowAllText() {
     if (!shown || !shown->text || !textStats.get())
         return;
     isForceShowingAllText.set(!isForceShowingAllText.get());
-    updatePreviewText(*shown->text, *textStats.get());
+    if (!holdsBeginning_ || !isForceShowingAllText.get()) {
+        updatePreviewText(*shown->text, *textStats.get());
+        return;
+    }
+    // The rest of a large text is read off the main thread, once; the beginning stays meanwhile.
+    const std::uint64_t request = textRequest_;
+    std::weak_ptr<char> alive = alive_;
+    store_.loadFullText(*shown, [this, alive, request](std::optional<std::string> full) {
+        if (alive.expired() || request != textRequest_ || !full || !item.get())
+            return;
+        ClipboardItem complete = *item.get();
+        complete.text = std::move(full);
+        complete.isTextTruncated = false;
+        holdsBeginning_ = false;
+        item.set(std::move(complete));
+        if (textStats.get())
+            updatePreviewText(*item.get()->text, *textStats.get());
+    });
 }
 
 void QuickLookViewModel::beginEditing(std::function<void(const std::string&)> onSave,
@@ -154,14 +212,33 @@ void QuickLookViewModel::beginEditing(std::function<void(const std::string&)> on
     const std::optional<ClipboardItem> shown = item.get();
     if (!shown || shown->kind != ItemKind::text || !shown->text)
         return;
-    const std::optional<ClipboardItem> editable = editableText(store_, *shown);
+    // A large text is read off the main thread first; another item shown meanwhile wins.
+    const std::uint64_t request = textRequest_;
+    std::weak_ptr<char> alive = alive_;
+    withEditableText(store_, *shown,
+                     [this, alive, request, onSave = std::move(onSave),
+                      directEditMode](std::optional<ClipboardItem> editable) mutable {
+                         if (!alive.expired() && request == textRequest_)
+                             startEditing(editable, std::move(onSave), directEditMode);
+                     });
+}
+
+void QuickLookViewModel::startEditing(const std::optional<ClipboardItem>& editable,
+                                      std::function<void(const std::string&)> onSave,
+                                      bool directEditMode) {
+    const std::optional<ClipboardItem> shown = item.get();
+    if (!shown)
+        return;
     if (!editable) {
         showToast(fullTextUnavailableMessage);
         return;
     }
     if (shown->isTextTruncated) {
         item.set(editable);
-        recomputeStats();
+        // The counts of a large text stand: they are of this same text.
+        if (!holdsBeginning_)
+            recomputeStats();
+        holdsBeginning_ = false;
     }
     editText.set(*editable->text);
     originalText.set(*editable->text);
@@ -200,7 +277,7 @@ void QuickLookViewModel::saveEdits() {
         onSaveCallback(text);
     for (const ClipboardItem& stored : store_.items.get()) {
         if (stored.id == shown->id) {
-            item.set(stored);
+            present(stored);
             break;
         }
     }

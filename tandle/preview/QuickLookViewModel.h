@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,7 +67,10 @@ public:
     std::function<void()> onBeginEditing;
 
     // Shows a new item (none empties the preview). Another item ends edit mode quietly; a cut
-    // text comes with its complete text when the store can read it.
+    // text comes with its complete text when the store can read it. A large one (HistoryStore::
+    // fullTextIsLarge) comes as the beginning the view shows, at once; its statistics are
+    // counted off the main thread, and the whole of it is read there too, only when the user
+    // asks to see or edit all of it.
     void loadItem(const std::optional<ClipboardItem>& newItem,
                   const std::optional<std::filesystem::path>& imageLocation,
                   std::function<void(const ClipboardItem&)> copyAction);
@@ -76,6 +82,7 @@ public:
     bool showsHeldImage() const;
     // Decodes again at the other size limit when the value changes.
     void setZoomedToActualSize(bool zoomed);
+    // The statistics and the preview text of the shown item; those of a large text come later.
     void recomputeStats();
     void updatePreviewText(const std::string& text, const TextStatistics& stats);
     void toggleShowAllText();
@@ -90,12 +97,24 @@ public:
 
 private:
     void leaveEditMode();
+    // The item shown from now on: a cut text completed, or a large one's beginning.
+    void present(std::optional<ClipboardItem> shown);
+    // Counts the shown large text in the background; its beginning is shown meanwhile.
+    void countInBackground(const ClipboardItem& shown);
+    void startEditing(const std::optional<ClipboardItem>& editable,
+                      std::function<void(const std::string&)> onSave, bool directEditMode);
     // The caller's image file, else the item's original path.
     std::optional<std::filesystem::path> imageLocation() const;
 
     HistoryStore& store_;
     Published<bool> zoomed_{false};
     InWindowMessage message_;
+    // The shown item holds only the beginning of its large text.
+    bool holdsBeginning_ = false;
+    // Every new item makes the reads for the one before of no use.
+    std::uint64_t textRequest_ = 0;
+    std::shared_ptr<std::atomic<bool>> countCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace tandle

@@ -80,20 +80,25 @@ void SpotlightHUDModel::confirmDeleteChecked() {
 }
 
 void SpotlightHUDModel::beginInlineEdit(const ClipboardItem& item) {
-    const std::optional<ClipboardItem> editable = editableText(store_, item);
-    if (!editable) {
-        if (item.kind == ItemKind::text && item.text)
-            notify(fullTextUnavailableMessage);
-        return;
-    }
-    clearPicks();
-    update([&item, &editable](SpotlightHUDState& s) {
-        if (const auto row = rowIndex(s.displayedItems, item.id))
-            s.selectedIndex = *row;
-        s.editingItemID = item.id;
-        s.editingText = *editable->text;
-        s.isInlineEditorFocused = true;
-        s.isSearchFocused = false;
+    // A large text is read off the main thread first.
+    std::weak_ptr<char> alive = alive_;
+    withEditableText(store_, item, [this, alive, item](std::optional<ClipboardItem> editable) {
+        if (alive.expired())
+            return;
+        if (!editable) {
+            if (item.kind == ItemKind::text && item.text)
+                notify(fullTextUnavailableMessage);
+            return;
+        }
+        clearPicks();
+        update([&item, &editable](SpotlightHUDState& s) {
+            if (const auto row = rowIndex(s.displayedItems, item.id))
+                s.selectedIndex = *row;
+            s.editingItemID = item.id;
+            s.editingText = std::move(*editable->text);
+            s.isInlineEditorFocused = true;
+            s.isSearchFocused = false;
+        });
     });
 }
 

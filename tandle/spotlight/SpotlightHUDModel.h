@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tandle {
@@ -158,6 +159,8 @@ private:
     SpotlightHUDServices services_;
     SpotlightHUDState state_;
     bool selectionChanging_ = false;
+    // Held weakly by an edit waiting for a large text read in the background.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace tandle

@@ -1,7 +1,6 @@
 #include "tandle/spotlight/SpotlightPreviewPane.h"
 
 #include "core/store/HistoryStore.h"
-#include "core/support/Executor.h"
 #include "core/text/CodeSyntaxDetector.h"
 #include "core/text/TextStatistics.h"
 #include "tandle/look/SymbolIcons.h"
@@ -25,15 +24,6 @@ namespace {
 
 namespace preview = spotlight_preview;
 using namespace spotlight_preview_style;
-
-// Longer full texts are counted off the main thread.
-constexpr std::size_t backgroundStatisticsLength = 20000;
-
-preview::DetailsLine statsLine(std::string_view text) {
-    const TextStatistics stats = TextStatistics::compute(text, previewLimit);
-    return preview::textStatsLine(stats.characters, stats.words, stats.lines,
-                                  CodeSyntaxDetector::estimatedTokenCount(text));
-}
 
 } // namespace
 
@@ -69,7 +59,7 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
                               .arg(theme.accent().name()));
     // The stored item decides the line: asked again only when it or its text read whole changed.
     const QString key = QString::fromStdString(item.id.toString()) + u'#' +
-                        QString::number(wholeText_.revision()) + u'#' +
+                        QString::number(shownText_.revision()) + u'#' +
                         QString::number(item.fileSize.value_or(-1));
     if (summaryFor_ == item.id && key == summaryKey_)
         return;
@@ -97,27 +87,13 @@ void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
         summary_->setLine(preview::imageDetailsLine(item, bytes));
         return;
     }
-    // A listed text that is only a beginning is counted once the whole one is read, off the
-    // main thread when long.
-    if (!item.text || !wholeText_.isWhole() || !wholeText_.text())
+    // The counts of the whole stored text, made off the main thread when long.
+    if (!item.text || !shownText_.statistics())
         return;
-    const std::string& full = *wholeText_.text();
-    if (full.size() < backgroundStatisticsLength) {
-        summary_->setLine(statsLine(full));
-        return;
-    }
-    // The count may outlive this footer (a quit while it runs): the worker holds only its text
-    // and the executor, never `this`; the answer is taken on the main thread if still wanted.
-    const Uuid id = item.id;
-    Executor& executor = executor_;
-    executor.runInBackground(TaskPriority::userInitiated,
-                             [&executor, this, alive = alive_, id, key, text = full] {
-                                 preview::DetailsLine line = statsLine(text);
-                                 executor.postMain([this, alive, id, key, line = std::move(line)] {
-                                     if (*alive && summaryFor_ == id && summaryKey_ == key)
-                                         summary_->setLine(line);
-                                 });
-                             });
+    const TextStatistics& stats = *shownText_.statistics();
+    summary_->setLine(
+        preview::textStatsLine(stats.characters, stats.words, stats.lines,
+                               CodeSyntaxDetector::estimatedTokenCount(stats.characters)));
 }
 
 } // namespace tandle

@@ -34,9 +34,9 @@ SpotlightPreviewPane::SpotlightPreviewPane(SpotlightHUDModel& model, Executor& e
                                            ThumbnailCache& thumbnails,
                                            SpotlightResultList::Sources sources, QWidget* parent)
     : QWidget(parent), model_(model), executor_(executor), thumbnails_(thumbnails),
-      sources_(std::move(sources)), wholeText_(model.store()) {
-    // The whole text replaces the listed beginning once it is read.
-    wholeText_.onChange = [this] { sync(); };
+      sources_(std::move(sources)), shownText_(model.store(), executor) {
+    // The shown text replaces the listed beginning once it is read; its counts come later.
+    shownText_.onChange = [this] { sync(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -87,10 +87,10 @@ void SpotlightPreviewPane::sync() {
         return;
     }
     item_ = item;
-    wholeText_.follow(*item);
+    shownText_.follow(*item);
     // The sections show the text as far as it is read: its listed beginning until then.
     ClipboardItem shown = *item;
-    shown.text = wholeText_.text();
+    shown.text = shownText_.text();
     syncHeader(*item);
     const SpotlightHUDState& s = model_.state();
     const bool editing = s.editingItemID == item->id;
@@ -99,7 +99,7 @@ void SpotlightPreviewPane::sync() {
     // The item's own fields and the edit decide the content; the editor keeps its text.
     const QString key = QString::fromStdString(item->id.toString()) +
                         QString::number(int(editing)) + u'#' +
-                        QString::number(wholeText_.revision()) + theme.accent().name() +
+                        QString::number(shownText_.textRevision()) + theme.accent().name() +
                         QString::number(int(item->kind)) +
                         QString::fromStdString(s.copiedColorFormat.value_or("")) +
                         QString::number(int(shown.text && linkIsNotWebsite(*shown.text)));

@@ -6,7 +6,7 @@
 #include "tandle/spotlight/SpotlightImageInspectorView.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightResultList.h"
-#include "tandle/spotlight/SpotlightWholeText.h"
+#include "tandle/spotlight/SpotlightShownText.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +35,7 @@ class ThumbnailCache;
 // checkmark, favourite, "More actions"), the missing-file strip, the scrolling sections (text
 // block with its syntax row and numbered lines, or the inline editor, and the action chips) and
 // the footer (the item's details and "Paste to Active App"). Built from the model's state and
-// the highlighted text read whole.
+// what is shown of the highlighted text, read off the main thread.
 class SpotlightPreviewPane : public QWidget {
     Q_OBJECT
 public:
@@ -90,8 +90,9 @@ private:
     Executor& executor_;
     ThumbnailCache& thumbnails_;
     SpotlightResultList::Sources sources_;
-    // The highlighted text whole, read off the main thread: the text block and the counts.
-    SpotlightWholeText wholeText_;
+    // What the pane shows of the highlighted text, and the counts of all of it, read off the
+    // main thread.
+    SpotlightShownText shownText_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     QLabel* icon_ = nullptr;
     QLabel* name_ = nullptr;

@@ -51,6 +51,8 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     auto* syntaxBadge = badge(QString::fromUtf8(rawValue(syntax)), theme.accent(), block);
     syntaxBadge->setObjectName(QStringLiteral("syntaxBadge"));
     syntaxRow->addWidget(syntaxBadge);
+    // JSON is a document that parses whole within the text's first 65,536 characters, which
+    // the pane holds (it shows 100,000): the buttons act on the whole document.
     if (syntax == DetectedSyntax::json) {
         // One copy of a long text for both buttons.
         const auto whole = std::make_shared<const std::string>(text);

@@ -79,7 +79,9 @@ public:
     bool isBusy() const { return readPending_ || conversions_ > 0; }
 
     // The writers. Each writes only when it has something to write, so a failed copy leaves
-    // the clipboard as it was.
+    // the clipboard as it was. A text whose complete form is large (HistoryStore::
+    // fullTextIsLarge) is read off the main thread first and written once read, unless another
+    // write came meanwhile: the last write asked for is the one the clipboard keeps.
     void copyItem(const ClipboardItem& item, HistoryStore& store,
                   const std::optional<QString>& label = std::nullopt, bool showToast = true);
     void copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
@@ -121,6 +123,16 @@ private:
                      const std::optional<std::string>& appName);
     void report(const PasteboardPreview& preview);
     void showToast(const QString& message);
+    // Runs `write` with each text item of `items` complete: at once, or once its large texts
+    // are read in the background, and then only when no write was asked for since.
+    void withCompleteTexts(std::vector<ClipboardItem> items, HistoryStore& store,
+                           std::function<void(std::vector<ClipboardItem>)> write);
+    void completeLargeTexts(std::uint64_t request, std::vector<ClipboardItem> items,
+                            HistoryStore& store,
+                            std::function<void(std::vector<ClipboardItem>)> write);
+    // Several items written as separate files or one joined text (copyItems once complete).
+    void writeMerged(const std::vector<ClipboardItem>& items, HistoryStore& store,
+                     PasteDelimiter delimiter, bool showToast);
 
     HistoryStore& store_;
     Clipboard& pasteboard_;
@@ -138,6 +150,8 @@ private:
     int quietPolls_ = 0;
     bool noticesExamine_ = false; // started over a clipboard that announces its changes
     bool examineQueued_ = false;
+    // Counts the writes asked for; a write waiting for a large text is dropped when it is old.
+    std::uint64_t writeRequests_ = 0;
     // Scheduled steps and reads hold this weakly: once the monitor is gone they do nothing.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

@@ -88,23 +88,68 @@ QList<QUrl> fileUrlsOf(const std::vector<ClipboardItem>& items, HistoryStore& st
 
 } // namespace
 
+void ClipboardMonitor::withCompleteTexts(std::vector<ClipboardItem> items, HistoryStore& store,
+                                         std::function<void(std::vector<ClipboardItem>)> write) {
+    completeLargeTexts(++writeRequests_, std::move(items), store, std::move(write));
+}
+
+void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<ClipboardItem> items,
+                                          HistoryStore& store,
+                                          std::function<void(std::vector<ClipboardItem>)> write) {
+    const auto large = std::find_if(items.begin(), items.end(), [&store](const auto& item) {
+        return item.kind == ItemKind::text && store.fullTextIsLarge(item);
+    });
+    if (large == items.end()) {
+        write(std::move(items));
+        return;
+    }
+    // One large text at a time: each answer comes on the main queue. A copy made meanwhile,
+    // here or in another program, is newer than this one.
+    const auto index = static_cast<std::size_t>(large - items.begin());
+    std::weak_ptr<char> alive = alive_;
+    const std::int64_t changeCount = pasteboard_.changeCount();
+    const ClipboardItem listed = items[index]; // before the items move into the answer
+    store.loadFullText(listed,
+                       [this, alive, request, changeCount, index, items = std::move(items), &store,
+                        write = std::move(write)](std::optional<std::string> text) mutable {
+                           if (alive.expired() || request != writeRequests_ ||
+                               pasteboard_.changeCount() != changeCount)
+                               return;
+                           items[index].text = std::move(text);
+                           items[index].isTextTruncated = false;
+                           completeLargeTexts(request, std::move(items), store, std::move(write));
+                       });
+}
+
 void ClipboardMonitor::copyItem(const ClipboardItem& item, HistoryStore& store,
                                 const std::optional<QString>& label, bool showToast) {
-    // Built before anything is cleared: an item with nothing to write leaves the clipboard alone.
-    auto write = writeFor(item, store);
-    if (!write)
-        return;
-    pasteboard_.write(write->first);
-    if (showToast)
-        this->showToast(label ? write->second + QStringLiteral(" \u00B7 ") + *label
-                              : write->second);
-    syncAfterOwnWrite();
+    withCompleteTexts(
+        {item}, store, [this, &store, label, showToast](std::vector<ClipboardItem> complete) {
+            // Built before anything is cleared: an item with nothing to write
+            // leaves the clipboard alone.
+            auto write = writeFor(complete.front(), store);
+            if (!write)
+                return;
+            pasteboard_.write(write->first);
+            if (showToast)
+                this->showToast(label ? write->second + QStringLiteral(" \u00B7 ") + *label
+                                      : write->second);
+            syncAfterOwnWrite();
+        });
 }
 
 void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
                                  PasteDelimiter delimiter, bool showToast) {
     if (items.empty())
         return;
+    withCompleteTexts(items, store,
+                      [this, &store, delimiter, showToast](std::vector<ClipboardItem> complete) {
+                          writeMerged(complete, store, delimiter, showToast);
+                      });
+}
+
+void ClipboardMonitor::writeMerged(const std::vector<ClipboardItem>& items, HistoryStore& store,
+                                   PasteDelimiter delimiter, bool showToast) {
     const QString count = QString::number(items.size());
     const bool anyText = std::any_of(items.begin(), items.end(), [](const ClipboardItem& item) {
         return item.kind == ItemKind::text;
@@ -135,6 +180,7 @@ void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, Histor
 void ClipboardMonitor::copyImage(const QByteArray& png, const QByteArray& tiff) {
     if (png.isEmpty())
         return;
+    ++writeRequests_; // newer than a copy still reading its text
     ClipboardWrite write;
     write.png = png;
     write.tiff = tiff;

@@ -3,10 +3,13 @@
 #include "core/model/ClipboardItem.h"
 #include "tandle/system/DragSourceView.h"
 
+#include <QMimeData>
 #include <QPalette>
 #include <QString>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +18,15 @@ namespace tandle {
 // The store's full-text lookup (HistoryStore::fullText): the complete text of an item whose
 // record holds only its beginning.
 using FullTextLookup = std::function<std::optional<std::string>(const ClipboardItem& item)>;
+// The store's read of a large complete text in the background (HistoryStore::largeFullText):
+// nothing for a text that is not large.
+using LargeTextLookup = std::function<std::optional<std::shared_future<std::optional<std::string>>>(
+    const ClipboardItem& item)>;
+
+// Plain text still being read when its drag begins: the drop target's request for it waits
+// for the read (bounded), and a read that failed gives `fallback`, the row's own text.
+std::unique_ptr<QMimeData> lateTextMimeData(std::shared_future<std::optional<std::string>> text,
+                                            QString fallback);
 
 // Drags a text row as plain text: the whole stored text, even when the row holds only its first
 // 500 characters. The drag image is a small card with the row's text.
@@ -31,6 +43,8 @@ public:
     std::optional<QString> text; // the row's text, at most its first 500 characters
     std::optional<ClipboardItem> item;
     FullTextLookup store;
+    // A large text is read off the main thread from the start of its drag.
+    LargeTextLookup largeStore;
 
     // The item's full text when it is stored cut and the store has it, else `text`.
     std::optional<QString> textToDrag() const;

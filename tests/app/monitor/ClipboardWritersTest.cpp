@@ -66,6 +66,56 @@ private slots:
         QCOMPARE(f.toast(), QStringLiteral("Text copied"));
     }
 
+    // A large text is read off the main thread: written once read, not during the call.
+    void copyItemWritesALargeTextOnceReadInTheBackground() {
+        WriterFixture f;
+        std::string large;
+        while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
+            large += "a line of a large log, שלום 🌱\n";
+        f.text(large);
+        const auto reopened = f.reopenStore();
+        const ClipboardItem listed = reopened->items.get().front();
+        QVERIFY(listed.isTextTruncated);
+        f.monitor->copyItem(listed, *reopened);
+        QVERIFY(f.clipboard.record.empty());
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.clipboard.record.size(), std::size_t(1));
+        QCOMPARE(f.written().text, std::optional(QString::fromStdString(large)));
+        QCOMPARE(f.toast(), QStringLiteral("Text copied"));
+    }
+
+    // The last copy asked for is the one the clipboard keeps: a large text still being read
+    // when another item is copied is not written after it.
+    void aLaterCopyWinsOverALargeTextStillBeingRead() {
+        WriterFixture f;
+        std::string large;
+        while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
+            large += "large ";
+        f.text(large);
+        f.text("small");
+        const auto reopened = f.reopenStore();
+        // Copied within the same second, the two may list in either order.
+        const std::vector<ClipboardItem>& listed = reopened->items.get();
+        QCOMPARE(listed.size(), std::size_t(2));
+        const bool largeFirst = listed[0].isTextTruncated;
+        const ClipboardItem listedLarge = listed[largeFirst ? 0 : 1];
+        const ClipboardItem small = listed[largeFirst ? 1 : 0];
+        QCOMPARE(small.text, std::optional<std::string>("small"));
+        QVERIFY(listedLarge.isTextTruncated);
+        f.monitor->copyItem(listedLarge, *reopened);
+        f.monitor->copyItems({small}, *reopened, PasteDelimiter::newline, false);
+        f.executor.drain();
+        QCOMPARE(f.clipboard.record.size(), std::size_t(1));
+        QCOMPARE(f.written().text, std::optional(QStringLiteral("small")));
+
+        // A change made by another program meanwhile wins too.
+        f.monitor->copyItem(listedLarge, *reopened);
+        f.clipboard.simulateCopy(ClipboardContents{}); // another program copied meanwhile
+        f.executor.drain();
+        QCOMPARE(f.clipboard.record.size(), std::size_t(1));
+    }
+
     void copyItemOfAnImageOffersItsBytesPathAndFile_data() {
         QTest::addColumn<bool>("fromScreenshot");
         QTest::newRow("screenshot with its own path") << true;

@@ -1,5 +1,6 @@
 #include "tandle/popover/PopoverLayout.h"
 #include "app/rows/RowFixture.h"
+#include "core/store/HistoryStore.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/look/MenuBarPicture.h"
@@ -387,6 +388,29 @@ private slots:
         const qreal spacing = QFontMetricsF(preview->font()).lineSpacing();
         // Wide enough for each of the texts' lines in one.
         QCOMPARE(preview->heightForWidth(600), int(std::ceil(spacing * lines)));
+    }
+
+    // A large text is read off the main thread from the start of its drag; the drop takes the
+    // whole text once read.
+    void aLargeTextRowDragsItsWholeTextReadInTheBackground() {
+        RowFixture f;
+        std::string large;
+        while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
+            large += "large text row ";
+        const ClipboardItem item = f.addText(large, std::string("org.example"), std::nullopt);
+        QVERIFY(f.store.fullTextIsLarge(item));
+        HistoryRow row(f.env);
+        const PopoverState state;
+        const ThemePalette palette(AppTheme::tandleCream, ColorScheme::light);
+        row.setRow(item, 1, presentRow({item, 1, state, true, {}, false, f.clock.now()}), palette);
+        auto* drag = row.preview()->findChild<TextDragSource*>();
+        QVERIFY(drag);
+        const auto payload = drag->makeDrag();
+        QVERIFY(payload);
+        QVERIFY(payload->mimeData->hasText());
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // not read yet
+        f.executor.runBackground();
+        QCOMPARE(payload->mimeData->text(), QString::fromStdString(large));
     }
 
     void missingFileRowOffersTheOrangeDismissCapsule() {

@@ -2,6 +2,8 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/EditableText.h"
 
+#include "core/store/HistoryStore.h"
+
 #include <QTest>
 #include <QWidget>
 
@@ -23,6 +25,31 @@ private slots:
         QCOMPARE(f.services.log, (Log{"copy héllo toast", "hide reactivate"}));
         f.executor.advance(test::RecordingServices::focusReturnSeconds);
         QCOMPARE(f.services.log, (Log{"copy héllo toast", "hide reactivate", "paste"}));
+    }
+
+    // A large text is read off the main thread, and the paste still follows its copy; a later
+    // choice drops a choice still waiting for its text.
+    void choosingALargeTextCopiesItWholeOnceReadThenPastes() {
+        PresentationFixture f;
+        std::string large;
+        while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
+            large += "x";
+        f.addTexts({large, "small"});
+        const ClipboardItem listed = f.store.items.get()[1];
+        QVERIFY(f.store.fullTextIsLarge(listed));
+        f.actions.choose(listed);
+        QVERIFY(f.services.log.empty());
+        f.executor.drain();
+        QCOMPARE(f.services.log, (Log{"copy " + large + " toast", "hide reactivate"}));
+        f.executor.advance(test::RecordingServices::focusReturnSeconds);
+        QCOMPARE(f.services.log.back(), std::string("paste"));
+
+        f.services.log.clear();
+        f.actions.choose(listed);
+        f.actions.choose(f.itemWithText("small"));
+        f.executor.drain();
+        f.executor.advance(test::RecordingServices::focusReturnSeconds);
+        QCOMPARE(f.services.log, (Log{"copy small toast", "hide reactivate", "paste"}));
     }
 
     void previewOpensClosesAndMovesToAnotherItem() {

@@ -3,6 +3,8 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/EditableText.h"
 
+#include "core/store/HistoryStore.h"
+
 #include <QTest>
 
 using namespace tandle;
@@ -99,6 +101,47 @@ private slots:
         QCOMPARE(model.item.get()->text, std::optional(body));
         QVERIFY(!model.item.get()->isTextTruncated);
         QCOMPARE(model.textStats.get()->characters, std::int64_t(706));
+    }
+
+    // Space on a large text shows its beginning at once; the rest is never read on the main
+    // thread: its counts come from the background, and so does the whole of it when asked for.
+    void aLargeTextShowsItsBeginningAtOnceAndIsCountedInTheBackground() {
+        PreviewFixture f;
+        std::string body;
+        for (int line = 0; body.size() <= std::size_t(HistoryStore::largeTextBytes); ++line)
+            body += "line " + std::to_string(line) + " of a log, ünïcödé\n";
+        f.text(body);
+        const auto reopened = f.reopenStore();
+        const ClipboardItem cut = reopened->items.get().front();
+        QVERIFY(reopened->fullTextIsLarge(cut));
+        QuickLookViewModel model(*reopened, f.executor);
+
+        model.loadItem(cut, std::nullopt, {});
+        const std::string beginning = model.previewText.get();
+        QCOMPARE(QString::fromStdString(beginning).size(), 100'000);
+        QVERIFY(body.rfind(beginning, 0) == 0);
+        QVERIFY(model.item.get()->isTextTruncated);
+        QVERIFY(!model.textStats.get()); // not counted yet
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(model.textStats.get(), std::optional(TextStatistics::compute(body, 100'000)));
+        QCOMPARE(model.previewText.get(), beginning);
+
+        model.toggleShowAllText();
+        QCOMPARE(model.previewText.get(), beginning); // until read
+        f.executor.drain();
+        QCOMPARE(model.previewText.get(), body);
+        model.toggleShowAllText();
+        QCOMPARE(model.previewText.get(), beginning);
+
+        // Editing reads it whole off the main thread too.
+        model.loadItem(cut, std::nullopt, {});
+        f.executor.drain();
+        model.setEditMode(1);
+        QVERIFY(!model.isEditing.get());
+        f.executor.drain();
+        QVERIFY(model.isEditing.get());
+        QCOMPARE(model.editText.get(), body);
     }
 
     // Editing the stored beginning of a text whose complete text cannot be read would write

@@ -1,6 +1,8 @@
 #include "SpotlightFixture.h"
 
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/store/HistoryStore.h"
+#include "core/text/TextStatistics.h"
 
 #include "support/FakeLinkFetcher.h"
 #include "support/FakeWorkspace.h"
@@ -691,6 +693,36 @@ private slots:
         f.store.toggleFavorite(item); // any change of the history
         v.settle();
         QVERIFY(body().endsWith(QStringLiteral(" new end")));
+    }
+
+    // A large text is shown by its first 100,000 characters, read without the rest; its counts
+    // are of the whole stored text, made a piece at a time off the main thread. A change of the
+    // history that cannot have changed it reads nothing again.
+    void aLargeTextShowsItsBeginningAndCountsTheWholeText() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SpotlightFixture f("");
+        std::string whole;
+        while (whole.size() <= std::size_t(HistoryStore::largeTextBytes))
+            whole += "word ";
+        whole += "\nend";
+        f.addTexts({whole, "short note"});
+        f.controller.viewAppeared();
+        PreviewView v(f);
+        f.model.moveSelection(1, false);
+        v.settle();
+        const ClipboardItem listed = *f.state().selectedItem();
+        QVERIFY(f.store.fullTextIsLarge(listed));
+        const QString body = v.pane().findChild<QLabel*>(QStringLiteral("textBody"))->text();
+        QCOMPARE(body, QString::fromStdString(whole.substr(0, 100'000)));
+        const TextStatistics stats = TextStatistics::compute(whole, 100'000);
+        QVERIFY2(v.pane().summary().text().startsWith(QLocale().toString(stats.characters) +
+                                                      QStringLiteral(" chars")),
+                 qPrintable(v.pane().summary().text()));
+        QVERIFY(v.pane().summary().text().contains(QStringLiteral("2 lines")));
+
+        f.store.toggleFavorite(listed); // a change of the history, not of this text
+        QCoreApplication::processEvents();
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(0)); // nothing read again
     }
 
     // The count of a long text runs on a worker; the pane may be gone (the program quitting)

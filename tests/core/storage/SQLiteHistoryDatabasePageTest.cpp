@@ -1,6 +1,7 @@
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <set>
 
@@ -172,6 +173,11 @@ TEST_P(PageTextCut, ShowsAtMost500CharactersAndFlagsEveryShortenedText) {
 const std::string acute = "e\u0301";              // two code points, one character
 const std::string thumb = "\U0001F44D\U0001F3FD"; // thumbs up with a skin tone: two code points
 const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467"; // five code points
+// A family with skin tones: seven code points joined by three ZWJs, 41 bytes, one character.
+const std::string toned = "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467"
+                          "\U0001F3FB\u200D\U0001F466\U0001F3FB";
+// One character of 20,001 code points: more than the head read looks at for 500 characters.
+const std::string heavy = "a" + repeat("\u0301", 20000);
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, PageTextCut,
@@ -186,14 +192,43 @@ INSTANTIATE_TEST_SUITE_P(
                 repeat(acute, 250) + "z", false},
         CutCase{"ascii_499_and_combining_is_500_characters", repeat("a", 499) + acute,
                 repeat("a", 499) + acute, false},
-        CutCase{"combining_500_characters_cut_by_sql", repeat(acute, 500), repeat(acute, 250),
-                true},
+        CutCase{"combining_500_characters", repeat(acute, 500), repeat(acute, 500), false},
+        CutCase{"combining_501_characters", repeat(acute, 501), repeat(acute, 500), true},
         CutCase{"emoji_501", repeat("\U0001F600", 501), repeat("\U0001F600", 500), true},
-        CutCase{"skin_tone_emoji_cut_by_sql", repeat(thumb, 300), repeat(thumb, 250), true},
-        CutCase{"family_emoji_cut_by_sql", repeat(family, 101), repeat(family, 100), true},
-        CutCase{"crlf_cut_by_sql", repeat("a\r\n", 300), repeat("a\r\n", 166) + "a", true},
-        CutCase{"nul_byte", "ab\0cd"s, "a", true}),
+        CutCase{"skin_tone_emoji_300", repeat(thumb, 300), repeat(thumb, 300), false},
+        CutCase{"skin_tone_emoji_501", repeat(thumb, 501), repeat(thumb, 500), true},
+        CutCase{"family_emoji_101", repeat(family, 101), repeat(family, 101), false},
+        CutCase{"toned_family_500", repeat(toned, 500), repeat(toned, 500), false},
+        CutCase{"toned_family_501", repeat(toned, 501), repeat(toned, 500), true},
+        // The first bytes read end inside the 501st character, and then inside the 500th.
+        CutCase{"ascii_then_thumb_at_the_first_bytes", repeat("a", 500) + thumb + "z",
+                repeat("a", 500), true},
+        CutCase{"thumb_inside_the_first_bytes", repeat("a", 499) + thumb + repeat("b", 3000),
+                repeat("a", 499) + thumb, true},
+        CutCase{"crlf_600", repeat("a\r\n", 300), repeat("a\r\n", 250), true},
+        CutCase{"character_longer_than_the_head_read", heavy + "z", "", true},
+        CutCase{"nul_byte", "ab\0cd"s, "ab\0cd"s, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A page reads the beginning of a text, never the whole value: SQLite copies a value whole for
+// any SQL function of it, substr and length included, which its own allocations show.
+TEST_F(HistoryDatabaseTest, PageReadsOnlyTheBeginningOfALargeText) {
+    const std::string large = repeat("line of a large log\n", 400'000); // 8 MB
+    const auto item = textItem(large, 2);
+    db->insert(item);
+    db->insert(textItem("small", 1));
+    sqlite3_int64 current = 0;
+    sqlite3_int64 highest = 0;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1), SQLITE_OK);
+    const auto items = page(2);
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0), SQLITE_OK);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, large.substr(0, 500));
+    EXPECT_TRUE(items[0].isTextTruncated);
+    EXPECT_EQ(items[1].text, "small");
+    // At most the page cache's own size above what SQLite held before, far from the 8 MB.
+    EXPECT_LT(highest - current, 3 * 1024 * 1024);
+}
 
 TEST_F(HistoryDatabaseTest, ReleasingMemoryEmptiesThePageCacheAndKeepsEveryRowReadable) {
     std::vector<ClipboardItem> items;

@@ -66,3 +66,32 @@ TEST(PreviewSnippet, CutsAfterLimitCharactersOnly) {
 }
 
 } // namespace
+
+// A text counted in parts, cut anywhere (inside a character, a code point, a CR LF, a pair of
+// regional indicators), gives what compute gives for all of it.
+TEST(TextStatisticsCounter, PartsCutAnywhereCountAsTheWholeText) {
+    const std::string texts[] = {
+        "",
+        "a\r\nb\r\nc",
+        "caf\u00E9 e\u0301te\u0301 \u05E9\u05DC\u05D5\u05DD\n\u0644\u0627 ok",
+        "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9 flags",
+        "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467 family, then words",
+        "bad \xFF\xFE bytes \xE2\x82 cut",
+        "one two three four five six seven eight nine ten",
+    };
+    for (const std::string& text : texts) {
+        for (const std::int64_t bound : {std::int64_t(5), std::int64_t(100'000)}) {
+            const TextStatistics whole = TextStatistics::compute(text, bound);
+            for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+                TextStatisticsCounter counter(bound);
+                counter.add(std::string_view(text).substr(0, cut));
+                counter.add(std::string_view(text).substr(cut));
+                EXPECT_EQ(counter.finish(), whole) << text << " cut at " << cut;
+            }
+            TextStatisticsCounter bytes(bound);
+            for (const char c : text)
+                bytes.add(std::string_view(&c, 1));
+            EXPECT_EQ(bytes.finish(), whole) << text << " byte by byte";
+        }
+    }
+}

@@ -1,0 +1,100 @@
+// What listing a history costs when its newest item is a 50 MB log among 10,000 texts: a page
+// read (the window, and a search page that the log leads) and the store's start-up load, timed,
+// with the peak resident memory they add.
+#include "bench/store/SearchHistory.h"
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/store/HistoryStore.h"
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+using namespace tandle;
+
+namespace {
+
+struct LargeHistory {
+    test::TempDir folder;
+    Uuid log;
+};
+
+// 10,000 texts, then the log as the newest item; indexed and closed.
+const LargeHistory& largeHistory() {
+    static LargeHistory history;
+    static bool written = false;
+    if (written)
+        return history;
+    written = true;
+    SQLiteHistoryDatabase db(history.folder / "history.sqlite3");
+    (void)db.open();
+    const auto words = bench::vocabulary();
+    std::mt19937 random(11);
+    std::vector<ClipboardItem> items;
+    for (int i = 0; i < 10'000; ++i) {
+        ClipboardItem item;
+        item.id = Uuid::generate();
+        item.text = bench::itemText(i, words, random);
+        item.createdAt = Date{1.7e9 + i};
+        item.sourceBundleID = "org.gnome.TextEditor";
+        item.sourceAppName = "Text Editor";
+        items.push_back(std::move(item));
+    }
+    db.insertBatch(items);
+    ClipboardItem log;
+    log.id = history.log = Uuid::generate();
+    log.text = bench::logText(50'000'000);
+    log.createdAt = Date{1.8e9};
+    log.sourceBundleID = "org.gnome.Terminal";
+    log.sourceAppName = "Terminal";
+    db.insert(log);
+    bench::buildIndex(db);
+    db.close();
+    return history;
+}
+
+// The newest page: with no query (the window), and with a query the log's lines hold (a search
+// page it leads, found through the index).
+void listPageWithLargeText(benchmark::State& state) {
+    const std::string query = state.range(0) ? "request" : "";
+    SQLiteHistoryDatabase db(largeHistory().folder / "history.sqlite3");
+    (void)db.open();
+    double peak = 0;
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        const double before = bench::residentMB("VmRSS");
+        bench::resetPeakMemory();
+        const auto page = db.fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                       std::nullopt, std::nullopt);
+        peak = std::max(peak, bench::residentMB("VmHWM") - before);
+        listed = page.size();
+    }
+    state.counters["peak_MB"] = peak;
+    state.SetLabel((query.empty() ? "window, " : "search, ") + std::to_string(listed) + " listed");
+}
+
+// The store's opening and start-up load, as the program starts.
+void storeLoadWithLargeText(benchmark::State& state) {
+    const auto& folder = largeHistory().folder;
+    FakeClock clock{Date{1.9e9}};
+    ManualExecutor executor{&clock};
+    double peak = 0;
+    for (auto _ : state) {
+        const double before = bench::residentMB("VmRSS");
+        bench::resetPeakMemory();
+        HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
+        store.load();
+        peak = std::max(peak, bench::residentMB("VmHWM") - before);
+        benchmark::DoNotOptimize(store.items.get().size());
+        store.close();
+    }
+    state.counters["peak_MB"] = peak;
+}
+
+} // namespace
+
+BENCHMARK(listPageWithLargeText)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeLoadWithLargeText)->Iterations(3)->Unit(benchmark::kMillisecond);

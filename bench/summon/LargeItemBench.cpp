@@ -1,0 +1,203 @@
+// The real program over a history of 10,000 texts whose newest item is a 50 MB log, on a private
+// X server: the main thread's longest step (MainThreadProbe) while the spotlight panel shows and
+// highlights that item, while its preview opens and closes, and for each key of a search it
+// matches; and the peak resident memory of a start, against a start with an empty history and
+// one with the 10,000 texts alone. Run by hand on a Release build; never part of ctest.
+// TANDLE_SUMMON_PROGRAM runs another build of the program.
+#include "MainThreadProbe.h"
+#include "SummonSession.h"
+
+#include "bench/store/SearchHistory.h"
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "support/TempDir.h"
+#include "support/XvfbServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/keysym.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace tandle;
+using bench::MainThreadProbe;
+using bench::SummonSession;
+
+namespace {
+
+enum class History { empty, texts, textsAndLog, textsAndIndexedLog };
+
+constexpr int textCount = 10'000;
+constexpr std::size_t logBytes = 50'000'000;
+
+// The folder of one history, written once: the texts oldest first, one a second, then the log
+// as the newest item. With textsAndLog the log is stored but not yet in the search index, as
+// the first start after its copy finds it; with textsAndIndexedLog a start has indexed it.
+const std::filesystem::path& pristineHome(History history) {
+    static std::map<History, std::unique_ptr<test::TempDir>> homes;
+    auto& slot = homes[history];
+    if (slot)
+        return slot->path();
+    slot = std::make_unique<test::TempDir>();
+    const auto& home = slot->path();
+    std::filesystem::create_directories(home / "config" / "tandle");
+    std::ofstream(home / "config" / "tandle" / "tandle.conf")
+        << "[General]\nhasCompletedOnboarding=true\ndisplayStyle=spotlight\n";
+    SQLiteHistoryDatabase db(home / "data" / "tandle" / "history.sqlite3");
+    (void)db.open();
+    if (history != History::empty) {
+        const auto words = bench::vocabulary();
+        std::mt19937 random(11);
+        std::vector<ClipboardItem> items;
+        for (int i = 0; i < textCount; ++i) {
+            ClipboardItem item;
+            item.id = Uuid::generate();
+            item.text = bench::itemText(i, words, random);
+            item.createdAt = Date{1.7e9 + i};
+            item.sourceBundleID = i % 3 ? "org.gnome.TextEditor" : "firefox";
+            item.sourceAppName = i % 3 ? "Text Editor" : "Firefox";
+            items.push_back(std::move(item));
+        }
+        db.insertBatch(items);
+        bench::buildIndex(db);
+    }
+    if (history == History::textsAndLog || history == History::textsAndIndexedLog) {
+        ClipboardItem log;
+        log.id = Uuid::generate();
+        log.text = bench::logText(logBytes);
+        log.createdAt = Date{1.8e9};
+        log.sourceBundleID = "org.gnome.Terminal";
+        log.sourceAppName = "Terminal";
+        db.insert(log);
+        if (history == History::textsAndIndexedLog) {
+            // A search finds the log listed and too large to index at once: the build owed.
+            db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "request", std::nullopt,
+                         std::nullopt);
+            bench::buildIndex(db);
+        }
+    }
+    db.close();
+    // The launch is timed from fork(), whose cost grows with this process's memory.
+    malloc_trim(0);
+    return home;
+}
+
+// A fresh copy of a pristine home, so that every start finds the history as it was written.
+void copyHome(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::remove_all(to);
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+}
+
+test::XvfbServer& server() {
+    static test::XvfbServer xvfb;
+    return xvfb;
+}
+
+// A start and what it defers (the deferred upkeep, the index build it owes): the peak resident
+// memory of the process by then. Timed: the launch until ready.
+void startPeak(benchmark::State& state) {
+    server();
+    const auto history = static_cast<History>(state.range(0));
+    const auto& pristine = pristineHome(history);
+    test::TempDir work;
+    const auto home = work / "home";
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHome(pristine, home);
+        state.ResumeTiming();
+        SummonSession session(home);
+        const auto ready = session.launchUntilReady();
+        if (!ready) {
+            state.SkipWithError("the program did not get ready");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(*ready) / 1e9);
+        session.idle(8000);
+        peak = std::max(peak, double(bench::ProcessMemory::peakResident(session.pid())) / 1024);
+        session.stop();
+    }
+    static const char* const names[] = {"empty history", "10,000 texts",
+                                        "10,000 texts and a 50 MB log, first start",
+                                        "10,000 texts and a 50 MB log, indexed"};
+    state.SetLabel(names[state.range(0)]);
+    state.counters["peak_MiB"] = peak;
+}
+
+// The spotlight panel over the history with the log newest: shown (the log highlighted), the
+// highlight moved to the next row and back, its preview opened and closed with Space, and the
+// query "request" typed key by key and erased. Each figure is the longest step of the main
+// thread from the key until the program has settled (the worst iteration).
+void spotlightSteps(benchmark::State& state) {
+    server();
+    test::TempDir work;
+    const auto home = work / "home";
+    copyHome(pristineHome(History::textsAndIndexedLog), home);
+    SummonSession session(home);
+    if (!session.launchUntilReady()) {
+        state.SkipWithError("the program did not get ready");
+        return;
+    }
+    session.idle(3000);
+    // The first show builds the panel: left to the summon benchmark.
+    if (!session.pressUntilShown()) {
+        state.SkipWithError("the panel did not show");
+        return;
+    }
+    session.idle(3000);
+    const Window panel = session.shownFrame() ? session.shownFrame()->window : 0;
+    if (!session.pressUntilHidden()) {
+        state.SkipWithError("the panel did not hide");
+        return;
+    }
+    session.idle(1000);
+    MainThreadProbe probe;
+    std::map<std::string, double> worst;
+    const auto step = [&](const std::string& name, unsigned long keysym, bool control,
+                          int settleMs) {
+        const double ms = probe.longestStep(
+            panel, [&] { session.pressKey(keysym, control ? SummonSession::control : 0u); },
+            settleMs);
+        session.idle(50); // reads the program's trace lines, so its output never blocks it
+        if (ms < 0)
+            state.SkipWithError(("no answer after " + name).c_str());
+        worst[name] = std::max(worst[name], ms);
+        return ms;
+    };
+    const std::string query = "request";
+    for (auto _ : state) {
+        double longest = 0;
+        longest = std::max(longest, step("show_ms", XK_b, true, 3000));
+        longest = std::max(longest, step("highlight_next_ms", XK_Down, false, 3000));
+        longest = std::max(longest, step("highlight_log_ms", XK_Up, false, 3000));
+        longest = std::max(longest, step("preview_open_ms", XK_space, false, 3000));
+        longest = std::max(longest, step("preview_close_ms", XK_space, false, 2000));
+        for (char c : query)
+            longest = std::max(longest,
+                               step("search_key_ms", static_cast<unsigned long>(c), false, 1500));
+        for (std::size_t i = 0; i < query.size(); ++i)
+            longest = std::max(longest, step("erase_key_ms", XK_BackSpace, false, 1500));
+        if (!session.pressUntilHidden()) {
+            state.SkipWithError("the panel did not hide");
+            return;
+        }
+        session.idle(500);
+        state.SetIterationTime(longest / 1000);
+    }
+    for (const auto& [name, ms] : worst)
+        state.counters[name] = ms;
+}
+
+} // namespace
+
+BENCHMARK(startPeak)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(spotlightSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/support/Uuid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_blob;
+
+namespace tandle {
+
+// Reads one stored text from its start to its end, a piece at a time, on a read-only connection
+// of its own: the program's connection is never held, so the main thread's reads never wait for
+// it, and the handle stays on the row, so each piece costs its own bytes (a handle opened anew
+// at an offset walks the text's pages from its start again). The connection's read transaction
+// keeps every piece of the same version of the text, whatever is written meanwhile. Any thread;
+// one thread at a time.
+class StoredTextReader {
+public:
+    StoredTextReader(const std::filesystem::path& file, const Uuid& id);
+    ~StoredTextReader();
+    StoredTextReader(const StoredTextReader&) = delete;
+    StoredTextReader& operator=(const StoredTextReader&) = delete;
+
+    // False when the file, the row or a text in it could not be opened (a NULL, a number).
+    bool isOpen() const { return blob_ != nullptr; }
+    std::int64_t storedBytes() const { return size_; }
+    // The next at most `bytes` bytes (a piece may end inside a character); empty at the end;
+    // nothing when the read fails.
+    std::optional<std::string> next(std::size_t bytes);
+    // The rest of the text from where the reading stands, whole.
+    std::optional<std::string> rest();
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_blob* blob_ = nullptr;
+    std::int64_t size_ = 0;
+    std::int64_t offset_ = 0;
+};
+
+// The whole stored text of `id` read that way; nothing when the connection, the row or its text
+// cannot be opened.
+std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id);
+
+} // namespace tandle

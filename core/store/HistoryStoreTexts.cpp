@@ -1,0 +1,165 @@
+// The store's reads of texts too large to hold the main thread: their size, their beginning,
+// and the whole text read in the background, at once or a piece at a time.
+#include "core/store/HistoryStore.h"
+
+#include "core/storage/StoredTextReader.h"
+#include "core/support/Executor.h"
+
+namespace tandle {
+
+namespace {
+
+// The beginning of a text held whole in memory.
+std::optional<TextHead> headOf(const std::string& text, std::size_t characters) {
+    return firstCharacters(characters, static_cast<std::int64_t>(text.size()),
+                           [&text](std::size_t n) { return text.substr(0, n); });
+}
+
+} // namespace
+
+bool HistoryStore::fullTextIsLarge(const ClipboardItem& item) {
+    if (!item.isTextTruncated || pending_.record(item.id))
+        return false;
+    return database_.storedTextBytes(item.id).value_or(0) >= largeTextBytes;
+}
+
+bool HistoryStore::storedTextEquals(const ClipboardItem& current, const std::string& text) {
+    // Texts of different sizes differ: a large one is not read to learn it.
+    if (current.isTextTruncated && !pending_.record(current.id))
+        if (const auto size = database_.storedTextBytes(current.id);
+            size && *size != static_cast<std::int64_t>(text.size()))
+            return false;
+    return fullText(current) == text;
+}
+
+void HistoryStore::withFullText(const ClipboardItem& item,
+                                std::function<void(std::optional<std::string>)> done) {
+    if (fullTextIsLarge(item))
+        loadFullText(item, std::move(done));
+    else
+        done(fullText(item));
+}
+
+std::optional<std::shared_future<std::optional<std::string>>>
+HistoryStore::largeFullText(const ClipboardItem& item) {
+    if (!fullTextIsLarge(item))
+        return std::nullopt;
+    auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
+    std::shared_future<std::optional<std::string>> text = promise->get_future().share();
+    executor_.runInBackground(
+        TaskPriority::userInitiated, [this, promise, pass = gate_.pass(), id = item.id,
+                                      file = database_.fileURL(), listed = item.text] {
+            std::optional<std::string> full = readStoredTextApart(file, id);
+            if (!full && !pass.enter([&] { full = database_.fetchFullText(id); })) {
+                promise->set_value(std::nullopt); // the store is gone
+                return;
+            }
+            promise->set_value(full ? std::move(full) : listed);
+        });
+    return text;
+}
+
+std::optional<TextHead> HistoryStore::textHead(const ClipboardItem& item, std::size_t characters) {
+    if (item.isTextTruncated) {
+        if (auto* held = pending_.record(item.id))
+            return held->text ? headOf(*held->text, characters) : std::nullopt;
+        if (auto head = database_.fetchTextHead(item.id, characters))
+            return head;
+    }
+    // Gone from the database, the listed beginning stands, still cut.
+    auto head = item.text ? headOf(*item.text, characters) : std::nullopt;
+    if (head && item.isTextTruncated)
+        head->isCut = true;
+    return head;
+}
+
+void HistoryStore::loadTextHead(const ClipboardItem& item, std::size_t characters,
+                                std::function<void(std::optional<TextHead>)> done) {
+    std::weak_ptr<char> alive = lifetime_;
+    if (!item.isTextTruncated || pending_.record(item.id)) {
+        executor_.postMain(
+            [alive, head = textHead(item, characters), done = std::move(done)]() mutable {
+                if (!alive.expired())
+                    done(std::move(head));
+            });
+        return;
+    }
+    executor_.runInBackground(TaskPriority::userInitiated, [this, alive, executor = &executor_,
+                                                            pass = gate_.pass(), item, characters,
+                                                            done = std::move(done)]() mutable {
+        std::optional<TextHead> head;
+        if (!pass.enter([&] { head = database_.fetchTextHead(item.id, characters); }))
+            return;
+        if (!head && item.text) { // the row is gone: its listed beginning stands, still cut
+            head = headOf(*item.text, characters);
+            head->isCut = true;
+        }
+        executor->postMain([alive, head = std::move(head), done = std::move(done)]() mutable {
+            if (!alive.expired())
+                done(std::move(head));
+        });
+    });
+}
+
+void HistoryStore::scanFullText(const ClipboardItem& item,
+                                std::function<bool(std::string_view)> part,
+                                std::function<void(bool)> done) {
+    std::weak_ptr<char> alive = lifetime_;
+    // A text the store holds whole is handed over as it is.
+    std::optional<std::string> whole;
+    if (!item.isTextTruncated)
+        whole = item.text;
+    else if (auto* held = pending_.record(item.id))
+        whole = held->text;
+    const bool inMemory = !item.isTextTruncated || pending_.record(item.id);
+    executor_.runInBackground(
+        TaskPriority::utility,
+        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
+         file = database_.fileURL(), inMemory, whole = std::move(whole), part = std::move(part),
+         done = std::move(done)]() mutable {
+            bool complete = false;
+            if (inMemory) {
+                complete = whole && part(*whole);
+            } else if (StoredTextReader reader(file, id); reader.isOpen()) {
+                // On a connection of its own: the store's stays free, and each piece costs its
+                // own bytes.
+                while (true) {
+                    std::optional<std::string> piece = reader.next(scanPieceBytes);
+                    if (!piece)
+                        break;
+                    if (piece->empty()) {
+                        complete = true;
+                        break;
+                    }
+                    if (!part(*piece))
+                        break;
+                }
+            } else {
+                // The database's queue is taken for one piece at a time; a text whose size
+                // changes meanwhile was rewritten, and what was handed over is of no use.
+                std::optional<std::int64_t> size;
+                for (std::int64_t offset = 0;;) {
+                    std::optional<SQLiteHistoryDatabase::TextPiece> piece;
+                    if (!pass.enter(
+                            [&] { piece = database_.readTextPiece(id, offset, scanPieceBytes); }))
+                        return;
+                    if (!piece || (size && piece->storedBytes != *size))
+                        break;
+                    size = piece->storedBytes;
+                    if (piece->bytes.empty()) {
+                        complete = offset >= *size;
+                        break;
+                    }
+                    if (!part(piece->bytes))
+                        break;
+                    offset += static_cast<std::int64_t>(piece->bytes.size());
+                }
+            }
+            executor->postMain([alive, complete, done = std::move(done)] {
+                if (!alive.expired())
+                    done(complete);
+            });
+        });
+}
+
+} // namespace tandle

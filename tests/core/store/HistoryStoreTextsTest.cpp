@@ -1,0 +1,164 @@
+#include "tests/core/store/HistoryStoreFixture.h"
+
+#include "core/support/Unicode.h"
+#include "core/text/TextStatistics.h"
+
+#include <gmock/gmock.h>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// A text above HistoryStore::largeTextBytes, never read whole on the main thread.
+std::string largeText() {
+    std::string text;
+    while (text.size() < std::size_t(HistoryStore::largeTextBytes) + 1000)
+        text += "2024-03-01 12:00:00 INFO request handled, ünïcödé\n";
+    return text;
+}
+
+class LargeTexts : public HistoryStoreFixture {
+protected:
+    void SetUp() override {
+        large = largeText();
+        small = std::string(700, 's') + " end";
+        seed({textRecord(small, start), textRecord(large, start + 1)});
+        openStore();
+        listedLarge = store->items.get()[0];
+        listedSmall = store->items.get()[1];
+        ASSERT_TRUE(listedLarge.isTextTruncated);
+        ASSERT_TRUE(listedSmall.isTextTruncated);
+    }
+    std::string large;
+    std::string small;
+    ClipboardItem listedLarge;
+    ClipboardItem listedSmall;
+};
+
+} // namespace
+
+TEST_F(LargeTexts, OnlyACutRecordWithALargeStoredTextIsLarge) {
+    EXPECT_TRUE(store->fullTextIsLarge(listedLarge));
+    EXPECT_FALSE(store->fullTextIsLarge(listedSmall));
+    ClipboardItem whole = listedLarge;
+    whole.isTextTruncated = false; // held whole already: nothing to read
+    EXPECT_FALSE(store->fullTextIsLarge(whole));
+    EXPECT_EQ(store->storedTextBytes(listedLarge), std::int64_t(large.size()));
+}
+
+// A small text is read during the call, as fullText would; a large one in the background,
+// answered on the main queue.
+TEST_F(LargeTexts, WithFullTextHoldsTheMainQueueOnlyForASmallText) {
+    std::vector<std::optional<std::string>> answers;
+    const auto answer = [&answers](std::optional<std::string> text) {
+        answers.push_back(std::move(text));
+    };
+    store->withFullText(listedSmall, answer);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], small);
+    EXPECT_EQ(executor.pendingBackground(), 0u);
+
+    store->withFullText(listedLarge, answer);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(executor.pendingBackground(), 1u);
+    executor.runBackground();
+    EXPECT_EQ(answers.size(), 1u);
+    executor.runMain();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], large);
+}
+
+TEST_F(LargeTexts, TextHeadReadsTheBeginningOnly) {
+    const auto head = store->textHead(listedLarge, 1000);
+    ASSERT_TRUE(head);
+    EXPECT_TRUE(head->isCut);
+    EXPECT_EQ(head->text, large.substr(0, head->text.size()));
+    EXPECT_EQ(unicode::graphemeCount(head->text), 1000u);
+
+    std::optional<TextHead> later;
+    store->loadTextHead(listedSmall, 100'000, [&later](std::optional<TextHead> h) { later = h; });
+    executor.drain();
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->isCut);
+    EXPECT_EQ(later->text, small);
+
+    // Gone from the file, the listed beginning stands, still cut.
+    SQLiteHistoryDatabase other(dir / "history.sqlite3");
+    ASSERT_FALSE(other.open());
+    other.deleteItem(listedSmall.id);
+    const auto gone = store->textHead(listedSmall, 100'000);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->text, *listedSmall.text);
+    EXPECT_TRUE(gone->isCut);
+}
+
+// The whole text comes a piece at a time in the background, never whole in memory; counted
+// that way it gives the statistics of the whole text.
+TEST_F(LargeTexts, ScanFullTextHandsOverTheWholeTextInPieces) {
+    std::vector<std::size_t> sizes;
+    std::string joined;
+    TextStatisticsCounter counter(100'000);
+    std::optional<bool> complete;
+    store->scanFullText(
+        listedLarge,
+        [&](std::string_view part) {
+            sizes.push_back(part.size());
+            joined += part;
+            counter.add(part);
+            return true;
+        },
+        [&complete](bool done) { complete = done; });
+    EXPECT_TRUE(sizes.empty());
+    executor.runBackground();
+    EXPECT_FALSE(complete); // answered on the main queue
+    executor.runMain();
+    EXPECT_EQ(complete, true);
+    EXPECT_EQ(joined, large);
+    EXPECT_THAT(sizes, ::testing::Each(::testing::Le(HistoryStore::scanPieceBytes)));
+    EXPECT_EQ(counter.finish(), TextStatistics::compute(large, 100'000));
+
+    // Stopped by the part: not complete.
+    store->scanFullText(
+        listedLarge, [](std::string_view) { return false; },
+        [&complete](bool done) { complete = done; });
+    executor.drain();
+    EXPECT_EQ(complete, false);
+}
+
+// A large text outside the window comes as a page lists it; a small one whole, as before.
+TEST_F(LargeTexts, ItemBeyondTheWindowGivesALargeTextAsListed) {
+    auto far = textRecord(large + " far", start - 100);
+    auto near = textRecord(small + " near", start - 99);
+    seed({far, near});
+    seedTexts(40);
+    openStore();
+    const auto farItem = store->item(far.id);
+    ASSERT_TRUE(farItem);
+    EXPECT_TRUE(farItem->isTextTruncated);
+    EXPECT_EQ(farItem->text, unicode::graphemePrefix(large, 500));
+    EXPECT_EQ(store->item(near.id)->text, small + " near");
+    EXPECT_EQ(store->fullText(*farItem), large + " far");
+}
+
+// An edit to a large text leaves the window its beginning: the database holds the text.
+TEST_F(LargeTexts, EditToALargeTextKeepsItsBeginningInTheWindow) {
+    const std::string edited = large + " edited";
+    store->updateText(listedSmall, edited);
+    const ClipboardItem& listed = store->items.get()[1];
+    EXPECT_TRUE(listed.isTextTruncated);
+    EXPECT_EQ(listed.text, unicode::graphemePrefix(edited, 500));
+    EXPECT_EQ(storedRow(listedSmall.id)->text, edited);
+    EXPECT_EQ(store->fullText(listed), edited);
+}
+
+// The complete text of a large record for a drag: read in the background into a future.
+TEST_F(LargeTexts, LargeFullTextIsAFutureOnlyForALargeText) {
+    EXPECT_EQ(store->largeFullText(listedSmall), std::nullopt);
+    auto later = store->largeFullText(listedLarge);
+    ASSERT_TRUE(later);
+    EXPECT_NE(later->wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    executor.runBackground();
+    ASSERT_EQ(later->wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(later->get(), large);
+}
