@@ -169,7 +169,7 @@ const std::filesystem::path& historyWithLargeText() {
     for (int i = 0; i < 10'000; ++i) {
         ClipboardItem item;
         item.id = Uuid::generate();
-        item.text = i == 3000 ? logText(50'000'000) : bench::itemText(i, words, random);
+        item.text = i == 3000 ? bench::logText(50'000'000) : bench::itemText(i, words, random);
         item.createdAt = Date{1'600'000'000.0 + i};
         rows.push_back(std::move(item));
     }
