@@ -5,7 +5,9 @@
 // is left alone until its idle trim. Reports the memory over time (samples on stderr, as
 // "soak-rss <minute> <presentation> <rss MiB> <anonymous MiB>", the second the part of rss
 // that is not library pages), the rss right after the first show and after the idle trim,
-// CPU-seconds per minute of each presentation, and the copies recorded of those made.
+// CPU-seconds per minute of each presentation, and the copies recorded of those made. A copy
+// not recorded in time is watched up to a minute more and reported on stderr as
+// "soak-late copy <n> recorded after <s> s" or "soak-lost copy <n>".
 //
 // TANDLE_SOAK_MINUTES sets the minutes of use (32 when unset; shorter runs only to try the
 // drive). TANDLE_SUMMON_PROGRAM runs another build of the program. Run by hand on a Release
@@ -222,6 +224,15 @@ private:
                              kind == SoakCopies::Kind::text    ? "text"
                              : kind == SoakCopies::Kind::image ? "image"
                                                                : "files");
+                // Late or lost: watch a while longer, so that the two are told apart.
+                const auto giveUp = started + std::chrono::seconds(60);
+                while (!copies_.latestRecorded() && Clock::now() < giveUp)
+                    session_.idle(100);
+                if (copies_.latestRecorded())
+                    std::fprintf(stderr, "soak-late copy %d recorded after %.1f s\n", copy,
+                                 std::chrono::duration<double>(Clock::now() - started).count());
+                else
+                    std::fprintf(stderr, "soak-lost copy %d\n", copy);
                 return;
             }
             session_.idle(50);
