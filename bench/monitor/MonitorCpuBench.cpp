@@ -8,6 +8,7 @@
 //   MonitorCpuBench --monitor-host FOLDER   our monitor alone, as the benchmarks start it
 
 #include "MonitorHost.h"
+#include "bench/summon/ProcessCpu.h"
 #include "support/TempDir.h"
 #include "support/XvfbServer.h"
 
@@ -24,10 +25,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,45 +37,6 @@ namespace {
 constexpr int copies = 100;
 constexpr int copyGapMs = 600;
 constexpr int idleSeconds = 30;
-
-// User and system time of `pid` and every process below it, finished children included.
-double cpuSeconds(pid_t pid) {
-    std::vector<std::pair<pid_t, pid_t>> parents; // (pid, ppid)
-    std::vector<std::pair<pid_t, long long>> ticks;
-    for (const auto& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t p = entry.toInt(&number);
-        if (!number)
-            continue;
-        std::ifstream in("/proc/" + entry.toStdString() + "/stat");
-        std::string line;
-        if (!std::getline(in, line))
-            continue;
-        // Fields after the command name, which ends at the last ')'.
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string field;
-        std::vector<std::string> fields;
-        while (rest >> field)
-            fields.push_back(field);
-        if (fields.size() < 15)
-            continue;
-        parents.emplace_back(p, static_cast<pid_t>(std::stol(fields[1])));
-        // Its own time and that of its children already gone (short-lived helpers).
-        ticks.emplace_back(p, std::stoll(fields[11]) + std::stoll(fields[12]) +
-                                  std::stoll(fields[13]) + std::stoll(fields[14]));
-    }
-    std::vector<pid_t> tree{pid};
-    for (std::size_t i = 0; i < tree.size(); ++i)
-        for (const auto& [p, parent] : parents)
-            if (parent == tree[i])
-                tree.push_back(p);
-    long long total = 0;
-    for (const auto& [p, t] : ticks)
-        for (pid_t member : tree)
-            if (p == member)
-                total += t;
-    return double(total) / double(sysconf(_SC_CLK_TCK));
-}
 
 // One clipboard manager under measure.
 struct Manager {
@@ -182,7 +142,7 @@ void copiesByAnotherClient(benchmark::State& state, const std::string& name) {
         }
         QThread::sleep(2); // let start-up work settle
         std::vector<std::unique_ptr<QProcess>> owners;
-        const double before = cpuSeconds(manager->pid());
+        const double before = bench::processTreeCpuSeconds(manager->pid());
         const auto started = std::chrono::steady_clock::now();
         for (int i = 0; i < copies; ++i) {
             if (!copyAsAnotherClient(owners, QStringLiteral("copy number %1 · ✓").arg(i))) {
@@ -192,7 +152,7 @@ void copiesByAnotherClient(benchmark::State& state, const std::string& name) {
             QThread::msleep(copyGapMs);
         }
         QThread::msleep(1000); // the last copy's poll
-        const double cpu = cpuSeconds(manager->pid()) - before;
+        const double cpu = bench::processTreeCpuSeconds(manager->pid()) - before;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         state.counters["cpu_ms"] = cpu * 1000;
@@ -214,9 +174,9 @@ void idle(benchmark::State& state, const std::string& name) {
             return;
         }
         QThread::sleep(2);
-        const double before = cpuSeconds(manager->pid());
+        const double before = bench::processTreeCpuSeconds(manager->pid());
         QThread::sleep(idleSeconds);
-        const double cpu = cpuSeconds(manager->pid()) - before;
+        const double cpu = bench::processTreeCpuSeconds(manager->pid()) - before;
         state.SetIterationTime(idleSeconds);
         state.counters["cpu_ms"] = cpu * 1000;
         state.counters["cpu_percent"] = cpu * 100 / idleSeconds;

@@ -14,36 +14,47 @@
 
 namespace tandle::test {
 
-// Scribbles over `count` leaf pages in the middle of the `items` table of a closed history file,
-// as failing storage would, and keeps the file's size and modification time: nothing outside
-// the file's bytes tells that it changed. The leaves are found on a copy, so the file itself is
-// opened by nobody. Returns the damaged bytes.
-inline std::string damageLeavesUnnoticed(const std::filesystem::path& file, std::size_t count) {
+// The leaf pages of the `items` table of a closed history file, in the order `orderBy` names
+// (a dbstat column: pageno for their place in the file, path for their place in rowid order),
+// and the file's page size. They are found on a copy, so the file itself is opened by nobody.
+struct ItemLeaves {
+    std::vector<std::size_t> pages;
+    std::size_t pageSize = 4096;
+};
+inline ItemLeaves itemLeaves(const std::filesystem::path& file, const char* orderBy) {
     namespace fs = std::filesystem;
     const fs::path copy = file.string() + ".leaves";
     fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-    std::vector<std::size_t> leaves;
-    std::size_t pageSize = 4096;
+    ItemLeaves leaves;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT pageno FROM dbstat WHERE name = 'items' AND pagetype = "
-                           "'leaf' ORDER BY pageno;",
-                           -1, &statement, nullptr);
+        const std::string sql =
+            std::string("SELECT pageno FROM dbstat WHERE name = 'items' AND pagetype = 'leaf' "
+                        "ORDER BY ") +
+            orderBy + ";";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
         while (sqlite3_step(statement) == SQLITE_ROW)
-            leaves.push_back(static_cast<std::size_t>(sqlite3_column_int64(statement, 0)));
+            leaves.pages.push_back(static_cast<std::size_t>(sqlite3_column_int64(statement, 0)));
         sqlite3_finalize(statement);
         sqlite3_prepare_v2(db, "PRAGMA page_size;", -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW)
-            pageSize = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+            leaves.pageSize = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
         sqlite3_finalize(statement);
     }
     sqlite3_close_v2(db);
     fs::remove(copy);
     for (const char* suffix : {"-wal", "-shm"})
         fs::remove(copy.string() + suffix);
+    return leaves;
+}
 
+// Scribbles over `count` leaf pages in the middle of the `items` table of a closed history file,
+// as failing storage would, and keeps the file's size and modification time: nothing outside
+// the file's bytes tells that it changed. Returns the damaged bytes.
+inline std::string damageLeavesUnnoticed(const std::filesystem::path& file, std::size_t count) {
+    namespace fs = std::filesystem;
+    const auto [leaves, pageSize] = itemLeaves(file, "pageno");
     const auto modified = fs::last_write_time(file);
     std::string bytes;
     {
@@ -70,31 +81,8 @@ inline std::size_t
 damageLeavesInRowidOrder(const std::filesystem::path& file,
                          const std::function<bool(std::size_t place, std::size_t count)>& chosen) {
     namespace fs = std::filesystem;
-    const fs::path copy = file.string() + ".leaves";
-    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-    std::vector<std::size_t> leaves;
-    std::size_t pageSize = 4096;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        // A page's path names its place in the tree, so sorting by it follows the rowids.
-        sqlite3_prepare_v2(db,
-                           "SELECT pageno FROM dbstat WHERE name = 'items' AND pagetype = "
-                           "'leaf' ORDER BY path;",
-                           -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            leaves.push_back(static_cast<std::size_t>(sqlite3_column_int64(statement, 0)));
-        sqlite3_finalize(statement);
-        sqlite3_prepare_v2(db, "PRAGMA page_size;", -1, &statement, nullptr);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            pageSize = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close_v2(db);
-    fs::remove(copy);
-    for (const char* suffix : {"-wal", "-shm"})
-        fs::remove(copy.string() + suffix);
-
+    // A page's path names its place in the tree, so sorting by it follows the rowids.
+    const auto [leaves, pageSize] = itemLeaves(file, "path");
     const auto modified = fs::last_write_time(file);
     std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
     const std::string scribble(pageSize, static_cast<char>(0xA5));
