@@ -72,6 +72,7 @@ X11ClipboardReader::X11ClipboardReader(const char* display) {
     window_ = window;
     clipboard_ = atom("CLIPBOARD");
     incr_ = atom("INCR");
+    stamp_ = atom("TANDLE_CLIPBOARD_TIME");
     // Restarted at each reading, before its first request.
     ownerWatch_ = std::make_unique<X11OwnerChangeWatch>(display);
 }
@@ -123,7 +124,7 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Dea
     const std::uint32_t targetAtom = atom(target);
     const std::uint32_t property = atom("TANDLE_CLIPBOARD");
     xcb_delete_property(connection_, window_, property);
-    xcb_convert_selection(connection_, window_, clipboard_, targetAtom, property, XCB_CURRENT_TIME);
+    xcb_convert_selection(connection_, window_, clipboard_, targetAtom, property, requestTime_);
     xcb_flush(connection_);
     const std::uint32_t answered = waitForSelectionNotify(targetAtom, deadline);
     // Asked now, the watch has heard of every change of owner the server made before it passed
@@ -158,6 +159,11 @@ std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target, D
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             continue;
         auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event.get());
+        // An answer to a request this window did not make is not ours: a reader given up
+        // with an answer still due frees its connection, and the server hands the next
+        // connection the same window id, where that late answer then arrives.
+        if (notify->time != requestTime_ && notify->time != XCB_CURRENT_TIME)
+            continue;
         if (notify->requestor == window_ && notify->selection == clipboard_ &&
             notify->target == target)
             return notify->property; // XCB_NONE when the owner refused or there is none
@@ -261,18 +267,35 @@ QList<QUrl> X11ClipboardReader::parseFileUrls(const QByteArray& uriList) {
     return urls;
 }
 
-void X11ClipboardReader::begin() {
+void X11ClipboardReader::begin(Deadline deadline) {
     timedOut_ = false;
     superseded_ = false;
+    requestTime_ = XCB_CURRENT_TIME;
     if (!connected())
         return;
-    // Once the server has answered, every notice about our window that an earlier reading
-    // caused (its deletions of our property) has arrived, and is of no use.
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    while (xcb_generic_event_t* stale = xcb_poll_for_event(connection_))
-        std::free(stale);
     if (ownerWatch_)
         ownerWatch_->restart();
+    // Appending nothing to a property of our window tells us the server's time, the stamp an
+    // owner echoes in its answers. Every notice that came before it (an earlier reading's
+    // deletions of our property) is of no use.
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, stamp_, XCB_ATOM_INTEGER, 32, 0,
+                        nullptr);
+    xcb_flush(connection_);
+    for (;;) {
+        EventPtr event = nextEvent(connection_, deadline);
+        if (!event) {
+            abandoned_ = true;
+            timedOut_ = true;
+            return;
+        }
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            continue;
+        auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+        if (notify->window == window_ && notify->atom == stamp_) {
+            requestTime_ = notify->time;
+            return;
+        }
+    }
 }
 
 bool X11ClipboardReader::reusable() const {
@@ -280,7 +303,7 @@ bool X11ClipboardReader::reusable() const {
 }
 
 ClipboardContents X11ClipboardReader::read(Deadline deadline) {
-    begin();
+    begin(deadline);
     ClipboardContents contents;
     const std::optional<QStringList> offered = targets(deadline);
     if (offered) {

@@ -65,8 +65,9 @@ public:
     static QList<QUrl> parseFileUrls(const QByteArray& uriList);
 
 private:
-    // Starts a reading afresh: what earlier ones left behind is dropped, the watch restarted.
-    void begin();
+    // Starts a reading afresh: what earlier ones left behind is dropped, the watch restarted,
+    // and the reading's requests are stamped with the server's time of now.
+    void begin(Deadline deadline);
     std::uint32_t atom(const QString& name);
     // Asks whether the clipboard has changed hands; true (and superseded from then on) if so.
     bool ownerChanged();
@@ -85,6 +86,10 @@ private:
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
     std::uint32_t incr_ = 0;
+    std::uint32_t stamp_ = 0; // the property whose change gives a reading its time
+    // The time this reading's requests carry, echoed by the answers to them; 0 (the server's
+    // "now") before any reading, where every answer is taken.
+    std::uint32_t requestTime_ = 0;
     std::unique_ptr<X11OwnerChangeWatch> ownerWatch_;
     bool timedOut_ = false;
     bool superseded_ = false;

@@ -5,9 +5,12 @@
 // an X toolkit that takes its time from events is then no older than the new owner.
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
-//                  [--chunk BYTES] [--report]
+//                  [--answer-late TARGET]... [--chunk BYTES] [--report]
 //
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
+// --answer-late first hands the requestor of TARGET an answer to an earlier request, with no
+// data, as a reader whose window id once belonged to a reader that has gone may receive, and
+// only 0.3 s later its own answer;
 // --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
 // --report prints "sent TARGET" once the data of an offered target has been handed over, so a
 // test knows that the reader has it, and "ignored TARGET" once a request it leaves unanswered
@@ -26,6 +29,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,7 +70,7 @@ void notify(const xcb_selection_request_event_t& r, xcb_atom_t property) {
 
 int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> offers;
-    std::set<std::string> ignored;
+    std::set<std::string> ignored, answeredLate;
     std::size_t chunk = 0;
     bool report = false;
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +84,8 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (arg == "--ignore" && i + 1 < argc) {
             ignored.insert(argv[++i]);
+        } else if (arg == "--answer-late" && i + 1 < argc) {
+            answeredLate.insert(argv[++i]);
         } else if (arg == "--chunk" && i + 1 < argc) {
             chunk = std::strtoul(argv[++i], nullptr, 10);
         } else if (arg == "--report") {
@@ -121,6 +128,15 @@ int main(int argc, char** argv) {
             const std::string name = r.target == targets     ? "TARGETS"
                                      : found != byAtom.end() ? found->second.first
                                                              : std::string();
+            if (answeredLate.count(name)) {
+                // Stamped with a time before the request's, as an earlier request's answer is.
+                auto earlier = r;
+                earlier.time = r.time > 1 ? r.time - 1 : 1;
+                notify(earlier, property);
+                // The reader looks for data before the real answer brings it.
+                xcb_flush(c);
+                usleep(300 * 1000);
+            }
             if (ignored.count(name)) {
                 // Never answer, as a hung application would.
                 if (report) {

@@ -397,6 +397,20 @@ private slots:
         QVERIFY(!reader.timedOut());
     }
 
+    // An answer to a request the reader did not make reaches its window first (the late answer
+    // to a reader given up earlier, whose window id the server gave this reader's connection):
+    // it is not taken for the answer to this reading's request.
+    void answerToAnEarlierRequestIsNotTakenForOurs() {
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "the copy", "--answer-late", "TARGETS",
+                            "--answer-late", "UTF8_STRING"}));
+        X11ClipboardReader reader;
+        const ClipboardContents contents = reader.read(std::chrono::steady_clock::now() + 5s);
+        QCOMPARE(contents.types, QStringList{"UTF8_STRING"});
+        QCOMPARE(contents.string, std::optional<QString>("the copy"));
+        QVERIFY(!contents.timedOut);
+        QVERIFY(reader.reusable());
+    }
+
     // The first owner never sends its text; the next copy comes while we wait for it. The
     // reading ends then, not at its deadline, with nothing of either owner, and says why.
     void readingOvertakenByAnotherCopyEndsWithNothing() {

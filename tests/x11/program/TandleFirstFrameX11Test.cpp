@@ -198,9 +198,6 @@ private slots:
 
     void theWindowIsMappedWithItsPicture() {
         QFETCH(QString, style);
-        if (style == QLatin1String("sidePanel"))
-            QSKIP("A copy made just after a start with the side dock is sometimes not seen until "
-                  "the program's event loop is next woken; the cause is not found yet.");
         RunningTandle tandle;
         tandle.settings = "displayStyle=" + style.toStdString() + "\n";
         QVERIFY2(tandle.start(), qPrintable(tandle.failure));
