@@ -195,6 +195,18 @@ private slots:
         QCOMPARE(f.willShow, std::vector<DisplayStyle>{DisplayStyle::sidePanel});
     }
 
+    // Hidden, the dock takes its place before it shows, at its first show too: it never comes
+    // on screen elsewhere and slides over.
+    void sideDockComesOnScreenInItsPlace() {
+        PresenterFixture f;
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QCOMPARE(f.presenter->sidePanel()->geometry(), QRect(1092, 33, 340, 859));
+        f.presenter->hidePanels(false);
+        f.defaults->set("sidePanelEdge", "bottom");
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QCOMPARE(f.presenter->sidePanel()->geometry(), QRect(290, 662, 860, 230));
+    }
+
     void sideDockFollowsAnEdgeChangeOnlyWhileVisible() {
         PresenterFixture f;
         f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
