@@ -7,4 +7,9 @@ namespace tandle {
 // thread, the list being shared. True when any font is installed.
 bool warmUpFontDatabase();
 
+// Looks up the style's icon for a search field's clear button, which the first field that shows
+// one waits for (the icon theme's folders searched, the image plugins loaded). Main thread. True
+// when the style has one.
+bool warmUpClearButtonIcon();
+
 } // namespace tandle

@@ -23,6 +23,7 @@ class NetworkLinkFetcher;
 class OnboardingFolderAccess;
 class OnboardingWatcherAccess;
 class OnboardingWindowController;
+class IdleSteps;
 class PanelRuntime;
 struct PrivacyServices;
 class MemoryPressureSource;
@@ -76,6 +77,8 @@ public:
     MemoryCoordinator& memory() { return *memory_; }
     // The settings window, made on first use.
     SettingsRuntime& settings();
+    // What the first show waits for, readied while the program is idle after its start.
+    IdleSteps& firstShowWarmUp() { return *firstShowWarmUp_; }
 
 private:
     void buildStackHUD();
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<PanelRuntime> panels_;
+    std::unique_ptr<IdleSteps> firstShowWarmUp_;
     std::unique_ptr<SettingsRuntime> settings_;
     std::unique_ptr<SettingsShortcut> settingsShortcut_;
     std::unique_ptr<AppDelegate> delegate_;

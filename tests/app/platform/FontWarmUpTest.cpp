@@ -26,6 +26,9 @@ private slots:
         QVERIFY(!QFontDatabase::families().isEmpty());
         QVERIFY(warmUpFontDatabase());
     }
+
+    // The style has the clear button's icon to find, so the look-up is done ahead for real.
+    void findsTheClearButtonIcon() { QVERIFY(warmUpClearButtonIcon()); }
 };
 
 TANDLE_QTEST_MAIN(FontWarmUpTest);
