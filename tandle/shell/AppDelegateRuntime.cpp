@@ -5,6 +5,7 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/links/WebMetadataDiskCache.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FolderChooserDialog.h"
 #include "tandle/platform/FontWarmUp.h"
@@ -160,20 +161,30 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     app_.installEventFilter(settingsShortcut_.get());
     // The first show builds its panel on the spot: built ahead with its rows, the panel would
     // hold some 11 MiB more while idle (the widgets, text shaping and fonts, image plugins,
-    // ICU's date data); its font engines alone about 1 MiB. Readied here, for about 2 MiB, is
-    // the search fields' clear-button icon: the icon theme's folders searched and the image
-    // plugins loaded, tens of milliseconds of the first show.
+    // ICU's date data). Readied instead, for the presentation the user chose and within 2 MiB,
+    // is the dearest of what its first show waits for: the popover's search field looks up
+    // its clear-button icon (the icon theme's folders searched, the image plugins loaded); the
+    // other panels open the font engines of their text sizes (both would hold 3 to 5 MiB).
     firstShowWarmUp_ = std::make_unique<IdleSteps>(
-        std::vector<std::function<void()>>{[] { warmUpClearButtonIcon(); },
+        std::vector<std::function<void()>>{[this] {
+                                               if (storedDisplayStyle(*defaults_) ==
+                                                   DisplayStyle::popover)
+                                                   warmUpClearButtonIcon();
+                                               else
+                                                   warmUpFontEngines({9, 10, 11, 12, 13});
+                                           },
                                            // Looking up frees many small blocks.
                                            [this] { memory_->releaseFreeMemory(); }},
-        // Once a panel is built, what is left is warm already.
+        // Once the chosen panel is built, its first show is over.
         [this] {
-            if (!panels_)
-                return true;
-            const PanelPresenter& p = panels_->presenter();
-            return !p.panel() && !p.inlinePanel() && !p.spotlightPanel() && !p.sidePanel();
+            return !panels_ || !panels_->presenter().panelFor(storedDisplayStyle(*defaults_));
         });
+    // Another presentation chosen: its first show is readied in turn.
+    QObject::connect(defaults_.get(), &UserDefaults::changed, firstShowWarmUp_.get(),
+                     [this](const QString& key) {
+                         if (key == QLatin1String(defaults::displayStyle))
+                             firstShowWarmUp_->start();
+                     });
     sharedRuntime = this;
 }
 

@@ -190,8 +190,8 @@ private slots:
             f.defaults->set("sidePanelEdge", edge);
         f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
         QCOMPARE(f.visibleView(), "side");
-        QCOMPARE(f.presenter->sidePanel()->height(), 875 - 16);
-        QTRY_COMPARE(f.presenter->sidePanel()->geometry(), expected);
+        // In its place as it comes on screen, the bottom dock at its own height already.
+        QCOMPARE(f.presenter->sidePanel()->geometry(), expected);
         QCOMPARE(f.willShow, std::vector<DisplayStyle>{DisplayStyle::sidePanel});
     }
 

@@ -129,14 +129,20 @@ private slots:
 
     void cleanupTestCase() { presenter().hidePanels(false); }
 
-    // Before anything shows: the idle program readies what the first show waits for, and builds
-    // no panel for it (a panel ahead would hold megabytes while idle).
+    // Before anything shows: the idle program readies what the first show of the chosen
+    // presentation waits for, builds no panel for it (a panel ahead would hold megabytes while
+    // idle), and readies another presentation once it is chosen.
     void idleStartWarmsTheFirstShowWithoutBuildingAPanel() {
         QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
         QVERIFY(!presenter().panel() && !presenter().inlinePanel() &&
                 !presenter().spotlightPanel() && !presenter().sidePanel());
-        showPopover();
-        presenter().hidePanels(false);
+
+        runtime_->defaults().set(QStringLiteral("displayStyle"), QStringLiteral("spotlight"));
+        QVERIFY(runtime_->firstShowWarmUp().running());
+        QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
+        QVERIFY(!presenter().spotlightPanel());
+        runtime_->defaults().remove(QStringLiteral("displayStyle"));
+        QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
     }
 
     void updateEntrySaysWhyItIsDisabled() {
