@@ -159,20 +159,8 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     forwardApplicationEvents();
     settingsShortcut_ = std::make_unique<SettingsShortcut>([this] { settings().show(); });
     app_.installEventFilter(settingsShortcut_.get());
-    // The first show builds its panel on the spot: built ahead with its rows, the panel would
-    // hold some 11 MiB more while idle (the widgets, text shaping and fonts, image plugins,
-    // ICU's date data). Readied instead, for the presentation the user chose and within 2 MiB,
-    // is the dearest of what its first show waits for: the popover's search field looks up
-    // its clear-button icon (the icon theme's folders searched, the image plugins loaded); the
-    // other panels open the font engines of their text sizes (both would hold 3 to 5 MiB).
     firstShowWarmUp_ = std::make_unique<IdleSteps>(
-        std::vector<std::function<void()>>{[this] {
-                                               if (storedDisplayStyle(*defaults_) ==
-                                                   DisplayStyle::popover)
-                                                   warmUpClearButtonIcon();
-                                               else
-                                                   warmUpFontEngines({9, 10, 11, 12, 13});
-                                           },
+        std::vector<std::function<void()>>{[this] { warmUpChosenPresentation(); },
                                            // Looking up frees many small blocks.
                                            [this] { memory_->releaseFreeMemory(); }},
         // Once the chosen panel is built, its first show is over.
@@ -254,6 +242,19 @@ QStringList newestSourceApps(const std::vector<ClipboardItem>& items) {
 }
 
 } // namespace
+
+void AppDelegateRuntime::warmUpChosenPresentation() {
+    // The first show builds its panel on the spot: built ahead with its rows, the panel would
+    // hold some 11 MiB more while idle (the widgets, text shaping and fonts, image plugins,
+    // ICU's date data). Readied instead is the dearest of what the chosen panel's first show
+    // waits for, for about 2 MiB: the popover's search field looks up its clear-button icon (the
+    // icon theme's folders searched, the image plugins loaded); the other panels open the font
+    // engines of their text sizes. Both for every panel would hold 3 to 5 MiB.
+    if (storedDisplayStyle(*defaults_) == DisplayStyle::popover)
+        warmUpClearButtonIcon();
+    else
+        warmUpFontEngines({9, 10, 11, 12, 13});
+}
 
 PanelRuntime& AppDelegateRuntime::panels() {
     if (panels_)

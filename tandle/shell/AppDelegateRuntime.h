@@ -18,12 +18,12 @@ class AppEnvironment;
 struct AppDelegateServices;
 class GlobalHotkeys;
 class HotkeyCenter;
+class IdleSteps;
 class MemoryCoordinator;
 class NetworkLinkFetcher;
 class OnboardingFolderAccess;
 class OnboardingWatcherAccess;
 class OnboardingWindowController;
-class IdleSteps;
 class PanelRuntime;
 struct PrivacyServices;
 class MemoryPressureSource;
@@ -82,6 +82,8 @@ public:
 
 private:
     void buildStackHUD();
+    // Readies, on this thread, the dearest part of the chosen presentation's first show.
+    void warmUpChosenPresentation();
     OnboardingWindowController& onboarding();
     AccessibilityAccess& accessibility();
     // What the settings' Privacy page reaches of the running program.
