@@ -225,10 +225,11 @@ LineLimitedLabel* SidePanelCell::contentText(const QFont& font) {
         content_ == SidePanelContent::fileLabel ? 2 : sidePanelTextLines(form_, content_);
     auto* label = new LineLimitedLabel(lines, this);
     label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // The font first: the text is laid out anew for each, the text then once.
+    label->setFont(font);
     label->setFullText(text);
     label->setObjectName(QStringLiteral("contentText"));
     label->setProperty("maxLines", lines);
-    label->setFont(font);
     return label;
 }
 

@@ -97,7 +97,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange)
-            measuredWidth_ = -1;
+            measured_.clear();
         PreviewHost::changeEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override {
@@ -125,20 +125,28 @@ private:
     qreal textIndent() const { return color_ ? 18 : 0; }
     // The preview's lines at `width`, its own line breaks kept and the second line cut at the
     // tail. Laying the text out is the dearest part of placing a row, and the list asks at every
-    // refresh: the text is fixed, so the lines hold until the width or the font changes.
+    // refresh: the text is fixed, so the lines hold until the font changes. One placing asks at
+    // a few widths in turn (the hint's, the list's, the row's own), so a few are kept.
     const QStringList& linesAt(int width) const {
-        if (width != measuredWidth_) {
-            measuredLines_ = LineLimitedLabel::lines(
-                text_, font(), std::max<qreal>(1, width - textIndent()), collapsedLines);
-            measuredWidth_ = width;
-        }
-        return measuredLines_;
+        for (const Measured& kept : measured_)
+            if (kept.width == width)
+                return kept.lines;
+        if (measured_.size() == keptWidths)
+            measured_.removeFirst();
+        measured_.append(
+            {width, LineLimitedLabel::lines(text_, font(), std::max<qreal>(1, width - textIndent()),
+                                            collapsedLines)});
+        return measured_.last().lines;
     }
     static constexpr int collapsedLines = 2;
+    static constexpr qsizetype keptWidths = 4;
+    struct Measured {
+        int width;
+        QStringList lines;
+    };
     QString text_;
     std::optional<DetectedColor> color_;
-    mutable int measuredWidth_ = -1;
-    mutable QStringList measuredLines_;
+    mutable QList<Measured> measured_;
 };
 
 class FileLinePreview final : public PreviewHost {

@@ -5,6 +5,7 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/links/WebMetadataDiskCache.h"
 #include "tandle/platform/AccessibilityTrustX11.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FolderChooserDialog.h"
 #include "tandle/platform/FontWarmUp.h"
@@ -21,6 +22,7 @@
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/AppEvents.h"
+#include "tandle/shell/IdleSteps.h"
 #include "tandle/shell/OnboardingScreenshotAccess.h"
 #include "tandle/shell/OnboardingWindowController.h"
 #include "tandle/shell/PanelPresenter.h"
@@ -157,6 +159,20 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
     forwardApplicationEvents();
     settingsShortcut_ = std::make_unique<SettingsShortcut>([this] { settings().show(); });
     app_.installEventFilter(settingsShortcut_.get());
+    firstShowWarmUp_ = std::make_unique<IdleSteps>(
+        std::vector<std::function<void()>>{[this] { warmUpChosenPresentation(); },
+                                           // Looking up frees many small blocks.
+                                           [this] { memory_->releaseFreeMemory(); }},
+        // Once the chosen panel is built, its first show is over.
+        [this] {
+            return !panels_ || !panels_->presenter().panelFor(storedDisplayStyle(*defaults_));
+        });
+    // Another presentation chosen: its first show is readied in turn.
+    QObject::connect(defaults_.get(), &UserDefaults::changed, firstShowWarmUp_.get(),
+                     [this](const QString& key) {
+                         if (key == QLatin1String(defaults::displayStyle))
+                             firstShowWarmUp_->start();
+                     });
     sharedRuntime = this;
 }
 
@@ -165,6 +181,7 @@ AppDelegateRuntime::~AppDelegateRuntime() {
     // coordinator: they go first.
     app_.removeEventFilter(settingsShortcut_.get());
     settings_.reset();
+    firstShowWarmUp_.reset();
     panels_.reset();
     // Background work hands its answer back through executor_, which goes with this object:
     // what still runs (a long count, an image import) ends first.
@@ -226,13 +243,26 @@ QStringList newestSourceApps(const std::vector<ClipboardItem>& items) {
 
 } // namespace
 
+void AppDelegateRuntime::warmUpChosenPresentation() {
+    // The first show builds its panel on the spot: built ahead with its rows, the panel would
+    // hold some 11 MiB more while idle (the widgets, text shaping and fonts, image plugins,
+    // ICU's date data). Readied instead is the dearest of what the chosen panel's first show
+    // waits for, for about 2 MiB: the popover's search field looks up its clear-button icon (the
+    // icon theme's folders searched, the image plugins loaded); the other panels open the font
+    // engines of their text sizes. Both for every panel would hold 3 to 5 MiB.
+    if (storedDisplayStyle(*defaults_) == DisplayStyle::popover)
+        warmUpClearButtonIcon();
+    else
+        warmUpFontEngines({9, 10, 11, 12, 13});
+}
+
 PanelRuntime& AppDelegateRuntime::panels() {
     if (panels_)
         return *panels_;
-    // The first show is the first use of ICU's relative-date formatter (the rows' times) and of
-    // Qt's image plugins (the search field's clear button), each milliseconds to load: pool
-    // threads load them while this thread builds the panel. Not before the first show, so an
-    // idle program holds neither. An empty history draws no times: no formatter for it.
+    // The first show is the first use of ICU's relative-date formatter (the rows' times), each
+    // milliseconds to load, and of Qt's image plugins unless the idle warm-up loaded them: pool
+    // threads load them while this thread builds the panel. The formatter not before the first
+    // show, so an idle program holds none. An empty history draws no times: no formatter for it.
     executor_.runInBackground(TaskPriority::userInitiated, [] { warmUpImagePlugins(); });
     const auto& newest = AppEnvironment::shared().store.items.get();
     if (!newest.empty())
@@ -456,10 +486,9 @@ void AppDelegateRuntime::launch() {
     // small blocks: once the work it posted is done, hand both back.
     executor_.postMain([this] { memory_->releaseFreeMemory(); });
     // Reading the font configuration is much of the first show's wait for little memory (about
-    // 1.5 MiB): done on a pool thread while the program waits. The panels stay built on their
-    // first show: built ahead, with their fonts, icons and image plugins, an idle program would
-    // hold some 13 MiB more.
+    // 1.5 MiB): done on a pool thread while the program waits.
     executor_.runInBackground(TaskPriority::utility, [] { warmUpFontDatabase(); });
+    firstShowWarmUp_->start();
 }
 
 } // namespace tandle

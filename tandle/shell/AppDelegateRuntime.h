@@ -18,6 +18,7 @@ class AppEnvironment;
 struct AppDelegateServices;
 class GlobalHotkeys;
 class HotkeyCenter;
+class IdleSteps;
 class MemoryCoordinator;
 class NetworkLinkFetcher;
 class OnboardingFolderAccess;
@@ -76,9 +77,13 @@ public:
     MemoryCoordinator& memory() { return *memory_; }
     // The settings window, made on first use.
     SettingsRuntime& settings();
+    // What the first show waits for, readied while the program is idle after its start.
+    IdleSteps& firstShowWarmUp() { return *firstShowWarmUp_; }
 
 private:
     void buildStackHUD();
+    // Readies, on this thread, the dearest part of the chosen presentation's first show.
+    void warmUpChosenPresentation();
     OnboardingWindowController& onboarding();
     AccessibilityAccess& accessibility();
     // What the settings' Privacy page reaches of the running program.
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<OnboardingWindowController> onboarding_;
     std::unique_ptr<UpdaterManager> updater_;
     std::unique_ptr<PanelRuntime> panels_;
+    std::unique_ptr<IdleSteps> firstShowWarmUp_;
     std::unique_ptr<SettingsRuntime> settings_;
     std::unique_ptr<SettingsShortcut> settingsShortcut_;
     std::unique_ptr<AppDelegate> delegate_;

@@ -74,12 +74,14 @@ bool PanelPresenter::usesRememberedPosition() const {
     return defaults_.string(QStringLiteral("shortcutStyle")) == QLatin1String("rememberedFull");
 }
 
-DisplayStyle PanelPresenter::currentDisplayStyle() const {
-    const QByteArray raw = defaults_.string(QStringLiteral("displayStyle")).toUtf8();
-    // Every stored style counts, also those the settings window does not offer; an unknown
-    // value gives the popover.
+DisplayStyle storedDisplayStyle(const UserDefaults& defaults) {
+    const QByteArray raw = defaults.string(QStringLiteral("displayStyle")).toUtf8();
     return displayStyleFromRawValue(std::string_view(raw.constData(), raw.size()))
         .value_or(DisplayStyle::popover);
+}
+
+DisplayStyle PanelPresenter::currentDisplayStyle() const {
+    return storedDisplayStyle(defaults_);
 }
 
 bool PanelPresenter::anyPanelVisible() const {

@@ -50,6 +50,10 @@ struct PanelPresenterServices {
     const Clock* clock = nullptr;
 };
 
+// The presentation the summon shortcut shows, as stored in the settings: every stored style
+// counts, also those the settings window does not offer; an unknown value gives the popover.
+DisplayStyle storedDisplayStyle(const UserDefaults& defaults);
+
 // Builds the view of each presentation once. `select` pastes the chosen item; `dismiss` hides
 // the panels, giving the focus back. A style without a view shows the popover instead.
 struct PanelViews {
@@ -119,6 +123,8 @@ public:
     PopoverPanel* inlinePanel() const { return inlinePanel_.get(); }
     PopoverPanel* spotlightPanel() const { return spotlightPanel_.get(); }
     PopoverPanel* sidePanel() const { return sidePanel_.get(); }
+    // The panel that shows `style`, none until it is built.
+    PopoverPanel* panelFor(DisplayStyle style) const;
     std::optional<FocusTracker::WindowId> returnTo() const { return returnTo_; }
     bool hasOutsideClickMonitor() const { return outsideClickMonitor_ != nullptr; }
 
@@ -154,7 +160,6 @@ private:
     Rect frameOf(const QWidget& panel) const;
     void moveOrigin(PopoverPanel& panel, Point origin);
     void removeOutsideClickMonitor();
-    PopoverPanel* panelFor(DisplayStyle style) const;
     PanelViews::Select guardedSelect(bool fromSidePanel);
     PanelViews::Dismiss guardedDismiss();
 

@@ -87,6 +87,12 @@ void PanelPresenter::placeSidePanel(PopoverPanel& p) {
         screen->visibleFrame, std::string_view(edge.constData(), edge.size()), sideNeededHeight_);
     if (sideAnimation_)
         delete sideAnimation_.data();
+    // A dock about to come on screen comes there in its place: sliding there from wherever it
+    // stood while hidden (at its first show, the screen's corner) would show it on its way.
+    if (!p.isVisible()) {
+        p.setGeometry(windows_.toWindowSystem(target));
+        return;
+    }
     auto* animation = new QPropertyAnimation(&p, "geometry", &p);
     const MotionCurve curve = motions::panelMove();
     animation->setDuration(int(curve.seconds() * 1000));

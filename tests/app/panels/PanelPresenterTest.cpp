@@ -190,9 +190,21 @@ private slots:
             f.defaults->set("sidePanelEdge", edge);
         f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
         QCOMPARE(f.visibleView(), "side");
-        QCOMPARE(f.presenter->sidePanel()->height(), 875 - 16);
-        QTRY_COMPARE(f.presenter->sidePanel()->geometry(), expected);
+        // In its place as it comes on screen, the bottom dock at its own height already.
+        QCOMPARE(f.presenter->sidePanel()->geometry(), expected);
         QCOMPARE(f.willShow, std::vector<DisplayStyle>{DisplayStyle::sidePanel});
+    }
+
+    // Hidden, the dock takes its place before it shows, at its first show too: it never comes
+    // on screen elsewhere and slides over.
+    void sideDockComesOnScreenInItsPlace() {
+        PresenterFixture f;
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QCOMPARE(f.presenter->sidePanel()->geometry(), QRect(1092, 33, 340, 859));
+        f.presenter->hidePanels(false);
+        f.defaults->set("sidePanelEdge", "bottom");
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QCOMPARE(f.presenter->sidePanel()->geometry(), QRect(290, 662, 860, 230));
     }
 
     void sideDockFollowsAnEdgeChangeOnlyWhileVisible() {

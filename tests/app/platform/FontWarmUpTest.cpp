@@ -26,6 +26,13 @@ private slots:
         QVERIFY(!QFontDatabase::families().isEmpty());
         QVERIFY(warmUpFontDatabase());
     }
+
+    // Made ahead on the thread that draws: every size and weight the panels use loads, and the
+    // style has the clear button's icon to find, so both look-ups are done ahead for real.
+    void loadsTheFontEnginesAndFindsTheClearButtonIcon() {
+        QVERIFY(warmUpFontEngines({9, 10, 11, 12, 13}));
+        QVERIFY(warmUpClearButtonIcon());
+    }
 };
 
 TANDLE_QTEST_MAIN(FontWarmUpTest);

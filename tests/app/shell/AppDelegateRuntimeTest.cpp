@@ -13,6 +13,7 @@
 #include "tandle/settings/StorageTab.h"
 #include "tandle/shell/AppDelegate.h"
 #include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/IdleSteps.h"
 #include "tandle/shell/OnboardingCards.h"
 #include "tandle/shell/OnboardingFlow.h"
 #include "tandle/shell/OnboardingView.h"
@@ -127,6 +128,22 @@ private slots:
     }
 
     void cleanupTestCase() { presenter().hidePanels(false); }
+
+    // Before anything shows: the idle program readies what the first show of the chosen
+    // presentation waits for, builds no panel for it (a panel ahead would hold megabytes while
+    // idle), and readies another presentation once it is chosen.
+    void idleStartWarmsTheFirstShowWithoutBuildingAPanel() {
+        QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
+        QVERIFY(!presenter().panel() && !presenter().inlinePanel() &&
+                !presenter().spotlightPanel() && !presenter().sidePanel());
+
+        runtime_->defaults().set(QStringLiteral("displayStyle"), QStringLiteral("spotlight"));
+        QVERIFY(runtime_->firstShowWarmUp().running());
+        QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
+        QVERIFY(!presenter().spotlightPanel());
+        runtime_->defaults().remove(QStringLiteral("displayStyle"));
+        QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
+    }
 
     void updateEntrySaysWhyItIsDisabled() {
         StatusItem* item = runtime_->delegate().statusItem();
