@@ -1,5 +1,5 @@
 // The real program over a history of 10,000 texts whose newest item is a 50 MB log, on a private
-// X server: the main thread's longest step (MainThreadProbe) while the spotlight panel shows and
+// X server: the main thread's longest step (MainThreadProbe) while each presentation shows and
 // highlights that item, while its preview opens and closes, and for each key of a search it
 // matches; and the peak resident memory of a start, against a start with an empty history and
 // one with the 10,000 texts alone. Run by hand on a Release build; never part of ctest.
@@ -33,6 +33,13 @@ namespace {
 
 enum class History { empty, texts, textsAndLog, textsAndIndexedLog };
 
+// The settings of a home whose hot key shows `style` ("displayStyle").
+void writeSettings(const std::filesystem::path& home, const std::string& style) {
+    std::filesystem::create_directories(home / "config" / "tandle");
+    std::ofstream(home / "config" / "tandle" / "tandle.conf")
+        << "[General]\nhasCompletedOnboarding=true\ndisplayStyle=" << style << "\n";
+}
+
 constexpr int textCount = 10'000;
 constexpr std::size_t logBytes = 50'000'000;
 
@@ -46,9 +53,7 @@ const std::filesystem::path& pristineHome(History history) {
         return slot->path();
     slot = std::make_unique<test::TempDir>();
     const auto& home = slot->path();
-    std::filesystem::create_directories(home / "config" / "tandle");
-    std::ofstream(home / "config" / "tandle" / "tandle.conf")
-        << "[General]\nhasCompletedOnboarding=true\ndisplayStyle=spotlight\n";
+    writeSettings(home, "spotlight");
     SQLiteHistoryDatabase db(home / "data" / "tandle" / "history.sqlite3");
     (void)db.open();
     if (history != History::empty) {
@@ -130,15 +135,17 @@ void startPeak(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
 }
 
-// The spotlight panel over the history with the log newest: shown (the log highlighted), the
-// highlight moved to the next row and back, its preview opened and closed with Space, and the
-// query "request" typed key by key and erased. Each figure is the longest step of the main
-// thread from the key until the program has settled (the worst iteration).
-void spotlightSteps(benchmark::State& state) {
+// A presentation ("displayStyle") over the history with the log newest: shown (the log first),
+// the highlight moved to the next row and back, its preview opened and closed with Space, and
+// the query "request" (which the log holds) typed key by key and erased. Each figure is the
+// longest step of the main thread from the key until the program has settled (the worst
+// iteration). The presentations share the store's search but not their rows.
+void presentationSteps(benchmark::State& state, const std::string& style) {
     server();
     test::TempDir work;
     const auto home = work / "home";
     copyHome(pristineHome(History::textsAndIndexedLog), home);
+    writeSettings(home, style);
     SummonSession session(home);
     if (!session.launchUntilReady()) {
         state.SkipWithError("the program did not get ready");
@@ -194,10 +201,29 @@ void spotlightSteps(benchmark::State& state) {
         state.counters[name] = ms;
 }
 
+void spotlightSteps(benchmark::State& state) {
+    presentationSteps(state, "spotlight");
+}
+
+void popoverSteps(benchmark::State& state) {
+    presentationSteps(state, "popover");
+}
+
+void compactSteps(benchmark::State& state) {
+    presentationSteps(state, "compact");
+}
+
+void dockSteps(benchmark::State& state) {
+    presentationSteps(state, "sidePanel");
+}
+
 } // namespace
 
 BENCHMARK(startPeak)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(spotlightSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(popoverSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(compactSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(dockSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -224,29 +224,34 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     return query;
 }
 
-Query firstRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
-                    ItemCategory category, const std::optional<ClipboardItem>& olderThan,
-                    const std::optional<ClipboardItem>& newerThan) {
+Query firstRowQuery(ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                    const std::optional<ClipboardItem>& newerThan,
+                    const std::optional<RowKey>& until) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
     query.bindings.emplace_back(nullptr);
     query.rowSetPosition = 1;
-    std::vector<std::string> conditions;
-    if (app && !app->empty()) {
-        conditions.emplace_back("i.source_bundle_id = ?");
-        query.bindings.emplace_back(*app);
-    }
-    addTagOrCategory(conditions, query.bindings, tag, category, "i.", "i.");
+    // Walks the date index, whose entries hold the date, the id and the rowid: a long row's own
+    // columns past its text are reached only through the whole of its text. Of the filters only
+    // the kind (stored before the text) is tested; a row the others would leave out only makes
+    // the page be read apart.
+    std::vector<std::string> conditions{"tandle_in_rows(?, i.rowid)"};
+    if (category == ItemCategory::images || category == ItemCategory::files)
+        conditions.push_back(*categoryCondition(category, "+i."));
     if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
         conditions.emplace_back(std::string("(i.created_at, i.id) ") +
                                 (query.ascending ? ">" : "<") + " (?, ?)");
         query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
         query.bindings.emplace_back(cursor->id.toString());
     }
-    query.sql = "SELECT i.created_at, i.id FROM (SELECT value AS r FROM tandle_rows(?)) s CROSS "
-                "JOIN items i ON i.rowid = s.r" +
-                (conditions.empty() ? std::string() : " WHERE " + joined(conditions, " AND ")) +
+    if (until) {
+        conditions.emplace_back(std::string("(i.created_at, i.id) ") +
+                                (query.ascending ? "<=" : ">=") + " (?, ?)");
+        query.bindings.emplace_back(until->createdAt);
+        query.bindings.emplace_back(until->id);
+    }
+    query.sql = "SELECT i.created_at, i.id FROM items i WHERE " + joined(conditions, " AND ") +
                 " ORDER BY i.created_at " + direction + ", i.id " + direction + " LIMIT 1;";
     return query;
 }

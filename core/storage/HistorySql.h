@@ -77,11 +77,13 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
 // index holds of them); in no set order, possibly repeated.
 Query candidateQuery(const std::string& foldedQuery);
 
-// The first row in page order, of the page's filters and past its cursor, among the rows of a
-// RowSet bound at rowSetPosition: its date and id.
-Query firstRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
-                    ItemCategory category, const std::optional<ClipboardItem>& olderThan,
-                    const std::optional<ClipboardItem>& newerThan);
+// The first row in page order past the cursor (and up to `until`, inclusive, when given), among
+// the rows of a RowSet bound at rowSetPosition (long rows): its date and id. Of the page's
+// filters only a category of a kind applies, so the row found may come before the page's first
+// row of that set, never after.
+Query firstRowQuery(ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                    const std::optional<ClipboardItem>& newerThan,
+                    const std::optional<RowKey>& until = std::nullopt);
 
 // The `rows`-th row past the cursor in the page's direction (searchIndex::recentRowBudget for the
 // newest rows a search compares first): its date, its id, and 1 when both are stored as a number

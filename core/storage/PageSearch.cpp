@@ -223,9 +223,15 @@ bool Search::readHeavyRows() {
 PageAttempt Search::finish(std::vector<ClipboardItem> items) {
     if (!budget_ || heavy_.rowids.empty())
         return {std::move(items), true};
-    // The first long row left out, in the page's order: every row before it was compared.
-    const auto query =
-        historySql::firstRowQuery(r_.app, r_.tag, r_.category, r_.olderThan, r_.newerThan);
+    // The first long row left out, in the page's order (or one the filters would leave out
+    // too): every row before it was compared.
+    // A full page needs looking no further than its last row.
+    std::optional<historySql::RowKey> until;
+    if (static_cast<std::int64_t>(items.size()) == r_.limit) {
+        const auto& last = (!r_.olderThan && r_.newerThan) ? items.front() : items.back();
+        until = historySql::RowKey{last.createdAt.secondsSince1970, last.id.toString()};
+    }
+    const auto query = historySql::firstRowQuery(r_.category, r_.olderThan, r_.newerThan, until);
     auto statement = prepare_(query.sql);
     if (!statement)
         return {{}, false};

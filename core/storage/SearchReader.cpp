@@ -15,6 +15,14 @@ SearchReader::~SearchReader() {
     close();
 }
 
+void SearchReader::endTransaction(sqlite3* db) {
+    // A COMMIT met by an interruption that came after the search fails; the read is over
+    // either way, so the snapshot is let go.
+    if (sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK &&
+        !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
 void SearchReader::supersede(std::uint64_t generation) {
     std::lock_guard lock(state_);
     newest_ = std::max(newest_, generation);
@@ -47,6 +55,9 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
     }
     const auto prepare = [&](const std::string& sql) { return statements_->prepare(db, sql); };
     std::optional<std::vector<ClipboardItem>> page;
+    // A snapshot an interruption kept from ending ends now.
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     // One snapshot for the list's state and the search.
     if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK) {
         bool usable = false;
@@ -54,9 +65,13 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             auto listed = prepare("SELECT 1 FROM items_search_pending LIMIT 1;");
             usable = listed && listed.step() == SQLITE_DONE;
         }
-        TextHeadReader heads(db, *statements_);
-        page = searchPage(prepare, heads, request, usable, PageReach::whole).items;
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        {
+            // Closed before the transaction ends: its open handle keeps an interruption in
+            // force, which would fail the COMMIT and leave every later BEGIN refused.
+            TextHeadReader heads(db, *statements_);
+            page = searchPage(prepare, heads, request, usable, PageReach::whole).items;
+        }
+        endTransaction(db);
     }
     std::lock_guard lock(state_);
     current_ = 0;
@@ -64,6 +79,11 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
     if (closed_ || generation < newest_)
         return std::nullopt;
     return page;
+}
+
+bool SearchReader::isSearching() const {
+    std::lock_guard lock(state_);
+    return current_ != 0;
 }
 
 void SearchReader::close() {

@@ -36,14 +36,18 @@ public:
     // nothing is listed in the snapshot read.
     std::optional<std::vector<ClipboardItem>>
     fetchPage(std::uint64_t generation, const PageRequest& request, bool indexReady);
+    // Whether a search is running now.
+    bool isSearching() const;
     // Interrupts a running search, waits for it and closes the connection; every later search
     // gives nothing.
     void close();
 
 private:
+    static void endTransaction(sqlite3* db);
+
     std::string uri_;
-    std::mutex running_; // held by a search for its whole run
-    std::mutex state_;   // guards what follows
+    std::mutex running_;       // held by a search for its whole run
+    mutable std::mutex state_; // guards what follows
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> statements_;
     std::uint64_t newest_ = 0;  // the newest generation asked for

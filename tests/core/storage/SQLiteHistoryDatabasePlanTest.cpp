@@ -135,3 +135,29 @@ TEST_F(HistoryDatabaseTest, FilteredRowsAreReadFromTheFiltersIndexes) {
     EXPECT_THAT(raw.plan(both.sql), Not(HasSubstr("SCAN items\n"))) << both.sql;
     EXPECT_EQ(historySql::filterRowsQuery(std::string(), std::nullopt, ItemCategory::all).sql, "");
 }
+
+// Where the first long row lies in a page's order is read from the date index's entries alone
+// (a covering scan): a row's columns past its text are reached only through the whole text, so
+// a 50 MB row would be read through on the main thread. A category of a kind reads only the kind,
+// which the row keeps before its text.
+TEST_F(HistoryDatabaseTest, FirstLongRowIsFoundThroughTheDateIndexAlone) {
+    RawSqlite raw(file);
+    const auto cursor = textItem("cursor", 5);
+    const historySql::RowKey last{3, cursor.id.toString()};
+    for (const auto& [older, newer] :
+         {std::pair<std::optional<ClipboardItem>, std::optional<ClipboardItem>>{},
+          {cursor, std::nullopt},
+          {std::nullopt, cursor}}) {
+        for (const auto category :
+             {ItemCategory::all, ItemCategory::favorites, ItemCategory::tags}) {
+            const auto query = historySql::firstRowQuery(category, older, newer, last);
+            const auto plan = raw.plan(query.sql);
+            EXPECT_THAT(plan, HasSubstr("USING COVERING INDEX idx_items_created_")) << query.sql;
+            EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << query.sql;
+        }
+        const auto files = historySql::firstRowQuery(ItemCategory::files, older, newer);
+        const auto plan = raw.plan(files.sql);
+        EXPECT_THAT(plan, HasSubstr("USING INDEX idx_items_created_")) << files.sql;
+        EXPECT_THAT(plan, Not(HasSubstr("TEMP B-TREE"))) << files.sql;
+    }
+}
