@@ -105,6 +105,7 @@ public:
     int recorded = 0;
     int summons = 0;
     int missedShows = 0;
+    int stuckHides = 0;
 
     // Makes the presentation the one the hot key shows: the settings file changes, and a
     // setting chosen in the settings window makes the program read the file again.
@@ -311,7 +312,12 @@ private:
 
     void hide() {
         session_.movePointer(parkX, parkY);
-        session_.pressUntilHidden();
+        // A panel that stays up costs the round its ten-second wait: said, as it weighs on the
+        // CPU figures per round.
+        if (!session_.pressUntilHidden()) {
+            ++stuckHides;
+            std::fprintf(stderr, "soak-stuck %s stayed up after the hot key\n", nameOf(current_));
+        }
     }
 
     static const char* nameOf(Style style) {
@@ -447,6 +453,7 @@ void soak(benchmark::State& state) {
         state.counters["copies_recorded"] = user.recorded;
         state.counters["summons"] = user.summons;
         state.counters["summons_not_shown"] = user.missedShows;
+        state.counters["panels_stuck_up"] = user.stuckHides;
         state.counters["pressure_trims"] = pressureTrims;
         if (!alive()) {
             // What it did until then is reported; the memory of the end is not.

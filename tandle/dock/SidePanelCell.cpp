@@ -60,6 +60,14 @@ private:
 
 constexpr int minimumCardPicture = 24;
 
+// The label's text colour through its palette: the same ink as a "color" style sheet, without
+// the style object and polish that each widget's own sheet brings.
+void setTextColor(QLabel& label, const QColor& color) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, color);
+    label.setPalette(palette);
+}
+
 } // namespace
 
 SidePanelCell::SidePanelCell(SidePanelCellForm form, const ClipboardItem& item,
@@ -115,34 +123,43 @@ void SidePanelCell::buildHeader(QBoxLayout& column) {
     source_->setFont(pixelFont(row ? 11 : 10, QFont::DemiBold));
     // A long source name wraps in a row and stays on one line in a card.
     source_->setWordWrap(row);
-    source_->setStyleSheet(QStringLiteral("color: %1").arg(styleSheetColor(palette.primary())));
+    setTextColor(*source_, palette.primary());
     header->addWidget(source_, row ? 0 : 1);
     if (row && showTimestamps_ && services_.timeText) {
         time_ = new QLabel(services_.timeText(item_), this);
         time_->setFont(pixelFont(10));
-        time_->setStyleSheet(QStringLiteral("color: %1").arg(styleSheetColor(palette.secondary())));
+        setTextColor(*time_, palette.secondary());
         header->addWidget(time_);
     }
     header->addStretch(1);
+    // The hover buttons come in before the star when the cell is first hovered.
+    star_ = symbolLabel(QStringLiteral("star.fill"), row ? 10 : 9, palette.favorite(), this);
+    star_->setObjectName(QStringLiteral("favoriteStar"));
+    header->addWidget(star_);
+    header_ = header;
+    column.addLayout(header);
+}
+
+void SidePanelCell::buildHoverButtons() {
+    // Built on the first hover, not with the cell: most cells are never hovered, and each
+    // button's own style sheet costs a style object and its polish.
+    const bool row = form_ == SidePanelCellForm::row;
+    const ThemePalette palette = ThemePalette::forSetting(theme_);
     hoverButtons_ = new QWidget(this);
     hoverButtons_->setObjectName(QStringLiteral("hoverButtons"));
     auto* buttons = new QHBoxLayout(hoverButtons_);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(row ? 4 : 3);
-    favoriteButton_ = hoverButton(
+    QToolButton* favorite = hoverButton(
         item_.isFavorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
         item_.isFavorite ? palette.favorite() : palette.secondary(), actions_.toggleFavorite);
-    favoriteButton_->setObjectName(QStringLiteral("favoriteButton"));
-    buttons->addWidget(favoriteButton_);
+    favorite->setObjectName(QStringLiteral("favoriteButton"));
+    buttons->addWidget(favorite);
     buttons->addWidget(hoverButton(QStringLiteral("eye"), palette.secondary(), actions_.preview));
     QToolButton* trash = hoverButton(QStringLiteral("trash"), palette.secondary(), actions_.remove);
     trash->setObjectName(QStringLiteral("deleteButton"));
     buttons->addWidget(trash);
-    header->addWidget(hoverButtons_);
-    star_ = symbolLabel(QStringLiteral("star.fill"), row ? 10 : 9, palette.favorite(), this);
-    star_->setObjectName(QStringLiteral("favoriteStar"));
-    header->addWidget(star_);
-    column.addLayout(header);
+    header_->insertWidget(header_->indexOf(star_), hoverButtons_);
 }
 
 QToolButton* SidePanelCell::hoverButton(const QString& symbol, const QColor& color,
@@ -274,7 +291,10 @@ void SidePanelCell::syncHeader() {
     if (badge_->styleSheet() != badgeSheet)
         badge_->setStyleSheet(badgeSheet);
     const SidePanelTrailing end = trailing();
-    hoverButtons_->setVisible(end == SidePanelTrailing::hoverButtons);
+    if (end == SidePanelTrailing::hoverButtons && !hoverButtons_)
+        buildHoverButtons();
+    if (hoverButtons_)
+        hoverButtons_->setVisible(end == SidePanelTrailing::hoverButtons);
     star_->setVisible(end == SidePanelTrailing::favoriteStar);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -69,7 +70,8 @@ public:
     QLabel& sourceLabel() const { return *source_; }
     QLabel* timeLabel() const { return time_; }
     QLabel& badgeLabel() const { return *badge_; }
-    QWidget& hoverButtons() const { return *hoverButtons_; }
+    // Null until the cell is first hovered.
+    QWidget* hoverButtons() const { return hoverButtons_; }
     QLabel& favoriteStar() const { return *star_; }
     LineLimitedLabel* textLabel() const { return text_; }
 
@@ -88,6 +90,7 @@ private:
     LineLimitedLabel* contentText(const QFont& font);
     QToolButton* hoverButton(const QString& symbol, const QColor& color,
                              const std::function<void()>& action);
+    void buildHoverButtons();
     void syncHeader();
 
     SidePanelCellForm form_;
@@ -102,8 +105,8 @@ private:
     QLabel* badge_ = nullptr;
     QLabel* source_ = nullptr;
     QLabel* time_ = nullptr;
+    QHBoxLayout* header_ = nullptr;
     QWidget* hoverButtons_ = nullptr;
-    QToolButton* favoriteButton_ = nullptr;
     QLabel* star_ = nullptr;
     LineLimitedLabel* text_ = nullptr;
 };

@@ -103,6 +103,26 @@ void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem
         horizontalScrollBar()->setValue(horizontal);
     }
     buildNearView();
+    // Each copy pushes the last built cell past the built part; kept there, the dock would
+    // gather a cell per copy for as long as the item is listed.
+    dropCellsPastBuilt();
+}
+
+void SidePanelList::dropCellsPastBuilt() {
+    if (static_cast<int>(built_.size()) <= builtCount_)
+        return;
+    std::set<Uuid> placed;
+    for (int i = 0; i < builtCount_; ++i)
+        placed.insert(items_[static_cast<std::size_t>(i)].id);
+    for (auto it = built_.begin(); it != built_.end();) {
+        if (placed.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        reported_.erase(it->first.toString());
+        dropCell(it->second.cell);
+        it = built_.erase(it);
+    }
 }
 
 void SidePanelList::arrangeForm() {

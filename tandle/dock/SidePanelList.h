@@ -56,6 +56,8 @@ private:
     void arrangeForm();
     void dropAllCells();
     void dropCell(SidePanelCell* cell);
+    // Drops the cells of listed items past the built part.
+    void dropCellsPastBuilt();
     bool isMissingOnDisk(const ClipboardItem& item) const;
     SidePanelCellFlags flagsFor(int index, const ClipboardItem& item) const;
     SidePanelCell* makeCell(int index);

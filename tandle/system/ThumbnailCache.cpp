@@ -29,6 +29,47 @@ ThumbnailCache& ThumbnailCache::shared() {
 QImage ThumbnailCache::thumbnail(const QString& path) {
     if (auto hit = cache_.object(path))
         return *hit;
+    std::shared_ptr<Making> making;
+    bool first = false;
+    {
+        std::lock_guard lock(makingMutex_);
+        std::shared_ptr<Making>& slot = making_[path];
+        first = !slot;
+        if (first)
+            slot = std::make_shared<Making>();
+        making = slot;
+    }
+    if (!first) {
+        // A list row and a preview of the same picture ask at once: one decode serves both.
+        std::unique_lock lock(making->mutex);
+        making->done.wait(lock, [&making] { return making->finished; });
+        return making->image;
+    }
+    // One that finished between the miss above and now has left its thumbnail in the cache.
+    QImage image = cache_.object(path).value_or(QImage());
+    if (image.isNull())
+        image = make(path);
+    {
+        std::lock_guard lock(making->mutex);
+        making->image = image;
+        making->finished = true;
+    }
+    making->done.notify_all();
+    std::lock_guard lock(makingMutex_);
+    making_.erase(path);
+    return image;
+}
+
+std::size_t ThumbnailCache::filesDecoded() const {
+    std::lock_guard lock(makingMutex_);
+    return filesDecoded_;
+}
+
+QImage ThumbnailCache::make(const QString& path) {
+    {
+        std::lock_guard lock(makingMutex_);
+        ++filesDecoded_;
+    }
     const auto bytes = readRegularFile(path);
     if (!bytes)
         return {};

@@ -7,6 +7,10 @@
 #include <QImage>
 #include <QString>
 
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tandle {
@@ -29,8 +33,12 @@ public:
     static ThumbnailCache& shared();
 
     // The cached thumbnail, else one made from the file and cached; a null image when the file
-    // cannot be read or decoded (nothing is cached then, so it is tried again next time).
+    // cannot be read or decoded (nothing is cached then, so it is tried again next time). A
+    // caller that asks while another thread makes the same file's thumbnail waits for that one
+    // instead of decoding the file a second time.
     QImage thumbnail(const QString& path);
+    // How many times a file was read to make a thumbnail (askers that waited do not count).
+    std::size_t filesDecoded() const;
     // Only what is cached, never touching the file: safe and cheap on the main thread.
     QImage cached(const QString& path) { return cache_.object(path).value_or(QImage()); }
 
@@ -44,7 +52,20 @@ public:
     static QImage makeThumbnail(const QByteArray& bytes, int maxSide = maxPixelSize);
 
 private:
+    // One thumbnail being made, which later askers for the same file wait for.
+    struct Making {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        QImage image;
+    };
+
+    QImage make(const QString& path);
+
     MemoryCache<QString, QImage> cache_;
+    mutable std::mutex makingMutex_;
+    std::map<QString, std::shared_ptr<Making>> making_;
+    std::size_t filesDecoded_ = 0;
 };
 
 } // namespace tandle

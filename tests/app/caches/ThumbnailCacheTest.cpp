@@ -8,6 +8,10 @@
 #include <QImageWriter>
 #include <QtTest>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace tandle;
@@ -136,6 +140,32 @@ private slots:
         const QImage first = cache.thumbnail(pathOf(dir / "a.png"));
         std::filesystem::remove(dir / "a.png");
         QCOMPARE(cache.thumbnail(pathOf(dir / "a.png")).cacheKey(), first.cacheKey());
+    }
+
+    // A list row and a preview of one picture ask from two pool threads at the same moment.
+    void askersAtOnceShareOneDecode() {
+        test::TempDir dir;
+        QVERIFY(test::writePng(dir / "big.png", {4000, 3000}));
+        const QString path = pathOf(dir / "big.png");
+        ThumbnailCache cache;
+        constexpr int askers = 4;
+        std::latch start(askers);
+        std::vector<QSize> sizes(askers);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < askers; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                sizes[std::size_t(i)] = cache.thumbnail(path).size();
+            });
+        for (auto& thread : threads)
+            thread.join();
+        QCOMPARE(cache.filesDecoded(), std::size_t(1));
+        for (const QSize& size : sizes)
+            QCOMPARE(size, QSize(256, 192));
+        // A file that gives nothing is shared the same way, and tried again on the next ask.
+        cache.thumbnail(pathOf(dir / "missing.png"));
+        cache.thumbnail(pathOf(dir / "missing.png"));
+        QCOMPARE(cache.filesDecoded(), std::size_t(3));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <fstream>
 
@@ -342,11 +343,16 @@ private slots:
         QVERIFY(row->badgeLabel().isVisible());
         QCOMPARE(row->badgeLabel().text(), QStringLiteral("Ctrl+2"));
         QVERIFY(row->favoriteStar().isVisible());
-        QVERIFY(!row->hoverButtons().isVisible());
+        QVERIFY(!row->hoverButtons());
         flags.hovered = true;
         row->setFlags(flags);
         QVERIFY(!row->favoriteStar().isVisible());
-        QVERIFY(row->hoverButtons().isVisible());
+        QVERIFY(row->hoverButtons() && row->hoverButtons()->isVisible());
+        flags.hovered = false;
+        row->setFlags(flags);
+        QVERIFY(!row->hoverButtons()->isVisible());
+        QVERIFY(row->favoriteStar().isVisible());
+        flags.hovered = true;
         flags.isSelecting = true;
         row->setFlags(flags);
         QVERIFY(!row->badgeLabel().isVisible());
@@ -382,6 +388,40 @@ private slots:
         auto* icon = withIcon->findChild<QLabel*>(QStringLiteral("sourceIcon"));
         QVERIFY(icon && icon->isVisible());
         QCOMPARE(withIcon->sourceLabel().x() - icon->geometry().right() - 1, 6);
+    }
+
+    // A row that is never hovered has no style sheet of its own but the badge's: each sheet
+    // brings a style object and a polish per widget, and a dock holds many rows. The name and
+    // time take their colours from the palette; the hover buttons come with the first hover,
+    // between the stretch and the star, where they always were.
+    void rowsCarryNoStyleSheetsTheyDoNotNeed() {
+        CellFixture f;
+        ClipboardItem item = f.text("plain");
+        f.store.toggleFavorite(item);
+        item = f.store.items.get().front();
+        SidePanelCellFlags flags;
+        flags.positionNumber = 1;
+        auto row = f.make(SidePanelCellForm::row, item, flags);
+        row->resize(320, row->sizeHint().height());
+        row->show();
+        QStringList sheets;
+        for (const QWidget* child : row->findChildren<QWidget*>())
+            if (!child->styleSheet().isEmpty())
+                sheets << child->objectName();
+        QCOMPARE(sheets, QStringList{QStringLiteral("shortcutBadge")});
+        QVERIFY(!row->findChild<QWidget*>(QStringLiteral("favoriteButton")));
+        const ThemePalette palette = ThemePalette::forSetting(QStringLiteral("tandleCream"));
+        QCOMPARE(row->sourceLabel().palette().color(QPalette::WindowText), palette.primary());
+        QVERIFY(row->timeLabel());
+        QCOMPARE(row->timeLabel()->palette().color(QPalette::WindowText), palette.secondary());
+        flags.hovered = true;
+        row->setFlags(flags);
+        QCoreApplication::processEvents();
+        QWidget* buttons = row->hoverButtons();
+        QVERIFY(buttons && buttons->isVisible());
+        QCOMPARE(buttons->findChildren<QToolButton*>().size(), 3);
+        // After the stretch, where the star was: flush with the row's right edge.
+        QCOMPARE(buttons->geometry().right(), row->width() - 1 - 10);
     }
 
     // A click taps; the hover buttons run their own actions and not the tap.

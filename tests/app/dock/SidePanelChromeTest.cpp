@@ -242,8 +242,9 @@ private slots:
         };
         auto rowInk = [&f] {
             const auto rows = f.view->findChildren<SidePanelCell*>();
-            return rows.isEmpty() ? QStringLiteral("<none>")
-                                  : rows.first()->sourceLabel().styleSheet();
+            return rows.isEmpty()
+                       ? QColor()
+                       : rows.first()->sourceLabel().palette().color(QPalette::WindowText);
         };
         const ThemePalette light = ThemePalette::forSetting("tandleCream");
         QVERIFY(look("headerTitle").contains(styleSheetColor(light.primary())));
@@ -261,7 +262,7 @@ private slots:
                  qPrintable(look("selectToggle")));
         QVERIFY2(look("footerCount").contains(styleSheetColor(dark.secondary())),
                  qPrintable(look("footerCount")));
-        QVERIFY2(rowInk().contains(styleSheetColor(dark.primary())), qPrintable(rowInk()));
+        QVERIFY2(rowInk() == dark.primary(), qPrintable(rowInk().name(QColor::HexArgb)));
         QVERIFY(!look("chip-tags").contains(styleSheetColor(light.accent())));
     }
 

@@ -251,6 +251,29 @@ private slots:
         QCOMPARE(list.cell(5), oldest.data());
     }
 
+    // Copies keep coming at the top of a long list: the cells pushed past the built part go,
+    // so that the dock holds about a screenful more than it shows, not a cell per copy.
+    void newCopiesDoNotGatherCellsPastTheBuiltPart() {
+        ViewFixture f("RQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba");
+        SidePanelList& list = f.view->list();
+        const int built = list.cellCount();
+        QVERIFY(built < 44);
+        for (int i = 0; i < 12; ++i) {
+            f.clock.advance(1);
+            f.store.addText("copy " + std::to_string(i), std::nullopt, std::nullopt);
+            f.executor.drain();
+            f.view->sync();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(list.cellCount(), built);
+        QCOMPARE(int(list.findChildren<SidePanelCell*>().size()), built);
+        QCOMPARE(list.cell(0)->item().text, std::optional<std::string>("copy 11"));
+        // Scrolling down builds the rows that were let go again.
+        for (int i = 0; i < 60 && list.cellCount() < 56; ++i)
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QCOMPARE(list.cellCount(), 56);
+    }
+
     // Hidden, the dock builds nothing for the copies that come; its showing brings them in.
     void aHiddenDockWaitsForItsShowing() {
         ViewFixture f;
