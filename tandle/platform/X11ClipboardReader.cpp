@@ -50,7 +50,7 @@ EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline,
         pollfd p[2] = {{xcb_get_file_descriptor(c), POLLIN, 0},
                        {watch ? watch->descriptor() : -1, POLLIN, 0}};
         poll(p, 2, static_cast<int>(std::min<long long>(left.count(), 1000)) + 1);
-        if (p[1].revents != 0 && watch->ownerChanged())
+        if (watch && p[1].revents != 0 && watch->ownerChanged())
             return EventPtr(nullptr, &std::free);
     }
 }
