@@ -313,7 +313,7 @@ private slots:
         const std::string markup = "<b>bold</b> &amp; <img src=x>";
         f.preview.showPreview(f.text(markup), std::nullopt, nullptr, {});
         auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
-        QCOMPARE(view->content()->textView()->toPlainText(), QString::fromStdString(markup));
+        QCOMPARE(view->content()->textView()->text(), QString::fromStdString(markup));
         ClipboardItem named = f.text("x");
         named.sourceAppName = "<i>Evil</i>";
         f.model.loadItem(named, std::nullopt, {});
