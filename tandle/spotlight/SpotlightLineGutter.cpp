@@ -14,8 +14,10 @@ SpotlightLineGutter::SpotlightLineGutter(int count, qreal pitch, QColor ink, QWi
 }
 
 QSize SpotlightLineGutter::sizeHint() const {
-    const int widest = int(std::ceil(fontMetrics().horizontalAdvance(QString::number(count_))));
-    return {widest, int(std::ceil(count_ * pitch_))};
+    // The widest number is the last; measured as a label measures its lines.
+    const QRect last = fontMetrics().boundingRect(
+        QRect(0, 0, 1000, 1000), Qt::AlignRight | Qt::AlignTop, QString::number(count_));
+    return {last.width(), int(std::ceil(count_ * pitch_))};
 }
 
 void SpotlightLineGutter::paintEvent(QPaintEvent* event) {
