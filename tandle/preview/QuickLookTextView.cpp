@@ -44,9 +44,11 @@ const QString& QuickLookTextView::text() const {
     return lines_->text();
 }
 
-void QuickLookTextView::resizeEvent(QResizeEvent* event) {
-    QScrollArea::resizeEvent(event);
-    fitLines();
+// The viewport narrows when the scroll bar appears: the text wraps at its new width.
+bool QuickLookTextView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        fitLines();
+    return QScrollArea::viewportEvent(event);
 }
 
 // The text takes the viewport's width, wraps there, and is as tall as it then is; at least as

@@ -23,7 +23,7 @@ public:
     LazyTextView& lines() const { return *lines_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void fitLines();
