@@ -131,10 +131,6 @@ void SidewaysScroll::updateFade() {
 void SidewaysScroll::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     const bool sideways = std::abs(delta.x()) > std::abs(delta.y());
-    if (!sideways && !wheelTurnsSideways_) {
-        event->ignore();
-        return;
-    }
     const int turn = sideways ? delta.x() : delta.y();
     QScrollBar* bar = horizontalScrollBar();
     const int before = bar->value();

@@ -7,10 +7,10 @@ class QGraphicsOpacityEffect;
 
 namespace tandle {
 
-// A row of chips (or a line of text) that scrolls sideways, without indicators, once it is wider
-// than the place it is given: it never widens its window. Its height follows the content's, a
-// plain mouse wheel moves it sideways, and it draws no background of its own. Where more of the
-// row lies past an edge, the row fades out towards that edge, so a cut chip reads as "more".
+// A row of chips that scrolls sideways, without indicators, once it is wider than the place it
+// is given: it never widens its window. Its height follows the content's, a plain mouse wheel
+// moves it sideways, and it draws no background of its own. Where more of the row lies past an
+// edge, the row fades out towards that edge, so a cut chip reads as "more".
 class SidewaysScroll : public QScrollArea {
     Q_OBJECT
 public:
@@ -19,10 +19,6 @@ public:
 
     // Takes `content` as its widget.
     explicit SidewaysScroll(QWidget* content, QWidget* parent = nullptr);
-
-    // Whether a plain (vertical) mouse wheel moves the row sideways; when not, it goes on to
-    // what holds the row, so a long text inside a scrolling column does not trap the wheel.
-    void setWheelTurnsSideways(bool turns) { wheelTurnsSideways_ = turns; }
 
     // Brings `child`, a widget of the row, whole into view: now, and again whenever the row is
     // laid out anew (a chip just added has no place yet), until the user scrolls the row or
@@ -49,7 +45,6 @@ private:
     void reveal();
     void updateFade();
 
-    bool wheelTurnsSideways_ = true;
     QPointer<QWidget> kept_;
     bool revealPending_ = false;
     QGraphicsOpacityEffect* fade_ = nullptr;

@@ -14,7 +14,7 @@ namespace tandle {
 
 namespace {
 
-const QColor orange(255, 149, 0);
+const QColor resetOrange(255, 149, 0);
 
 } // namespace
 
@@ -105,8 +105,8 @@ void TransformBar::restyle() {
     for (CapsulePill* pill : findChildren<CapsulePill*>()) {
         CapsulePill::Look look;
         const bool reset = pill == reset_;
-        const QColor base = reset ? orange : ink_;
-        look.foreground = reset ? orange : ink_;
+        const QColor base = reset ? resetOrange : ink_;
+        look.foreground = reset ? resetOrange : ink_;
         look.fill = withOpacity(base, reset ? 0.12 : 0.05);
         look.hoverFill = withOpacity(base, reset ? 0.20 : 0.09);
         look.border = withOpacity(base, reset ? 0.25 : 0.08);

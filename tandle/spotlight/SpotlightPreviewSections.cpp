@@ -8,9 +8,10 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/presentation/LineLimitedLabel.h"
-#include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/spotlight/SpotlightLineGutter.h"
 #include "tandle/spotlight/SpotlightLinkCard.h"
 #include "tandle/spotlight/SpotlightLinkWorkspace.h"
 #include "tandle/spotlight/SpotlightPreviewStyle.h"
@@ -96,27 +97,22 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     row->setSpacing(8);
     row->setAlignment(Qt::AlignTop);
     const bool mono = syntax != DetectedSyntax::plainText;
+    // Only the lines in view are laid out; long lines (an address, one-line JSON) scroll
+    // sideways instead of being cut.
+    auto* body = new LazyTextView(LazyTextView::Wrap::none, panel);
+    body->setObjectName(QStringLiteral("textBody"));
+    body->setFont(sized(font(), 12.5, QFont::Normal, mono));
+    body->setText(shown);
+    body->setWheelTurnsSideways(false);
     if (const int numbers = preview::lineNumberCount(shown); numbers > 0) {
-        QStringList lines;
-        for (int n = 1; n <= numbers; ++n)
-            lines << QString::number(n);
-        auto* gutter = new QLabel(lines.join(u'\n'), panel);
+        QColor ink = theme.secondary();
+        ink.setAlphaF(0.45f);
+        auto* gutter = new SpotlightLineGutter(numbers, body->linePitch(), ink, panel);
         gutter->setObjectName(QStringLiteral("lineGutter"));
-        gutter->setAlignment(Qt::AlignRight | Qt::AlignTop);
         gutter->setFont(sized(font(), 12.5, QFont::Normal, true));
-        gutter->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(theme.secondary(), 0.45)));
         row->addWidget(gutter, 0, Qt::AlignTop);
     }
-    auto* body = new QLabel(shown, panel);
-    body->setObjectName(QStringLiteral("textBody"));
-    body->setTextFormat(Qt::PlainText);
-    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->setFont(sized(font(), 12.5, QFont::Normal, mono));
-    // Long lines (an address, one-line JSON) scroll sideways instead of being cut.
-    auto* lines = new SidewaysScroll(body, panel);
-    lines->setObjectName(QStringLiteral("textScroll"));
-    lines->setWheelTurnsSideways(false);
-    row->addWidget(lines, 1, Qt::AlignTop);
+    row->addWidget(body, 1, Qt::AlignTop);
     column->addWidget(panel);
     return block;
 }

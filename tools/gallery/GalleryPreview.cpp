@@ -104,6 +104,17 @@ int savePreviewShots(const QString& stem, const QString& theme) {
         save(scene, "edit");
     }
     {
+        // A log of 250,000 characters: its first 100,000 under the notice, wrapped.
+        PreviewScene scene(theme);
+        std::string log;
+        for (int n = 1; log.size() < 250'000; ++n)
+            log += "2026-12-15 09:14:" + std::to_string(10 + n % 50) + " INFO request " +
+                   std::to_string(n) + " served path=/api/v1/items?page=" + std::to_string(n % 7) +
+                   " status=200 ms=" + std::to_string(n % 90) + "\n";
+        scene.model.loadItem(scene.text(log, "Terminal"), std::nullopt, {});
+        save(scene, "text-large");
+    }
+    {
         PreviewScene scene(theme);
         scene.model.loadItem(scene.text("https://example.org/tandle", "Browser"), std::nullopt, {});
         save(scene, "link");

@@ -10,6 +10,7 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/ItemActions.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
@@ -234,8 +235,8 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     scene.settle();
     save(scene, "long-line");
     // The same line scrolled to its end.
-    if (auto* lines = scene.view->previewPane().findChild<QScrollArea*>("textScroll")) {
-        lines->horizontalScrollBar()->setValue(lines->horizontalScrollBar()->maximum());
+    if (auto* lines = scene.view->previewPane().findChild<LazyTextView*>("textBody")) {
+        lines->setSidewaysOffset(lines->sidewaysRange());
         save(scene, "long-line-end");
     }
     scene.highlight(scene.find("Quarterly report.pdf"));
@@ -266,10 +267,22 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     scene.settle();
     scene.highlight(scene.store.items.get().front().id);
     scene.settle();
-    if (auto* lines = scene.view->previewPane().findChild<QScrollArea*>("textScroll")) {
-        lines->horizontalScrollBar()->setValue(lines->horizontalScrollBar()->maximum());
+    if (auto* lines = scene.view->previewPane().findChild<LazyTextView*>("textBody")) {
+        lines->setSidewaysOffset(lines->sidewaysRange());
         save(scene, "long-json-end");
     }
+    // A log of 120,000 characters: the pane shows its first 100,000, numbered.
+    std::string log;
+    for (int n = 1; log.size() < 120'000; ++n)
+        log += "2026-12-15 09:14:" + std::to_string(10 + n % 50) + " INFO request " +
+               std::to_string(n) +
+               " served path=/api/v1/items status=200 ms=" + std::to_string(n % 90) + "\n";
+    scene.clock.advance(60);
+    scene.store.addText(log, std::string("org.gnome.Terminal"), std::string("Terminal"));
+    scene.settle();
+    scene.highlight(scene.store.items.get().front().id);
+    scene.settle();
+    save(scene, "long-log");
     // A file whose name is too long for two lines of the box.
     const std::filesystem::path folder =
         std::filesystem::path(scene.dir.path().toStdString()) / "Finance and accounting";

@@ -1,6 +1,7 @@
 #include "WindowTexts.h"
 
 #include "DrawnText.h"
+#include "tandle/presentation/LazyTextView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -94,6 +95,8 @@ void allTexts(QWidget& window, const Visit& visit) {
             visit(where, edit->toPlainText());
             visit(where, edit->placeholderText());
         }
+        if (auto* lines = qobject_cast<LazyTextView*>(w))
+            visit(where, lines->text());
         if (auto* combo = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < combo->count(); ++i)
                 visit(where, combo->itemText(i));

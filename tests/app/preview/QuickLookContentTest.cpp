@@ -5,6 +5,7 @@
 #include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/BusySpinner.h"
 #include "tandle/look/CapsulePill.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookFooter.h"
 #include "tandle/preview/QuickLookTextView.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -308,12 +310,31 @@ private slots:
         QCOMPARE(view->footer()->fullTextToggle()->text(), QStringLiteral("Truncate preview"));
     }
 
+    // A long text in the shipped preview wraps inside the viewport beside its scroll bar, is
+    // as tall as its lines, and lays out only the lines in view.
+    void aLongTextWrapsBesideTheScrollBarAndIsLaidOutAsShown() {
+        PreviewFixture f;
+        std::string log;
+        for (int n = 0; log.size() < 150'000; ++n)
+            log += "INFO request " + std::to_string(n) + " served path=/api/v1/items status=200\n";
+        f.preview.showPreview(textItem(log), std::nullopt, nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QuickLookTextView& text = *view->content()->textView();
+        QVERIFY(QTest::qWaitForWindowExposed(f.preview.window()));
+        QCoreApplication::processEvents();
+        QVERIFY(text.verticalScrollBar()->isVisible());
+        QCOMPARE(text.lines().width(), text.viewport()->width());
+        QCOMPARE(text.lines().height(), text.lines().contentHeight());
+        QVERIFY2(text.lines().laidOutCharacters() < 10'000,
+                 qPrintable(QString::number(text.lines().laidOutCharacters())));
+    }
+
     void theTextIsShownAsPlainTextNeverMarkup() {
         PreviewFixture f;
         const std::string markup = "<b>bold</b> &amp; <img src=x>";
         f.preview.showPreview(f.text(markup), std::nullopt, nullptr, {});
         auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
-        QCOMPARE(view->content()->textView()->toPlainText(), QString::fromStdString(markup));
+        QCOMPARE(view->content()->textView()->text(), QString::fromStdString(markup));
         ClipboardItem named = f.text("x");
         named.sourceAppName = "<i>Evil</i>";
         f.model.loadItem(named, std::nullopt, {});

@@ -1,6 +1,7 @@
 #include "tandle/preview/SpacedTextEdit.h"
 #include "app/preview/PreviewFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookTextView.h"
 #include "tandle/preview/QuickLookWindowView.h"
@@ -9,6 +10,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
+
+#include <memory>
 
 using namespace tandle;
 using tandle::test::PreviewFixture;
@@ -66,20 +69,27 @@ private slots:
             QVERIFY2(spaced(block), qPrintable(block.text()));
     }
 
-    // The shipped preview: its read-only text and its edit mode.
+    // The shipped preview: its read-only text and its edit mode, their lines as far apart.
     void thePreviewsTextAndEditorAreSpaced() {
         PreviewFixture f;
         QuickLookWindowView view(f.model, f.viewServices());
         f.model.loadItem(f.text("line one\nline two"), std::nullopt, {});
         f.executor.drain();
-        QTextDocument& shown = *view.content()->textView()->document();
-        QCOMPARE(shown.blockCount(), 2);
-        QVERIFY(spaced(shown.lastBlock()));
+        const LazyTextView& shown = view.content()->textView()->lines();
+        QCOMPARE(shown.text(), QStringLiteral("line one\nline two"));
         f.model.beginEditing({}, false);
         f.executor.drain();
         QTextDocument& edited = *view.content()->editor()->document();
         QCOMPARE(edited.toPlainText(), QStringLiteral("line one\nline two"));
         QVERIFY(spaced(edited.lastBlock()));
+        // The editor's lines laid out at a width of their own, as a shown editor lays them out.
+        const std::unique_ptr<QTextDocument> laidOut(edited.clone());
+        laidOut->setTextWidth(400);
+        QAbstractTextDocumentLayout& layout = *laidOut->documentLayout();
+        const qreal editedPitch = layout.blockBoundingRect(laidOut->lastBlock()).top() -
+                                  layout.blockBoundingRect(laidOut->firstBlock()).top();
+        QCOMPARE(shown.linePitch(), editedPitch);
+        QCOMPARE(shown.font(), edited.defaultFont());
     }
 };
 

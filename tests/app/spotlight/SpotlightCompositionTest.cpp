@@ -10,6 +10,7 @@
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/InotifyFolderWatch.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/shell/AppEnvironment.h"
@@ -169,7 +170,7 @@ private slots:
             f.executor.drain();
             QCoreApplication::processEvents();
         }
-        auto* body = view->previewPane().findChild<QLabel*>(QStringLiteral("textBody"));
+        auto* body = view->previewPane().findChild<LazyTextView*>(QStringLiteral("textBody"));
         QVERIFY(body);
         QCOMPARE(body->text().size(), qsizetype(json.size()));
         QVERIFY(body->text().endsWith(QStringLiteral("{\"id\": \"last\"}]")));

@@ -6,6 +6,7 @@
 #include "tandle/look/CapsulePill.h"
 #include "tandle/look/MenuBarPicture.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightDetailsLine.h"
@@ -186,28 +187,29 @@ private slots:
         ShownPane p(f);
         QVERIFY(f.state().selectedItem()->isTextTruncated);
         auto* panel = p.find("textPanel");
-        auto* lines = p.find<QScrollArea>("textScroll");
-        auto* body = p.find<QLabel>("textBody");
-        QVERIFY(panel && lines && body);
+        auto* body = p.find<LazyTextView>("textBody");
+        QVERIFY(panel && body);
         const QString shown = body->text();
         QCOMPARE(shown.size(), qsizetype(length));
         QVERIFY(shown.endsWith(QStringLiteral("END\"}")));
         // One line, as long as its text, in a panel no wider than the pane's content.
-        QVERIFY(body->width() >= body->fontMetrics().horizontalAdvance(shown));
+        QVERIFY(body->contentWidth() >= body->fontMetrics().horizontalAdvance(shown));
         QVERIFY(body->height() < 2 * body->fontMetrics().lineSpacing());
         QVERIFY(p.inView(*panel).right() <= p.inView(*p.content().viewport()).right());
-        QScrollBar* bar = lines->horizontalScrollBar();
-        QVERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
+        QVERIFY(body->sidewaysRange() > 0);
+        body->setSidewaysOffset(body->sidewaysRange());
         QCoreApplication::processEvents();
-        const int end = body->mapTo(lines->viewport(), QPoint(body->width(), 0)).x();
-        QVERIFY2(end <= lines->viewport()->width(), qPrintable(QString::number(end)));
+        // Scrolled to its end, the line's last characters are at the panel's right edge.
+        const int last = body->positionAt(QPoint(body->width() - 2, body->height() / 2));
+        QVERIFY2(last >= length - 2, qPrintable(QString::number(last)));
+        QCOMPARE(body->positionAt(QPoint(body->width() + 50, body->height() / 2)), length);
         // A plain wheel still scrolls the pane, not the line.
-        const int before = bar->value();
-        QWheelEvent wheel(QPointF(5, 5), lines->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
-                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(lines->viewport(), &wheel);
-        QCOMPARE(bar->value(), before);
+        const int before = body->sidewaysOffset();
+        QWheelEvent wheel(QPointF(5, 5), body->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(body, &wheel);
+        QCOMPARE(body->sidewaysOffset(), before);
+        QVERIFY(!wheel.isAccepted());
     }
 
     // A file named with 120 characters keeps its box inside the pane: the name and the path

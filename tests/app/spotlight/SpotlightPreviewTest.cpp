@@ -9,12 +9,14 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/spotlight/SpotlightColorFormats.h"
 #include "tandle/spotlight/SpotlightDetailsLine.h"
 #include "tandle/spotlight/SpotlightFooter.h"
 #include "tandle/spotlight/SpotlightFooterContent.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightLineGutter.h"
 #include "tandle/spotlight/SpotlightLinkCard.h"
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 #include "tandle/spotlight/SpotlightPreviewPane.h"
@@ -533,7 +535,7 @@ private slots:
         auto* badge = v.pane().findChild<QLabel*>(QStringLiteral("syntaxBadge"));
         QVERIFY(badge);
         QCOMPARE(badge->text(), QStringLiteral("JSON"));
-        QVERIFY(!v.pane().findChild<QLabel*>(QStringLiteral("lineGutter")));
+        QVERIFY(!v.pane().findChild<SpotlightLineGutter*>(QStringLiteral("lineGutter")));
         auto* minify = v.pane().findChild<QPushButton*>(QStringLiteral("Minify"));
         QVERIFY(minify);
         QApplication::clipboard()->clear();
@@ -552,9 +554,9 @@ private slots:
         QVERIFY(badge);
         QCOMPARE(badge->text(), QStringLiteral("TEXT"));
         QVERIFY(!v.pane().findChild<QPushButton*>(QStringLiteral("Prettify")));
-        auto* gutter = v.pane().findChild<QLabel*>(QStringLiteral("lineGutter"));
+        auto* gutter = v.pane().findChild<SpotlightLineGutter*>(QStringLiteral("lineGutter"));
         QVERIFY(gutter);
-        QCOMPARE(gutter->text(), QStringLiteral("1\n2\n3"));
+        QCOMPARE(gutter->count(), 3);
     }
 
     void inlineEditorKeys() {
@@ -644,7 +646,7 @@ private slots:
         f.controller.viewAppeared();
         PreviewView v(f);
         const auto body = [&v] {
-            auto* label = v.pane().findChild<QLabel*>(QStringLiteral("textBody"));
+            auto* label = v.pane().findChild<LazyTextView*>(QStringLiteral("textBody"));
             return label ? label->text() : QString();
         };
         QCOMPARE(body(), QStringLiteral("short note"));
@@ -682,7 +684,7 @@ private slots:
         const ClipboardItem item = *f.state().selectedItem();
         QVERIFY(item.isTextTruncated);
         const auto body = [&v] {
-            return v.pane().findChild<QLabel*>(QStringLiteral("textBody"))->text();
+            return v.pane().findChild<LazyTextView*>(QStringLiteral("textBody"))->text();
         };
         QVERIFY(body().endsWith(QStringLiteral(" old end")));
 
@@ -712,7 +714,7 @@ private slots:
         v.settle();
         const ClipboardItem listed = *f.state().selectedItem();
         QVERIFY(f.store.fullTextIsLarge(listed));
-        const QString body = v.pane().findChild<QLabel*>(QStringLiteral("textBody"))->text();
+        const QString body = v.pane().findChild<LazyTextView*>(QStringLiteral("textBody"))->text();
         QCOMPARE(body, QString::fromStdString(whole.substr(0, 100'000)));
         const TextStatistics stats = TextStatistics::compute(whole, 100'000);
         QVERIFY2(v.pane().summary().text().startsWith(QLocale().toString(stats.characters) +
