@@ -79,6 +79,10 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
                                     [this] {
                                         if (environment_)
                                             environment_->store.releaseMemory();
+                                    },
+                                    [this] {
+                                        if (panels_)
+                                            panels_->releaseUnchosenPanels();
                                     }})) {
     AppEnvironment::setSharedFactory([this] {
         return std::make_unique<AppEnvironment>(AppEnvironment::Options{

@@ -304,7 +304,7 @@ DisplayStyle PanelPresenter::availableStyle(DisplayStyle style) const {
     return DisplayStyle::popover;
 }
 
-// Building the panels: each once, then kept with its view for the life of the process.
+// Building the panels: each once, then kept with its view until released.
 
 std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(QSize size, double radius, QWidget* view) {
     auto p = std::make_unique<PopoverPanel>(size, radius, defaults_);
@@ -358,6 +358,29 @@ PopoverPanel& PanelPresenter::makeSidePanel() {
         emit panelCreated(sidePanel_.get());
     }
     return *sidePanel_;
+}
+
+bool PanelPresenter::releaseUnchosenPanel(DisplayStyle style) {
+    std::unique_ptr<PopoverPanel>* owner = nullptr;
+    switch (style) {
+    case DisplayStyle::popover:
+        return false;
+    case DisplayStyle::compact:
+        owner = &inlinePanel_;
+        break;
+    case DisplayStyle::spotlight:
+        owner = &spotlightPanel_;
+        break;
+    case DisplayStyle::sidePanel:
+        owner = &sidePanel_;
+        break;
+    }
+    if (!*owner || (*owner)->isVisible() || style == currentDisplayStyle())
+        return false;
+    if (style == DisplayStyle::sidePanel)
+        sidePanel_->removeEventFilter(this);
+    owner->reset();
+    return true;
 }
 
 PanelViews::Select PanelPresenter::guardedSelect(bool fromSidePanel) {

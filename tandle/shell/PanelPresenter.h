@@ -131,6 +131,11 @@ public:
     // The popover's panel, built on first use with its view.
     PopoverPanel& makePopoverPanel();
 
+    // Destroys the hidden panel of a presentation that is no longer the chosen one, with its
+    // view; it is built again if that presentation is shown. The popover's panel is kept (the
+    // status item shows it whatever is chosen). Returns whether a panel was destroyed.
+    bool releaseUnchosenPanel(DisplayStyle style);
+
 protected:
     // Docks the side panel again when the height its content needs changes.
     bool eventFilter(QObject* watched, QEvent* event) override;

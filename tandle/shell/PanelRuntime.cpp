@@ -352,6 +352,21 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
     dialogs_ = std::make_unique<MessageBoxDialogs>();
 }
 
+void PanelRuntime::releaseUnchosenPanels() {
+    // Each view goes with its panel before the model it draws.
+    if (presenter_->releaseUnchosenPanel(DisplayStyle::compact))
+        compactModel_.reset();
+    if (presenter_->releaseUnchosenPanel(DisplayStyle::spotlight)) {
+        spotlightController_.reset();
+        spotlightModel_.reset();
+    }
+    if (presenter_->releaseUnchosenPanel(DisplayStyle::sidePanel)) {
+        sidePanelModel_.reset();
+        dockDrag_.reset();
+        dockOverlay_.reset();
+    }
+}
+
 QWidget* PanelRuntime::previewWindow() const {
     return preview_->windowIfBuilt();
 }

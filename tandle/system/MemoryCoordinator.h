@@ -26,6 +26,8 @@ public:
         std::function<void()> releaseFreeMemory = defaultReleaseFreeMemory;
         // Frees the history database's page cache that no read holds; nothing when empty.
         std::function<void()> releaseDatabaseMemory;
+        // Frees what only a presentation no longer chosen uses; on aggressive trims only.
+        std::function<void()> releaseUnchosenPanels;
     };
 
     static constexpr double defaultIdleDelay = 180.0;

@@ -52,7 +52,8 @@ struct MemoryCoordinatorFixture {
                                       [this] {
                                           ++databaseReleases;
                                           releaseSteps << "database";
-                                      }});
+                                      },
+                                      [this] { releaseSteps << "panels"; }});
         fill();
     }
     ~MemoryCoordinatorFixture() { Log::setSink(previousSink); }
@@ -77,18 +78,24 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("thumbnailsEmptied");
         QTest::addColumn<QString>("logged");
-        // A warning halves the thumbnails only for a moment: the budget stays 25 MiB.
+        QTest::addColumn<QStringList>("steps");
+        // A warning halves the thumbnails only for a moment: the budget stays 25 MiB. The panels
+        // of presentations no longer chosen go only when memory is short (or idle): building
+        // one again takes a moment.
         QTest::newRow("warning halves the thumbnails")
             << int(MemoryPressureLevel::warning) << false
-            << "Trimming memory caches: OS warning memory pressure";
+            << "Trimming memory caches: OS warning memory pressure"
+            << QStringList{"database", "heap"};
         QTest::newRow("critical empties the thumbnails")
             << int(MemoryPressureLevel::critical) << true
-            << "Trimming memory caches: OS critical memory pressure";
+            << "Trimming memory caches: OS critical memory pressure"
+            << QStringList{"panels", "database", "heap"};
     }
     void pressureTrims() {
         QFETCH(int, level);
         QFETCH(bool, thumbnailsEmptied);
         QFETCH(QString, logged);
+        QFETCH(QStringList, steps);
         MemoryCoordinatorFixture f;
         f.coordinator->startMonitoring();
         f.pressure.fire(MemoryPressureLevel(level));
@@ -104,7 +111,7 @@ private slots:
         QCOMPARE(f.icons.iconCount(), std::size_t(0));
         QCOMPARE(f.linkPreviewTrims, 1);
         QCOMPARE(f.releases, 1);
-        QCOMPARE(f.releaseSteps, (QStringList{"database", "heap"}));
+        QCOMPARE(f.releaseSteps, steps);
         QCOMPARE(f.logged, QStringList{logged});
     }
 
@@ -139,6 +146,7 @@ private slots:
         f.executor.advance(0.1);
         QCOMPARE(f.releases, 1);
         QCOMPARE(f.databaseReleases, 1);
+        QCOMPARE(f.releaseSteps, (QStringList{"panels", "database", "heap"}));
         QCOMPARE(f.thumbnails.cache().count(), std::size_t(0));
         QCOMPARE(f.logged, QStringList{"Trimming memory caches: 3-minute UI idle timeout"});
         QVERIFY(!f.coordinator->hasPendingIdleTrim());
@@ -178,7 +186,7 @@ private slots:
         int releases = 0;
         thumbnails.cache().setObject("a", QImage(4, 4, QImage::Format_ARGB32), 64);
         MemoryCoordinator coordinator(executor, pressure,
-                                      {thumbnails, icons, {}, [&] { ++releases; }, {}});
+                                      {thumbnails, icons, {}, [&] { ++releases; }, {}, {}});
         coordinator.trimCaches(true, "test");
         QCOMPARE(thumbnails.cache().count(), std::size_t(0));
         QCOMPARE(releases, 1);

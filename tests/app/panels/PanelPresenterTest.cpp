@@ -262,6 +262,51 @@ private slots:
         QCOMPARE(f.visibleCount(), 1);
     }
 
+    // A presentation tried and left gives its panel up; the chosen one, one still on screen and
+    // the popover (the status item shows it whatever is chosen) keep theirs.
+    void onlyTheHiddenPanelOfAPresentationNoLongerChosenIsReleased_data() {
+        QTest::addColumn<QString>("builtName");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("leftOnScreen");
+        QTest::addColumn<bool>("released");
+        QTest::newRow("spotlight tried, compact chosen") << "spotlight"
+                                                         << "compact" << false << true;
+        QTest::newRow("side dock tried, popover chosen") << "sidePanel"
+                                                         << "popover" << false << true;
+        QTest::newRow("compact tried, nothing chosen") << "compact" << QString() << false << true;
+        QTest::newRow("spotlight chosen") << "spotlight"
+                                          << "spotlight" << false << false;
+        QTest::newRow("spotlight still on screen") << "spotlight"
+                                                   << "compact" << true << false;
+        QTest::newRow("popover") << "popover"
+                                 << "compact" << false << false;
+    }
+    void onlyTheHiddenPanelOfAPresentationNoLongerChosenIsReleased() {
+        QFETCH(QString, builtName);
+        QFETCH(QString, chosen);
+        QFETCH(bool, leftOnScreen);
+        QFETCH(bool, released);
+        const DisplayStyle built = *displayStyleFromRawValue(builtName.toStdString());
+        PresenterFixture f;
+        f.presenter->showPanel(built, false, false);
+        QVERIFY(f.presenter->panelFor(built)->isVisible());
+        if (!leftOnScreen)
+            f.presenter->hidePanels(false);
+        if (chosen.isNull())
+            f.defaults->remove("displayStyle");
+        else
+            f.defaults->set("displayStyle", chosen);
+
+        QCOMPARE(f.presenter->releaseUnchosenPanel(built), released);
+        QCOMPARE(f.presenter->panelFor(built) == nullptr, released);
+        QVERIFY(!f.presenter->releaseUnchosenPanel(built));
+        // Shown again, it is built again.
+        f.presenter->hidePanels(false);
+        f.presenter->showPanel(built, false, false);
+        QVERIFY(f.presenter->panelFor(built)->isVisible());
+        QCOMPARE(f.visibleCount(), 1);
+    }
+
     void togglingWhileShownHidesAndGivesTheFocusBack() {
         PresenterFixture f;
         f.presenter->togglePanel(false);

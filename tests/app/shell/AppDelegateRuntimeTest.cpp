@@ -23,6 +23,7 @@
 #include "tandle/shell/SettingsRuntime.h"
 #include "tandle/shell/StatusItem.h"
 #include "tandle/shell/UpdaterManager.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/system/DirectActionHandler.h"
 #include "tandle/system/MemoryCoordinator.h"
 #include "tandle/system/PasteStackHUDController.h"
@@ -143,6 +144,43 @@ private slots:
         QVERIFY(!presenter().spotlightPanel());
         runtime_->defaults().remove(QStringLiteral("displayStyle"));
         QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
+    }
+
+    // A presentation tried and left: the idle trim frees its panel and model, keeps the chosen
+    // one's, and the one tried comes back whole when it is chosen again.
+    void idleTrimFreesThePanelOfAPresentationNoLongerChosen() {
+        const QString style = QStringLiteral("displayStyle");
+        const std::string text = "kept through the idle trim";
+        addText(text);
+        runtime_->defaults().set(style, QStringLiteral("spotlight"));
+        presenter().showPanel(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            presenter().spotlightPanel() && presenter().spotlightPanel()->isVisible(), patience);
+        presenter().hidePanels(false);
+        runtime_->defaults().set(style, QStringLiteral("compact"));
+        presenter().showPanel(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            presenter().inlinePanel() && presenter().inlinePanel()->isVisible(), patience);
+        presenter().hidePanels(false);
+
+        runtime_->memory().trimCaches(true, "3-minute UI idle timeout");
+        QVERIFY(!presenter().spotlightPanel());
+        QVERIFY(!runtime_->panels().spotlightModel());
+        QVERIFY(presenter().inlinePanel());
+        QVERIFY(runtime_->panels().compactModel());
+
+        runtime_->defaults().set(style, QStringLiteral("spotlight"));
+        presenter().showPanel(false, false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            presenter().spotlightPanel() && presenter().spotlightPanel()->isVisible(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto items = runtime_->panels().spotlightModel()->filteredItems();
+                return !items.empty() && items.front().text == text;
+            }(),
+            patience);
+        presenter().hidePanels(false);
+        runtime_->defaults().remove(style);
     }
 
     void updateEntrySaysWhyItIsDisabled() {
