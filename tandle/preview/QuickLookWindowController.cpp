@@ -9,11 +9,13 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace tandle {
 
 QuickLookWindowController::QuickLookWindowController(Services services, QuickLookViewServices view)
     : services_(services), viewModel_(services.store, services.executor),
-      pendingView_(std::move(view)), self_(std::make_shared<QuickLookWindowController*>(this)) {}
+      viewServices_(std::move(view)), self_(std::make_shared<QuickLookWindowController*>(this)) {}
 
 QuickLookWindowController::~QuickLookWindowController() = default;
 
@@ -23,11 +25,20 @@ QuickLookPanel* QuickLookWindowController::window() {
 }
 
 void QuickLookWindowController::ensurePanel() {
-    if (window_ || !pendingView_)
+    if (window_ || !viewServices_)
         return;
-    QuickLookViewServices view = std::move(*pendingView_);
-    pendingView_.reset();
-    makePanel(std::move(view));
+    makePanel(*viewServices_);
+    if (releasedSize_)
+        window_->resize(*std::exchange(releasedSize_, std::nullopt));
+}
+
+bool QuickLookWindowController::releaseHiddenWindow() {
+    if (!window_ || isVisible_ || window_->isVisible())
+        return false;
+    releasedSize_ = window_->size();
+    viewModel_.onBeginEditing = nullptr;
+    window_.reset();
+    return true;
 }
 
 void QuickLookWindowController::togglePreview(const ClipboardItem& item,

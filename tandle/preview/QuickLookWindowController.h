@@ -4,6 +4,8 @@
 #include "tandle/preview/QuickLookViewModel.h"
 #include "tandle/preview/QuickLookViewServices.h"
 
+#include <QSize>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -70,6 +72,9 @@ public:
     void positionWindow(QWidget* anchor);
     // The window system closed the window.
     void windowWillClose();
+    // Destroys the window while it is hidden, keeping its size for the next showing, which
+    // builds it again. Returns whether there was one to destroy.
+    bool releaseHiddenWindow();
 
 private:
     bool removeWhenMissing(const ClipboardItem& item);
@@ -79,8 +84,10 @@ private:
 
     Services services_;
     QuickLookViewModel viewModel_;
-    // What the window's view is built with, until it is built.
-    std::optional<QuickLookViewServices> pendingView_;
+    // What the window's view is built with, each time it is built.
+    std::optional<QuickLookViewServices> viewServices_;
+    // The size of a window released, given to the next one.
+    std::optional<QSize> releasedSize_;
     // The window's view watches the model: it goes first.
     std::unique_ptr<QuickLookPanel> window_;
     bool isVisible_ = false;

@@ -82,7 +82,7 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
                                     },
                                     [this] {
                                         if (panels_)
-                                            panels_->releaseUnchosenPanels();
+                                            panels_->releaseHiddenWindows();
                                     }})) {
     AppEnvironment::setSharedFactory([this] {
         return std::make_unique<AppEnvironment>(AppEnvironment::Options{

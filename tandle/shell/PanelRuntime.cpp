@@ -352,7 +352,7 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
     dialogs_ = std::make_unique<MessageBoxDialogs>();
 }
 
-void PanelRuntime::releaseUnchosenPanels() {
+void PanelRuntime::releaseHiddenWindows() {
     // Each view goes with its panel before the model it draws.
     if (presenter_->releaseUnchosenPanel(DisplayStyle::compact))
         compactModel_.reset();
@@ -365,6 +365,7 @@ void PanelRuntime::releaseUnchosenPanels() {
         dockDrag_.reset();
         dockOverlay_.reset();
     }
+    preview_->releaseHiddenWindow();
 }
 
 QWidget* PanelRuntime::previewWindow() const {

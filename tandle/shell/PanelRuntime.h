@@ -109,8 +109,9 @@ public:
     // The compact list's model, once its panel was first shown.
     InlineCaretModel* compactModel() { return compactModel_.get(); }
     // Frees the hidden panels, views and models of presentations no longer chosen (a user who
-    // tried another presentation keeps none of it); each is built again when shown.
-    void releaseUnchosenPanels();
+    // tried another presentation keeps none of it) and the hidden preview window; each is built
+    // again when shown.
+    void releaseHiddenWindows();
     // Puts a window of ours on every desktop, as the presentation panels are.
     void showOnAllDesktops(QWidget& window);
 

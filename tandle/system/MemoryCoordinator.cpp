@@ -91,8 +91,8 @@ void MemoryCoordinator::trimCaches(bool aggressive, const std::string& reason) {
     // Drawn symbols, icons and style pieces, drawn again when next needed.
     if (aggressive)
         QPixmapCache::clear();
-    if (aggressive && caches_.releaseUnchosenPanels)
-        caches_.releaseUnchosenPanels();
+    if (aggressive && caches_.releaseHiddenWindows)
+        caches_.releaseHiddenWindows();
     releaseFreeMemory();
 }
 

@@ -26,8 +26,9 @@ public:
         std::function<void()> releaseFreeMemory = defaultReleaseFreeMemory;
         // Frees the history database's page cache that no read holds; nothing when empty.
         std::function<void()> releaseDatabaseMemory;
-        // Frees what only a presentation no longer chosen uses; on aggressive trims only.
-        std::function<void()> releaseUnchosenPanels;
+        // Destroys hidden windows that are built again when needed: the panels of presentations
+        // no longer chosen, the preview. On aggressive trims only.
+        std::function<void()> releaseHiddenWindows;
     };
 
     static constexpr double defaultIdleDelay = 180.0;

@@ -1,10 +1,13 @@
 #include "tandle/preview/QuickLookWindowController.h"
 #include "app/preview/PreviewFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/LazyTextView.h"
 #include "tandle/preview/QuickLookPanel.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace tandle;
 using tandle::test::PreviewFixture;
@@ -53,6 +56,34 @@ private slots:
         f.preview.showPreview(f.text("again"), std::nullopt, nullptr, {});
         QCOMPARE(f.preview.windowIfBuilt(), built);
         QCOMPARE(f.preview.window(), built);
+    }
+
+    // A hidden preview gives its window up (the idle trim asks); the next preview builds one of
+    // the size the user left, which shows the new item and takes edits. One on screen is kept.
+    void aHiddenWindowIsReleasedAndBuiltAgainAtItsSize() {
+        PreviewFixture f;
+        QVERIFY(!f.preview.releaseHiddenWindow());
+        f.preview.showPreview(f.text("first"), std::nullopt, nullptr, {});
+        QVERIFY(!f.preview.releaseHiddenWindow());
+        QVERIFY(f.preview.windowIfBuilt()->isVisible());
+        f.preview.windowIfBuilt()->resize(700, 500);
+        f.preview.closePreview();
+        QVERIFY(f.preview.releaseHiddenWindow());
+        QVERIFY(!f.preview.windowIfBuilt());
+
+        f.preview.showPreview(f.text("second"), std::nullopt, nullptr, {});
+        QuickLookPanel* rebuilt = f.preview.windowIfBuilt();
+        QVERIFY(rebuilt && rebuilt->isVisible());
+        QCOMPARE(rebuilt->size(), QSize(700, 500));
+        const auto texts = rebuilt->findChildren<LazyTextView*>();
+        QVERIFY(std::any_of(texts.begin(), texts.end(),
+                            [](const LazyTextView* t) { return t->text() == "second"; }));
+        f.preview.closePreview();
+
+        QVERIFY(f.preview.releaseHiddenWindow());
+        f.preview.showForEditing(f.text("edit me"), {});
+        QVERIFY(f.model.isEditing.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.preview.window()));
     }
 
     void theFirstShowingGoesBesideTheAnchorWithoutTakingTheKeyboard() {

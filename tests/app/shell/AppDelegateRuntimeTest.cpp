@@ -7,6 +7,7 @@
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/StackBar.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/settings/SettingsTab.h"
 #include "tandle/settings/SettingsWindowController.h"
 #include "tandle/settings/StorageModel.h"
@@ -146,12 +147,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(runtime_->firstShowWarmUp().finished(), patience);
     }
 
-    // A presentation tried and left: the idle trim frees its panel and model, keeps the chosen
-    // one's, and the one tried comes back whole when it is chosen again.
+    // A presentation tried and left: the idle trim frees its panel and model and the hidden
+    // preview, keeps the chosen one's, and the one tried comes back whole when chosen again.
     void idleTrimFreesThePanelOfAPresentationNoLongerChosen() {
         const QString style = QStringLiteral("displayStyle");
         const std::string text = "kept through the idle trim";
-        addText(text);
+        const ClipboardItem item = addText(text);
+        runtime_->panels().preview().showPreview(item, std::nullopt, nullptr, {});
+        QVERIFY(runtime_->panels().previewWindow()->isVisible());
+        runtime_->panels().preview().closePreview();
         runtime_->defaults().set(style, QStringLiteral("spotlight"));
         presenter().showPanel(false, false);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -168,6 +172,7 @@ private slots:
         QVERIFY(!runtime_->panels().spotlightModel());
         QVERIFY(presenter().inlinePanel());
         QVERIFY(runtime_->panels().compactModel());
+        QVERIFY(!runtime_->panels().previewWindow());
 
         runtime_->defaults().set(style, QStringLiteral("spotlight"));
         presenter().showPanel(false, false);
