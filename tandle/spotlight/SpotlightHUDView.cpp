@@ -295,7 +295,10 @@ void SpotlightHUDView::sync() {
         syncEmptyState();
     if (s.isSearchFocused && isVisible() && !searchField_->hasFocus())
         searchField_->setFocus(Qt::OtherFocusReason);
-    update();
+    if (const QColor background = backgroundColor(); background != shownBackground_) {
+        shownBackground_ = background;
+        update();
+    }
 }
 
 spotlight_layout::RightPane SpotlightHUDView::shownRightPane() const {
