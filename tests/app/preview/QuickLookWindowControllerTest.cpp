@@ -2,7 +2,10 @@
 #include "app/preview/PreviewFixture.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/LazyTextView.h"
+#include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookTextView.h"
+#include "tandle/preview/QuickLookWindowView.h"
 
 #include <QApplication>
 #include <QTest>
@@ -84,6 +87,20 @@ private slots:
         f.preview.showForEditing(f.text("edit me"), {});
         QVERIFY(f.model.isEditing.get());
         QVERIFY(QTest::qWaitForWindowActive(f.preview.window()));
+    }
+
+    // Loading an item sets the model's item, text, counts and picture one after another: the
+    // view draws the outcome once, not once for each of them.
+    void anotherItemIsDrawnOnce() {
+        PreviewFixture f;
+        f.preview.showPreview(f.text("first"), std::nullopt, nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QVERIFY(view);
+        const int before = view->refreshCount();
+        f.preview.showPreview(f.text("second note"), std::nullopt, nullptr, {});
+        QCOMPARE(view->refreshCount(), before + 1);
+        QCOMPARE(view->content()->textView()->text(), QStringLiteral("second note"));
+        QVERIFY(view->pieces().statistics);
     }
 
     void theFirstShowingGoesBesideTheAnchorWithoutTakingTheKeyboard() {
