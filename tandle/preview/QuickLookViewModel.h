@@ -97,8 +97,11 @@ public:
 
 private:
     void leaveEditMode();
-    // The item shown from now on: a cut text completed, or a large one's beginning.
+    // The item shown from now on: a cut text completed, or a large one's beginning (its listed
+    // beginning at once, its first maxPreviewCharacters once read off the main thread).
     void present(std::optional<ClipboardItem> shown);
+    // Reads the shown large text's first maxPreviewCharacters in the background, to show them.
+    void readBeginning(const ClipboardItem& shown);
     // Counts the shown large text in the background; its beginning is shown meanwhile.
     void countInBackground(const ClipboardItem& shown);
     void startEditing(const std::optional<ClipboardItem>& editable,
