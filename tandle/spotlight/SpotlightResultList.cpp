@@ -46,6 +46,9 @@ SpotlightResultList::SpotlightResultList(SpotlightHUDModel& panel, Executor& exe
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     changed_ =
         panel_.changed.connect([this](const SpotlightHUDState& before) { stateChanged(before); });
+    // A change of the history may change what rows show besides their items (a tag's name, a
+    // file gone): all of them are drawn again, whatever the state does.
+    storeChanged_ = panel_.store().changed.connect([this] { viewport()->update(); });
 }
 
 SpotlightResultList::~SpotlightResultList() = default;

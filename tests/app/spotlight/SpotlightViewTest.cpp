@@ -202,6 +202,24 @@ private slots:
         QVERIFY(log.of(&p.view->footerBar()).isEmpty());
     }
 
+    // A change of the history that leaves the listed items as they were (a tag renamed) draws
+    // every row again: the rows show their tag's name.
+    void renamingATagDrawsTheRowsAgain() {
+        ShownPanel p;
+        QVERIFY(p.shownAndKey);
+        const CustomTag tag = p.f.store.createTag("work");
+        p.f.store.setItemTag(p.f.row('b'), tag.id);
+        p.settle();
+        SpotlightResultList& list = p.view->resultList();
+        const int row = p.f.indexOf('b');
+        QVERIFY(row != p.f.state().selectedIndex);
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        PanelPaintLog log({list.viewport()});
+        p.f.store.renameFolder(tag.id, "clients");
+        p.settle();
+        QVERIFY(log.of(list.viewport()).intersects(rect));
+    }
+
     void tabStaysInTheField() {
         ShownPanel p;
         p.key(Qt::Key_Tab);
