@@ -90,13 +90,19 @@ void QuickLookViewModel::readBeginning(const ClipboardItem& shown) {
                             if (alive.expired() || request != textRequest_ || !head ||
                                 !holdsBeginning_ || !item.get())
                                 return;
-                            ClipboardItem beginning = *item.get();
-                            beginning.text = std::move(head->text);
-                            item.set(std::move(beginning));
-                            if (textStats.get())
-                                updatePreviewText(*item.get()->text, *textStats.get());
+                            const auto show = [&] {
+                                ClipboardItem beginning = *item.get();
+                                beginning.text = std::move(head->text);
+                                item.set(std::move(beginning));
+                                if (textStats.get())
+                                    updatePreviewText(*item.get()->text, *textStats.get());
+                                else
+                                    previewText.set(*item.get()->text);
+                            };
+                            if (changeAtOnce)
+                                changeAtOnce(show);
                             else
-                                previewText.set(*item.get()->text);
+                                show();
                         });
 }
 
@@ -191,8 +197,14 @@ void QuickLookViewModel::countInBackground(const ClipboardItem& shown) {
             if (alive.expired() || cancelled->load() || !complete || !item.get())
                 return;
             const TextStatistics stats = counter->finish();
-            textStats.set(stats);
-            updatePreviewText(*item.get()->text, stats);
+            const auto show = [&] {
+                textStats.set(stats);
+                updatePreviewText(*item.get()->text, stats);
+            };
+            if (changeAtOnce)
+                changeAtOnce(show);
+            else
+                show();
         });
 }
 

@@ -65,6 +65,9 @@ public:
     std::function<void(const std::string&)> onSaveCallback;
     // Gives the preview the keyboard and activates the application; set by the controller.
     std::function<void()> onBeginEditing;
+    // Runs a change of several fields so that the view follows them once; set by the controller
+    // (without it the change just runs).
+    std::function<void(const std::function<void()>&)> changeAtOnce;
 
     // Shows a new item (none empties the preview). Another item ends edit mode quietly; a cut
     // text comes with its complete text when the store can read it. A large one (HistoryStore::

@@ -181,6 +181,14 @@ void QuickLookWindowController::makePanel(QuickLookViewServices view) {
     };
     view_ = new QuickLookWindowView(viewModel_, std::move(view));
     window_->setContentView(view_);
+    // What the model changes later on its own (a beginning read), the view follows once too.
+    viewModel_.changeAtOnce = [weak](const std::function<void()>& change) {
+        const auto self = weak.lock();
+        if (self && (*self)->view_)
+            (*self)->view_->changeAtOnce(change);
+        else
+            change();
+    };
 }
 
 } // namespace tandle

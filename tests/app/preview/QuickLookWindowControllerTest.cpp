@@ -1,5 +1,6 @@
 #include "tandle/preview/QuickLookWindowController.h"
 #include "app/preview/PreviewFixture.h"
+#include "core/store/HistoryStore.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/LazyTextView.h"
 #include "tandle/preview/QuickLookContentView.h"
@@ -100,6 +101,28 @@ private slots:
         f.preview.showPreview(f.text("second note"), std::nullopt, nullptr, {});
         QCOMPARE(view->refreshCount(), before + 1);
         QCOMPARE(view->content()->textView()->text(), QStringLiteral("second note"));
+        QVERIFY(view->pieces().statistics);
+    }
+
+    // A large text shows its listed beginning at once; its first 100,000 characters and its
+    // counts come from the background, each answer drawn once.
+    void eachAnswerForALargeTextIsDrawnOnce() {
+        PreviewFixture f;
+        std::string body;
+        while (body.size() <= std::size_t(HistoryStore::largeTextBytes))
+            body += "INFO a line of a long log\n";
+        f.text(body);
+        const auto reopened = f.reopenStore();
+        const ClipboardItem cut = reopened->items.get().front();
+        QVERIFY(f.store.fullTextIsLarge(cut));
+        f.preview.showPreview(cut, std::nullopt, nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QVERIFY(view);
+        QCOMPARE(view->content()->textView()->text(), QString::fromStdString(*cut.text));
+        const int before = view->refreshCount();
+        f.executor.drain(); // the beginning and the counts
+        QCOMPARE(view->refreshCount(), before + 2);
+        QCOMPARE(view->content()->textView()->text().size(), 100'000);
         QVERIFY(view->pieces().statistics);
     }
 
