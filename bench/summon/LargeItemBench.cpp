@@ -3,7 +3,9 @@
 // highlights that item, while its preview opens and closes, and for each key of a search it
 // matches; and the peak resident memory of a start, against a start with an empty history and
 // one with the 10,000 texts alone. Run by hand on a Release build; never part of ctest.
-// TANDLE_SUMMON_PROGRAM runs another build of the program.
+// TANDLE_SUMMON_PROGRAM runs another build of the program. TANDLE_STEP_HOOK names a command
+// run as `HOOK begin STEP PID` before each step and `HOOK end STEP PID` after it, to profile
+// the steps alone (for example with callgrind_control -i on PID under a callgrind wrapper).
 #include "MainThreadProbe.h"
 #include "SummonSession.h"
 
@@ -19,6 +21,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -166,11 +169,20 @@ void presentationSteps(benchmark::State& state, const std::string& style) {
     session.idle(1000);
     MainThreadProbe probe;
     std::map<std::string, double> worst;
+    const char* hook = std::getenv("TANDLE_STEP_HOOK");
+    const auto runHook = [&](const char* phase, const std::string& name) {
+        if (hook)
+            (void)std::system(
+                (std::string(hook) + ' ' + phase + ' ' + name + ' ' + std::to_string(session.pid()))
+                    .c_str());
+    };
     const auto step = [&](const std::string& name, unsigned long keysym, bool control,
                           int settleMs) {
+        runHook("begin", name);
         const double ms = probe.longestStep(
             panel, [&] { session.pressKey(keysym, control ? SummonSession::control : 0u); },
             settleMs);
+        runHook("end", name);
         session.idle(50); // reads the program's trace lines, so its output never blocks it
         if (ms < 0)
             state.SkipWithError(("no answer after " + name).c_str());

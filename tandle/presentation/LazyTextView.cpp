@@ -182,6 +182,14 @@ void LazyTextView::reckon(Piece& piece) const {
     bool uniform = monospaced_;
     for (int i = piece.start; i < piece.start + piece.length; ++i) {
         char32_t c = chars[i];
+        // Printable ASCII, most of a log, straight from the table: every character of a long
+        // text passes here when it is set.
+        if (c >= 32 && c < 128) {
+            const qreal advance = asciiAdvance_[c];
+            uniform = uniform && advance == advance_;
+            x += advance;
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < piece.start + piece.length &&
             QChar::isLowSurrogate(chars[i + 1]))
             c = QChar::surrogateToUcs4(char16_t(c), chars[++i]);

@@ -65,11 +65,9 @@ void QuickLookViewModel::present(std::optional<ClipboardItem> shown) {
     countCancelled_->store(true);
     countCancelled_ = std::make_shared<std::atomic<bool>>(false);
     holdsBeginning_ = false;
+    const bool large = shown && shown->isTextTruncated && store_.fullTextIsLarge(*shown);
     if (shown && shown->isTextTruncated) {
-        if (store_.fullTextIsLarge(*shown)) {
-            // What the view shows of it, read without the rest.
-            if (const std::optional<TextHead> head = store_.textHead(*shown, maxPreviewCharacters))
-                shown->text = head->text;
+        if (large) {
             holdsBeginning_ = true;
         } else if (std::optional<ClipboardItem> complete = editableText(store_, *shown)) {
             // Unreadable, it stays cut: the view counts the beginning and editing refuses it.
@@ -77,6 +75,35 @@ void QuickLookViewModel::present(std::optional<ClipboardItem> shown) {
         }
     }
     item.set(std::move(shown));
+    if (large)
+        readBeginning(*item.get());
+}
+
+void QuickLookViewModel::readBeginning(const ClipboardItem& shown) {
+    // What the view shows of it, read without the rest and off the main thread; the listed
+    // beginning stands meanwhile.
+    const std::uint64_t request = textRequest_;
+    std::weak_ptr<char> alive = alive_;
+    store_.loadTextHead(shown, maxPreviewCharacters,
+                        [this, alive, request](std::optional<TextHead> head) {
+                            // Another item, or the whole text read or edited since: of no use.
+                            if (alive.expired() || request != textRequest_ || !head ||
+                                !holdsBeginning_ || !item.get())
+                                return;
+                            const auto show = [&] {
+                                ClipboardItem beginning = *item.get();
+                                beginning.text = std::move(head->text);
+                                item.set(std::move(beginning));
+                                if (textStats.get())
+                                    updatePreviewText(*item.get()->text, *textStats.get());
+                                else
+                                    previewText.set(*item.get()->text);
+                            };
+                            if (changeAtOnce)
+                                changeAtOnce(show);
+                            else
+                                show();
+                        });
 }
 
 void QuickLookViewModel::loadImage() {
@@ -170,8 +197,14 @@ void QuickLookViewModel::countInBackground(const ClipboardItem& shown) {
             if (alive.expired() || cancelled->load() || !complete || !item.get())
                 return;
             const TextStatistics stats = counter->finish();
-            textStats.set(stats);
-            updatePreviewText(*item.get()->text, stats);
+            const auto show = [&] {
+                textStats.set(stats);
+                updatePreviewText(*item.get()->text, stats);
+            };
+            if (changeAtOnce)
+                changeAtOnce(show);
+            else
+                show();
         });
 }
 

@@ -65,6 +65,9 @@ public:
     std::function<void(const std::string&)> onSaveCallback;
     // Gives the preview the keyboard and activates the application; set by the controller.
     std::function<void()> onBeginEditing;
+    // Runs a change of several fields so that the view follows them once; set by the controller
+    // (without it the change just runs).
+    std::function<void(const std::function<void()>&)> changeAtOnce;
 
     // Shows a new item (none empties the preview). Another item ends edit mode quietly; a cut
     // text comes with its complete text when the store can read it. A large one (HistoryStore::
@@ -97,8 +100,11 @@ public:
 
 private:
     void leaveEditMode();
-    // The item shown from now on: a cut text completed, or a large one's beginning.
+    // The item shown from now on: a cut text completed, or a large one's beginning (its listed
+    // beginning at once, its first maxPreviewCharacters once read off the main thread).
     void present(std::optional<ClipboardItem> shown);
+    // Reads the shown large text's first maxPreviewCharacters in the background, to show them.
+    void readBeginning(const ClipboardItem& shown);
     // Counts the shown large text in the background; its beginning is shown meanwhile.
     void countInBackground(const ClipboardItem& shown);
     void startEditing(const std::optional<ClipboardItem>& editable,

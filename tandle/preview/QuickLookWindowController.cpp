@@ -37,6 +37,7 @@ bool QuickLookWindowController::releaseHiddenWindow() {
         return false;
     releasedSize_ = window_->size();
     viewModel_.onBeginEditing = nullptr;
+    view_ = nullptr; // goes with its window
     window_.reset();
     return true;
 }
@@ -60,8 +61,20 @@ void QuickLookWindowController::showPreview(const ClipboardItem& item,
         return;
     // The view follows the model from its building on: it must exist before the item loads.
     ensurePanel();
-    viewModel_.loadItem(item, imageURL, std::move(copyAction));
+    loadItem(item, imageURL, std::move(copyAction));
     orderFrontIfHidden(anchor);
+}
+
+void QuickLookWindowController::loadItem(const std::optional<ClipboardItem>& item,
+                                         const std::optional<std::filesystem::path>& imageURL,
+                                         CopyAction copyAction) {
+    // Loading sets the model's item, its text, counts and picture one after another: the view
+    // draws the outcome once.
+    const auto load = [&] { viewModel_.loadItem(item, imageURL, std::move(copyAction)); };
+    if (view_)
+        view_->changeAtOnce(load);
+    else
+        load();
 }
 
 void QuickLookWindowController::showForEditing(const ClipboardItem& item,
@@ -70,7 +83,7 @@ void QuickLookWindowController::showForEditing(const ClipboardItem& item,
         return;
     ensurePanel();
     ClipboardWriter& writer = services_.writer;
-    viewModel_.loadItem(item, std::nullopt, [&writer](const ClipboardItem& shown) {
+    loadItem(item, std::nullopt, [&writer](const ClipboardItem& shown) {
         writer.copyItem(shown, std::nullopt, false);
     });
     if (!window_)
@@ -84,7 +97,7 @@ void QuickLookWindowController::closePreview() {
         return;
     if (window_)
         window_->orderOut();
-    viewModel_.loadItem(std::nullopt, std::nullopt, {});
+    loadItem(std::nullopt, std::nullopt, {});
     viewModel_.onCopy = nullptr;
     isVisible_ = false;
 }
@@ -121,7 +134,7 @@ void QuickLookWindowController::positionWindow(QWidget* anchor) {
 }
 
 void QuickLookWindowController::windowWillClose() {
-    viewModel_.loadItem(std::nullopt, std::nullopt, {});
+    loadItem(std::nullopt, std::nullopt, {});
     viewModel_.onCopy = nullptr;
     isVisible_ = false;
 }
@@ -166,7 +179,16 @@ void QuickLookWindowController::makePanel(QuickLookViewServices view) {
             (*self)->closePreview();
         store.deleteItem(item);
     };
-    window_->setContentView(new QuickLookWindowView(viewModel_, std::move(view)));
+    view_ = new QuickLookWindowView(viewModel_, std::move(view));
+    window_->setContentView(view_);
+    // What the model changes later on its own (a beginning read), the view follows once too.
+    viewModel_.changeAtOnce = [weak](const std::function<void()>& change) {
+        const auto self = weak.lock();
+        if (self && (*self)->view_)
+            (*self)->view_->changeAtOnce(change);
+        else
+            change();
+    };
 }
 
 } // namespace tandle

@@ -20,6 +20,7 @@ class Executor;
 class HistoryStore;
 class ItemFiles;
 class QuickLookPanel;
+class QuickLookWindowView;
 class WindowSystem;
 
 // The one preview window that every presentation opens on an item: it shows the item beside
@@ -81,6 +82,9 @@ private:
     void orderFrontIfHidden(QWidget* anchor);
     void makePanel(QuickLookViewServices view);
     void ensurePanel();
+    // viewModel_.loadItem, the view following it once.
+    void loadItem(const std::optional<ClipboardItem>& item,
+                  const std::optional<std::filesystem::path>& imageURL, CopyAction copyAction);
 
     Services services_;
     QuickLookViewModel viewModel_;
@@ -90,6 +94,7 @@ private:
     std::optional<QSize> releasedSize_;
     // The window's view watches the model: it goes first.
     std::unique_ptr<QuickLookPanel> window_;
+    QuickLookWindowView* view_ = nullptr; // the window's, once built
     bool isVisible_ = false;
     std::shared_ptr<QuickLookWindowController*> self_;
 };

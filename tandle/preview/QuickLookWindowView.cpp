@@ -117,11 +117,24 @@ bool QuickLookWindowView::showsEmptyState() const {
     return bands_->currentIndex() == emptyBand;
 }
 
+void QuickLookWindowView::changeAtOnce(const std::function<void()>& change) {
+    ++held_;
+    change();
+    if (--held_ == 0 && refreshOwed_)
+        refresh();
+}
+
 void QuickLookWindowView::refresh() {
+    if (held_) {
+        refreshOwed_ = true;
+        return;
+    }
     // A change made while the view draws (the editor's own echo) waits for the next one.
     if (refreshing_)
         return;
     refreshing_ = true;
+    refreshOwed_ = false;
+    ++refreshCount_;
     pieces_ = quickLookPieces(model_);
     const ThemePalette palette = colours();
     const QColor primary = palette.primary();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     void openDetectedURL(const DetectedURL& link);
     void openImageFile();
     void revealFileInFinder();
+
+    // Runs `change` (a new item loaded, say), the view following the model once after it
+    // instead of at each of the model's steps.
+    void changeAtOnce(const std::function<void()>& change);
+    // How often the view has followed the model.
+    int refreshCount() const { return refreshCount_; }
 
     QuickLookViewServices& services() { return services_; }
     QuickLookContentView* content() const { return content_; }
@@ -105,6 +112,9 @@ private:
     QuickLookFooter* footer_;
     QPointer<QWindow> keyWindow_;
     bool refreshing_ = false;
+    int held_ = 0;
+    bool refreshOwed_ = false;
+    int refreshCount_ = 0;
     std::vector<Connection> connections_;
 };
 

@@ -26,6 +26,9 @@ SpotlightChip::SpotlightChip(Look look, QWidget* parent)
 }
 
 void SpotlightChip::setLook(Look look) {
+    // The bar sets every chip at each change of the panel: an unchanged one stays as drawn.
+    if (look == look_)
+        return;
     look_ = std::move(look);
     setText(controlText(look_.title));
     updateGeometry();

@@ -27,6 +27,7 @@ public:
         QColor accent;
         QColor primary;   // the capsule's tint when not chosen
         QColor textColor; // when not chosen
+        bool operator==(const Look&) const = default;
     };
 
     explicit SpotlightChip(Look look, QWidget* parent = nullptr);

@@ -295,7 +295,10 @@ void SpotlightHUDView::sync() {
         syncEmptyState();
     if (s.isSearchFocused && isVisible() && !searchField_->hasFocus())
         searchField_->setFocus(Qt::OtherFocusReason);
-    update();
+    if (const QColor background = backgroundColor(); background != shownBackground_) {
+        shownBackground_ = background;
+        update();
+    }
 }
 
 spotlight_layout::RightPane SpotlightHUDView::shownRightPane() const {
@@ -311,13 +314,18 @@ void SpotlightHUDView::syncEmptyState() {
     secondary.setAlphaF(0.6f);
     emptySymbol_->setPixmap(SymbolIcons::pixmap(texts.symbol, 28, secondary, devicePixelRatioF()));
     emptyTitle_->setText(texts.title);
-    emptyTitle_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
-                                   .arg(theme.secondary().name()));
+    // A style sheet set again polishes its label again: only a changed one is set.
+    const auto restyle = [](QLabel* label, const QString& sheet) {
+        if (label->styleSheet() != sheet)
+            label->setStyleSheet(sheet);
+    };
+    restyle(emptyTitle_, QStringLiteral("font-size: 14px; font-weight: 500; color: %1;")
+                             .arg(theme.secondary().name()));
     emptySubtitle_->setText(texts.subtitle);
     emptySubtitle_->setVisible(!texts.subtitle.isEmpty());
     secondary.setAlphaF(0.8f);
-    emptySubtitle_->setStyleSheet(
-        QStringLiteral("font-size: 12px; color: %1;").arg(secondary.name(QColor::HexArgb)));
+    restyle(emptySubtitle_,
+            QStringLiteral("font-size: 12px; color: %1;").arg(secondary.name(QColor::HexArgb)));
 }
 
 void SpotlightHUDView::setLinkServices(WebMetadataCache& cache, Workspace& workspace) {

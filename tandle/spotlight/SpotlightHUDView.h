@@ -111,6 +111,9 @@ private:
     QToolButton* settings_ = nullptr;
     QString headerIconKey_;
     bool synced_ = false;
+    // The background last asked for: the panel repaints itself only when it changes, its parts
+    // each when theirs do.
+    QColor shownBackground_;
     SpotlightCategoryChips* categoryRow_ = nullptr;
     SpotlightTagRow* tagChips_ = nullptr;
     SpotlightMultiSelectionPane* multiPane_ = nullptr;

@@ -1,11 +1,14 @@
 #include "tandle/spotlight/SpotlightPreviewContent.h"
 
+#include "core/text/CodeSyntaxDetector.h"
 #include "core/text/ItemDetection.h"
 #include "core/text/SmartDetector.h"
+#include "core/text/TextStatistics.h"
 #include "core/text/TextTransform.h"
 
 #include "tandle/presentation/CountText.h"
 #include "tandle/preview/QuickLookContent.h"
+#include "tandle/spotlight/SpotlightPreviewStyle.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -27,17 +30,30 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-bool hasChipAction(const ClipboardItem& item) {
-    const std::vector<DirectAction> actions = directActions(item);
-    return std::any_of(actions.begin(), actions.end(), [](const DirectAction& action) {
-        return std::holds_alternative<RunTerminalAction>(action) ||
-               std::holds_alternative<RevealInFinderAction>(action);
-    });
+bool isChipAction(const DirectAction& action) {
+    return std::holds_alternative<RunTerminalAction>(action) ||
+           std::holds_alternative<RevealInFinderAction>(action);
 }
 
 } // namespace
 
-std::vector<Section> sections(const ClipboardItem& item, const Context& context) {
+TextInspection inspect(std::string_view text) {
+    TextInspection inspection;
+    inspection.link = SmartDetector::detectURL(text);
+    inspection.color = SmartDetector::detectColor(text);
+    for (DirectAction& action : SmartDetector::detectDirectActions(text))
+        if (isChipAction(action))
+            inspection.chipActions.push_back(std::move(action));
+    inspection.syntax = CodeSyntaxDetector::detectSyntax(text.substr(0, 65536));
+    inspection.shown = QString::fromStdString(
+        TextStatistics::previewSnippet(text, spotlight_preview_style::previewLimit).first);
+    inspection.lineNumbers = lineNumberCount(inspection.shown);
+    inspection.linkOnly = isLinkOnlyText(inspection.link, false, text);
+    return inspection;
+}
+
+std::vector<Section> sections(const ClipboardItem& item, const Context& context,
+                              const TextInspection* text) {
     if (item.kind == ItemKind::file)
         return {Section::fileBox};
     if (item.kind == ItemKind::image && context.hasImageFile)
@@ -46,16 +62,17 @@ std::vector<Section> sections(const ClipboardItem& item, const Context& context)
         return {};
     if (context.isEditing)
         return {Section::inlineEditor};
-    const std::string& text = *item.text;
-    const std::optional<DetectedURL> link = SmartDetector::detectURL(text);
+    std::optional<TextInspection> own;
+    if (!text)
+        text = &own.emplace(inspect(*item.text));
     std::vector<Section> shown;
-    if (!isLinkOnlyText(link, context.linkIsNotWebsite, text))
+    if (!text->linkOnly || context.linkIsNotWebsite)
         shown.push_back(Section::textBlock);
-    if (SmartDetector::detectColor(text))
+    if (text->color)
         shown.push_back(Section::color);
-    if (link && !context.linkIsNotWebsite)
+    if (text->link && !context.linkIsNotWebsite)
         shown.push_back(Section::link);
-    if (hasChipAction(item))
+    if (item.kind == ItemKind::text && !text->chipActions.empty())
         shown.push_back(Section::directActions);
     return shown;
 }

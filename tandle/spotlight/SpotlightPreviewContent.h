@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/model/ClipboardItem.h"
+#include "core/text/DetectedColor.h"
+#include "core/text/DetectedSyntax.h"
 #include "core/text/DetectedURL.h"
+#include "core/text/DirectAction.h"
 
 #include <QString>
 
@@ -26,9 +29,28 @@ struct Context {
     bool linkIsNotWebsite = false;
 };
 
+// What the pane draws from a text, worked out once for each text it shows: for a long one off the
+// main thread, so highlighting it scans nothing there.
+struct TextInspection {
+    std::optional<DetectedURL> link;
+    std::optional<DetectedColor> color;
+    // The actions that get a chip (terminal, reveal), in order.
+    std::vector<DirectAction> chipActions;
+    // Found in the text's first 65,536 characters.
+    DetectedSyntax syntax = DetectedSyntax::plainText;
+    // The text block's text: the first 100,000 characters.
+    QString shown;
+    int lineNumbers = 0; // lineNumberCount of `shown`
+    // Whether the text is nothing but `link` (isLinkOnlyText without the cache's answer).
+    bool linkOnly = false;
+};
+TextInspection inspect(std::string_view text);
+
 // The sections of the scrolling area, top to bottom. A file item shows only its file box, an
-// image with a stored file only the inspector, an image without one goes on as text.
-std::vector<Section> sections(const ClipboardItem& item, const Context& context);
+// image with a stored file only the inspector, an image without one goes on as text, described
+// by `text` (inspect of the item's text, made here when not given).
+std::vector<Section> sections(const ClipboardItem& item, const Context& context,
+                              const TextInspection* text = nullptr);
 
 // Whether the text is nothing but the detected link, so the plain text block is left out.
 bool isLinkOnlyText(const std::optional<DetectedURL>& link, bool linkIsNotWebsite,

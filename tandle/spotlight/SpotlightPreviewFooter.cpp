@@ -54,9 +54,12 @@ void SpotlightPreviewPane::buildFooter(QVBoxLayout* column) {
 void SpotlightPreviewPane::syncSummary(const ClipboardItem& item) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     summary_->setColor(theme.secondary());
-    paste_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; "
-                                         "border-radius: 6px; padding: 7px; }")
-                              .arg(theme.accent().name()));
+    // Set anew only when the accent changed: a style sheet polishes the button again.
+    const QString pasteSheet = QStringLiteral("QPushButton { color: white; background: %1; "
+                                              "border-radius: 6px; padding: 7px; }")
+                                   .arg(theme.accent().name());
+    if (paste_->styleSheet() != pasteSheet)
+        paste_->setStyleSheet(pasteSheet);
     // The stored item decides the line: asked again only when it or its text read whole changed.
     const QString key = QString::fromStdString(item.id.toString()) + u'#' +
                         QString::number(shownText_.revision()) + u'#' +

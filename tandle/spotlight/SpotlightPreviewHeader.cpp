@@ -141,7 +141,10 @@ void SpotlightPreviewPane::syncHeader(const ClipboardItem& item) {
     if (timestamps)
         time_->setText(QString::fromStdString(
             relativeTimeText(item, sources_.now ? sources_.now() : SystemClock::shared().now())));
-    time_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondary().name()));
+    // A style sheet polishes the label again: set only when its colour changed.
+    const QString timeSheet = QStringLiteral("color: %1;").arg(theme.secondary().name());
+    if (time_->styleSheet() != timeSheet)
+        time_->setStyleSheet(timeSheet);
     const bool copied = model_.state().copiedItemID == item.id;
     copy_->setIcon(copied ? SymbolIcons::icon(QStringLiteral("checkmark"), QColor(52, 199, 89), 13)
                           : SymbolIcons::icon(QStringLiteral("doc.on.doc"), theme.secondary(), 13));

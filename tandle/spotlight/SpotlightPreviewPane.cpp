@@ -1,7 +1,6 @@
 #include "tandle/spotlight/SpotlightPreviewPane.h"
 
 #include "core/store/HistoryStore.h"
-#include "core/text/SmartDetector.h"
 #include "core/text/TextStatistics.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/links/WebMetadataCardLook.h"
@@ -70,10 +69,9 @@ void SpotlightPreviewPane::setLinkServices(WebMetadataCache& cache, Workspace& w
     sync();
 }
 
-bool SpotlightPreviewPane::linkIsNotWebsite(const std::string& text) const {
+bool SpotlightPreviewPane::linkIsNotWebsite(const std::optional<DetectedURL>& link) const {
     if (!linkCache_)
         return false;
-    const std::optional<DetectedURL> link = SmartDetector::detectURL(text);
     if (!link || !webMetadataCardURL(link->urlString))
         return false;
     const auto cached = linkCache_->cachedMetadata(QString::fromStdString(link->urlString));
@@ -91,21 +89,22 @@ void SpotlightPreviewPane::sync() {
     // The sections show the text as far as it is read: its listed beginning until then.
     ClipboardItem shown = *item;
     shown.text = shownText_.text();
+    const preview::TextInspection* inspection = shownText_.inspection().get();
+    const bool notWebsite = inspection && linkIsNotWebsite(inspection->link);
     syncHeader(*item);
     const SpotlightHUDState& s = model_.state();
     const bool editing = s.editingItemID == item->id;
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     missing_->setVisible(model_.isMissingOnDisk(*item));
     // The item's own fields and the edit decide the content; the editor keeps its text.
-    const QString key = QString::fromStdString(item->id.toString()) +
-                        QString::number(int(editing)) + u'#' +
-                        QString::number(shownText_.textRevision()) + theme.accent().name() +
-                        QString::number(int(item->kind)) +
-                        QString::fromStdString(s.copiedColorFormat.value_or("")) +
-                        QString::number(int(shown.text && linkIsNotWebsite(*shown.text)));
+    const QString key =
+        QString::fromStdString(item->id.toString()) + QString::number(int(editing)) + u'#' +
+        QString::number(shownText_.textRevision()) + theme.accent().name() +
+        QString::number(int(item->kind)) +
+        QString::fromStdString(s.copiedColorFormat.value_or("")) + QString::number(int(notWebsite));
     if (key != contentKey_) {
         contentKey_ = key;
-        rebuildContent(shown);
+        rebuildContent(shown, inspection);
     } else if (inspector_) {
         inspector_->refreshChips(); // the file may have grown or gone meanwhile
     }
@@ -116,13 +115,17 @@ void SpotlightPreviewPane::sync() {
     syncSummary(*item);
 }
 
-void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
+void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item,
+                                          const preview::TextInspection* text) {
+    std::optional<preview::TextInspection> own;
+    if (!text && item.text)
+        text = &own.emplace(preview::inspect(*item.text));
     const std::optional<std::filesystem::path> imageFile = model_.store().imageURL(item);
     preview::Context context;
     context.hasImageFile = imageFile.has_value();
     context.isEditing = model_.state().editingItemID == item.id;
-    context.linkIsNotWebsite = item.text && linkIsNotWebsite(*item.text);
-    std::vector<preview::Section> sections = preview::sections(item, context);
+    context.linkIsNotWebsite = text && linkIsNotWebsite(text->link);
+    std::vector<preview::Section> sections = preview::sections(item, context, text);
     const std::vector<preview::Section> inspectorOnly{preview::Section::imageInspector};
     // From one image to the next the inspector stays, its picture kept until the new one loads.
     if (inspector_ && sections == inspectorOnly && sections_ == inspectorOnly) {
@@ -141,7 +144,7 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
     for (const preview::Section section : sections_) {
         switch (section) {
         case preview::Section::textBlock:
-            stack->addWidget(textBlock(*item.text));
+            stack->addWidget(textBlock(*item.text, *text));
             break;
         case preview::Section::inlineEditor:
             stack->addWidget(inlineEditor());
@@ -150,15 +153,14 @@ void SpotlightPreviewPane::rebuildContent(const ClipboardItem& item) {
             stack->addWidget(fileBox(item));
             break;
         case preview::Section::color:
-            if (const auto color = SmartDetector::detectColor(*item.text))
-                stack->addWidget(colorSection(*color));
+            stack->addWidget(colorSection(*text->color));
             break;
         case preview::Section::link:
             if (linkCache_)
-                stack->addWidget(linkSection(*SmartDetector::detectURL(*item.text)));
+                stack->addWidget(linkSection(*text->link));
             break;
         case preview::Section::directActions:
-            stack->addWidget(actionChips(item));
+            stack->addWidget(actionChips(text->chipActions));
             break;
         case preview::Section::imageInspector:
             inspector_ = new SpotlightImageInspectorView(item, *imageFile, model_, executor_,

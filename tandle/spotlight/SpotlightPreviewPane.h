@@ -75,15 +75,16 @@ private:
     void buildHeader(QVBoxLayout* column);
     void buildFooter(QVBoxLayout* column);
     void syncHeader(const ClipboardItem& item);
-    void rebuildContent(const ClipboardItem& item);
+    void rebuildContent(const ClipboardItem& item, const spotlight_preview::TextInspection* text);
     void syncSummary(const ClipboardItem& item);
-    QWidget* textBlock(const std::string& text);
+    QWidget* textBlock(const std::string& text,
+                       const spotlight_preview::TextInspection& inspection);
     QWidget* inlineEditor();
-    QWidget* actionChips(const ClipboardItem& item);
+    QWidget* actionChips(const std::vector<DirectAction>& actions);
     QWidget* colorSection(const DetectedColor& color);
     QWidget* fileBox(const ClipboardItem& item);
     QWidget* linkSection(const DetectedURL& link);
-    bool linkIsNotWebsite(const std::string& text) const;
+    bool linkIsNotWebsite(const std::optional<DetectedURL>& link) const;
     void copyShown();
 
     SpotlightHUDModel& model_;

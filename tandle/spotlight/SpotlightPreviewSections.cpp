@@ -1,9 +1,6 @@
 #include "tandle/spotlight/SpotlightPreviewPane.h"
 
 #include "core/support/Executor.h"
-#include "core/text/CodeSyntaxDetector.h"
-#include "core/text/ItemDetection.h"
-#include "core/text/TextStatistics.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
@@ -39,14 +36,14 @@ using namespace spotlight_preview_style;
 
 } // namespace
 
-QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
+QWidget* SpotlightPreviewPane::textBlock(const std::string& text,
+                                         const preview::TextInspection& inspection) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    const std::string_view head = std::string_view(text).substr(0, 65536);
-    const DetectedSyntax syntax = CodeSyntaxDetector::detectSyntax(head);
+    const DetectedSyntax syntax = inspection.syntax;
     auto* syntaxRow = new QHBoxLayout;
     syntaxRow->setSpacing(6);
     auto* syntaxBadge = badge(QString::fromUtf8(rawValue(syntax)), theme.accent(), block);
@@ -88,8 +85,6 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     syntaxRow->addStretch(1);
     column->addLayout(syntaxRow);
 
-    const QString shown =
-        QString::fromStdString(TextStatistics::previewSnippet(text, previewLimit).first);
     auto* panel = new FaintPanel(0.03, block);
     panel->setObjectName(QStringLiteral("textPanel"));
     auto* row = new QHBoxLayout(panel);
@@ -102,9 +97,9 @@ QWidget* SpotlightPreviewPane::textBlock(const std::string& text) {
     auto* body = new LazyTextView(LazyTextView::Wrap::none, panel);
     body->setObjectName(QStringLiteral("textBody"));
     body->setFont(sized(font(), 12.5, QFont::Normal, mono));
-    body->setText(shown);
+    body->setText(inspection.shown);
     body->setWheelTurnsSideways(false);
-    if (const int numbers = preview::lineNumberCount(shown); numbers > 0) {
+    if (const int numbers = inspection.lineNumbers; numbers > 0) {
         QColor ink = theme.secondary();
         ink.setAlphaF(0.45f);
         auto* gutter = new SpotlightLineGutter(numbers, body->linePitch(), ink, panel);
@@ -183,16 +178,14 @@ QWidget* SpotlightPreviewPane::inlineEditor() {
     return box;
 }
 
-QWidget* SpotlightPreviewPane::actionChips(const ClipboardItem& item) {
+QWidget* SpotlightPreviewPane::actionChips(const std::vector<DirectAction>& actions) {
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    for (const DirectAction& action : directActions(item)) {
+    for (const DirectAction& action : actions) {
         const bool terminal = std::holds_alternative<RunTerminalAction>(action);
-        if (!terminal && !std::holds_alternative<RevealInFinderAction>(action))
-            continue;
         auto* chip =
             new QPushButton(KeyGlyphs::linuxText(terminal ? QStringLiteral("Open Terminal")
                                                           : QStringLiteral("Reveal in Finder")),

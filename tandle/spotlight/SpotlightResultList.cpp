@@ -46,13 +46,24 @@ SpotlightResultList::SpotlightResultList(SpotlightHUDModel& panel, Executor& exe
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     changed_ =
         panel_.changed.connect([this](const SpotlightHUDState& before) { stateChanged(before); });
+    // A change of the history may change what rows show besides their items (a tag's name, a
+    // file gone): all of them are drawn again, whatever the state does.
+    storeChanged_ = panel_.store().changed.connect([this] { viewport()->update(); });
 }
 
 SpotlightResultList::~SpotlightResultList() = default;
 
 void SpotlightResultList::stateChanged(const SpotlightHUDState& before) {
-    rows_->sync();
     const SpotlightHUDState& s = panel_.state();
+    if (rows_->onlyHighlightMoved(before)) {
+        // Rows reported changed would be laid out and drawn again, all of them: only the row
+        // the highlight left and the one it reached are drawn again.
+        for (const int row : {before.selectedIndex, s.selectedIndex})
+            if (row >= 0 && row < rows_->rowCount())
+                viewport()->update(visualRect(rows_->index(row)));
+    } else {
+        rows_->sync();
+    }
     if (s.selectedIndex != before.selectedIndex && s.selectedIndex >= 0 &&
         s.selectedIndex < rows_->rowCount())
         scrollTo(rows_->index(s.selectedIndex), QAbstractItemView::PositionAtCenter);

@@ -64,6 +64,7 @@ private:
     PagingPolicy paging_;
     std::set<std::string> inView_; // by item id: a row that stays listed does not come again
     Connection changed_;
+    Connection storeChanged_;
 };
 
 } // namespace tandle

@@ -43,6 +43,13 @@ QVariant SpotlightResultModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+bool SpotlightResultModel::onlyHighlightMoved(const SpotlightHUDState& before) const {
+    const SpotlightHUDState& s = panel_.state();
+    // The dimming touches only the highlighted row.
+    return s.hoveredID == before.hoveredID && s.staging.picks() == before.staging.picks() &&
+           s.displayedItems == before.displayedItems && ids_.size() == s.displayedItems.size();
+}
+
 void SpotlightResultModel::sync() {
     const auto& items = panel_.state().displayedItems;
     std::vector<Uuid> ids;

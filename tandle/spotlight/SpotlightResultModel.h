@@ -10,6 +10,7 @@
 namespace tandle {
 
 class SpotlightHUDModel;
+struct SpotlightHUDState;
 
 // The panel's listed rows (displayedItems) as a list model for the result list. It holds only
 // the rows' ids: a grown list inserts the new rows, another list resets, and a change of state
@@ -26,10 +27,14 @@ public:
 
     // Brings the rows up to the panel's displayedItems.
     void sync();
+    // Whether the rows look as they did in `before` but for the highlight (where it is, whether
+    // it is dimmed): the same rows, picks and hover.
+    bool onlyHighlightMoved(const SpotlightHUDState& before) const;
     const ClipboardItem* item(int row) const;
 
 private:
     SpotlightHUDModel& panel_;
+
     std::vector<Uuid> ids_;
 };
 

@@ -16,16 +16,17 @@ constexpr int horizontalPadding = 8;
 constexpr int stackSpacing = 8;
 constexpr int iconSize = 16;
 
-// Draws `text` from `x` on the line centred at `midY`, elided to `width`; returns its width.
-int drawLine(QPainter& p, const QFont& font, const QColor& color, const QString& text, int x,
-             int midY, int width) {
+// Draws `text` from `x` on the line centred at `midY`, elided to `width`; returns what was drawn
+// (measured only where the next piece needs it: every measure shapes the text again).
+QString drawLine(QPainter& p, const QFont& font, const QColor& color, const QString& text, int x,
+                 int midY, int width) {
     const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    QString shown = metrics.elidedText(text, Qt::ElideRight, width);
     p.setFont(font);
     p.setPen(color);
     const QRect box(x, midY - metrics.height() / 2, width, metrics.height());
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    return metrics.horizontalAdvance(shown);
+    return shown;
 }
 
 void paintBadge(QPainter& p, const SpotlightRowPresentation& row, const ThemePalette& palette,
@@ -126,10 +127,12 @@ void SpotlightRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
 
     int subX = x;
-    if (row.relativeTime)
-        subX += drawLine(p, pixelSized(base, 10), palette.secondary(), *row.relativeTime, subX,
-                         subtitleMid, textWidth) +
-                4;
+    if (row.relativeTime) {
+        const QFont timeFont = pixelSized(base, 10);
+        const QString time = drawLine(p, timeFont, palette.secondary(), *row.relativeTime, subX,
+                                      subtitleMid, textWidth);
+        subX += QFontMetrics(timeFont).horizontalAdvance(time) + 4;
+    }
     if (row.tagName && subX < x + textWidth) {
         const QFont tagFont = pixelSized(base, 9, QFont::Medium);
         const QFontMetrics metrics(tagFont);

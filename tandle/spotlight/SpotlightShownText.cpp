@@ -32,6 +32,10 @@ void SpotlightShownText::follow(const ClipboardItem& item) {
     if (same)
         return;
     text_ = item.text;
+    // The listed text is short (its first 500 characters): inspected here.
+    inspection_ = text_ ? std::make_shared<const spotlight_preview::TextInspection>(
+                              spotlight_preview::inspect(*text_))
+                        : nullptr;
     whole_ = !item.isTextTruncated || !item.text;
     statistics_.reset();
     storedBytes_ = -1;
@@ -59,12 +63,34 @@ void SpotlightShownText::read() {
                             storedBytes_ = head ? head->storedBytes : -1;
                             if (statistics_ && text == text_ && whole == whole_)
                                 return; // read again, unchanged: its counts stand
-                            text_ = std::move(text);
-                            whole_ = whole;
-                            statistics_.reset();
-                            count();
-                            changed(true);
+                            inspectRead(request, std::move(text), whole);
                         });
+}
+
+void SpotlightShownText::inspectRead(std::uint64_t request, std::optional<std::string> text,
+                                     bool whole) {
+    // The worker only carries `this` back to the main thread, where `alive` tells whether it
+    // still stands.
+    Executor& executor = executor_;
+    executor.runInBackground(
+        TaskPriority::userInitiated,
+        [this, &executor, alive = alive_, request, text = std::move(text), whole]() mutable {
+            std::shared_ptr<const spotlight_preview::TextInspection> inspection;
+            if (text)
+                inspection = std::make_shared<const spotlight_preview::TextInspection>(
+                    spotlight_preview::inspect(*text));
+            executor.postMain([this, alive = std::move(alive), request, text = std::move(text),
+                               whole, inspection = std::move(inspection)]() mutable {
+                if (!*alive || request != request_)
+                    return;
+                text_ = std::move(text);
+                inspection_ = std::move(inspection);
+                whole_ = whole;
+                statistics_.reset();
+                count();
+                changed(true);
+            });
+        });
 }
 
 void SpotlightShownText::count() {

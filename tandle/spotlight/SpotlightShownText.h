@@ -3,6 +3,7 @@
 #include "core/model/ClipboardItem.h"
 #include "core/support/Signal.h"
 #include "core/text/TextStatistics.h"
+#include "tandle/spotlight/SpotlightPreviewContent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +22,9 @@ class HistoryStore;
 // without the rest (the listed beginning stands in until then), and counts the whole stored text
 // off the main thread a piece at a time, never holding it. Only the answers for the item followed
 // last are taken. The text is read again only when it may have changed: its listed record or its
-// stored size changed, or another program wrote to the history file.
+// stored size changed, or another program wrote to the history file. What the pane draws from
+// the text (its detectors, its lines) comes with it, worked out off the main thread for a text
+// that was read.
 class SpotlightShownText {
 public:
     static constexpr std::size_t shownCharacters = 100'000;
@@ -38,11 +41,15 @@ public:
     // The followed item's text as the pane shows it: its first shownCharacters characters once
     // read, its listed beginning before.
     const std::optional<std::string>& text() const { return text_; }
+    // What the pane draws from text(); none without a text.
+    const std::shared_ptr<const spotlight_preview::TextInspection>& inspection() const {
+        return inspection_;
+    }
     // Whether text() is the whole stored text.
     bool isWhole() const { return whole_; }
     // The counts of the whole stored text, once counted.
     const std::optional<TextStatistics>& statistics() const { return statistics_; }
-    // Changes whenever text() or isWhole() do.
+    // Changes whenever text(), inspection() or isWhole() do.
     std::uint64_t textRevision() const { return textRevision_; }
     // Changes whenever text(), isWhole() or statistics() do.
     std::uint64_t revision() const { return revision_; }
@@ -51,6 +58,8 @@ public:
 
 private:
     void read();
+    // Takes a text read for `request`, once it is inspected off the main thread.
+    void inspectRead(std::uint64_t request, std::optional<std::string> text, bool whole);
     void count();
     // Tells the owner, after the text (when `textChanged`) or the counts changed.
     void changed(bool textChanged);
@@ -59,6 +68,7 @@ private:
     Executor& executor_;
     std::optional<ClipboardItem> item_;
     std::optional<std::string> text_;
+    std::shared_ptr<const spotlight_preview::TextInspection> inspection_;
     bool whole_ = true;
     std::optional<TextStatistics> statistics_;
     std::int64_t storedBytes_ = -1;

@@ -103,8 +103,9 @@ private slots:
         QCOMPARE(model.textStats.get()->characters, std::int64_t(706));
     }
 
-    // Space on a large text shows its beginning at once; the rest is never read on the main
-    // thread: its counts come from the background, and so does the whole of it when asked for.
+    // Space on a large text shows its listed beginning at once; nothing more of it is read on
+    // the main thread: its first 100,000 characters and its counts come from the background, and
+    // so does the whole of it when asked for.
     void aLargeTextShowsItsBeginningAtOnceAndIsCountedInTheBackground() {
         PreviewFixture f;
         std::string body;
@@ -117,15 +118,17 @@ private slots:
         QuickLookViewModel model(*reopened, f.executor);
 
         model.loadItem(cut, std::nullopt, {});
+        QCOMPARE(model.previewText.get(), *cut.text); // the listed beginning
+        QVERIFY(model.item.get()->isTextTruncated);
+        QVERIFY(!model.textStats.get());                          // not counted yet
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(2)); // the beginning, the count
+        f.executor.drain();
         const std::string beginning = model.previewText.get();
         QCOMPARE(QString::fromStdString(beginning).size(), 100'000);
         QVERIFY(body.rfind(beginning, 0) == 0);
+        QCOMPARE(*model.item.get()->text, beginning);
         QVERIFY(model.item.get()->isTextTruncated);
-        QVERIFY(!model.textStats.get()); // not counted yet
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
-        f.executor.drain();
         QCOMPARE(model.textStats.get(), std::optional(TextStatistics::compute(body, 100'000)));
-        QCOMPARE(model.previewText.get(), beginning);
 
         model.toggleShowAllText();
         QCOMPARE(model.previewText.get(), beginning); // until read

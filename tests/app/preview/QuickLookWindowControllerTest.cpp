@@ -1,8 +1,12 @@
 #include "tandle/preview/QuickLookWindowController.h"
 #include "app/preview/PreviewFixture.h"
+#include "core/store/HistoryStore.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/LazyTextView.h"
+#include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookPanel.h"
+#include "tandle/preview/QuickLookTextView.h"
+#include "tandle/preview/QuickLookWindowView.h"
 
 #include <QApplication>
 #include <QTest>
@@ -84,6 +88,42 @@ private slots:
         f.preview.showForEditing(f.text("edit me"), {});
         QVERIFY(f.model.isEditing.get());
         QVERIFY(QTest::qWaitForWindowActive(f.preview.window()));
+    }
+
+    // Loading an item sets the model's item, text, counts and picture one after another: the
+    // view draws the outcome once, not once for each of them.
+    void anotherItemIsDrawnOnce() {
+        PreviewFixture f;
+        f.preview.showPreview(f.text("first"), std::nullopt, nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QVERIFY(view);
+        const int before = view->refreshCount();
+        f.preview.showPreview(f.text("second note"), std::nullopt, nullptr, {});
+        QCOMPARE(view->refreshCount(), before + 1);
+        QCOMPARE(view->content()->textView()->text(), QStringLiteral("second note"));
+        QVERIFY(view->pieces().statistics);
+    }
+
+    // A large text shows its listed beginning at once; its first 100,000 characters and its
+    // counts come from the background, each answer drawn once.
+    void eachAnswerForALargeTextIsDrawnOnce() {
+        PreviewFixture f;
+        std::string body;
+        while (body.size() <= std::size_t(HistoryStore::largeTextBytes))
+            body += "INFO a line of a long log\n";
+        f.text(body);
+        const auto reopened = f.reopenStore();
+        const ClipboardItem cut = reopened->items.get().front();
+        QVERIFY(f.store.fullTextIsLarge(cut));
+        f.preview.showPreview(cut, std::nullopt, nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QVERIFY(view);
+        QCOMPARE(view->content()->textView()->text(), QString::fromStdString(*cut.text));
+        const int before = view->refreshCount();
+        f.executor.drain(); // the beginning and the counts
+        QCOMPARE(view->refreshCount(), before + 2);
+        QCOMPARE(view->content()->textView()->text().size(), 100'000);
+        QVERIFY(view->pieces().statistics);
     }
 
     void theFirstShowingGoesBesideTheAnchorWithoutTakingTheKeyboard() {

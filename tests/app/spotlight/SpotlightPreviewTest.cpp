@@ -673,6 +673,45 @@ private slots:
         QCOMPARE(body(), QString::fromStdString(whole));
     }
 
+    // What the pane draws from a long text (its syntax, lines, link, colour and chips) is worked
+    // out on a worker: once the text is read, the listed beginning stands until the worker is
+    // done, and the main thread only takes the outcome.
+    void aReadTextIsInspectedOffTheMainThread() {
+        SpotlightFixture f("");
+        std::string json = "{\"items\": [";
+        for (int i = 0; i < 600; ++i)
+            json += (i ? ", " : "") + std::to_string(i);
+        json += "]}";
+        f.addTexts({json, "short note"});
+        f.controller.viewAppeared();
+        PreviewView v(f);
+        const auto body = [&v] {
+            auto* text = v.pane().findChild<LazyTextView*>(QStringLiteral("textBody"));
+            return text ? text->text() : QString();
+        };
+        const auto prettify = [&v] {
+            return v.pane().findChild<QPushButton*>(QStringLiteral("Prettify"));
+        };
+        f.model.moveSelection(1, false);
+        QCoreApplication::processEvents();
+        const QString listed = QString::fromStdString(*f.state().selectedItem()->text);
+        QVERIFY(f.state().selectedItem()->isTextTruncated);
+        QCOMPARE(body(), listed);
+        QVERIFY(!prettify()); // the beginning alone is no JSON document
+
+        f.executor.runBackground(); // the read
+        f.executor.runMain();       // its answer, handed on to be inspected
+        QCoreApplication::processEvents();
+        QCOMPARE(body(), listed);
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+
+        f.executor.runBackground(); // the inspection
+        f.executor.runMain();
+        QCoreApplication::processEvents();
+        QCOMPARE(body(), QString::fromStdString(json));
+        QVERIFY(prettify());
+    }
+
     // A change of the history reads the shown text again: another program changed the end of
     // a cut text, which the list's beginning cannot tell.
     void aChangeOfTheHistoryReadsTheShownTextAgain() {

@@ -2,10 +2,16 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/presentation/WindowDragHandle.h"
+#include "tandle/spotlight/SpotlightFilterBar.h"
+#include "tandle/spotlight/SpotlightFooter.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightResultList.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QHash>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 
 using namespace tandle;
@@ -46,6 +52,26 @@ struct ShownPanel {
                             Qt::NoModifier);
         settle();
     }
+};
+
+// What was drawn of each widget watched.
+class PanelPaintLog : public QObject {
+public:
+    explicit PanelPaintLog(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(this);
+    }
+    QRegion of(QWidget* widget) const { return painted_.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<QWidget*, QRegion> painted_;
 };
 
 } // namespace
@@ -150,6 +176,48 @@ private slots:
         QCOMPARE(p.f.state().selectedIndex, 2);
         p.key(Qt::Key_Return);
         QCOMPARE(p.f.logText(), QStringLiteral("select note c"));
+    }
+
+    // Moving the highlight draws again the row it left, the row it reached and the pane: not
+    // the other rows (laid out anew, all of them, when reported changed) and not the rest of the
+    // panel (the chips, the footer).
+    void movingTheHighlightDrawsOnlyWhatChanged() {
+        ShownPanel p;
+        QVERIFY(p.shownAndKey);
+        SpotlightResultList& list = p.view->resultList();
+        const auto rowRect = [&list](int row) {
+            return list.visualRect(list.model()->index(row, 0));
+        };
+        QVERIFY(rowRect(3).isValid() && rowRect(3).bottom() < list.viewport()->height());
+        PanelPaintLog log({list.viewport(), &p.view->categoryChipRow(), &p.view->footerBar(),
+                           &p.view->previewPane()});
+        p.key(Qt::Key_Down);
+        QCOMPARE(p.f.state().selectedIndex, 1);
+        const QRegion rows = log.of(list.viewport());
+        QVERIFY(rows.intersects(rowRect(0)));
+        QVERIFY(rows.intersects(rowRect(1)));
+        QVERIFY(!rows.intersects(rowRect(3)));
+        QVERIFY(!log.of(&p.view->previewPane()).isEmpty());
+        QVERIFY(log.of(&p.view->categoryChipRow()).isEmpty());
+        QVERIFY(log.of(&p.view->footerBar()).isEmpty());
+    }
+
+    // A change of the history that leaves the listed items as they were (a tag renamed) draws
+    // every row again: the rows show their tag's name.
+    void renamingATagDrawsTheRowsAgain() {
+        ShownPanel p;
+        QVERIFY(p.shownAndKey);
+        const CustomTag tag = p.f.store.createTag("work");
+        p.f.store.setItemTag(p.f.row('b'), tag.id);
+        p.settle();
+        SpotlightResultList& list = p.view->resultList();
+        const int row = p.f.indexOf('b');
+        QVERIFY(row != p.f.state().selectedIndex);
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        PanelPaintLog log({list.viewport()});
+        p.f.store.renameFolder(tag.id, "clients");
+        p.settle();
+        QVERIFY(log.of(list.viewport()).intersects(rect));
     }
 
     void tabStaysInTheField() {
