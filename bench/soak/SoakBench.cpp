@@ -1,12 +1,16 @@
 // A day of use in one run of the real program on a private X server: copies of texts, 4K
 // images and file lists by another application, at least 0.7 s apart, and summons with
 // searches, previews, stars, deletes and pastes, through the popover, the compact list, the
-// spotlight panel and the side dock in turn, each for a quarter of the run. Then the program
-// is left alone until its idle trim. Reports the memory over time (samples on stderr, as
+// spotlight panel and the side dock. The presentations take turns of six rounds (each of the
+// six uses once), cycling through all four and starting each cycle one presentation later, so
+// that each sees the same sizes of history and the same mix. Then the program is left alone
+// until its idle trim. Reports the memory over time (samples on stderr, as
 // "soak-rss <minute> <presentation> <rss MiB> <anonymous MiB>", the second the part of rss
 // that is not library pages), the rss right after the first show and after the idle trim,
-// CPU-seconds per minute of each presentation, and the copies recorded of those made. A copy
-// not recorded in time is watched up to a minute more and reported on stderr as
+// CPU-seconds per minute and per round of each presentation (each round's CPU counts for the
+// presentation that ran it; the switches between presentations count for none, and are
+// reported on their own), and the copies recorded of those made. A copy not recorded in time
+// is watched up to a minute more and reported on stderr as
 // "soak-late copy <n> recorded after <s> s" or "soak-lost copy <n>".
 //
 // TANDLE_SOAK_MINUTES sets the minutes of use (32 when unset; shorter runs only to try the
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -401,51 +406,87 @@ void soak(benchmark::State& state) {
             return rss;
         };
         sample("first-show");
+        // What each presentation's turns added up to.
+        struct Tally {
+            double cpu = 0;
+            double minutes = 0;
+            int rounds = 0;
+            int trims = 0;
+            std::int64_t lastRss = 0;
+        };
+        Tally tallies[std::size(presentations)];
+        double switchCpu = 0;
+        int switches = 0;
         int round = 0;
-        for (const auto& presentation : presentations) {
-            if (presentation.style != Style::popover && !user.switchTo(presentation)) {
-                static std::string failure;
-                failure = std::string("could not switch to ") + presentation.name;
-                state.SkipWithError(failure.c_str());
-                return;
+        const auto useEnd = started + std::chrono::milliseconds(std::int64_t(minutes * 60'000));
+        auto nextSample = Clock::now();
+        std::size_t showing = 0; // the program starts with the popover
+        for (int turn = 0; Clock::now() < useEnd && alive(); ++turn) {
+            const std::size_t cycle = std::size_t(turn) / std::size(presentations);
+            const std::size_t which = (cycle + std::size_t(turn)) % std::size(presentations);
+            const Presentation& presentation = presentations[which];
+            if (which != showing) {
+                const double before = bench::processTreeCpuSeconds(session.pid());
+                if (!user.switchTo(presentation)) {
+                    static std::string failure;
+                    failure = std::string("could not switch to ") + presentation.name;
+                    state.SkipWithError(failure.c_str());
+                    return;
+                }
+                switchCpu += bench::processTreeCpuSeconds(session.pid()) - before;
+                ++switches;
+                showing = which;
             }
-            const auto phaseStart = Clock::now();
-            const auto phaseEnd =
-                phaseStart + std::chrono::milliseconds(std::int64_t(minutes * 60'000 / 4));
+            Tally& tally = tallies[which];
+            const auto turnStart = Clock::now();
             const double cpuBefore = bench::processTreeCpuSeconds(session.pid());
             const int trimsBefore = pressureTrims;
-            const int roundsBefore = round;
-            auto nextSample = phaseStart;
-            while (Clock::now() < phaseEnd && alive()) {
+            // For a profiler that follows the turns.
+            std::fprintf(stderr, "soak-turn-start %d %s\n", turn, presentation.name);
+            // A whole turn, even past the end of the run: every turn has the same mix.
+            for (int i = 0; i < 6 && alive(); ++i) {
                 if (Clock::now() >= nextSample) {
                     sample(presentation.name);
                     nextSample += std::chrono::seconds(30);
                 }
                 user.round(round++);
+                ++tally.rounds;
             }
             // A program that ended is counted until its end (an unwaited child keeps its times).
             const double cpu = bench::processTreeCpuSeconds(session.pid()) - cpuBefore;
-            const double phaseMinutes =
-                std::chrono::duration<double>(std::min(Clock::now(), endedClock) - phaseStart)
+            tally.cpu += cpu;
+            tally.minutes +=
+                std::chrono::duration<double>(std::min(Clock::now(), endedClock) - turnStart)
                     .count() /
                 60;
-            const double perMinute = cpu / phaseMinutes;
-            // The same uses in the same order in every phase: per round, the figures do not
-            // depend on how fast the rounds went.
-            const int rounds = round - roundsBefore;
+            tally.trims += pressureTrims - trimsBefore;
+            std::fprintf(stderr, "soak-turn %d %s %.3f s per round\n", turn, presentation.name,
+                         cpu / 6);
+            if (alive()) {
+                tally.lastRss = session.memory().rss;
+                peak = std::max(peak, tally.lastRss);
+            }
+        }
+        for (std::size_t i = 0; i < std::size(presentations); ++i) {
+            const char* name = presentations[i].name;
+            const Tally& tally = tallies[i];
+            const double perMinute = tally.cpu / std::max(tally.minutes, 1e-9);
+            const double perRound = tally.cpu / std::max(tally.rounds, 1);
+            // The same uses in the same proportions for every presentation: per round, the
+            // figures do not depend on how fast the rounds went.
             std::fprintf(stderr,
                          "soak-cpu %s %.2f s/min over %.2f min, %.3f s per round of %d, %d "
                          "pressure trims\n",
-                         presentation.name, perMinute, phaseMinutes, cpu / std::max(rounds, 1),
-                         rounds, pressureTrims - trimsBefore);
-            state.counters[std::string("cpu_s_per_round_") + presentation.name] =
-                cpu / std::max(rounds, 1);
-            state.counters[std::string("cpu_s_per_min_") + presentation.name] = perMinute;
-            if (!alive())
-                break;
-            state.counters[std::string("rss_end_") + presentation.name + "_MiB"] =
-                mib(sample(presentation.name));
+                         name, perMinute, tally.minutes, perRound, tally.rounds, tally.trims);
+            state.counters[std::string("cpu_s_per_round_") + name] = perRound;
+            state.counters[std::string("cpu_s_per_min_") + name] = perMinute;
+            if (tally.lastRss > 0)
+                state.counters[std::string("rss_end_") + name + "_MiB"] = mib(tally.lastRss);
         }
+        std::fprintf(stderr, "soak-cpu switches %.3f s each, %d switches\n",
+                     switchCpu / std::max(switches, 1), switches);
+        state.counters["cpu_s_per_switch"] = switchCpu / std::max(switches, 1);
+        state.counters["switches"] = switches;
         state.counters["minutes_of_use"] = minutes;
         state.counters["rss_first_show_MiB"] = mib(firstShow);
         state.counters["anon_first_show_MiB"] = mib(shownMemory.anonymous);

@@ -207,8 +207,12 @@ QString SidePanelChrome::paletteKey() const {
 }
 
 void SidePanelChrome::tintSearchBox() {
-    // The theme may have changed since the last redraw.
+    // The theme may have changed since the last redraw. A new picture lays the search box out
+    // again and repaints the dock under it: only when the colours changed.
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
+    if (palette.key() == searchBoxTint_)
+        return;
+    searchBoxTint_ = palette.key();
     searchSymbol_->setPixmap(
         SymbolIcons::pixmap(QStringLiteral("magnifyingglass"), 13, palette.accent()));
     clearButton_->setIcon(

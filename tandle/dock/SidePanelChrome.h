@@ -69,6 +69,7 @@ private:
     SidePanelChromeAreas areas_;
     QLabel* searchSymbol_ = nullptr;
     QToolButton* clearButton_ = nullptr;
+    QString searchBoxTint_; // the palette the search box's symbols were drawn in
 };
 
 } // namespace tandle

@@ -217,7 +217,13 @@ void SidePanelView::sync() {
     emptyState_->setVisible(items.empty());
     list_->sync(bottom_ ? SidePanelCellForm::card : SidePanelCellForm::row, items);
     chrome_->sync(items.size());
-    update();
+    // The view and its bars read their colours as they paint: painted again when those change.
+    // Anything else repaints only what it changed (a row's flags, a new cell, a chip).
+    const QString paletteKey = ThemePalette::forSetting(model_.appTheme()).key();
+    if (paletteKey != paletteKey_) {
+        paletteKey_ = paletteKey;
+        update();
+    }
 }
 
 void SidePanelView::setGripHandle(QWidget* handle) {

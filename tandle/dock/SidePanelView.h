@@ -90,6 +90,7 @@ private:
     bool arranged_ = false;
     bool syncPending_ = false;
     bool synced_ = false;
+    QString paletteKey_; // the colours the view and its bars were last painted in
     RepeatingTimer refreshTick_;
     Connection changed_;
     Connection storeChanged_;

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <cstdlib>
+#include <map>
 
 using namespace tandle;
 using tandle::test::DockFixture;
@@ -46,6 +48,16 @@ struct ViewFixture : DockFixture {
     }
     QRect inView(const QWidget& w) const {
         return QRect(w.mapTo(view.get(), QPoint(0, 0)), w.size());
+    }
+};
+
+// Counts the paint events each watched widget receives.
+struct PaintCounter : QObject {
+    std::map<QObject*, int> counts;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched];
+        return false;
     }
 };
 
@@ -272,6 +284,40 @@ private slots:
         for (int i = 0; i < 60 && list.cellCount() < 56; ++i)
             list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
         QCOMPARE(list.cellCount(), 56);
+    }
+
+    // A move of the selection repaints the two rows whose look changed, not every row nor the
+    // search box's symbol: the dock is tall, and the pointer and the arrows move the selection all
+    // the time.
+    void aSelectionMoveRepaintsOnlyTheRowsItChanged() {
+        ViewFixture f;
+        SidePanelList& list = f.view->list();
+        PaintCounter painted;
+        for (int i = 0; i < list.cellCount(); ++i)
+            list.cell(i)->installEventFilter(&painted);
+        auto* searchSymbol = f.view->searchBox().findChild<QLabel*>("searchSymbol");
+        QVERIFY(searchSymbol);
+        searchSymbol->installEventFilter(&painted);
+        // The chip rows take their height on the next turn: the showing's layout and paint are
+        // done before the count starts.
+        QCoreApplication::processEvents();
+        f.view->repaint();
+        painted.counts.clear();
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.state().selectedIndex, 1);
+        QTRY_VERIFY(painted.counts.count(list.cell(1)) > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(painted.counts.count(list.cell(0)) > 0);
+        for (int i = 2; i < list.cellCount(); ++i)
+            QVERIFY2(painted.counts.count(list.cell(i)) == 0, qPrintable(QString::number(i)));
+        QCOMPARE(painted.counts.count(searchSymbol), 0u);
+
+        // Other colours: the whole dock is painted again, the grip's capsule included.
+        f.view->gripCapsule().installEventFilter(&painted);
+        painted.counts.clear();
+        f.defaults->set("appTheme", QStringLiteral("systemClassic"));
+        f.view->sync();
+        QTRY_VERIFY(painted.counts.count(&f.view->gripCapsule()) > 0);
     }
 
     // Hidden, the dock builds nothing for the copies that come; its showing brings them in.
