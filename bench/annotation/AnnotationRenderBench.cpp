@@ -1,6 +1,7 @@
 // Rendering a 4000 x 3000 image shown at 800 x 600 points (scale 5) with ten marks and two
 // redactions, as "Done & Copy" does; and the redaction pass on its own.
 
+#include "bench/OffscreenBenchmarks.h"
 #include "core/annotation/AnnotationRedaction.h"
 #include "core/support/Uuid.h"
 #include "tandle/annotation/ImageAnnotationRenderer.h"
@@ -99,13 +100,5 @@ BENCHMARK(BM_RedactionPassAlone)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tandle::bench::runOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -4,7 +4,7 @@
 // step changes the look of two of them. Offscreen, through the dock's own model and view, at
 // the size the shell gives a dock on the right edge. Run by hand.
 #include "app/presentation/RecordingServices.h"
-#include "bench/WidgetBenchmarks.h"
+#include "bench/OffscreenBenchmarks.h"
 #include "core/support/ManualExecutor.h"
 #include "support/ScriptedDialogs.h"
 #include "tandle/dock/SidePanelCell.h"
@@ -121,5 +121,5 @@ BENCHMARK(hoverRows)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return tandle::bench::runWidgetBenchmarks(argc, argv);
+    return tandle::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -3,7 +3,7 @@
 // one opening, and the resident memory before the huge copy and after it (once it is stored and
 // the popover has been opened and closed again). Run by hand.
 #include "app/rows/RowFixture.h"
-#include "bench/WidgetBenchmarks.h"
+#include "bench/OffscreenBenchmarks.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverView.h"
 #include "tandle/presentation/PopoverPanel.h"
@@ -99,5 +99,5 @@ BENCHMARK(BM_PopoverOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterat
 } // namespace
 
 int main(int argc, char** argv) {
-    return tandle::bench::runWidgetBenchmarks(argc, argv);
+    return tandle::bench::runOffscreenBenchmarks(argc, argv);
 }

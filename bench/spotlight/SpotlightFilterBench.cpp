@@ -3,7 +3,7 @@
 // rows and the rows in view are painted. Offscreen, through the real model, controller and
 // view. Run by hand.
 #include "app/presentation/RecordingServices.h"
-#include "bench/WidgetBenchmarks.h"
+#include "bench/OffscreenBenchmarks.h"
 #include "core/paste/PasteStack.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/support/ManualExecutor.h"
@@ -147,5 +147,5 @@ BENCHMARK(pageIn)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return tandle::bench::runWidgetBenchmarks(argc, argv);
+    return tandle::bench::runOffscreenBenchmarks(argc, argv);
 }
