@@ -170,6 +170,13 @@ private slots:
     void initTestCase() {
         QVERIFY(launchRuntime());
         AppEnvironment::shared().store.addText("a row to clear", std::nullopt, std::nullopt);
+        // The launch looks for a pending onboarding a moment later; on a busy machine that look
+        // could come after the onboarding row has shown it and turn it back to page one. A
+        // timer due after it fires after it.
+        bool launchLookDone = false;
+        QTimer::singleShot(int(AppDelegate::onboardingDelaySeconds * 1000) + 100,
+                           [&launchLookDone] { launchLookDone = true; });
+        QVERIFY(QTest::qWaitFor([&] { return launchLookDone; }, patience));
     }
     void cleanupTestCase() {
         presenter().hidePanels(false);
