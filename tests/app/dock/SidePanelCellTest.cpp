@@ -87,6 +87,15 @@ struct CellFixture : DockFixture {
         store.addText(value, std::nullopt, std::nullopt);
         return store.items.get().front();
     }
+    // A starred text's row, shown.
+    std::unique_ptr<SidePanelCell> starredRow(const std::string& value,
+                                              const SidePanelCellFlags& flags) {
+        ClipboardItem item = text(value);
+        store.toggleFavorite(item);
+        auto row = make(SidePanelCellForm::row, store.items.get().front(), flags);
+        row->show();
+        return row;
+    }
 };
 
 } // namespace
@@ -333,13 +342,9 @@ private slots:
     // the flags change without a rebuild.
     void headerFollowsTheFlags() {
         CellFixture f;
-        ClipboardItem item = f.text("star me");
-        f.store.toggleFavorite(item);
-        item = f.store.items.get().front();
         SidePanelCellFlags flags;
         flags.positionNumber = 2;
-        auto row = f.make(SidePanelCellForm::row, item, flags);
-        row->show();
+        auto row = f.starredRow("star me", flags);
         QVERIFY(row->badgeLabel().isVisible());
         QCOMPARE(row->badgeLabel().text(), QStringLiteral("Ctrl+2"));
         QVERIFY(row->favoriteStar().isVisible());
@@ -396,14 +401,10 @@ private slots:
     // between the stretch and the star, where they always were.
     void rowsCarryNoStyleSheetsTheyDoNotNeed() {
         CellFixture f;
-        ClipboardItem item = f.text("plain");
-        f.store.toggleFavorite(item);
-        item = f.store.items.get().front();
         SidePanelCellFlags flags;
         flags.positionNumber = 1;
-        auto row = f.make(SidePanelCellForm::row, item, flags);
+        auto row = f.starredRow("plain", flags);
         row->resize(320, row->sizeHint().height());
-        row->show();
         QStringList sheets;
         for (const QWidget* child : row->findChildren<QWidget*>())
             if (!child->styleSheet().isEmpty())
