@@ -146,6 +146,8 @@ public:
         const auto frame = session_.shownFrame();
         if (!shown || !frame) {
             ++missedShows;
+            std::fprintf(stderr, "soak-missed-show round %d %s: %s\n", n, nameOf(current_),
+                         shown ? "no frame" : session_.missReason());
             session_.idle(1000);
             return;
         }
@@ -312,7 +314,9 @@ private:
     void pasteAndAwait() {
         session_.drainEvents();
         session_.pressKey(XK_Return);
-        session_.nextUnmapped(3000);
+        if (!session_.nextUnmapped(3000))
+            std::fprintf(stderr, "soak-paste-stayed %s: the panel stayed up after Return\n",
+                         nameOf(current_));
     }
 
     void hide() {

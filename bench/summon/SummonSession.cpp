@@ -88,9 +88,11 @@ std::optional<SummonSession::Shown> SummonSession::pressUntilShown() {
     drainEvents();
     const std::int64_t pressed = monotonicNanoseconds();
     pressHotkey();
+    missReason_ = "no map";
     const auto mapped = nextRootEvent(MapNotify, 30000);
     if (!mapped)
         return std::nullopt;
+    missReason_ = "no paint";
     Shown shown{monotonicNanoseconds() - pressed, 0};
     shown_ = frameOf(mapped->xmap.window);
     while (auto line = readLine(30000)) {

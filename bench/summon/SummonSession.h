@@ -37,6 +37,8 @@ public:
         std::int64_t painted;
     };
     std::optional<Shown> pressUntilShown();
+    // Why the latest pressUntilShown() gave nothing: "no map" or "no paint".
+    const char* missReason() const { return missReason_; }
     // The same, grabbing the panel's pixels from its map until a while after its paint: also the
     // nanoseconds to the first moment the window showed the picture it settles on. Between the
     // map and that moment the window was on screen without its frame.
@@ -103,6 +105,7 @@ private:
     int err_ = -1;
     std::string buffer_;
     std::optional<Frame> shown_;
+    const char* missReason_ = "";
 };
 
 } // namespace tandle::bench
