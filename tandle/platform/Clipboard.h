@@ -46,10 +46,13 @@ struct ClipboardContents {
 // What one write puts on the clipboard, as one item with several representations. Text alone,
 // an image (PNG, TIFF, its path as text and as file URL), or file URLs.
 struct ClipboardWrite {
-    std::optional<QString> text;
-    QByteArray png;
-    QByteArray tiff;
-    QList<QUrl> fileUrls; // also offered as x-special/gnome-copied-files
+    std::optional<QString> text{};
+    QByteArray png{};
+    QByteArray tiff{};
+    QList<QUrl> fileUrls{}; // also offered as x-special/gnome-copied-files
+    // Without `tiff`: TIFF is offered still, and made by this only when a reader asks for it.
+    // Few readers here want TIFF, and converting a large picture holds the main thread.
+    std::function<QByteArray()> makeTiff{};
 };
 
 // The general clipboard (the CLIPBOARD selection). Used on the main thread only.

@@ -1,5 +1,6 @@
 #include "tandle/platform/X11Clipboard.h"
 
+#include "tandle/platform/DeferredTiffMimeData.h"
 #include "tandle/platform/X11ClipboardReader.h"
 
 #include "core/support/Log.h"
@@ -167,7 +168,8 @@ void X11Clipboard::clear() {
 }
 
 void X11Clipboard::write(const ClipboardWrite& item) {
-    auto* mime = new QMimeData;
+    auto* mime = item.tiff.isEmpty() && item.makeTiff ? new DeferredTiffMimeData(item.makeTiff)
+                                                      : new QMimeData;
     if (item.text)
         mime->setText(*item.text);
     if (!item.png.isEmpty())

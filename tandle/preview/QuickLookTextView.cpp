@@ -2,6 +2,7 @@
 
 #include "tandle/presentation/LazyTextView.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QScrollBar>
 

@@ -53,7 +53,9 @@ std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& 
         if (!bytes)
             return std::nullopt;
         write.png = *bytes;
-        write.tiff = imageConversion::convertToTIFF(*bytes).value_or(QByteArray());
+        write.makeTiff = [png = *bytes] {
+            return imageConversion::convertToTIFF(png).value_or(QByteArray());
+        };
         if (!held || item.originalPath) {
             const std::string path = item.originalPath.value_or(stored->string());
             write.text = QString::fromStdString(path);
@@ -156,7 +158,7 @@ void ClipboardMonitor::writeMerged(const std::vector<ClipboardItem>& items, Hist
     });
     if (!anyText) {
         if (auto urls = fileUrlsOf(items, store); !urls.isEmpty()) {
-            pasteboard_.write({std::nullopt, {}, {}, urls});
+            pasteboard_.write({.fileUrls = urls});
             if (showToast)
                 this->showToast(count + QStringLiteral(" items copied"));
             syncAfterOwnWrite();
@@ -171,7 +173,7 @@ void ClipboardMonitor::writeMerged(const std::vector<ClipboardItem>& items, Hist
     const std::string joined = join(whole, delimiter);
     if (joined.empty())
         return;
-    pasteboard_.write({QString::fromStdString(joined), {}, {}, {}});
+    pasteboard_.write({.text = QString::fromStdString(joined)});
     if (showToast)
         this->showToast(count + QStringLiteral(" items merged & copied"));
     syncAfterOwnWrite();

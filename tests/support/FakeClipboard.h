@@ -72,7 +72,7 @@ public:
             c.types << clipboard_types::plainText;
         if (!item.png.isEmpty())
             c.types << clipboard_types::png;
-        if (!item.tiff.isEmpty())
+        if (!item.tiff.isEmpty() || item.makeTiff)
             c.types << clipboard_types::tiff;
         if (!item.fileUrls.isEmpty())
             c.types << clipboard_types::uriList << clipboard_types::gnomeCopiedFiles;

@@ -134,7 +134,11 @@ private slots:
         const ClipboardWrite& w = f.written();
         const QString path = QString::fromStdString(fromScreenshot ? shot : stored->string());
         QCOMPARE(w.png, file.readAll());
-        QVERIFY(w.tiff.startsWith("II*") || w.tiff.startsWith("MM"));
+        // The TIFF is made when a reader asks for it, not at the write.
+        QVERIFY(w.tiff.isEmpty() && w.makeTiff);
+        const QByteArray tiff = w.makeTiff();
+        QVERIFY(tiff.startsWith("II*") || tiff.startsWith("MM"));
+        QCOMPARE(QImage::fromData(tiff, "TIFF"), QImage::fromData(w.png, "PNG"));
         QCOMPARE(w.text, std::optional(path));
         QCOMPARE(w.fileUrls, QList<QUrl>{QUrl::fromLocalFile(path)});
         QCOMPARE(f.toast(), QStringLiteral("Image copied"));

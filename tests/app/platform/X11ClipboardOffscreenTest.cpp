@@ -30,12 +30,14 @@ private slots:
         QTest::addColumn<ClipboardWrite>("item");
         const QList<QUrl> files{QUrl::fromLocalFile("/tmp/a b.png"),
                                 QUrl::fromLocalFile(QString::fromUtf8("/tmp/صورة.png"))};
-        QTest::newRow("text") << ClipboardWrite{QString::fromUtf8("héllo 👋 שלום"), {}, {}, {}};
-        QTest::newRow("empty text") << ClipboardWrite{QString(), {}, {}, {}};
+        QTest::newRow("text") << ClipboardWrite{.text = QString::fromUtf8("héllo 👋 שלום")};
+        QTest::newRow("empty text") << ClipboardWrite{.text = QString()};
         QTest::newRow("image with its path")
-            << ClipboardWrite{QString("/tmp/a b.png"), "PNGDATA", "TIFFDATA", {files[0]}};
-        QTest::newRow("image data alone") << ClipboardWrite{{}, "PNGDATA", "TIFFDATA", {}};
-        QTest::newRow("files") << ClipboardWrite{{}, {}, {}, files};
+            << ClipboardWrite{QString("/tmp/a b.png"), "PNGDATA", "TIFFDATA", {files[0]}, {}};
+        QTest::newRow("image data alone") << ClipboardWrite{.png = "PNGDATA", .tiff = "TIFFDATA"};
+        QTest::newRow("image with a TIFF made when asked")
+            << ClipboardWrite{.png = "PNGDATA", .makeTiff = [] { return QByteArray("TIFFDATA"); }};
+        QTest::newRow("files") << ClipboardWrite{.fileUrls = files};
     }
 
     void ownWriteReadsBackLikeTheFake() {
@@ -56,7 +58,7 @@ private slots:
 
     void clearMovesTheCountAndEmptiesTheClipboard() {
         X11Clipboard clipboard;
-        clipboard.write({QString("x"), {}, {}, {}});
+        clipboard.write({.text = QString("x")});
         const std::int64_t before = clipboard.changeCount();
         clipboard.clear();
         QCOMPARE(clipboard.changeCount(), before + 1);

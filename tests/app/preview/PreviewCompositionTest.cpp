@@ -161,7 +161,7 @@ private slots:
         const ClipboardWrite& written = *clipboard.record.back();
         QCOMPARE(written.png, QByteArray(reinterpret_cast<const char*>(bytes->data()),
                                          qsizetype(bytes->size())));
-        QVERIFY(!written.tiff.isEmpty());
+        QVERIFY(written.makeTiff && !written.makeTiff().isEmpty());
         QVERIFY(written.fileUrls.isEmpty()); // no file to name yet
 
         PopoverPanel& again = f.showPopover();

@@ -275,7 +275,7 @@ private slots:
     void ownWriteMovesTheCountBeforeReturningAndIsOurs() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "theirs"}));
         const std::int64_t before = clipboard_->changeCount();
-        clipboard_->write({QString::fromUtf8("ours: مرحبا"), {}, {}, {}});
+        clipboard_->write({.text = QString::fromUtf8("ours: مرحبا")});
         QCOMPARE(clipboard_->changeCount(), before + 1);
         QVERIFY(clipboard_->ownsClipboard());
         auto contents = readNow(*clipboard_, 2000ms);
@@ -301,7 +301,7 @@ private slots:
             if (level == LogLevel::error)
                 errors.emplace_back(m);
         });
-        clipboard_->write({QString("ours"), {}, {}, {}});
+        clipboard_->write({.text = QString("ours")});
         Log::setSink(previous);
         QCOMPARE(errors.size(), std::size_t(1));
         QVERIFY(!clipboard_->ownsClipboard());
@@ -340,8 +340,27 @@ private slots:
         QCOMPARE(readWithXclip(target), expected);
     }
 
+    void tiffIsMadeOnlyWhenAReaderAsksForIt() {
+        int made = 0;
+        ClipboardWrite item;
+        item.png = png_;
+        item.makeTiff = [&made, this] {
+            ++made;
+            return tiff_;
+        };
+        clipboard_->write(item);
+        const QByteArray targets = readWithXclip("TARGETS");
+        QVERIFY2(targets.contains("image/png") && targets.contains("image/tiff"),
+                 targets.constData());
+        QCOMPARE(readWithXclip("image/png"), png_);
+        QCOMPARE(made, 0);
+        QCOMPARE(readWithXclip("image/tiff"), tiff_);
+        QCOMPARE(readWithXclip("image/tiff"), tiff_);
+        QCOMPARE(made, 1);
+    }
+
     void clearingLeavesNoTypesAndMovesTheCount() {
-        clipboard_->write({QString("to be cleared"), {}, {}, {}});
+        clipboard_->write({.text = QString("to be cleared")});
         const std::int64_t before = clipboard_->changeCount();
         clipboard_->clear();
         QCOMPARE(clipboard_->changeCount(), before + 1);
