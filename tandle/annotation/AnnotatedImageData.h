@@ -9,11 +9,9 @@
 namespace tandle {
 
 // The encodings of a rendered annotated image that leave the editor: PNG (the file, the
-// clipboard and the history), TIFF beside it on the clipboard (empty when it cannot be made) and
-// the pixel size text "400×200".
+// clipboard and the history) and the pixel size text "400×200".
 struct AnnotatedImageData {
     QByteArray png;
-    QByteArray tiff;
     QString pixelSize;
 
     // None for a null image or one that cannot be encoded as PNG.

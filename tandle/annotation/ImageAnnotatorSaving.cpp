@@ -63,7 +63,6 @@ std::optional<AnnotatedImageData> AnnotatedImageData::encode(const QImage& image
     data.png = encoded(image, "png");
     if (data.png.isEmpty())
         return std::nullopt;
-    data.tiff = encoded(image, "tiff");
     data.pixelSize = QStringLiteral("%1\u00D7%2").arg(image.width()).arg(image.height());
     return data;
 }
@@ -138,7 +137,7 @@ void ImageAnnotatorView::doneAndCopy() {
         services_.showToast(renderFailedMessage, failureToastSeconds);
         return;
     }
-    services_.monitor.copyImage(data->png, data->tiff);
+    services_.monitor.copyImage(data->png);
     HistoryStore& store = services_.store;
     services_.executor.postMain([&store, png = data->png, size = data->pixelSize] {
         store.addImage(ImageData(png.begin(), png.end()),

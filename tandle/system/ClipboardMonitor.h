@@ -86,9 +86,9 @@ public:
                   const std::optional<QString>& label = std::nullopt, bool showToast = true);
     void copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
                    PasteDelimiter delimiter, bool showToast = true);
-    // One image as one item with its PNG and (when not empty) TIFF data, then adopts the write.
-    // Empty PNG data writes nothing and leaves the clipboard as it was.
-    void copyImage(const QByteArray& png, const QByteArray& tiff);
+    // One image as one item with its PNG data, and TIFF made from it when a reader asks, then
+    // adopts the write. Empty PNG data writes nothing and leaves the clipboard as it was.
+    void copyImage(const QByteArray& png);
     // After a row was dragged out: with "deleteScreenshotAfterPaste" on, trashes a screenshot
     // item's file and removes the item from the history 3 s later.
     void removeScreenshotAfterPaste(const ClipboardItem& item, HistoryStore& store);

@@ -31,6 +31,10 @@ std::optional<QByteArray> readFile(const std::filesystem::path& path) {
     return bytes;
 }
 
+std::function<QByteArray()> tiffMaker(const QByteArray& png) {
+    return [png] { return imageConversion::convertToTIFF(png).value_or(QByteArray()); };
+}
+
 // What copying one item writes, with its toast; nothing when the item has nothing to write.
 std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& item,
                                                            HistoryStore& store) {
@@ -53,9 +57,7 @@ std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& 
         if (!bytes)
             return std::nullopt;
         write.png = *bytes;
-        write.makeTiff = [png = *bytes] {
-            return imageConversion::convertToTIFF(png).value_or(QByteArray());
-        };
+        write.makeTiff = tiffMaker(*bytes);
         if (!held || item.originalPath) {
             const std::string path = item.originalPath.value_or(stored->string());
             write.text = QString::fromStdString(path);
@@ -179,13 +181,13 @@ void ClipboardMonitor::writeMerged(const std::vector<ClipboardItem>& items, Hist
     syncAfterOwnWrite();
 }
 
-void ClipboardMonitor::copyImage(const QByteArray& png, const QByteArray& tiff) {
+void ClipboardMonitor::copyImage(const QByteArray& png) {
     if (png.isEmpty())
         return;
     ++writeRequests_; // newer than a copy still reading its text
     ClipboardWrite write;
     write.png = png;
-    write.tiff = tiff;
+    write.makeTiff = tiffMaker(png);
     pasteboard_.write(write);
     syncAfterOwnWrite();
 }

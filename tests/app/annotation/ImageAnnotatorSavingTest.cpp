@@ -175,7 +175,8 @@ private slots:
         QCOMPARE(f.clipboard.record.size(), std::size_t(1));
         const ClipboardWrite& written = *f.clipboard.record.front();
         QCOMPARE(decoded(written.png).size(), QSize(400, 300));
-        QCOMPARE(decoded(written.tiff).size(), QSize(400, 300));
+        QVERIFY(written.tiff.isEmpty() && written.makeTiff);
+        QCOMPARE(decoded(written.makeTiff()).size(), QSize(400, 300));
         QVERIFY(!written.text);
         QVERIFY(written.fileUrls.isEmpty());
         // The monitor adopted its own write.
