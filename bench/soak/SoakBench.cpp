@@ -181,7 +181,7 @@ public:
             break;
         case 3: // search, clear it, pick further down, paste
             search(n);
-            press(XK_Escape);
+            clearQuery();
             press(XK_Down);
             press(XK_Down);
             press(XK_Down);
@@ -258,7 +258,23 @@ private:
         session_.idle(thenMs);
     }
 
+    // Empties the search field. The popover, the spotlight and the dock keep their query from
+    // the last showing, as a user who searches again finds it; Escape would hide the popover.
+    // The compact list starts each showing empty and takes Escape to clear what was typed.
+    void clearQuery() {
+        if (current_ == Style::compact) {
+            press(XK_Escape);
+            return;
+        }
+        press(XK_End, 50);
+        session_.pressKey(XK_Home, SummonSession::shift);
+        session_.idle(50);
+        press(XK_BackSpace);
+    }
+
     void search(int n) {
+        if (current_ != Style::compact)
+            clearQuery();
         const auto& words = SoakCopies::words();
         session_.typeText(words[std::size_t(n / 6) % words.size()].substr(0, 3 + n % 3));
         session_.idle(600);
