@@ -2,15 +2,13 @@
 
 #include "tandle/links/CurlSession.h"
 #include "tandle/links/LinkAddressPolicy.h"
-#include "tandle/links/LinkMetadataFetcher.h"
+#include "tandle/links/LinkDownload.h"
 
 #include <QByteArray>
 #include <QTimer>
 #include <QUrl>
 
-#include <chrono>
 #include <functional>
-#include <memory>
 
 namespace tandle {
 
@@ -19,25 +17,14 @@ namespace tandle {
 // a cap on the decompressed body. The address each connection is about to reach is checked too,
 // so a name that leads to this machine or its network is refused before anything is sent.
 // Certificates are verified against the link's host name. No proxy, no cookies and no
-// credentials. Main thread.
+// credentials. Main thread of the link-fetch helper, never of the program: what the network
+// sends is parsed, and libcurl's libraries are mapped, in that short-lived process only.
 class BoundedDownload {
 public:
     static constexpr int maxRedirects = 5;
 
-    struct Request {
-        QUrl url;
-        qint64 maxBytes = 0;
-        // A body over the cap is cut there and kept (a page); otherwise it is a failure (an image).
-        bool keepTruncated = false;
-        std::chrono::milliseconds deadline{8000};
-    };
-    struct Result {
-        bool ok = false;
-        QByteArray body;
-        QUrl finalUrl;
-        QString contentType;
-        LinkFetchFailure failure;
-    };
+    using Request = LinkDownloadRequest;
+    using Result = LinkDownloadResult;
 
     // `done` runs once, on the main thread, after the constructor has returned; never after
     // the download is destroyed.

@@ -4,9 +4,10 @@
 
 namespace tandle {
 
-// libcurl's entry points the link fetcher uses, loaded on the first link preview: linked
-// directly, libcurl maps some twenty libraries (TLS, LDAP, SSH, …) into every start of the
-// program, though most sessions fetch no preview at all.
+// libcurl's entry points the link-fetch helper uses, loaded at run time: a machine without
+// libcurl then gets a preview that fails with a clear reason rather than a helper that cannot
+// start. (libcurl maps some twenty libraries, TLS, LDAP, SSH, …; the helper keeps them out of
+// the program.)
 struct CurlLibrary {
     CURLcode (*global_init)(long flags);
     CURLM* (*multi_init)();

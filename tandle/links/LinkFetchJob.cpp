@@ -5,14 +5,14 @@
 
 namespace tandle {
 
-LinkFetchJob::LinkFetchJob(CurlSession& session, const LinkAddressPolicy& policy,
-                           Executor& executor, const LinkFetchDeadlines& deadlines,
-                           const QString& url, std::function<void(LinkFetchResult)> done)
-    : session_(session), policy_(policy), executor_(executor), deadlines_(deadlines),
-      done_(std::move(done)), alive_(std::make_shared<bool>(true)) {
-    download_ = std::make_unique<BoundedDownload>(
-        session_, policy_, BoundedDownload::Request{QUrl(url), maxPageBytes, true, deadlines_.page},
-        [this](BoundedDownload::Result result) { pageArrived(std::move(result)); });
+LinkFetchJob::LinkFetchJob(const LinkDownloadProcess::Helper& helper, Executor& executor,
+                           const LinkFetchDeadlines& deadlines, const QString& url,
+                           std::function<void(LinkFetchResult)> done)
+    : helper_(helper), executor_(executor), deadlines_(deadlines), done_(std::move(done)),
+      alive_(std::make_shared<bool>(true)) {
+    download_ = std::make_unique<LinkDownloadProcess>(
+        helper_, LinkDownloadProcess::Request{QUrl(url), maxPageBytes, true, deadlines_.page},
+        [this](LinkDownloadProcess::Result result) { pageArrived(std::move(result)); });
 }
 
 LinkFetchJob::~LinkFetchJob() {
@@ -33,7 +33,7 @@ template <typename Work, typename Then> void LinkFetchJob::offMainThread(Work wo
     });
 }
 
-void LinkFetchJob::pageArrived(BoundedDownload::Result result) {
+void LinkFetchJob::pageArrived(LinkDownloadProcess::Result result) {
     if (!result.ok) {
         auto done = std::move(done_);
         done(result.failure);
@@ -83,12 +83,12 @@ void LinkFetchJob::tryNextImage() {
     const QUrl url(QString::fromStdString(step_.candidates[step_.next++]));
     const auto remaining =
         std::chrono::milliseconds(std::max<qint64>(1, step_.deadline.remainingTime()));
-    download_ = std::make_unique<BoundedDownload>(
-        session_, policy_, BoundedDownload::Request{url, step_.maxBytes, false, remaining},
-        [this](BoundedDownload::Result result) { imageArrived(std::move(result)); });
+    download_ = std::make_unique<LinkDownloadProcess>(
+        helper_, LinkDownloadProcess::Request{url, step_.maxBytes, false, remaining},
+        [this](LinkDownloadProcess::Result result) { imageArrived(std::move(result)); });
 }
 
-void LinkFetchJob::imageArrived(BoundedDownload::Result result) {
+void LinkFetchJob::imageArrived(LinkDownloadProcess::Result result) {
     if (!result.ok)
         return tryNextImage();
     offMainThread(

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/support/Executor.h"
-#include "tandle/links/BoundedDownload.h"
+#include "tandle/links/LinkDownloadProcess.h"
 #include "tandle/links/LinkMetadataFetcher.h"
 
 #include <QDeadlineTimer>
@@ -28,7 +28,7 @@ public:
     // Declared icons tried before the site's /favicon.ico.
     static constexpr std::size_t declaredIconTries = 2;
 
-    LinkFetchJob(CurlSession& session, const LinkAddressPolicy& policy, Executor& executor,
+    LinkFetchJob(const LinkDownloadProcess::Helper& helper, Executor& executor,
                  const LinkFetchDeadlines& deadlines, const QString& url,
                  std::function<void(LinkFetchResult)> done);
     ~LinkFetchJob();
@@ -46,25 +46,24 @@ private:
         std::function<void()> then;
     };
 
-    void pageArrived(BoundedDownload::Result result);
+    void pageArrived(LinkDownloadProcess::Result result);
     void pageRead(std::optional<std::string> title, std::vector<std::string> images,
                   std::vector<std::string> icons);
     void startImageStep(std::vector<std::string> candidates, qint64 maxBytes, int maxPixels,
                         std::chrono::milliseconds deadline, QImage* target,
                         std::function<void()> then);
     void tryNextImage();
-    void imageArrived(BoundedDownload::Result result);
+    void imageArrived(LinkDownloadProcess::Result result);
     void imageDecoded(QImage image);
     void complete();
     // Runs `work` on a worker thread and `then` back on the main thread while this job lives.
     template <typename Work, typename Then> void offMainThread(Work work, Then then);
 
-    CurlSession& session_;
-    const LinkAddressPolicy& policy_;
+    const LinkDownloadProcess::Helper& helper_;
     Executor& executor_;
     LinkFetchDeadlines deadlines_;
     std::function<void(LinkFetchResult)> done_;
-    std::unique_ptr<BoundedDownload> download_;
+    std::unique_ptr<LinkDownloadProcess> download_;
     ImageStep step_;
     FetchedLinkMetadata fetched_;
     std::shared_ptr<bool> alive_;

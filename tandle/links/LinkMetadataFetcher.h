@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tandle/links/LinkFetchFailure.h"
+
 #include <QImage>
 #include <QString>
 
@@ -27,14 +29,6 @@ struct FetchedLinkMetadata {
     QString resolvedUrl;
     QImage icon;
     QImage image;
-};
-
-struct LinkFetchFailure {
-    // Definite failures (no such host, a 4xx answer) will not heal by retrying soon; passing
-    // ones (time-outs, no network, 5xx, TLS trouble) may well heal within the hour.
-    enum class Kind { definite, passing };
-    Kind kind = Kind::passing;
-    QString description;
 };
 
 using LinkFetchResult = std::variant<FetchedLinkMetadata, LinkFetchFailure>;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/support/Executor.h"
-#include "tandle/links/LinkAddressPolicy.h"
+#include "tandle/links/LinkDownloadProcess.h"
 #include "tandle/links/LinkMetadataFetcher.h"
 
 #include <QObject>
@@ -13,12 +13,11 @@
 
 namespace tandle {
 
-class CurlSession;
 class LinkFetchJob;
 
-// The real fetcher of link previews: libcurl GETs under the address policy, checked again at
-// every connection, the page read by libxml2 and the images decoded on worker threads. No
-// cookies are kept or sent. Main thread.
+// The real fetcher of link previews: each GET runs in the link-fetch helper (libcurl under the
+// address policy, checked again at every connection), the page is read by libxml2 and the
+// images decoded on worker threads. No cookies are kept or sent. Main thread.
 class NetworkLinkFetcher final : public LinkMetadataFetcher {
 public:
     struct Options {
@@ -27,7 +26,12 @@ public:
         bool allowLoopback = false;
         // Names pinned to addresses ("host:port:address"): for tests only.
         QStringList resolveOverrides = {};
+        // The link-fetch helper; empty for the one next to the running program.
+        QString helperProgram = {};
     };
+
+    // The helper's name, installed next to the program.
+    static constexpr const char* helperName = "tandle-link-fetch";
 
     NetworkLinkFetcher(Executor& executor, Options options);
     explicit NetworkLinkFetcher(Executor& executor) : NetworkLinkFetcher(executor, Options{}) {}
@@ -39,13 +43,9 @@ public:
     std::size_t runningJobs() const { return jobs_.size(); }
 
 private:
-    // Made for the first fetch: showing a panel must not wait for the network stack.
-    CurlSession& session();
-
     Executor& executor_;
     Options options_;
-    LinkAddressPolicy policy_;
-    std::unique_ptr<CurlSession> session_;
+    LinkDownloadProcess::Helper helper_;
     // Scheduled clean-ups of finished jobs end with the fetcher.
     QObject context_;
     std::unordered_map<std::uint64_t, std::unique_ptr<LinkFetchJob>> jobs_;

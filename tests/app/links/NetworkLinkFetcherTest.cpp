@@ -5,6 +5,7 @@
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/QtExecutor.h"
 #include "tests/app/links/ClaimedPng.h"
+#include "tests/app/links/LinkFetchTestOptions.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempDir.h"
 
@@ -68,7 +69,8 @@ LinkFetchDeadlines quick() {
 }
 
 struct NetworkLinkFetcherFixture {
-    explicit NetworkLinkFetcherFixture(NetworkLinkFetcher::Options options = {quick(), true})
+    explicit NetworkLinkFetcherFixture(
+        NetworkLinkFetcher::Options options = test::linkFetchOptions(quick(), true))
         : fetcher(executor, std::move(options)) {}
 
     LocalHttpServer server;
@@ -191,7 +193,7 @@ private slots:
         server.route("/", html("<title>Local</title>"));
         QObject context;
         QtExecutor executor(&context);
-        NetworkLinkFetcher fetcher(executor, {quick(), false});
+        NetworkLinkFetcher fetcher(executor, test::linkFetchOptions(quick(), false));
         std::optional<LinkFetchResult> result;
         QEventLoop loop;
         fetcher.fetch(server.url("/"), [&](LinkFetchResult r) {
@@ -222,9 +224,9 @@ private slots:
         QtExecutor executor(&context);
         const QString host = QStringLiteral("preview.example.com");
         NetworkLinkFetcher fetcher(
-            executor, {quick(),
-                       allowLoopback,
-                       {QStringLiteral("%1:%2:%3").arg(host).arg(server.port()).arg(address)}});
+            executor, test::linkFetchOptions(
+                          quick(), allowLoopback,
+                          {QStringLiteral("%1:%2:%3").arg(host).arg(server.port()).arg(address)}));
         std::optional<LinkFetchResult> result;
         QEventLoop loop;
         fetcher.fetch(QStringLiteral("http://%1:%2/").arg(host).arg(server.port()),
@@ -246,8 +248,8 @@ private slots:
         LocalHttpServer home;
         home.route("/admin", html("<title>Router admin</title>"));
         const QString host = QStringLiteral("innocent.example.org");
-        NetworkLinkFetcherFixture f(
-            {quick(), true, {QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(home.port())}});
+        NetworkLinkFetcherFixture f(test::linkFetchOptions(
+            quick(), true, {QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(home.port())}));
         f.server.redirect(
             "/go", QStringLiteral("http://%1:%2/admin").arg(host).arg(home.port()).toLatin1());
         const auto failedResult = f.fetch(f.server.url("/go"));

@@ -1,6 +1,7 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/links/NetworkLinkFetcher.h"
 #include "tandle/platform/QtExecutor.h"
+#include "tests/app/links/LinkFetchTestOptions.h"
 #include "tests/support/TempDir.h"
 
 #include <QElapsedTimer>
@@ -133,7 +134,7 @@ private slots:
                                                  ? LinkFetchDeadlines{300ms, 300ms, 300ms, 2000ms}
                                                  : LinkFetchDeadlines{60s, 60s, 60s, 60s};
         auto fetcher = std::make_unique<NetworkLinkFetcher>(
-            executor, NetworkLinkFetcher::Options{deadlines, false});
+            executor, test::linkFetchOptions(deadlines, false));
         std::optional<LinkFetchResult> result;
         QElapsedTimer clock;
         clock.start();

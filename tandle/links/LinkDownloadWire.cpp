@@ -1,0 +1,87 @@
+#include "tandle/links/LinkDownloadWire.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace tandle {
+
+namespace {
+
+constexpr quint32 answerMagic = 0x544c4631; // "TLF1"
+constexpr auto streamVersion = QDataStream::Qt_6_4;
+
+const QString allowLoopbackOption = QStringLiteral("--allow-loopback");
+const QString resolveOption = QStringLiteral("--resolve");
+
+} // namespace
+
+// URL, byte cap, keep-truncated flag and deadline in that order, then the options: a link
+// can never be taken for an option.
+QStringList LinkDownloadWire::arguments(const Arguments& arguments) {
+    const LinkDownloadRequest& request = arguments.request;
+    QStringList list{QString::fromLatin1(request.url.toEncoded()),
+                     QString::number(request.maxBytes),
+                     request.keepTruncated ? QStringLiteral("1") : QStringLiteral("0"),
+                     QString::number(request.deadline.count())};
+    if (arguments.allowLoopback)
+        list << allowLoopbackOption;
+    for (const QString& entry : arguments.resolveOverrides)
+        list << resolveOption << entry;
+    return list;
+}
+
+std::optional<LinkDownloadWire::Arguments>
+LinkDownloadWire::parseArguments(const QStringList& list) {
+    if (list.size() < 4)
+        return std::nullopt;
+    Arguments parsed;
+    LinkDownloadRequest& request = parsed.request;
+    request.url = QUrl::fromEncoded(list[0].toLatin1());
+    bool bytesOk = false;
+    bool deadlineOk = false;
+    request.maxBytes = list[1].toLongLong(&bytesOk);
+    request.deadline = std::chrono::milliseconds(list[3].toLongLong(&deadlineOk));
+    // A link that is no valid address passes: the address policy refuses it with its reason.
+    if (!bytesOk || request.maxBytes < 0 || !deadlineOk || request.deadline.count() <= 0 ||
+        (list[2] != u"0" && list[2] != u"1"))
+        return std::nullopt;
+    request.keepTruncated = list[2] == u"1";
+    for (qsizetype i = 4; i < list.size(); ++i) {
+        if (list[i] == allowLoopbackOption)
+            parsed.allowLoopback = true;
+        else if (list[i] == resolveOption && i + 1 < list.size())
+            parsed.resolveOverrides << list[++i];
+        else
+            return std::nullopt;
+    }
+    return parsed;
+}
+
+QByteArray LinkDownloadWire::encode(const LinkDownloadResult& result) {
+    QByteArray answer;
+    QDataStream stream(&answer, QIODevice::WriteOnly);
+    stream.setVersion(streamVersion);
+    stream << answerMagic << result.ok << qint32(result.failure.kind) << result.failure.description
+           << result.finalUrl.toEncoded() << result.contentType << result.body;
+    return answer;
+}
+
+std::optional<LinkDownloadResult> LinkDownloadWire::decode(const QByteArray& answer) {
+    QDataStream stream(answer);
+    stream.setVersion(streamVersion);
+    quint32 magic = 0;
+    qint32 kind = 0;
+    QByteArray finalUrl;
+    LinkDownloadResult result;
+    stream >> magic >> result.ok >> kind >> result.failure.description >> finalUrl >>
+        result.contentType >> result.body;
+    if (stream.status() != QDataStream::Ok || !stream.atEnd() || magic != answerMagic ||
+        (kind != qint32(LinkFetchFailure::Kind::definite) &&
+         kind != qint32(LinkFetchFailure::Kind::passing)))
+        return std::nullopt;
+    result.failure.kind = LinkFetchFailure::Kind(kind);
+    result.finalUrl = QUrl::fromEncoded(finalUrl);
+    return result;
+}
+
+} // namespace tandle
