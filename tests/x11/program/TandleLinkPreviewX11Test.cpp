@@ -1,0 +1,46 @@
+#include "support/ProgramFixture.h"
+#include "support/QtTestRegistry.h"
+
+using namespace tandle::test;
+
+// The whole program under a window manager: a link highlighted in the spotlight panel is
+// fetched by the link-fetch helper found next to the program, whose answer reaches the card.
+class TandleLinkPreviewX11Test : public ProgramFixture {
+    Q_OBJECT
+
+public:
+    using ProgramFixture::ProgramFixture;
+
+private slots:
+    void initTestCase() {
+        tandle_.keepOutput = true;
+        QVERIFY2(startProgram({"displayStyle=spotlight\n", {60, 400}, QPoint(5, 790)}),
+                 qPrintable(failure_));
+    }
+
+    void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
+
+    // A host that cannot exist: the helper's own answer (the name not found), not a helper
+    // that could not be started.
+    void highlightedLinkIsFetchedByTheHelper() {
+        const QString link = QStringLiteral("https://no-such-host.invalid/article");
+        QVERIFY2(copyAndAwait({link}), qPrintable(failure_));
+        QVERIFY(summon());
+        const QString answered = QStringLiteral("Failed fetching metadata for %1: ").arg(link);
+        QTRY_VERIFY2_WITH_TIMEOUT(tandle_.output().contains(answered), qPrintable(tandle_.output()),
+                                  patience);
+        const QString line = tandle_.output().mid(tandle_.output().indexOf(answered));
+        QVERIFY2(line.startsWith(answered +
+                                 QStringLiteral("A server with the specified hostname could not "
+                                                "be found.")),
+                 qPrintable(line.left(300)));
+    }
+};
+
+static int runTandleLinkPreviewX11Test(int argc, char** argv) {
+    return runUnderWindowManager<TandleLinkPreviewX11Test>(argc, argv);
+}
+
+TANDLE_TEST_MAIN(TandleLinkPreviewX11Test, runTandleLinkPreviewX11Test);
+
+#include "TandleLinkPreviewX11Test.moc"
