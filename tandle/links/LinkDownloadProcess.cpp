@@ -65,7 +65,7 @@ void LinkDownloadProcess::exited(int code, QProcess::ExitStatus status) {
         return fail(QStringLiteral("The link-fetch helper stopped unexpectedly."));
     if (code != 0)
         return fail(QStringLiteral("The link-fetch helper failed with exit status %1.").arg(code));
-    std::optional<Result> result = LinkDownloadWire::decode(answer_);
+    std::optional<Result> result = LinkDownloadWire::decode(std::exchange(answer_, {}));
     if (!result)
         return fail(QStringLiteral("The link-fetch helper's answer is malformed."));
     finish(std::move(*result));

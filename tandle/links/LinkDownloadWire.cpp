@@ -57,30 +57,42 @@ LinkDownloadWire::parseArguments(const QStringList& list) {
     return parsed;
 }
 
+// The fields, then the body's length and the body itself, raw: the program takes the body out
+// of the answer in place, without a second copy of up to megabytes.
 QByteArray LinkDownloadWire::encode(const LinkDownloadResult& result) {
     QByteArray answer;
     QDataStream stream(&answer, QIODevice::WriteOnly);
     stream.setVersion(streamVersion);
     stream << answerMagic << result.ok << qint32(result.failure.kind) << result.failure.description
-           << result.finalUrl.toEncoded() << result.contentType << result.body;
+           << result.finalUrl.toEncoded() << result.contentType << qint64(result.body.size());
+    answer.append(result.body);
     return answer;
 }
 
-std::optional<LinkDownloadResult> LinkDownloadWire::decode(const QByteArray& answer) {
-    QDataStream stream(answer);
-    stream.setVersion(streamVersion);
+std::optional<LinkDownloadResult> LinkDownloadWire::decode(QByteArray answer) {
     quint32 magic = 0;
     qint32 kind = 0;
     QByteArray finalUrl;
+    qint64 bodySize = -1;
+    qint64 bodyStart = 0;
     LinkDownloadResult result;
-    stream >> magic >> result.ok >> kind >> result.failure.description >> finalUrl >>
-        result.contentType >> result.body;
-    if (stream.status() != QDataStream::Ok || !stream.atEnd() || magic != answerMagic ||
+    {
+        QDataStream stream(answer);
+        stream.setVersion(streamVersion);
+        stream >> magic >> result.ok >> kind >> result.failure.description >> finalUrl >>
+            result.contentType >> bodySize;
+        if (stream.status() != QDataStream::Ok)
+            return std::nullopt;
+        bodyStart = stream.device()->pos();
+    }
+    if (magic != answerMagic || bodySize != answer.size() - bodyStart ||
         (kind != qint32(LinkFetchFailure::Kind::definite) &&
          kind != qint32(LinkFetchFailure::Kind::passing)))
         return std::nullopt;
     result.failure.kind = LinkFetchFailure::Kind(kind);
     result.finalUrl = QUrl::fromEncoded(finalUrl);
+    answer.remove(0, bodyStart);
+    result.body = std::move(answer);
     return result;
 }
 

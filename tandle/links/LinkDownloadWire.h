@@ -30,8 +30,8 @@ public:
     static std::optional<Arguments> parseArguments(const QStringList& list);
 
     static QByteArray encode(const LinkDownloadResult& result);
-    // Null when `answer` is not one whole encoded result.
-    static std::optional<LinkDownloadResult> decode(const QByteArray& answer);
+    // Null when `answer` is not one whole encoded result. The body keeps `answer`'s buffer.
+    static std::optional<LinkDownloadResult> decode(QByteArray answer);
 };
 
 } // namespace tandle

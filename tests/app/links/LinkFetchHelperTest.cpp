@@ -176,6 +176,8 @@ private slots:
         const QByteArray real = QByteArray("'") + TANDLE_LINK_FETCH_HELPER + "' \"$@\"";
         QTest::newRow("answer cut short") << real + " | head -c 40"
                                           << "malformed";
+        QTest::newRow("body's last byte missing") << real + " | head -c -1"
+                                                  << "malformed";
         QTest::newRow("nonsense") << QByteArray("printf 'not an answer'") << "malformed";
         QTest::newRow("killed mid-answer") << real + " | head -c 40; kill -9 $$"
                                            << "stopped unexpectedly";
