@@ -7,6 +7,7 @@
 #include "tandle/links/LinkDownloadWire.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,11 +38,14 @@ bool writeAll(const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return 2;
     const std::optional<LinkDownloadWire::Arguments> arguments =
-        LinkDownloadWire::parseArguments(app.arguments().mid(1));
+        LinkDownloadWire::decodeRequest(input.read(LinkDownloadWire::maxRequestBytes + 1));
     if (!arguments) {
-        std::fputs("usage: tandle-link-fetch URL MAX-BYTES KEEP-TRUNCATED(0|1) DEADLINE-MS "
-                   "[--allow-loopback] [--resolve HOST:PORT:ADDRESS]...\n",
+        std::fputs("tandle-link-fetch: no request on standard input; the program starts this "
+                   "helper for each link-preview download and writes the request there.\n",
                    stderr);
         return 2;
     }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <utility>
 
@@ -24,9 +25,6 @@ LinkDownloadProcess::LinkDownloadProcess(const Helper& helper, Request request,
     });
     deadline_.start(request_.deadline + grace);
     process_->setProgram(helper.program);
-    process_->setArguments(
-        LinkDownloadWire::arguments({request_, helper.allowLoopback, helper.resolveOverrides}));
-    process_->setStandardInputFile(QProcess::nullDevice());
     // The helper's own warnings join the program's.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(process_, &QProcess::readyReadStandardOutput, &context_,
@@ -41,12 +39,26 @@ LinkDownloadProcess::LinkDownloadProcess(const Helper& helper, Request request,
                      });
     // Started from the event loop, so that even a helper that cannot start is reported after
     // the constructor has returned.
-    QTimer::singleShot(0, &context_, [this] { process_->start(); });
+    QTimer::singleShot(
+        0, &context_,
+        [this, request = LinkDownloadWire::encodeRequest(
+                   {request_, helper.allowLoopback, helper.resolveOverrides})] { start(request); });
 }
 
 LinkDownloadProcess::~LinkDownloadProcess() {
     finished_ = true;
     releaseProcess();
+}
+
+void LinkDownloadProcess::start(const QByteArray& request) {
+    const QPointer<QObject> alive(&context_);
+    process_->start();
+    // A helper that could not start may have ended this download, and its owner with it.
+    if (!alive || !process_)
+        return;
+    // Kept until the helper runs, then written; the end of its input ends the request.
+    process_->write(request);
+    process_->closeWriteChannel();
 }
 
 void LinkDownloadProcess::readAnswer() {

@@ -42,7 +42,8 @@ public:
     LinkDownloadProcess& operator=(const LinkDownloadProcess&) = delete;
 
 private:
-    void start(const Helper& helper);
+    // Starts the helper and hands it the request.
+    void start(const QByteArray& request);
     void readAnswer();
     void exited(int code, QProcess::ExitStatus status);
     void fail(const QString& description);

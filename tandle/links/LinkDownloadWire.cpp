@@ -7,13 +7,34 @@ namespace tandle {
 
 namespace {
 
-constexpr quint32 answerMagic = 0x544c4631; // "TLF1"
+constexpr quint32 answerMagic = 0x544c4631;  // "TLF1"
+constexpr quint32 requestMagic = 0x544c5231; // "TLR1"
 constexpr auto streamVersion = QDataStream::Qt_6_4;
 
 const QString allowLoopbackOption = QStringLiteral("--allow-loopback");
 const QString resolveOption = QStringLiteral("--resolve");
 
 } // namespace
+
+QByteArray LinkDownloadWire::encodeRequest(const Arguments& request) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(streamVersion);
+    out << requestMagic << arguments(request);
+    return bytes;
+}
+
+std::optional<LinkDownloadWire::Arguments>
+LinkDownloadWire::decodeRequest(const QByteArray& request) {
+    QDataStream in(request);
+    in.setVersion(streamVersion);
+    quint32 magic = 0;
+    QStringList list;
+    in >> magic >> list;
+    if (in.status() != QDataStream::Ok || magic != requestMagic || !in.atEnd())
+        return std::nullopt;
+    return parseArguments(list);
+}
 
 // URL, byte cap, keep-truncated flag and deadline in that order, then the options: a link
 // can never be taken for an option.

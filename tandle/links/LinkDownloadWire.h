@@ -9,9 +9,10 @@
 
 namespace tandle {
 
-// What the program and the link-fetch helper say to each other: the helper's arguments (one
-// download and the test-only allowances) and its answer on standard output, a small framed
-// binary form.
+// What the program and the link-fetch helper say to each other: the request (one download and
+// the test-only allowances) on the helper's standard input, and its answer on standard output,
+// each a small framed binary form. The link stays off the command line, which every user of
+// the machine can read.
 class LinkDownloadWire {
 public:
     struct Arguments {
@@ -24,6 +25,13 @@ public:
 
     // Room in an answer for all but the body: the final address, the type and a description.
     static constexpr qint64 answerMargin = 512 * 1024;
+
+    // Longest request a helper reads.
+    static constexpr qint64 maxRequestBytes = 1024 * 1024;
+
+    static QByteArray encodeRequest(const Arguments& arguments);
+    // Null when `request` is not one whole encoded request.
+    static std::optional<Arguments> decodeRequest(const QByteArray& request);
 
     static QStringList arguments(const Arguments& arguments);
     // Null when `list` is not a list arguments() makes.

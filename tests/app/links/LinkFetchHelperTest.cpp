@@ -138,6 +138,29 @@ private slots:
         QCOMPARE(f.fetcher.runningJobs(), std::size_t(0));
     }
 
+    // What a process was started with is readable by every user of the machine; a link copied
+    // to the clipboard is not theirs to read.
+    void linkReachesTheHelperOffItsCommandLine() {
+        LocalHttpServer server;
+        server.route("/private-token", {200, "text/html", "<title>Fine page</title>", {}, {}});
+        test::TempDir folder;
+        const QString seen = QString::fromStdString((folder / "arguments").string());
+        const QString program =
+            helperScript(folder, "printf '%s\\n' \"$0\" \"$@\" > '" + seen.toUtf8() + "'\nexec '" +
+                                     TANDLE_LINK_FETCH_HELPER + "' \"$@\"");
+        QVERIFY(!program.isEmpty());
+        HelperFixture f(withHelper(program));
+        const auto result = f.fetchNow(server.url("/private-token"));
+        QVERIFY(result);
+        QVERIFY(std::holds_alternative<FetchedLinkMetadata>(*result));
+        QCOMPARE(std::get<FetchedLinkMetadata>(*result).title,
+                 std::optional<QString>(QStringLiteral("Fine page")));
+        QFile arguments(seen);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        const QByteArray line = arguments.readAll();
+        QVERIFY2(line.contains("helper.sh") && !line.contains("private-token"), line.constData());
+    }
+
     void helperThatCannotStartFailsTheFetch_data() {
         QTest::addColumn<bool>("present");
         QTest::newRow("missing") << false;
