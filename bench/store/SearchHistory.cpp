@@ -97,7 +97,7 @@ ClipboardItem historyItem(int i, const std::vector<std::string>& words, std::mt1
         item.text = itemText(i, words, random);
         if (i % 100 == 50)
             while (item.text->size() < 700)
-                *item.text += " " + word();
+                item.text->append(" ").append(word());
     }
     return item;
 }
