@@ -61,6 +61,10 @@ public:
     // The button's text stays the whole label for accessibility.
     void setLook(const QString& label, const QString& count, bool selected, const QColor& ink,
                  const QColor& fill) {
+        // The bar sets every tab at each change of the popover: an unchanged one stays as drawn.
+        if (fill_.isValid() && label == label_ && count == count_ && selected == selected_ &&
+            ink == ink_ && fill == fill_)
+            return;
         label_ = label;
         count_ = count;
         if (selected != selected_ && fill_.isValid() && isVisible()) {

@@ -56,6 +56,19 @@ void PopoverHistoryList::setRows(std::vector<ClipboardItem> rows, Presenter pres
     buildVisible();
 }
 
+void PopoverHistoryList::presentAgain(const std::vector<Uuid>& ids, Presenter presenter) {
+    presenter_ = std::move(presenter);
+    for (const Uuid& id : ids) {
+        const auto built = built_.find(id);
+        if (built == built_.end())
+            continue;
+        if (const auto index = rowIndex(rows_, id); index && *index < builtCount_)
+            built->second->setRow(rows_[static_cast<std::size_t>(*index)], *index + 1,
+                                  presenter_(rows_[static_cast<std::size_t>(*index)], *index + 1),
+                                  palette_);
+    }
+}
+
 void PopoverHistoryList::place(int index) {
     const ClipboardItem& item = rows_[static_cast<std::size_t>(index)];
     HistoryRow*& row = built_[item.id];

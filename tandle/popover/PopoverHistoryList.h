@@ -32,6 +32,10 @@ public:
     std::function<void(int index)> onRowCameIntoView;
 
     void setRows(std::vector<ClipboardItem> rows, Presenter presenter, const ThemePalette& palette);
+    // The same rows, of which only those with the given ids look different: only they are
+    // presented and drawn again. Rows built later use the new presenter.
+    void presentAgain(const std::vector<Uuid>& ids, Presenter presenter);
+    const std::vector<ClipboardItem>& rows() const { return rows_; }
     // Centres the row with that id, building the rows up to it when needed.
     void scrollToRow(const Uuid& id);
 

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace tandle {
 
@@ -103,8 +104,12 @@ QWidget* makePiece(const PopoverPieces::Factory& factory, QWidget* parent) {
 
 struct PopoverLayout::Connections {
     Connection model;
+    Connection store;
     QMetaObject::Connection defaults;
     bool pending = false;
+    // Set by whatever may change how any row looks without a change of the popover's state: the
+    // history (a renamed tag, an edited item), the settings, a new showing (a vanished file).
+    bool everyRowOwed = true;
 };
 
 PopoverLayout::PopoverLayout(PopoverLayoutServices services, QWidget* parent)
@@ -131,7 +136,13 @@ PopoverLayout::PopoverLayout(PopoverLayoutServices services, QWidget* parent)
             Qt::QueuedConnection);
     };
     connections_->model = actions_.model().changed.connect(schedule);
-    connections_->defaults = connect(&services_.defaults, &UserDefaults::changed, this, schedule);
+    connections_->store =
+        actions_.store().changed.connect([this] { connections_->everyRowOwed = true; });
+    connections_->defaults =
+        connect(&services_.defaults, &UserDefaults::changed, this, [this, schedule] {
+            connections_->everyRowOwed = true;
+            schedule();
+        });
     refresh();
 }
 
@@ -244,13 +255,27 @@ void PopoverLayout::refresh() {
     const bool showTimestamps = services_.defaults.boolean(QStringLiteral("showTimestamps"), true);
     const Date now = services_.now ? services_.now() : SystemClock::shared().now();
     HistoryRowActions* actions = &actions_;
-    list_->setRows(
-        rows,
-        [actions, &state, showTimestamps, now, &store](const ClipboardItem& item, int number) {
-            return presentRow({item, number, state, showTimestamps, store.folders.get(),
-                               actions->isMissingOnDisk(item), now});
-        },
-        colors);
+    auto presenter = [actions, &state, showTimestamps, now, &store](const ClipboardItem& item,
+                                                                    int number) {
+        return presentRow({item, number, state, showTimestamps, store.folders.get(),
+                           actions->isMissingOnDisk(item), now});
+    };
+    const bool everyRow = std::exchange(connections_->everyRowOwed, false) || !drawnState_ ||
+                          rows != list_->rows() || !differOnlyInHighlight(*drawnState_, state);
+    if (everyRow) {
+        list_->setRows(rows, presenter, colors);
+    } else {
+        // A moved or dimmed highlight: presenting every row again (their actions detected
+        // anew) and drawing them all would cost a frame for two rows' change.
+        std::vector<Uuid> changed;
+        if (drawnState_->selectedID != state.selectedID ||
+            drawnState_->highlightDimmed != state.highlightDimmed)
+            for (const auto& id : {drawnState_->selectedID, state.selectedID})
+                if (id)
+                    changed.push_back(*id);
+        list_->presentAgain(changed, presenter);
+    }
+    drawnState_ = state;
 
     transform_->setSurface(colors.surface(), colors.border());
     if (state.transformItem && !transform_->isVisible()) {
@@ -267,7 +292,11 @@ void PopoverLayout::refresh() {
         lastSelectedID_ = state.selectedID;
         followHighlight(state.selectedID);
     }
-    update();
+    // The pieces draw themselves as they change: the body is drawn again only for a new colour.
+    if (colors.background() != drawnBackground_) {
+        drawnBackground_ = colors.background();
+        update();
+    }
 }
 
 void PopoverLayout::followHighlight(const std::optional<Uuid>& newID) {
@@ -319,6 +348,7 @@ void PopoverLayout::resizeEvent(QResizeEvent* event) {
 
 void PopoverLayout::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    connections_->everyRowOwed = true;
     watchWindow(window());
 }
 

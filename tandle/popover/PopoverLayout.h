@@ -2,8 +2,10 @@
 
 #include "core/support/Date.h"
 #include "tandle/popover/PopoverLayoutRules.h"
+#include "tandle/popover/PopoverState.h"
 #include "tandle/popover/ScreenshotAccessBanner.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -81,6 +83,9 @@ private:
     std::map<PopoverPiece, QWidget*> widgets_;
     std::vector<PopoverPiece> pieces_;
     std::optional<Uuid> lastSelectedID_;
+    // What the rows were last drawn from, to tell a move of the highlight from other changes.
+    std::optional<PopoverState> drawnState_;
+    QColor drawnBackground_;
     QWidget* watchedWindow_ = nullptr;
     struct Connections;
     std::unique_ptr<Connections> connections_;

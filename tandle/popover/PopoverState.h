@@ -39,6 +39,17 @@ struct PopoverState {
     std::optional<Uuid> selectedTagID;
     std::optional<std::string> selectedAppBundleID;
     bool isTagDropTargeted = false;
+
+    bool operator==(const PopoverState&) const = default;
 };
+
+// Whether two states differ in the keyboard highlight alone (where it is, whether it is dimmed):
+// of the rows, only the one it left and the one it reached look different.
+inline bool differOnlyInHighlight(PopoverState a, const PopoverState& b) {
+    a.selectedID = b.selectedID;
+    a.highlightDimmed = b.highlightDimmed;
+    a.highlightTick = b.highlightTick;
+    return a == b;
+}
 
 } // namespace tandle

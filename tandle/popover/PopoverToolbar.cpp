@@ -90,6 +90,11 @@ void PopoverToolbar::refresh() {
     const bool picking = state.isSelecting;
     const int picks = static_cast<int>(state.staging.count());
     const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const bool hasItems = !services_.rows.store().items.get().empty();
+    const Look look{picking, picks, hasItems, palette().color(QPalette::WindowText), secondary};
+    if (shown_ == look)
+        return;
+    shown_ = look;
 
     select_->setText(controlText(picking ? QStringLiteral("Done") : QStringLiteral("Select")));
     select_->setIcon(SymbolIcons::icon(picking ? QStringLiteral("checkmark.circle.fill")
@@ -99,7 +104,7 @@ void PopoverToolbar::refresh() {
     caption.setPixelSize(11);
     caption.setWeight(picking ? QFont::DemiBold : QFont::Normal);
     select_->setFont(caption);
-    select_->setEnabled(picking || !services_.rows.store().items.get().empty());
+    select_->setEnabled(picking || hasItems);
     select_->setToolTip(KeyGlyphs::linuxText(
         picking ? QStringLiteral("Stop picking items and clear what's picked — ⌘A picks "
                                  "everything, ⌘K the highlighted row, ⇧⌘K a range")

@@ -4,9 +4,11 @@
 #include "core/support/Signal.h"
 #include "tandle/presentation/MenuEntry.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QToolButton;
 
@@ -50,6 +52,16 @@ private:
     QToolButton* settings_;
     StackHelpPopover* stackHelp_;
     Connection modelChanged_;
+    // What the buttons were last set from: new icons would draw them again at every change.
+    struct Look {
+        bool picking = false;
+        int picks = 0;
+        bool hasItems = false;
+        QColor ink;
+        QColor secondary;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> shown_;
 };
 
 } // namespace tandle

@@ -28,6 +28,7 @@ public:
     bool contains(const Uuid& id) const;
     // 0-based place in the pick order.
     std::optional<int> indexOf(const Uuid& id) const;
+    bool operator==(const Staging&) const = default;
 
     // Unpicks a picked id (an anchor on it moves to the last remaining pick), else appends it
     // and makes it the anchor.

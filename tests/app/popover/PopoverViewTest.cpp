@@ -11,14 +11,17 @@
 #include "support/ScriptedDialogs.h"
 #include "tandle/popover/PopoverPieceSet.h"
 #include "tandle/popover/PopoverTags.h"
+#include "tandle/popover/PopoverToolbar.h"
 #include "tandle/popover/RowContextMenu.h"
 #include "tandle/popover/StackBar.h"
 
 #include <QAction>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -106,6 +109,26 @@ struct BarsFixture : RowFixture {
                 return found;
         return nullptr;
     }
+};
+
+// What was drawn of each widget watched.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(const std::vector<QWidget*>& widgets) {
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(this);
+    }
+    bool drew(QWidget* widget) const { return !painted_.value(widget).isEmpty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted_[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<QWidget*, QRegion> painted_;
 };
 
 // Marks of the Mac that must never reach the popover's texts: key glyphs and place names.
@@ -399,6 +422,48 @@ private slots:
         f.settle();
         QVERIFY(!f.firstRow().presentation().highlighted);
         QVERIFY(f.firstRow().colors().fill != lit);
+    }
+
+    // A move of the highlight draws again the row it left and the row it reached: not the other
+    // rows (presented again, their actions detected anew, and drawn) nor the bars around them.
+    void movingTheHighlightDrawsOnlyItsTwoRows() {
+        BarsFixture f;
+        f.key(Qt::Key_Down);
+        const std::vector<HistoryRow*> rows = f.view->list()->builtRows();
+        QCOMPARE(rows.size(), std::size_t(5));
+        QVERIFY(rows[0]->presentation().highlighted);
+        std::vector<QWidget*> watched(rows.begin(), rows.end());
+        for (QWidget* bar :
+             std::initializer_list<QWidget*>{f.find<CategoryBar>(), f.find<PopoverToolbar>()}) {
+            QVERIFY(bar && bar->isVisible());
+            watched.push_back(bar);
+        }
+        PaintLog log(watched);
+        f.key(Qt::Key_Down);
+        QVERIFY(!rows[0]->presentation().highlighted);
+        QVERIFY(rows[1]->presentation().highlighted);
+        QVERIFY(log.drew(rows[0]));
+        QVERIFY(log.drew(rows[1]));
+        for (std::size_t i = 2; i < watched.size(); ++i)
+            QVERIFY2(!log.drew(watched[i]), qPrintable(QString::number(i)));
+    }
+
+    // Beside the highlight, a change of the history draws every row again: a renamed tag shows
+    // on its row, although the popover's own state stays as it was.
+    void aRenamedTagShowsOnItsRowAfterHighlightMoves() {
+        BarsFixture f;
+        f.key(Qt::Key_Down);
+        const CustomTag tag = f.store.createFolder("Work");
+        const ClipboardItem third = f.view->list()->builtRows()[2]->item();
+        f.store.setItemFolder(third, tag.id);
+        f.settle();
+        f.key(Qt::Key_Down);
+        HistoryRow* row = f.view->list()->row(third.id);
+        QVERIFY(row);
+        QCOMPARE(row->presentation().tagName, std::optional<QString>(QStringLiteral("Work")));
+        f.store.renameFolder(tag.id, "Home");
+        f.settle();
+        QCOMPARE(row->presentation().tagName, std::optional<QString>(QStringLiteral("Home")));
     }
 
     // "New note" and "All Apps" never hold the keyboard: after the composer closes, or an
