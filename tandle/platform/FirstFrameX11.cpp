@@ -1,5 +1,6 @@
 #include "tandle/platform/FirstFrame.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace tandle {
 
@@ -39,6 +41,14 @@ bool takesImageAsItIs(const xcb_setup_t& setup, std::uint8_t depth) {
     return false;
 }
 
+// The window's helper of that type (they have no meta-object of their own: found by C++ type).
+template <typename T> T* helperOf(QWindow& window) {
+    for (QObject* child : window.children())
+        if (auto* helper = dynamic_cast<T*>(child))
+            return helper;
+    return nullptr;
+}
+
 // Takes the picture off the window once it is exposed: by then the server has drawn it, and from
 // then on the toolkit paints. One per window, armed again by each new picture.
 class DropOnExpose final : public QObject {
@@ -49,7 +59,7 @@ public:
     }
 
     static void arm(QWindow& window, xcb_connection_t* c, xcb_window_t id) {
-        auto* drop = window.findChild<DropOnExpose*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* drop = helperOf<DropOnExpose>(window);
         if (!drop)
             drop = new DropOnExpose(window, c, id);
         // The toolkit may have made the window anew since.
@@ -91,34 +101,55 @@ void settle(QWidget& window) {
     }
 }
 
-} // namespace
-
-bool giveFirstFrame(QWidget& window) {
-    xcb_connection_t* c = connection();
-    QWindow* handle = window.windowHandle();
-    if (!c || !handle || !window.internalWinId() || window.size().isEmpty())
-        return false;
-    const auto id = static_cast<xcb_window_t>(window.internalWinId());
-    settle(window);
+// Whether the server takes the window's pixels as a QImage holds them: depth 24 or 32, 32 bits
+// a pixel in this machine's byte order.
+bool takesPicture(xcb_connection_t* c, xcb_window_t id, std::uint8_t* depthOut) {
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
-    const xcb_setup_t* setup = xcb_get_setup(c);
     if (!geometry || (geometry->depth != 24 && geometry->depth != 32) ||
-        !takesImageAsItIs(*setup, geometry->depth))
+        !takesImageAsItIs(*xcb_get_setup(c), geometry->depth))
         return false;
+    *depthOut = geometry->depth;
+    return true;
+}
 
-    // The window's pixels, as the toolkit would paint them: a see-through window starts clear.
-    // As large as the window is on the server: a background smaller than its window is tiled.
-    const bool seeThrough = geometry->depth == 32;
-    const qreal ratio = handle->devicePixelRatio();
-    const QSize pixels(geometry->width, geometry->height);
-    QImage image(pixels, seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(seeThrough ? QColor(Qt::transparent) : window.palette().window().color());
-    window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+// Paints the window's dirty parts into its backing store now, although it is not mapped yet
+// (the toolkit paints only a mapped window). The expose after the map then finds nothing left
+// to paint and only shows what is there. Returns the backing store's pixels when they were
+// painted and have the server's layout, else none.
+const QImage* paintIntoBackingStore(QWidget& window, std::uint8_t depth) {
+    struct PaintSeen final : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            seen = seen || event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    window.installEventFilter(&paints);
+    const bool mapped = window.testAttribute(Qt::WA_Mapped);
+    window.setAttribute(Qt::WA_Mapped, true);
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &request);
+    window.setAttribute(Qt::WA_Mapped, mapped);
+    window.removeEventFilter(&paints);
+    QBackingStore* store = window.backingStore();
+    const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
+    // 32 bits a pixel in the server's order; a window of depth 24 ignores the alpha byte.
+    const QImage::Format format = image ? image->format() : QImage::Format_Invalid;
+    const bool layout =
+        format == QImage::Format_ARGB32_Premultiplied ||
+        (depth == 24 && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32));
+    if (!paints.seen || !layout)
+        return nullptr;
+    return image;
+}
 
+// Makes `image` (of `pixels`' size, its lines 32-bit pixels without padding) the window's
+// background on the server, to be dropped once it is exposed.
+void setBackground(QWindow& handle, xcb_connection_t* c, xcb_window_t id, std::uint8_t depth,
+                   const QImage& image, QSize pixels) {
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, geometry->depth, pixmap, id, std::uint16_t(pixels.width()),
+    xcb_create_pixmap(c, depth, pixmap, id, std::uint16_t(pixels.width()),
                       std::uint16_t(pixels.height()));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
@@ -129,7 +160,7 @@ bool giveFirstFrame(QWidget& window) {
     for (int y = 0; y < pixels.height(); y += linesEach) {
         const int lines = std::min(linesEach, pixels.height() - y);
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(pixels.width()),
-                      std::uint16_t(lines), 0, std::int16_t(y), 0, geometry->depth,
+                      std::uint16_t(lines), 0, std::int16_t(y), 0, depth,
                       std::uint32_t(lines * lineBytes), image.constScanLine(y));
     }
     xcb_free_gc(c, gc);
@@ -137,7 +168,86 @@ bool giveFirstFrame(QWidget& window) {
     xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_free_pixmap(c, pixmap);
     xcb_flush(c);
-    DropOnExpose::arm(*handle, c, id);
+    DropOnExpose::arm(handle, c, id);
+}
+
+// The picture itself, once the window is about to be mapped: its own show event comes after
+// the widget's, and after the toolkit marked the whole window to be painted again.
+void takeFirstFrame(QWidget& window, xcb_connection_t* c, xcb_window_t id, std::uint8_t depth) {
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    settle(window);
+    const qreal ratio = handle->devicePixelRatio();
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+    if (!geometry)
+        return;
+    const QSize pixels(geometry->width, geometry->height);
+    if (const QImage* painted = paintIntoBackingStore(window, depth);
+        painted && painted->size() == pixels && painted->bytesPerLine() == pixels.width() * 4) {
+        setBackground(*handle, c, id, depth, *painted, pixels);
+        return;
+    }
+    // The window's pixels, as the toolkit would paint them: a see-through window starts clear.
+    // As large as the window is on the server: a background smaller than its window is tiled.
+    const bool seeThrough = depth == 32;
+    QImage image(pixels, seeThrough ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(seeThrough ? QColor(Qt::transparent) : window.palette().window().color());
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    setBackground(*handle, c, id, depth, image, pixels);
+}
+
+// Waits for the window's own show event, sent right before it is mapped. One per window, armed
+// by each showing.
+class BeforeMap final : public QObject {
+public:
+    BeforeMap(QWindow& handle, xcb_connection_t* c) : QObject(&handle), c_(c) {
+        handle.installEventFilter(this);
+    }
+
+    static void arm(QWidget& window, QWindow& handle, xcb_connection_t* c, xcb_window_t id,
+                    std::uint8_t depth) {
+        auto* before = helperOf<BeforeMap>(handle);
+        if (!before)
+            before = new BeforeMap(handle, c);
+        before->window_ = &window;
+        before->id_ = id;
+        before->depth_ = depth;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && window_)
+            takeFirstFrame(*std::exchange(window_, nullptr), c_, id_, depth_);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_; // none while not armed
+    xcb_connection_t* c_;
+    xcb_window_t id_ = 0;
+    std::uint8_t depth_ = 0;
+};
+
+} // namespace
+
+bool giveFirstFrame(QWidget& window) {
+    xcb_connection_t* c = connection();
+    QWindow* handle = window.windowHandle();
+    if (!c || !handle || !window.internalWinId() || window.size().isEmpty())
+        return false;
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    std::uint8_t depth = 0;
+    if (!takesPicture(c, id, &depth))
+        return false;
+    if (handle->isVisible()) {
+        // Shown already: no show event of its own follows.
+        takeFirstFrame(window, c, id, depth);
+        return true;
+    }
+    BeforeMap::arm(window, *handle, c, id, depth);
     return true;
 }
 
