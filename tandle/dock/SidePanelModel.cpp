@@ -70,7 +70,12 @@ bool SidePanelModel::loadMoreIfNeeded(int index) {
 void SidePanelModel::moveSelection(int delta, bool extend) {
     const std::vector<ClipboardItem> rows = displayedItems();
     const int count = static_cast<int>(rows.size());
-    const int target = state_.selectedIndex + delta;
+    int target = state_.selectedIndex + delta;
+    // A search typed after moving down the list can leave the selection past its end, with no
+    // row marked: from there the arrows enter the list at its edge in their direction, where a
+    // step from the old place would never reach a row.
+    if (count > 0 && (state_.selectedIndex < 0 || state_.selectedIndex >= count))
+        target = delta > 0 ? 0 : count - 1;
     if (count == 0 || target < 0 || target >= count)
         return;
     update([&](SidePanelState& s) {

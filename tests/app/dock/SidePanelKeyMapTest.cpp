@@ -93,6 +93,8 @@ private slots:
         row("shift up stages a range", Qt::Key_Up, sft, false, "s=3", true,
             "All | c |  | sel | cd | ");
         row("down with command moves", Qt::Key_Down, cmd, false, "", true, "All | b |  | - | - | ");
+        row("down past the end enters at the top", Qt::Key_Down, 0, false, "s=9", true,
+            "All | a |  | - | - | ");
         row("left cycles back to Tags", Qt::Key_Left, 0, false, "", true,
             "Tags | #0 |  | - | - | ");
         row("right cycles on", Qt::Key_Right, 0, false, "s=2", true,

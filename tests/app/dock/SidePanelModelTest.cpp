@@ -40,23 +40,32 @@ private slots:
         QCOMPARE(f.staged(), QStringLiteral("ab"));
     }
 
-    // The list shrank under the selection: the target row is valid, the current one is not.
-    void shiftMoveFromOutsideAShrunkenListAnchorsAtTheTarget_data() {
+    // The list shrank under the selection (a search typed after moving down): an arrow enters
+    // the list at its edge in its direction; with Shift the range starts there.
+    void moveFromOutsideAShrunkenListEntersAtItsEdge_data() {
         QTest::addColumn<int>("selected");
         QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("extend");
         QTest::addColumn<QString>("staged");
         QTest::addColumn<QString>("anchor");
         QTest::addColumn<int>("after");
-        QTest::newRow("one past the end, up") << 2 << -1 << "b"
-                                              << "b" << 1;
-        QTest::newRow("one past the end, down") << 2 << +1 << "-"
-                                                << "-" << 2;
-        QTest::newRow("far past the end, up") << 7 << -1 << "-"
-                                              << "-" << 7;
+        QTest::newRow("one past the end, up") << 2 << -1 << false << "-"
+                                              << "-" << 1;
+        QTest::newRow("far past the end, down") << 7 << +1 << false << "-"
+                                                << "-" << 0;
+        QTest::newRow("far past the end, up") << 7 << -1 << false << "-"
+                                              << "-" << 1;
+        QTest::newRow("shift, one past the end, up") << 2 << -1 << true << "b"
+                                                     << "b" << 1;
+        QTest::newRow("shift, one past the end, down") << 2 << +1 << true << "a"
+                                                       << "a" << 0;
+        QTest::newRow("shift, far past the end, up") << 7 << -1 << true << "b"
+                                                     << "b" << 1;
     }
-    void shiftMoveFromOutsideAShrunkenListAnchorsAtTheTarget() {
+    void moveFromOutsideAShrunkenListEntersAtItsEdge() {
         QFETCH(int, selected);
         QFETCH(int, step);
+        QFETCH(bool, extend);
         QFETCH(QString, staged);
         QFETCH(QString, anchor);
         QFETCH(int, after);
@@ -64,7 +73,7 @@ private slots:
         DockFixture f("ba");
         QCOMPARE(f.listed(), QStringLiteral("ab"));
         f.select(selected);
-        f.model.moveSelection(step, true);
+        f.model.moveSelection(step, extend);
         QCOMPARE(f.staged(), staged);
         QCOMPARE(f.anchor(), anchor);
         QCOMPARE(f.state().selectedIndex, after);
