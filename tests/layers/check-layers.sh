@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source includes from a layer above its own. The app's folders from the bottom up:
-# platform, the look, the toast, the system services, the presentation kit, the presentations,
-# the shell that builds and wires them. Folders of one level may include each other. The core
-# includes neither the app nor Qt.
+# platform, the look, the toast, the system services (and the link-fetch helper beside them),
+# the presentation kit, the presentations, the shell that builds and wires them. Folders of one
+# level may include each other. The core includes neither the app nor Qt.
 set -euo pipefail
 root="${1:-$(dirname "$0")/../..}"
 cd "$root"
@@ -12,7 +12,7 @@ level() {
     platform) echo 0 ;;
     look) echo 1 ;;
     toast) echo 2 ;;
-    system | links) echo 3 ;;
+    system | links | linkfetch) echo 3 ;;
     presentation) echo 4 ;;
     popover | preview | spotlight | compact | dock | annotation | settings) echo 5 ;;
     shell) echo 6 ;;
