@@ -364,7 +364,8 @@ bool PanelPresenter::releaseUnchosenPanel(DisplayStyle style) {
     std::unique_ptr<PopoverPanel>* owner = nullptr;
     switch (style) {
     case DisplayStyle::popover:
-        return false;
+        owner = &panel_;
+        break;
     case DisplayStyle::compact:
         owner = &inlinePanel_;
         break;

@@ -132,8 +132,8 @@ public:
     PopoverPanel& makePopoverPanel();
 
     // Destroys the hidden panel of a presentation that is no longer the chosen one, with its
-    // view; it is built again if that presentation is shown. The popover's panel is kept (the
-    // status item shows it whatever is chosen). Returns whether a panel was destroyed.
+    // view; it is built again if that presentation is shown (the popover's also when the status
+    // item shows it). Returns whether a panel was destroyed.
     bool releaseUnchosenPanel(DisplayStyle style);
 
 protected:

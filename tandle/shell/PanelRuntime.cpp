@@ -353,7 +353,14 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
 }
 
 void PanelRuntime::releaseHiddenWindows() {
-    // Each view goes with its panel before the model it draws.
+    // Each view goes with its panel before the model it draws. The popover's model stays: it
+    // keeps the popover's search and filters for its next showing.
+    if (presenter_->releaseUnchosenPanel(DisplayStyle::popover)) {
+        popoverView_ = nullptr;
+        rowEnvironment_.reset();
+        rowActions_.reset();
+        tags_.reset();
+    }
     if (presenter_->releaseUnchosenPanel(DisplayStyle::compact))
         compactModel_.reset();
     if (presenter_->releaseUnchosenPanel(DisplayStyle::spotlight)) {

@@ -278,8 +278,11 @@ private slots:
                                           << "spotlight" << false << false;
         QTest::newRow("spotlight still on screen") << "spotlight"
                                                    << "compact" << true << false;
-        QTest::newRow("popover") << "popover"
-                                 << "compact" << false << false;
+        QTest::newRow("popover from the status item, compact chosen") << "popover"
+                                                                      << "compact" << false << true;
+        QTest::newRow("popover chosen") << "popover"
+                                        << "popover" << false << false;
+        QTest::newRow("popover, nothing chosen") << "popover" << QString() << false << false;
     }
     void onlyTheHiddenPanelOfAPresentationNoLongerChosenIsReleased() {
         QFETCH(QString, builtName);

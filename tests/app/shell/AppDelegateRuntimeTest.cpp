@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/CategoryBar.h"
+#include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/StackBar.h"
 #include "tandle/presentation/PopoverPanel.h"
@@ -166,8 +167,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             presenter().inlinePanel() && presenter().inlinePanel()->isVisible(), patience);
         presenter().hidePanels(false);
+        // The status item shows the popover whatever is chosen.
+        presenter().showPanel(DisplayStyle::popover, true, true);
+        QTRY_VERIFY_WITH_TIMEOUT(presenter().panel() && presenter().panel()->isVisible(), patience);
+        presenter().hidePanels(false);
 
         runtime_->memory().trimCaches(true, "3-minute UI idle timeout");
+        QVERIFY(!presenter().panel());
         QVERIFY(!presenter().spotlightPanel());
         QVERIFY(!runtime_->panels().spotlightModel());
         QVERIFY(presenter().inlinePanel());
@@ -182,6 +188,17 @@ private slots:
             [&] {
                 const auto items = runtime_->panels().spotlightModel()->filteredItems();
                 return !items.empty() && items.front().text == text;
+            }(),
+            patience);
+        presenter().hidePanels(false);
+
+        presenter().showPanel(DisplayStyle::popover, true, true);
+        QTRY_VERIFY_WITH_TIMEOUT(presenter().panel() && presenter().panel()->isVisible(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto* list = presenter().panel()->findChild<PopoverHistoryList*>();
+                return list && list->shownCount() > 0 && list->rows().front().text == text &&
+                       !list->builtRows().empty();
             }(),
             patience);
         presenter().hidePanels(false);
