@@ -4,6 +4,7 @@
 #include "tandle/links/NetworkLinkFetcher.h"
 
 #include "tandle/platform/QtExecutor.h"
+#include "tests/support/LinkFetchWait.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <QCoreApplication>
@@ -35,14 +36,7 @@ void BM_LocalPagePreview(benchmark::State& state) {
     NetworkLinkFetcher fetcher(executor, options);
     const QString url = server.url("/");
     for (auto _ : state) {
-        std::optional<LinkFetchResult> result;
-        QEventLoop loop;
-        fetcher.fetch(url, [&](LinkFetchResult r) {
-            result = std::move(r);
-            loop.quit();
-        });
-        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
-        loop.exec();
+        const std::optional<LinkFetchResult> result = test::fetchAndWait(fetcher, url);
         const auto* page = result ? std::get_if<FetchedLinkMetadata>(&*result) : nullptr;
         if (!page || !page->title) {
             state.SkipWithError("the page did not arrive");

@@ -3,6 +3,7 @@
 
 #include "tandle/platform/QtExecutor.h"
 #include "tests/app/links/LinkFetchTestOptions.h"
+#include "tests/support/LinkFetchWait.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempDir.h"
 
@@ -63,17 +64,8 @@ struct HelperFixture {
     QtExecutor executor{&context};
     NetworkLinkFetcher fetcher;
 
-    // Runs the event loop until the fetch answers; the guard only stops a broken test.
     std::optional<LinkFetchResult> fetchNow(const QString& url) {
-        std::optional<LinkFetchResult> result;
-        QEventLoop loop;
-        fetcher.fetch(url, [&](LinkFetchResult r) {
-            result = std::move(r);
-            loop.quit();
-        });
-        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
-        loop.exec();
-        return result;
+        return test::fetchAndWait(fetcher, url);
     }
 };
 
