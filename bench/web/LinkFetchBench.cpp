@@ -3,6 +3,7 @@
 // its own, so the figure holds two helper starts. Wall-clock time: the work is in the helpers.
 #include "tandle/links/NetworkLinkFetcher.h"
 
+#include "bench/OffscreenBenchmarks.h"
 #include "tandle/platform/QtExecutor.h"
 #include "tests/support/LinkFetchWait.h"
 #include "tests/support/LocalHttpServer.h"
@@ -49,9 +50,5 @@ BENCHMARK(BM_LocalPagePreview)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tandle::bench::runOffscreenBenchmarks<QCoreApplication>(argc, argv);
 }

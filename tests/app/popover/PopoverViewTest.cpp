@@ -1,5 +1,6 @@
 #include "tandle/popover/PopoverView.h"
 #include "app/rows/RowFixture.h"
+#include "support/PaintLog.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/HistoryRow.h"
@@ -109,26 +110,6 @@ struct BarsFixture : RowFixture {
                 return found;
         return nullptr;
     }
-};
-
-// What was drawn of each widget watched.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(const std::vector<QWidget*>& widgets) {
-        for (QWidget* widget : widgets)
-            widget->installEventFilter(this);
-    }
-    bool drew(QWidget* widget) const { return !painted_.value(widget).isEmpty(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted_[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QHash<QWidget*, QRegion> painted_;
 };
 
 // Marks of the Mac that must never reach the popover's texts: key glyphs and place names.
@@ -438,7 +419,7 @@ private slots:
             QVERIFY(bar && bar->isVisible());
             watched.push_back(bar);
         }
-        PaintLog log(watched);
+        test::PaintLog log(watched);
         f.key(Qt::Key_Down);
         QVERIFY(!rows[0]->presentation().highlighted);
         QVERIFY(rows[1]->presentation().highlighted);

@@ -1,4 +1,5 @@
 #include "SpotlightFixture.h"
+#include "support/PaintLog.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/presentation/WindowDragHandle.h"
@@ -52,26 +53,6 @@ struct ShownPanel {
                             Qt::NoModifier);
         settle();
     }
-};
-
-// What was drawn of each widget watched.
-class PanelPaintLog : public QObject {
-public:
-    explicit PanelPaintLog(std::initializer_list<QWidget*> widgets) {
-        for (QWidget* widget : widgets)
-            widget->installEventFilter(this);
-    }
-    QRegion of(QWidget* widget) const { return painted_.value(widget); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted_[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-
-private:
-    QHash<QWidget*, QRegion> painted_;
 };
 
 } // namespace
@@ -189,8 +170,8 @@ private slots:
             return list.visualRect(list.model()->index(row, 0));
         };
         QVERIFY(rowRect(3).isValid() && rowRect(3).bottom() < list.viewport()->height());
-        PanelPaintLog log({list.viewport(), &p.view->categoryChipRow(), &p.view->footerBar(),
-                           &p.view->previewPane()});
+        test::PaintLog log({list.viewport(), &p.view->categoryChipRow(), &p.view->footerBar(),
+                            &p.view->previewPane()});
         p.key(Qt::Key_Down);
         QCOMPARE(p.f.state().selectedIndex, 1);
         const QRegion rows = log.of(list.viewport());
@@ -214,7 +195,7 @@ private slots:
         const int row = p.f.indexOf('b');
         QVERIFY(row != p.f.state().selectedIndex);
         const QRect rect = list.visualRect(list.model()->index(row, 0));
-        PanelPaintLog log({list.viewport()});
+        test::PaintLog log({list.viewport()});
         p.f.store.renameFolder(tag.id, "clients");
         p.settle();
         QVERIFY(log.of(list.viewport()).intersects(rect));
