@@ -30,12 +30,8 @@ public:
     static constexpr qint64 maxRequestBytes = 1024 * 1024;
 
     static QByteArray encodeRequest(const Arguments& arguments);
-    // Null when `request` is not one whole encoded request.
-    static std::optional<Arguments> decodeRequest(const QByteArray& request);
-
-    static QStringList arguments(const Arguments& arguments);
-    // Null when `list` is not a list arguments() makes.
-    static std::optional<Arguments> parseArguments(const QStringList& list);
+    // Null when `bytes` is not one whole encoded request.
+    static std::optional<Arguments> decodeRequest(const QByteArray& bytes);
 
     static QByteArray encode(const LinkDownloadResult& result);
     // Null when `answer` is not one whole encoded result. The body keeps `answer`'s buffer.
