@@ -1,8 +1,10 @@
 // The main thread's share of bringing the search index up to date: at an opening whose listed
-// rows hold a very large text, at the first search after a bulk deletion, while typing before
-// the index is built; and how long a copy waits for the file while the index is built apart.
+// rows hold a very large text, at an opening with the index complete (and the check that
+// trusts it), at the first search after a bulk deletion, while typing before the index is
+// built; and how long a copy waits for the file while the index is built apart.
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/storage/SearchIndex.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -237,6 +239,59 @@ void copyWhileIndexIsBuilt(benchmark::State& state) {
     state.counters["build_ms"] = buildMs;
 }
 
+// The history of openWithCompleteIndex and checkIndexAtOpening: 100,000 items (0), or 10,000
+// and a 50 MB log (1), index complete.
+std::filesystem::path historyWithCompleteIndex(std::int64_t which) {
+    return which == 0 ? bench::searchHistory(100'000).parent_path() : historyWithLargeText();
+}
+
+std::string historyLabel(std::int64_t which) {
+    return which == 0 ? "100,000 items" : "10,000 items, 50 MB log";
+}
+
+// Opening a history whose index is complete: the time the caller waits, and its peak memory.
+void openWithCompleteIndex(benchmark::State& state) {
+    const auto pristine = historyWithCompleteIndex(state.range(0));
+    test::TempDir work;
+    const auto copy = work / "history";
+    double peakMB = 0;
+    bool indexReady = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHistory(pristine, copy);
+        const double before = bench::residentMB("VmRSS");
+        bench::resetPeakMemory();
+        state.ResumeTiming();
+        SQLiteHistoryDatabase db(copy / "history.sqlite3");
+        (void)db.open();
+        state.PauseTiming();
+        peakMB = std::max(peakMB, bench::residentMB("VmHWM") - before);
+        indexReady = db.hasSearchIndex();
+        db.close();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peakMB;
+    state.SetLabel(historyLabel(state.range(0)) +
+                   (indexReady ? ", index ready" : ", index left to a build"));
+}
+
+// The opening's share that decides whether the index is trusted (searchIndex::describesRows),
+// alone on a connection of its own.
+void checkIndexAtOpening(benchmark::State& state) {
+    const auto pristine = historyWithCompleteIndex(state.range(0));
+    test::TempDir work;
+    const auto copy = work / "history";
+    copyHistory(pristine, copy);
+    sqlite3* raw = nullptr;
+    sqlite3_open((copy / "history.sqlite3").c_str(), &raw);
+    searchIndex::registerFunctions(raw);
+    for (auto _ : state)
+        if (!searchIndex::describesRows(raw).value_or(false))
+            state.SkipWithError("the index does not describe the rows");
+    sqlite3_close(raw);
+    state.SetLabel(historyLabel(state.range(0)));
+}
+
 // Typing "quartz" (in 1 of 10,000 rows) while the index of 100,000 items is still to be built:
 // the main thread's time to have each key's list, the longest of the six keys.
 void typingBeforeTheIndexIsBuilt(benchmark::State& state) {
@@ -272,6 +327,12 @@ void typingBeforeTheIndexIsBuilt(benchmark::State& state) {
 BENCHMARK(copyWhileIndexIsBuilt)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingBeforeTheIndexIsBuilt)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(openWithLargeListedText)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(openWithCompleteIndex)
+    ->DenseRange(0, 1)
+    ->ArgName("history")
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(checkIndexAtOpening)->DenseRange(0, 1)->ArgName("history")->Unit(benchmark::kMicrosecond);
 BENCHMARK(firstSearchAfterBulkDelete)
     ->DenseRange(0, 2)
     ->ArgName("change")

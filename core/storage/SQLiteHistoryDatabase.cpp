@@ -265,14 +265,19 @@ void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBu
     if (!complete || !db_ || !searchIndexBuildOwed_)
         return;
     searchIndexBuildOwed_ = false;
-    // Rows listed since the build's last part are indexed now, and the index checked.
+    // Rows listed since the build's last part are indexed now, and what the index holds is
+    // compared with the rows before a search trusts it: the rows it did not list may be held
+    // under other numbers (a copy through SQL text).
     searchIndexReady_ = true;
+    searchIndexCheckOwed_ = true;
     searchIndexIsCurrent();
 }
 
 void SQLiteHistoryDatabase::prepareSearchIndex() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
+    searchIndexCheckOwed_ = false;
+    searchIndexRemade_ = false;
     if (!db_)
         return;
     if (searchIndex::prepare(db_)) {
@@ -294,10 +299,10 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
     const int stepped = listed.step();
     listed.rewind();
     if (stepped != SQLITE_ROW)
-        return stepped == SQLITE_DONE;
+        return stepped == SQLITE_DONE && searchIndexChecked();
     switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
     case searchIndex::CatchUp::done:
-        return true;
+        return searchIndexChecked();
     case searchIndex::CatchUp::tooMuch:
         searchIndexOutgrown();
         return false;
@@ -315,6 +320,13 @@ bool SQLiteHistoryDatabase::searchIndexDescribesRows() {
         return true;
     // A copy made through SQL text (`.dump`), or rows renumbered before the program listed such
     // changes: the index holds rows under numbers they no longer have.
+    if (searchIndexRemade_) {
+        // Made anew and built in this session already: another remake would only repeat it.
+        Log::error(logCategory, "The search index made anew does not describe the history's "
+                                "rows either; searches compare every item");
+        return false;
+    }
+    searchIndexRemade_ = true;
     Log::error(logCategory, "The search index does not describe the history's rows; it is made "
                             "anew, and searches compare every item until it is built");
     if (execChecked("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execChecked("COMMIT;"))
@@ -322,6 +334,14 @@ bool SQLiteHistoryDatabase::searchIndexDescribesRows() {
     else
         exec("ROLLBACK;");
     return false;
+}
+
+bool SQLiteHistoryDatabase::searchIndexChecked() {
+    if (!searchIndexCheckOwed_)
+        return true;
+    searchIndexCheckOwed_ = false;
+    searchIndexReady_ = searchIndexDescribesRows();
+    return searchIndexReady_;
 }
 
 void SQLiteHistoryDatabase::searchIndexOutgrown() {
@@ -463,6 +483,7 @@ void SQLiteHistoryDatabase::closeLocked() {
     db_ = nullptr;
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
+    searchIndexCheckOwed_ = false;
 }
 
 void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {

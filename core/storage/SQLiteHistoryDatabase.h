@@ -261,8 +261,12 @@ private:
     bool searchIndexIsCurrent();
     void searchIndexOutgrown();
     // With nothing listed: whether the index describes the file's rows; when it does not, it
-    // is made anew and a build is owed.
+    // is made anew and a build is owed (once an opening: an index that a build made from nothing
+    // and still does not describe them is left untrusted).
     bool searchIndexDescribesRows();
+    // With nothing listed: runs the check owed after a build (searchIndexDescribesRows); whether
+    // the index may be trusted.
+    bool searchIndexChecked();
     PageAttempt searchPageLocked(const PageRequest& request, PageReach reach);
     // The busy handler of the program's connection (sqlite3_busy_handler).
     static int waitForLock(void* database, int attempts);
@@ -296,6 +300,10 @@ private:
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
     bool searchIndexReady_ = false;
     bool searchIndexBuildOwed_ = false;
+    // A build ended: the index is compared with the rows once nothing is listed.
+    bool searchIndexCheckOwed_ = false;
+    // The index was made anew since the opening because it did not describe the rows.
+    bool searchIndexRemade_ = false;
     // Seconds since 1970 of the last passed full check; 0: never.
     std::int64_t checkedAt_ = 0;
     bool checkOwed_ = false;

@@ -261,24 +261,6 @@ bool prepare(sqlite3* db) {
     return run(db, createTerms);
 }
 
-std::optional<bool> describesRows(sqlite3* db) {
-    sqlite3_stmt* statement = nullptr;
-    // count(*) reads the smallest index of `items`; the highest rowids are found at once.
-    if (sqlite3_prepare_v2(db,
-                           "SELECT (SELECT indexed_rows FROM items_search_state) = "
-                           "(SELECT count(*) FROM items) AND (SELECT max(id) FROM "
-                           "items_search_content) IS (SELECT max(rowid) FROM items);",
-                           -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return std::nullopt;
-    }
-    std::optional<bool> describes;
-    if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-        describes = sqlite3_column_int(statement, 0) != 0;
-    sqlite3_finalize(statement);
-    return describes;
-}
-
 std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost) {
     sqlite3_stmt* statement = nullptr;
     std::int64_t count = -1;

@@ -49,9 +49,12 @@ bool prepare(sqlite3* db);
 // Makes the index anew, empty, with every row listed, within the caller's transaction; false
 // (nothing changed) on a failure.
 bool remake(sqlite3* db);
-// Whether the index holds the rows of `items`, with nothing listed: as many rows, and the same
-// highest rowid (a file copied through SQL text, `.dump`, numbers its rows anew and keeps the
-// index's old numbers). Nothing when it cannot be read.
+// Whether the index holds the rows of `items` as indexing them now would, once the listed rows
+// are indexed: as many rows, the same highest rowid, and, for a few rows spread over the rowids
+// and the newest, what it holds of each row's values (a file copied through SQL text, `.dump`,
+// numbers its rows anew and keeps the index's old numbers; indexing the rows it listed then can
+// bring back the count and the highest rowid). Reads no long value; nothing when it cannot be
+// read. (SearchIndexCheck.cpp)
 std::optional<bool> describesRows(sqlite3* db);
 
 // How many rows are listed, counting up to `atMost`; -1 when the list cannot be read.

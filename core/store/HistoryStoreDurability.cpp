@@ -249,8 +249,13 @@ void HistoryStore::buildSearchIndexInBackground() {
                                                          alive = std::weak_ptr<char>(lifetime_)] {
         const bool complete = build->run();
         executor.postMain([this, alive, build, complete] {
-            if (!alive.expired())
-                database_.searchIndexBuilt(build, complete);
+            if (alive.expired())
+                return;
+            database_.searchIndexBuilt(build, complete);
+            // An index the check after the build found wrong was made anew: built at once,
+            // not at the next search. A failed build waits for that search.
+            if (complete)
+                buildSearchIndexInBackground();
         });
     });
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 namespace tandle::test {
@@ -143,9 +144,37 @@ TEST_F(SearchIndexOpenFileTest, TriggersCallingOurFunctionAreReplacedAndTheIndex
 }
 
 // The recovery recipe for a history file: `sqlite3 h.sqlite3 .dump | sqlite3 copy.sqlite3`. The
-// copy numbers its rows anew where rows were deleted, while its index keeps the old numbers:
-// opening the copy finds that the index does not describe its rows and makes it anew, and every
-// row is found, by comparing every row until the index is built and through it after.
+// copy numbers its rows anew where rows were deleted, while its index keeps the old numbers.
+std::filesystem::path copiedThroughADump(const std::filesystem::path& file) {
+    const auto copy = file.parent_path() / "copy.sqlite3";
+    std::filesystem::remove(copy);
+    const int status = std::system(
+        ("sqlite3 '" + file.string() + "' .dump | sqlite3 '" + copy.string() + "'").c_str());
+    EXPECT_EQ(status, 0);
+    return copy;
+}
+
+// How many of the deleted older rows and every thirteenth one a search misses, or finds though
+// it was deleted.
+int missedOlderRows(SQLiteHistoryDatabase& db, int rows, const std::set<int>& deleted) {
+    std::set<int> asked = deleted;
+    for (int i = 0; i < rows; i += 13)
+        asked.insert(i);
+    int missed = 0;
+    for (const int i : asked) {
+        const std::string text = "older row " + std::to_string(i);
+        const auto page = db.fetchPage(100, std::nullopt, std::nullopt, ItemCategory::all, text,
+                                       std::nullopt, std::nullopt);
+        const bool hasIt = std::any_of(page.begin(), page.end(),
+                                       [&](const ClipboardItem& r) { return r.text == text; });
+        missed += hasIt == deleted.contains(i) ? 1 : 0;
+    }
+    return missed;
+}
+
+// Rows deleted and indexed before the copy: the index holds fewer rows under other numbers.
+// Opening the copy makes it anew, and every row is found, by comparing every row until the
+// index is built and through it after.
 TEST_F(SearchIndexOpenFileTest, HistoryCopiedThroughADumpIsSearchedWhole) {
     const int rows = 3000;
     addOlderRows(*db, rows);
@@ -156,36 +185,184 @@ TEST_F(SearchIndexOpenFileTest, HistoryCopiedThroughADumpIsSearchedWhole) {
     EXPECT_THAT(search("older row 2500"), ::testing::SizeIs(1));
     ASSERT_TRUE(db->hasSearchIndex());
     db->close();
-    const auto copy = file.parent_path() / "copy.sqlite3";
-    ASSERT_EQ(
-        std::system(
-            ("sqlite3 '" + file.string() + "' .dump | sqlite3 '" + copy.string() + "'").c_str()),
-        0);
 
-    SQLiteHistoryDatabase copied(copy);
+    SQLiteHistoryDatabase copied(copiedThroughADump(file));
     ASSERT_FALSE(copied.open().has_value());
     EXPECT_FALSE(copied.hasSearchIndex());
     EXPECT_TRUE(copied.searchIndexBuildOwed());
-    const auto found = [&](const std::string& query) {
-        return copied.fetchPage(100, std::nullopt, std::nullopt, ItemCategory::all, query,
-                                std::nullopt, std::nullopt);
-    };
-    const auto everyRowIsFound = [&] {
-        int missed = 0;
-        for (int i = 0; i < rows; i += 7) {
-            const std::string text = "older row " + std::to_string(i);
-            const bool deleted = text.starts_with("older row 77");
-            const auto page = found(text);
-            const bool hasIt = std::any_of(page.begin(), page.end(),
-                                           [&](const ClipboardItem& r) { return r.text == text; });
-            missed += hasIt == deleted ? 1 : 0;
-        }
-        return missed;
-    };
-    EXPECT_EQ(everyRowIsFound(), 0) << "before the index is built";
+    const std::set<int> deleted = {77, 770, 771, 772, 773, 774, 775, 776, 777, 778, 779};
+    EXPECT_EQ(missedOlderRows(copied, rows, deleted), 0) << "before the index is built";
     buildSearchIndex(copied);
     ASSERT_TRUE(copied.hasSearchIndex());
-    EXPECT_EQ(everyRowIsFound(), 0) << "through the index";
+    EXPECT_EQ(missedOlderRows(copied, rows, deleted), 0) << "through the index";
+}
+
+// The copy of a history in use: changes not indexed yet are listed under the old numbers, which
+// in the copy are those of other rows. Indexing the listed rows brings the index's row count and
+// highest number back to those of the copy, though every row past the deleted one is held under
+// a number that is now another row's: what the index holds is compared with the rows, and the
+// index made anew.
+TEST_F(SearchIndexOpenFileTest, CopyOfAHistoryWithListedChangesIsNotTrusted) {
+    const int rows = 3000;
+    addOlderRows(*db, rows);
+    buildSearchIndex(*db);
+    const auto old = search("older row 77");
+    const auto gone = std::find_if(old.begin(), old.end(),
+                                   [](const ClipboardItem& r) { return r.text == "older row 77"; });
+    ASSERT_NE(gone, old.end());
+    ASSERT_TRUE(db->deleteItem(gone->id));
+    std::vector<ClipboardItem> copies;
+    for (int i = 0; i < 3; ++i) {
+        copies.push_back(textItem("copied after the search " + std::to_string(i), 10 + i));
+        ASSERT_TRUE(db->insert(copies.back()));
+    }
+    ASSERT_TRUE(db->hasSearchIndex());
+    db->close();
+    ASSERT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "4");
+
+    SQLiteHistoryDatabase copied(copiedThroughADump(file));
+    ASSERT_FALSE(copied.open().has_value());
+    EXPECT_FALSE(copied.hasSearchIndex());
+    EXPECT_TRUE(copied.searchIndexBuildOwed());
+    EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "before the index is built";
+    buildSearchIndex(copied);
+    ASSERT_TRUE(copied.hasSearchIndex());
+    EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "through the index";
+    EXPECT_EQ(copied
+                  .fetchPage(100, std::nullopt, std::nullopt, ItemCategory::all,
+                             "copied after the search", std::nullopt, std::nullopt)
+                  .size(),
+              3u);
+}
+
+// The same with more listed rows than an opening indexes at once: the build apart indexes them,
+// and its index is compared with the rows before it is trusted; found wrong, it is made anew and
+// built again.
+TEST_F(SearchIndexOpenFileTest, IndexBuiltApartIsComparedWithTheRowsBeforeItIsTrusted) {
+    const int rows = 3000;
+    addOlderRows(*db, rows);
+    buildSearchIndex(*db);
+    const auto old = search("older row 77");
+    const auto gone = std::find_if(old.begin(), old.end(),
+                                   [](const ClipboardItem& r) { return r.text == "older row 77"; });
+    ASSERT_NE(gone, old.end());
+    ASSERT_TRUE(db->deleteItem(gone->id));
+    std::vector<ClipboardItem> added;
+    for (int i = 0; i < searchIndex::catchUpLimit.rows + 100; ++i)
+        added.push_back(textItem("added in bulk " + std::to_string(i), 10 + i));
+    ASSERT_TRUE(db->insertBatch(added));
+    db->close();
+
+    SQLiteHistoryDatabase copied(copiedThroughADump(file));
+    ASSERT_FALSE(copied.open().has_value());
+    EXPECT_FALSE(copied.hasSearchIndex());
+    ASSERT_TRUE(copied.searchIndexBuildOwed());
+    auto build = copied.startSearchIndexBuild();
+    ASSERT_TRUE(build->run());
+    copied.searchIndexBuilt(build, true);
+    EXPECT_FALSE(copied.hasSearchIndex());
+    EXPECT_TRUE(copied.searchIndexBuildOwed());
+    EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "after the first build";
+    buildSearchIndex(copied);
+    ASSERT_TRUE(copied.hasSearchIndex());
+    EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "through the index";
+}
+
+// A sound index is trusted as it stands at opening, whatever its rows hold (a NUL, a long text
+// held in part, recognised text, a file, no text at all): made anew, it would leave searches
+// comparing every row until a build. Each value it holds of a row is compared: one changed
+// behind the program's back is found.
+TEST_F(SearchIndexOpenFileTest, SoundIndexIsTrustedAndEachHeldValueIsCompared) {
+    auto image = imageItem("shot.png", 2048, 3);
+    image.ocrText = "Recognised WORDS";
+    auto document = fileItem("/home/user/Documents/Quarterly report.pdf", 4);
+    document.sourceAppName = "Files";
+    auto named = textItem("from the editor", 5);
+    named.sourceAppName = "Text Editor";
+    ASSERT_TRUE(db->insertBatch({textItem("plain text Ärger", 1),
+                                 textItem(std::string("before\0after", 12), 2), image, document,
+                                 named, textItem(std::string(100'000, 'x') + " long tail", 6)}));
+    db->close();
+    {
+        RawSqlite raw(file);
+        ASSERT_EQ(raw.scalar("SELECT count(*) FROM items_search_long;"), "1");
+        ASSERT_EQ(raw.scalar("SELECT count(*) FROM items_search_pending;"), "0");
+    }
+    ASSERT_FALSE(db->open().has_value());
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_FALSE(db->searchIndexBuildOwed());
+    EXPECT_THAT(idsOf(search("recognised")), ElementsAre(image.id));
+    db->close();
+
+    const auto sound = dir / "sound.sqlite3";
+    std::filesystem::copy_file(file, sound);
+    const std::pair<const char*, const char*> changes[] = {
+        {"a text",
+         "UPDATE items_search_content SET c0 = 'plain text ärger' WHERE c0 LIKE 'plain%';"},
+        {"a text after its NUL",
+         "UPDATE items_search_content SET c0 = 'before' WHERE c0 LIKE 'before%';"},
+        {"a recognised text",
+         "UPDATE items_search_content SET c1 = 'recognised' || char(1, 1) WHERE c1 IS NOT NULL;"},
+        {"a file path",
+         "UPDATE items_search_content SET c3 = '/tmp' || char(1, 1) WHERE c3 IS NOT NULL;"},
+        {"an application name", "UPDATE items_search_content SET c4 = NULL WHERE c4 LIKE 'text%';"},
+        {"a long text's size", "UPDATE items_search_long SET bytes = bytes - 1;"},
+        {"a short row held as long",
+         "INSERT INTO items_search_long SELECT rowid, 16 FROM items WHERE kind = 'file';"},
+        {"a row the index lacks", "DELETE FROM items_search_content WHERE c1 IS NOT NULL; "
+                                  "INSERT INTO items_search_content (id) VALUES (-1);"},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(file);
+        std::filesystem::copy_file(sound, file);
+        RawSqlite(file).exec(change);
+        ASSERT_FALSE(db->open().has_value());
+        EXPECT_FALSE(db->hasSearchIndex());
+        EXPECT_TRUE(db->searchIndexBuildOwed());
+        EXPECT_THAT(idsOf(search("recognised")), ElementsAre(image.id));
+        db->close();
+    }
+}
+
+// An index made anew and built that still does not describe the rows is not made anew again
+// in the same session (each build would end the same way): it stays untrusted, and searches
+// compare every row.
+TEST_F(SearchIndexOpenFileTest, IndexFoundWrongAfterItWasMadeAnewIsLeftUntrusted) {
+    ASSERT_TRUE(db->insertBatch({textItem("first note", 1), textItem("second note", 2)}));
+    db->close();
+    const char* const change = "UPDATE items_search_content SET c0 = 'elsewhere' WHERE id = "
+                               "(SELECT min(rowid) FROM items);";
+    RawSqlite(file).exec(change);
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->searchIndexBuildOwed());
+    const auto build = db->startSearchIndexBuild();
+    ASSERT_TRUE(build->run());
+    RawSqlite(file).exec(change);
+    db->searchIndexBuilt(build, true);
+    EXPECT_FALSE(db->hasSearchIndex());
+    EXPECT_FALSE(db->searchIndexBuildOwed());
+    EXPECT_THAT(search("first note"), ::testing::SizeIs(1));
+    EXPECT_THAT(search("elsewhere"), IsEmpty());
+}
+
+// A dump copy of a history from which no row was deleted keeps every number: its index is
+// trusted as it is.
+TEST_F(SearchIndexOpenFileTest, DumpCopyKeepingEveryNumberIsTrusted) {
+    const int rows = 3000;
+    addOlderRows(*db, rows);
+    buildSearchIndex(*db);
+    auto image = imageItem("shot.png", 2048, 3);
+    image.ocrText = "Recognised WORDS";
+    ASSERT_TRUE(db->insertBatch({image, fileItem("/home/user/report.pdf", 4),
+                                 textItem(std::string(100'000, 'x') + " long tail", 6)}));
+    db->close();
+
+    SQLiteHistoryDatabase copied(copiedThroughADump(file));
+    ASSERT_FALSE(copied.open().has_value());
+    EXPECT_TRUE(copied.hasSearchIndex());
+    EXPECT_FALSE(copied.searchIndexBuildOwed());
+    EXPECT_EQ(missedOlderRows(copied, rows, {}), 0);
 }
 
 // A row renumbered with SQL (`UPDATE items SET rowid = ...`), while the program is stopped or

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace tandle::test {
 namespace {
 
@@ -103,6 +106,47 @@ TEST_F(SearchIndexAtStartUp, ClearHistoryIsIndexedByABuildTheNextSearchStarts) {
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), 1);
     EXPECT_THAT(store->search("recipe"), SizeIs(1));
     EXPECT_THAT(store->search("row 12"), IsEmpty());
+}
+
+// The copy of a history in use through SQL text (`sqlite3 h.sqlite3 .dump | sqlite3 copy`),
+// with more changes listed than an opening indexes: the copy numbers its rows anew, and the
+// build started after start-up indexes only the listed rows. What it leaves is compared with the
+// rows, found wrong, made anew and built again, without waiting for a search.
+TEST_F(SearchIndexAtStartUp, DumpCopyWithListedChangesIsBuiltAgainAfterStartUp) {
+    {
+        SQLiteHistoryDatabase db(historyFile());
+        ASSERT_FALSE(db.open().has_value());
+        std::vector<ClipboardItem> records;
+        for (int i = 0; i < rowCount; ++i)
+            records.push_back(textRecord("row " + std::to_string(i), start + i));
+        ASSERT_TRUE(db.insertBatch(records));
+        const auto build = db.startSearchIndexBuild();
+        db.searchIndexBuilt(build, build->run());
+        ASSERT_TRUE(db.hasSearchIndex());
+        ASSERT_TRUE(db.deleteItem(records[77].id));
+        std::vector<ClipboardItem> later;
+        for (int i = 0; i < rowCount; ++i)
+            later.push_back(textRecord("later " + std::to_string(i), start + rowCount + i));
+        ASSERT_TRUE(db.insertBatch(later));
+    }
+    const auto copy = dir / "copy.sqlite3";
+    ASSERT_EQ(std::system(("sqlite3 '" + historyFile().string() + "' .dump | sqlite3 '" +
+                           copy.string() + "'")
+                              .c_str()),
+              0);
+    std::filesystem::rename(copy, historyFile());
+    ASSERT_GT(fileNumber("SELECT count(*) FROM items_search_pending;"),
+              searchIndex::catchUpLimit.rows);
+
+    openStore();
+    store->scheduleStartUpUpkeep();
+    executor.drain();
+
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
+    // Answered on this thread, through the index.
+    EXPECT_THAT(store->search("row 1234"), SizeIs(1));
+    EXPECT_THAT(store->search("row 77"), SizeIs(10)); // 770 to 779
+    EXPECT_THAT(store->search("later 2222"), SizeIs(1));
 }
 
 } // namespace
