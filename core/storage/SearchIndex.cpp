@@ -261,6 +261,10 @@ bool prepare(sqlite3* db) {
     return run(db, createTerms);
 }
 
+bool prepareTerms(sqlite3* db) {
+    return run(db, createTerms);
+}
+
 std::optional<bool> describesRows(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
     // count(*) reads the smallest index of `items`; the highest rowids are found at once.
