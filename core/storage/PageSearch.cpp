@@ -48,6 +48,12 @@ public:
     }
 
     PageAttempt run(bool indexUsable);
+    // run, telling a failed answer (PageAttempt::failed).
+    PageAttempt answer(bool indexUsable) {
+        auto attempt = run(indexUsable);
+        attempt.failed = attempt.failed || failed_;
+        return attempt;
+    }
 
 private:
     // Where a part of the page starts and how many rows it may take: the request's cursor and
@@ -87,6 +93,7 @@ private:
     const bool budget_;
     searchIndex::RowSet heavy_; // long rows left out within the budget
     bool prepared_ = true;      // the last page's statement was prepared
+    bool failed_ = false;       // the last page's statement failed, prepared or not
 };
 
 std::vector<ClipboardItem> Search::page(historySql::SearchRows rows,
@@ -104,6 +111,7 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
     std::vector<ClipboardItem> items;
     auto statement = prepare_(query.sql);
     prepared_ = static_cast<bool>(statement);
+    failed_ = !prepared_;
     if (!statement)
         return items;
     statement.bindAll(query.bindings);
@@ -112,9 +120,11 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
                               searchIndex::rowSetType);
     if (query.excludedPosition > 0)
         statement.bindPointer(query.excludedPosition, &heavy_, searchIndex::rowSetType);
-    while (statement.step() == SQLITE_ROW)
+    int stepped = SQLITE_ROW;
+    while ((stepped = statement.step()) == SQLITE_ROW)
         if (auto item = itemRow::decode(statement, &heads_))
             items.push_back(std::move(*item));
+    failed_ = stepped != SQLITE_DONE;
     if (query.ascending)
         std::reverse(items.begin(), items.end());
     return items;
@@ -234,14 +244,14 @@ PageAttempt Search::finish(std::vector<ClipboardItem> items) {
     const auto query = historySql::firstRowQuery(r_.category, r_.olderThan, r_.newerThan, until);
     auto statement = prepare_(query.sql);
     if (!statement)
-        return {{}, false};
+        return {{}, false, true};
     statement.bindAll(query.bindings);
     statement.bindPointer(query.rowSetPosition, &heavy_, searchIndex::rowSetType);
     const int stepped = statement.step();
     if (stepped == SQLITE_DONE)
         return {std::move(items), true};
     if (stepped != SQLITE_ROW)
-        return {{}, false};
+        return {{}, false, true};
     const historySql::RowKey first{statement.doubleValue(0), statement.text(1).value_or("")};
     // Newest first as returned; the page's order runs the other way for a newer page.
     const bool ascending = query.ascending;
@@ -343,7 +353,7 @@ PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
                        const PageRequest& request, bool indexUsable, PageReach reach) {
     if (request.limit < 1)
         return {};
-    return Search(prepare, heads, request, reach).run(indexUsable);
+    return Search(prepare, heads, request, reach).answer(indexUsable);
 }
 
 } // namespace tandle

@@ -49,6 +49,9 @@ struct PageAttempt {
     // The items are the page. Otherwise they are the page's first rows found within the budget
     // (possibly none), and the rest needs a search of PageReach::whole.
     bool complete = true;
+    // A statement the answer rests on failed (its preparation, a step, a busy file): the items
+    // are not the page, however many there are, and an empty list does not mean no match.
+    bool failed = false;
 };
 
 // Lends a prepared statement of the connection for one use.

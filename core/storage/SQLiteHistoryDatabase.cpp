@@ -254,6 +254,11 @@ std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild()
     return build_;
 }
 
+bool SQLiteHistoryDatabase::isBuildingSearchIndex() const {
+    std::lock_guard lock(queue_);
+    return build_ != nullptr;
+}
+
 void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build,
                                              bool complete) {
     std::lock_guard lock(queue_);

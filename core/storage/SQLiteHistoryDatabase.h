@@ -115,6 +115,8 @@ public:
     // The outcome of `build`: a complete build lets searches use the index from now on. That of
     // a build other than the one started last (one a reopening cancelled) changes nothing.
     void searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build, bool complete);
+    // A build started is still running (its commits move outsideVersion).
+    bool isBuildingSearchIndex() const;
     // How long a write waits for another connection's lock: applies now and at later openings.
     // The wait asks every millisecond, and the index build apart lets it in at its next step.
     void setBusyTimeout(int milliseconds);

@@ -70,7 +70,13 @@ PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(
     const auto request =
         PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan);
     std::lock_guard lock(queue_);
-    return searchPageLocked(request, PageReach::withinBudget);
+    auto attempt = searchPageLocked(request, PageReach::withinBudget);
+    // A page that failed here is read apart rather than shown as no match.
+    if (attempt.failed) {
+        attempt.items.clear();
+        attempt.complete = false;
+    }
+    return attempt;
 }
 
 PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, PageReach reach) {

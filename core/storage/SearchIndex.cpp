@@ -261,6 +261,10 @@ bool prepare(sqlite3* db) {
     return run(db, createTerms);
 }
 
+bool prepareTerms(sqlite3* db) {
+    return run(db, createTerms);
+}
+
 std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost) {
     sqlite3_stmt* statement = nullptr;
     std::int64_t count = -1;

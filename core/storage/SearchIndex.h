@@ -46,6 +46,10 @@ bool registerFunctions(sqlite3* db);
 // index is empty, with every row listed. False when they cannot be made (searches then compare
 // every row).
 bool prepare(sqlite3* db);
+// Makes the connection's list of the index's trigrams alone, which the queries of one or two
+// code points read: for a connection that only searches (prepare makes it too). Nothing is
+// written to the file, so a read-only connection can make it.
+bool prepareTerms(sqlite3* db);
 // Makes the index anew, empty, with every row listed, within the caller's transaction; false
 // (nothing changed) on a failure.
 bool remake(sqlite3* db);

@@ -4,9 +4,19 @@
 #include "core/storage/Statement.h"
 #include "core/storage/TextHead.h"
 
+#include "core/support/Log.h"
+
 #include <sqlite3.h>
 
+#include <string>
+
 namespace tandle {
+
+namespace {
+
+constexpr const char* logCategory = "Store";
+
+} // namespace
 
 SearchReader::SearchReader(std::string uri)
     : uri_(std::move(uri)), statements_(std::make_unique<StatementCache>()) {}
@@ -41,8 +51,14 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             return std::nullopt;
         if (!db_) {
             const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+            // The searches of one or two code points read the index's trigrams through a table
+            // of the connection's own.
             if (sqlite3_open_v2(uri_.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
-                !searchIndex::registerFunctions(db_)) {
+                !searchIndex::registerFunctions(db_) || !searchIndex::prepareTerms(db_)) {
+                Log::error(logCategory,
+                           std::string("Cannot open a connection to search apart (") +
+                               sqlite3_errstr(db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM) +
+                               ")");
                 sqlite3_close_v2(db_);
                 db_ = nullptr;
                 return std::nullopt;
@@ -55,6 +71,7 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
     }
     const auto prepare = [&](const std::string& sql) { return statements_->prepare(db, sql); };
     std::optional<std::vector<ClipboardItem>> page;
+    std::string failure;
     // A snapshot an interruption kept from ending ends now.
     if (!sqlite3_get_autocommit(db))
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -69,15 +86,29 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             // Closed before the transaction ends: its open handle keeps an interruption in
             // force, which would fail the COMMIT and leave every later BEGIN refused.
             TextHeadReader heads(db, *statements_);
-            page = searchPage(prepare, heads, request, usable, PageReach::whole).items;
+            auto attempt = searchPage(prepare, heads, request, usable, PageReach::whole);
+            if (attempt.failed)
+                failure = sqlite3_errstr(sqlite3_extended_errcode(db));
+            else
+                page = std::move(attempt.items);
         }
         endTransaction(db);
+    } else {
+        failure = sqlite3_errstr(sqlite3_extended_errcode(db));
     }
     std::lock_guard lock(state_);
     current_ = 0;
     // Only a stale search or a closing interrupts one: what it read may be cut short.
     if (closed_ || generation < newest_)
         return std::nullopt;
+    if (!page) {
+        // Not the page, whatever it found: the caller answers another way. The connection is
+        // let go, so that the next search starts on a fresh one.
+        Log::error(logCategory, "A search apart failed (" + failure + "); it is asked again");
+        statements_->finalizeAll();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
     return page;
 }
 

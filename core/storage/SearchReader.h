@@ -31,7 +31,8 @@ public:
 
     // Every search asked with a lower number is stale from now on.
     void supersede(std::uint64_t generation);
-    // The page, read whole (PageReach::whole); nothing when stale, closed or failed.
+    // The page, read whole (PageReach::whole); nothing when stale, closed or failed. A failure
+    // is logged, and the next search opens the connection anew.
     // `indexReady`: the program's connection trusts the index; it serves this read too when
     // nothing is listed in the snapshot read.
     std::optional<std::vector<ClipboardItem>>

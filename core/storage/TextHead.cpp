@@ -25,6 +25,14 @@ TextHead cut(std::string head, bool more, std::size_t characters) {
     std::size_t keep = std::min(clusters, characters);
     if (more && clusters <= characters && keep > 0)
         --keep;
+    if (keep == 0 && characters > 0 && !head.empty()) {
+        // The first character alone runs past what was read (a letter under thousands of
+        // combining marks): its first code point stands for it, so the row shows a start.
+        std::size_t end = 0;
+        unicode::nextCodePoint(head, end);
+        head.resize(end);
+        return {std::move(head), true, 0};
+    }
     if (keep < clusters)
         head.resize(unicode::graphemePrefixLength(head, keep));
     return {std::move(head), more || keep < clusters, 0};

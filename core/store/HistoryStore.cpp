@@ -134,6 +134,7 @@ PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
 }
 
 void HistoryStore::loadNewestPage() {
+    windowVersion_ = database_.outsideVersion();
     auto page = fetchPage(Filter{}, nullptr, nullptr);
     hasOlderItems_ = page.size() == pageSize;
     mergePending(page);

@@ -209,7 +209,9 @@ public:
     // A search the main thread cannot finish at once (rows not indexed yet, very long texts)
     // returns the first rows it found, possibly none, and reads the page on another thread
     // (HistoryStoreSearchApart.cpp); `changed` fires when the page is in. A search asked for
-    // later makes the one before it stale: its page is never shown.
+    // later makes the one before it stale: its page is never shown. A page that cannot be read
+    // apart is asked again apart, never answered by a whole search on the main thread. A cached
+    // list is read again when another program has changed the file since it was read.
     const std::vector<ClipboardItem>&
     filtered(const std::string& query, ItemCategory category,
              const std::optional<Uuid>& folderID = std::nullopt,
@@ -227,6 +229,9 @@ public:
                  const std::optional<Uuid>& tagID = std::nullopt,
                  const std::optional<std::string>& appBundleID = std::nullopt);
     void resetToInitialPage();
+    // For a panel about to show: when another program changed the history file since the lists
+    // were read, both are read anew, so that they show the file as it is.
+    void followOutsideChanges();
     // The filtered list waits for a page read on another thread.
     bool isSearchingApart() const { return searchApart_.has_value(); }
     // Counts the pages read apart that landed in the filtered list: a view that keeps its own
@@ -314,7 +319,10 @@ private:
         std::uint64_t generation = 0;
         Filter filter;
         std::optional<ClipboardItem> after;
+        int attempts = 0; // readings that gave nothing (failed, or a reader closed meanwhile)
     };
+    // Readings of one page apart before the list is left as it is.
+    static constexpr int maxAttemptsApart = 3;
     // A held image's file on its way to the images folder.
     struct HeldImageFile {
         Uuid id;
@@ -377,9 +385,14 @@ private:
     PageAttempt fetchPageWithinBudget(const Filter& filter, const ClipboardItem* olderThan);
     // Reads the page on another thread; it lands in the filtered list on the main queue.
     void readPageApart(const Filter& filter, const ClipboardItem* olderThan);
+    // Starts the reading of searchApart_ on the database's current reader.
+    void startReadingApart();
     void landPageApart(std::uint64_t generation, std::optional<std::vector<ClipboardItem>> page);
     // The page read apart will not be shown (the filter or the history changed).
     void stopReadingApart();
+    // The cached filtered list is to be read again: a reading of it failed, or another program
+    // changed the file since (not counting the commits of an index build of ours apart).
+    bool filteredIsStale();
     void loadNewestPage();
     void removeImageFile(const std::string& imageFilename) const;
     // Also writes a new originalPath or imagePixelSize of a bump, which promote does not carry.
@@ -465,6 +478,10 @@ private:
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
     std::optional<SearchApart> searchApart_;
+    // outsideVersion when the window's newest page and the filtered list's first were read.
+    std::int64_t windowVersion_ = 0;
+    std::int64_t filteredVersion_ = 0;
+    bool filteredFailed_ = false; // the filtered list's page could not be read
     std::uint64_t searchGeneration_ = 0;
     std::uint64_t landedPages_ = 0;
     ImageImportHandle imageImportTask_;

@@ -27,10 +27,12 @@ HistoryStore::filtered(const std::string& query, ItemCategory category,
     auto filter = Filter::make(query, category, folderID, tagID, appBundleID);
     if (filter.isEmpty())
         return items.get();
-    if (activeFilter_ == filter)
+    if (activeFilter_ == filter && !filteredIsStale())
         return filteredItems_;
     stopReadingApart();
     // Called while a view draws: fetch and cache, but announce nothing.
+    filteredVersion_ = database_.outsideVersion();
+    filteredFailed_ = false;
     auto attempt = fetchPageWithinBudget(filter, nullptr);
     filteredItems_ = std::move(attempt.items);
     activeFilter_ = std::move(filter);
@@ -121,9 +123,26 @@ HistoryStore::loadPrevious(const std::string& query, ItemCategory category,
     return items.get();
 }
 
+bool HistoryStore::filteredIsStale() {
+    if (filteredFailed_)
+        return true;
+    // Asked on every redraw: one pragma. An index build of ours commits while it runs; a change
+    // made meanwhile is followed once it is done.
+    return database_.outsideVersion() != filteredVersion_ && !database_.isBuildingSearchIndex();
+}
+
+void HistoryStore::followOutsideChanges() {
+    if (database_.outsideVersion() == windowVersion_ && !(activeFilter_ && filteredIsStale()))
+        return;
+    const NotifyWhenDone notify(*this);
+    dropFilterCache();
+    loadNewestPage();
+}
+
 void HistoryStore::resetToInitialPage() {
     const NotifyWhenDone notify(*this);
-    if (items.get().size() <= pageSize && !activeFilter_)
+    if (items.get().size() <= pageSize && !activeFilter_ &&
+        database_.outsideVersion() == windowVersion_)
         return;
     dropFilterCache();
     loadNewestPage();

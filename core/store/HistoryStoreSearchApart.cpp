@@ -2,18 +2,24 @@
 #include "core/store/HistoryStore.h"
 
 #include "core/support/Executor.h"
+#include "core/support/Log.h"
 
 #include <utility>
 
 namespace tandle {
 
 void HistoryStore::readPageApart(const Filter& filter, const ClipboardItem* olderThan) {
+    searchApart_ =
+        SearchApart{0, filter, olderThan ? std::optional<ClipboardItem>(*olderThan) : std::nullopt};
+    startReadingApart();
+}
+
+void HistoryStore::startReadingApart() {
     const auto generation = ++searchGeneration_;
-    searchApart_ = SearchApart{generation, filter,
-                               olderThan ? std::optional<ClipboardItem>(*olderThan) : std::nullopt};
+    searchApart_->generation = generation;
     auto reader = database_.searchReader();
     if (!reader) {
-        // Nothing open to read from apart: the page as the file gives it here.
+        // Nothing open to read from apart: a reading that gives nothing.
         executor_.postMain([this, alive = std::weak_ptr<char>(lifetime_), generation] {
             if (!alive.expired())
                 landPageApart(generation, std::nullopt);
@@ -22,8 +28,9 @@ void HistoryStore::readPageApart(const Filter& filter, const ClipboardItem* olde
     }
     reader->supersede(generation);
     auto request =
-        PageRequest::make(static_cast<std::int64_t>(pageSize), filter.appBundleID, filter.folderID,
-                          filter.category, filter.query, searchApart_->after, std::nullopt);
+        PageRequest::make(static_cast<std::int64_t>(pageSize), searchApart_->filter.appBundleID,
+                          searchApart_->filter.folderID, searchApart_->filter.category,
+                          searchApart_->filter.query, searchApart_->after, std::nullopt);
     executor_.runInBackground(
         TaskPriority::userInitiated,
         [this, &executor = executor_, alive = std::weak_ptr<char>(lifetime_), reader,
@@ -42,11 +49,26 @@ void HistoryStore::landPageApart(std::uint64_t generation,
     if (!searchApart_ || searchApart_->generation != generation ||
         activeFilter_ != searchApart_->filter)
         return;
+    if (!page) {
+        // The reader failed (it starts afresh on its next search) or a reopening closed it (the
+        // database has a new one): asked again apart, while the list keeps what it shows. The
+        // main thread never compares the whole history for it.
+        if (++searchApart_->attempts < maxAttemptsApart) {
+            startReadingApart();
+            return;
+        }
+        Log::error("Store", "A search page could not be read; the list keeps the rows found so "
+                            "far and the search is read again when next asked");
+        const bool first = !searchApart_->after;
+        searchApart_.reset();
+        if (first)
+            filteredFailed_ = true;
+        else
+            filteredHasOlderItems_ = true; // scrolling on asks for the page again
+        return;
+    }
     const SearchApart apart = std::move(*searchApart_);
     searchApart_.reset();
-    // The reader could not read it (a stale page gives nothing too, but never lands here).
-    if (!page)
-        page = fetchPage(apart.filter, apart.after ? &*apart.after : nullptr, nullptr);
     const bool full = page->size() == pageSize;
     if (!apart.after) {
         filteredItems_ = std::move(*page);

@@ -114,6 +114,8 @@ void PanelPresenter::showPanel(DisplayStyle requested, bool anchored, bool fromS
         services_.cancelIdleTrim();
     if (services_.startMissingFilePrune)
         services_.startMissingFilePrune();
+    if (services_.followOutsideChanges)
+        services_.followOutsideChanges();
     // Showing over a panel of ours keeps the window the user came from.
     const auto focused = focus_.focusedWindow();
     if (!focused || !isOwnPanel(*focused))

@@ -32,6 +32,8 @@ struct PanelPresenterServices {
     std::function<void()> scheduleIdleTrim; // ... scheduled again after hiding
     std::function<void()> startMissingFilePrune;
     std::function<void()> reloadNewest; // the store back to its newest page
+    // The store's lists read anew when another program changed the history meanwhile.
+    std::function<void()> followOutsideChanges;
     std::function<void()> closePreview;
     std::function<void()> closeTextEditor;
     // The application delegate keeps the one set of rules for hiding the panels when the user

@@ -98,6 +98,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.cancelIdleTrim = hooks_.cancelIdleTrim;
     ps.startMissingFilePrune = hooks_.startMissingFilePrune;
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
+    ps.followOutsideChanges = [&environment] { environment.store.followOutsideChanges(); };
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;

@@ -1,6 +1,9 @@
 #include "tests/core/storage/HistoryFixture.h"
 
+#include "core/storage/PageSearch.h"
+#include "core/storage/SearchReader.h"
 #include "core/storage/StoredTextReader.h"
+#include "core/storage/TextHead.h"
 #include "core/support/Unicode.h"
 
 #include <gmock/gmock.h>
@@ -39,6 +42,39 @@ TEST_F(HistoryDatabaseTest, TextHeadGivesTheFirstCharactersOfALongerText) {
     EXPECT_FALSE(whole->isCut);
     EXPECT_EQ(whole->text, text);
     EXPECT_EQ(db->storedTextBytes(item.id), static_cast<std::int64_t>(text.size()));
+}
+
+// A first character longer than what a listing reads (a letter under 50,000 combining accents)
+// is listed by its start, still marked cut, on every path: a page of the program's connection,
+// a page read apart, the beginning asked alone, and a record's text cut in memory.
+TEST_F(HistoryDatabaseTest, TextHeadOfAnEndlessFirstCharacterShowsItsStart) {
+    const std::string text = "a" + times("\u0301", 50'000) + " tail";
+    const auto item = textItem(text, 1);
+    db->insert(item);
+    const auto expectStart = [](const std::string& shown, bool cut, const char* path) {
+        EXPECT_EQ(shown, "a") << path;
+        EXPECT_TRUE(cut) << path;
+    };
+
+    const auto listed = page(1);
+    ASSERT_EQ(listed.size(), 1u);
+    expectStart(listed[0].text.value_or(""), listed[0].isTextTruncated, "page");
+    const auto apart = db->searchReader()->fetchPage(
+        1,
+        PageRequest::make(30, std::nullopt, std::nullopt, ItemCategory::all, "tail", std::nullopt,
+                          std::nullopt),
+        false);
+    ASSERT_TRUE(apart);
+    ASSERT_EQ(apart->size(), 1u);
+    expectStart((*apart)[0].text.value_or(""), (*apart)[0].isTextTruncated, "read apart");
+    const auto head = db->fetchTextHead(item.id, 500);
+    ASSERT_TRUE(head);
+    expectStart(head->text, head->isCut, "text head");
+    const auto inMemory = firstCharacters(
+        500, static_cast<std::int64_t>(text.size()),
+        [&](std::size_t n) -> std::optional<std::string> { return text.substr(0, n); });
+    ASSERT_TRUE(inMemory);
+    expectStart(inMemory->text, inMemory->isCut, "in memory");
 }
 
 // What another program may have put in the column: a number, a blob; and rows without a text.

@@ -1,5 +1,7 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <set>
 
@@ -185,6 +187,44 @@ TEST_F(Paging, InsertionAfterPagingKeepsTheWindowContiguous) {
     expected.insert(expected.begin(), "fresh");
     EXPECT_EQ(textsOf(store->items.get()), expected);
     EXPECT_TRUE(store->hasOlderItems());
+}
+
+// Rows deleted and changed by another program (the sqlite3 shell, as the README invites) while
+// the store runs: the same filter asked again, the window when a panel shows and the window
+// reset when panels hide list the file as it is, not what was kept from before.
+TEST_F(Paging, ListsFollowChangesMadeByAnotherProgram) {
+    seedTexts(40, "note ");
+    seed({textRecord("other", start + 50)});
+    openStore();
+    ASSERT_EQ(store->filtered("note", ItemCategory::all).size(), 30u);
+    ASSERT_EQ(store->items.get().size(), 30u);
+    const auto queries = store->pageQueryCount();
+    EXPECT_EQ(store->filtered("note", ItemCategory::all).size(), 30u);
+    store->followOutsideChanges();
+    EXPECT_EQ(store->pageQueryCount(), queries) << "nothing changed, nothing read again";
+
+    const auto outside = [this](const std::string& sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "history.sqlite3").c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    };
+    outside("DELETE FROM items WHERE text LIKE 'note %' AND CAST(substr(text, 6) AS INTEGER) >= 6;"
+            "UPDATE items SET text = 'changed note' WHERE text = 'other';");
+    std::vector<std::string> left = {"changed note"};
+    for (const auto& text : expectedTexts("note ", 5, 0))
+        left.push_back(text);
+    EXPECT_EQ(textsOf(store->filtered("note", ItemCategory::all)), left);
+    EXPECT_EQ(textsOf(store->filtered("note", ItemCategory::all)), left);
+    store->followOutsideChanges(); // a panel shows
+    EXPECT_EQ(textsOf(store->items.get()), left);
+
+    // A window of no more than a page, no filter cached: panels hiding read it again too.
+    store->resetToInitialPage();
+    outside("DELETE FROM items WHERE text = 'note 0';");
+    store->resetToInitialPage();
+    left.pop_back();
+    EXPECT_EQ(textsOf(store->items.get()), left);
 }
 
 } // namespace

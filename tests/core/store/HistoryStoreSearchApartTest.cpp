@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace tandle::test {
 namespace {
 
@@ -183,6 +185,88 @@ TEST_F(SearchApart, LongTextPastTheBudgetIsComparedApart) {
     }
     EXPECT_THAT(store->search("lunch"), SizeIs(HistoryStore::pageSize));
     EXPECT_FALSE(store->isSearchingApart());
+}
+
+// A history with a text past the main thread's budget among newer and older matches of "qz",
+// "東京" and "😀": six older rows each, one newer than the long text. Below them, more rows than
+// a search compares before it asks the index, which then answers the short queries from its
+// list of trigrams.
+class ShortQueriesApart : public SearchApart {
+protected:
+    void SetUp() override {
+        seedTexts(static_cast<int>(searchIndex::recentRowBudget) + 100, "older row ");
+        openStore();
+        for (int i = 0; i < 6; ++i) {
+            store->addText("old qz 東京 😀 " + std::to_string(i), "org.example.editor", "Editor");
+            clock.advance(1);
+        }
+        store->addText(std::string(searchIndex::longBytesWithinBudget + 1, 'x') + " tail",
+                       "org.example.editor", "Editor");
+        clock.advance(1);
+        store->addText("newest qz 東京 😀", "org.example.editor", "Editor");
+        changes = store->changed.connect([this] { ++changed; });
+    }
+};
+
+// Queries of one or two code points read apart find their rows (the reader's connection could
+// not ask the index for them, and its failure was listed as "no results").
+TEST_F(ShortQueriesApart, ShortQueriesBesideALongTextListTheirMatchesOnceRead) {
+    for (const std::string query : {"qz", "東京", "😀", "QZ 東京", "old qz"}) {
+        const auto first = texts(store->search(query));
+        ASSERT_TRUE(store->isSearchingApart()) << query;
+        EXPECT_LE(first.size(), 1u) << query;
+        readNewestSearch();
+        const auto shown = texts(store->search(query));
+        const std::size_t expected = query.starts_with("old") ? 6u : 7u;
+        ASSERT_THAT(shown, SizeIs(expected)) << query;
+        EXPECT_EQ(shown.back(), "old qz 東京 😀 0") << query;
+    }
+}
+
+// A reader that gives nothing for the page asked last (it failed, or a reopening closed it) is
+// asked again apart, on a fresh connection: the main thread never compares the whole history for
+// it, and the list keeps what it shows meanwhile.
+TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
+    EXPECT_THAT(texts(store->search("qz")), ::testing::ElementsAre("newest qz 東京 😀"));
+    ASSERT_TRUE(store->isSearchingApart());
+    const auto queries = store->pageQueryCount();
+    // The file is out of the reader's reach while it opens its connection.
+    const auto history = dir / "history.sqlite3";
+    const auto aside = dir / "aside.sqlite3";
+    std::filesystem::rename(history, aside);
+    const bool ran = executor.runNewestBackground();
+    std::filesystem::rename(aside, history);
+    ASSERT_TRUE(ran);
+    executor.runMain();
+    EXPECT_EQ(store->pageQueryCount(), queries) << "a page read on the main thread";
+    EXPECT_TRUE(store->isSearchingApart());
+    EXPECT_THAT(texts(store->search("qz")), ::testing::ElementsAre("newest qz 東京 😀"));
+    EXPECT_EQ(changed, 0);
+
+    readNewestSearch();
+    EXPECT_FALSE(store->isSearchingApart());
+    EXPECT_THAT(store->search("qz"), SizeIs(7));
+    EXPECT_EQ(store->pageQueryCount(), queries);
+    EXPECT_EQ(changed, 1);
+
+    // A reader that never gets the file (a new start, its reader not opened yet): the list
+    // keeps what was found and is read again when asked next, not answered on the main thread.
+    changes = {};
+    store.reset();
+    openStore();
+    store->search("東京");
+    const auto before = store->pageQueryCount();
+    std::filesystem::rename(history, aside);
+    while (store->isSearchingApart()) {
+        ASSERT_TRUE(executor.runNewestBackground());
+        executor.runMain();
+    }
+    std::filesystem::rename(aside, history);
+    EXPECT_EQ(store->pageQueryCount(), before) << "a page read on the main thread";
+    EXPECT_THAT(texts(store->search("東京")), ::testing::ElementsAre("newest qz 東京 😀"));
+    EXPECT_TRUE(store->isSearchingApart()) << "asked again";
+    readNewestSearch();
+    EXPECT_THAT(store->search("東京"), SizeIs(7));
 }
 
 } // namespace
