@@ -24,6 +24,10 @@ public:
     // Takes the clipboard with a new copy of `kind`, number `n` (every copy differs); false
     // when the owner did not start.
     bool copy(Kind kind, int n);
+    // Takes the clipboard with this text; with a text read from `file` instead, which may be
+    // too large for an argument, whose rows are told by its first 64 bytes.
+    bool copyText(const std::string& text);
+    bool copyTextFile(const std::filesystem::path& file);
     // Whether the latest copy is in the history (once is enough: it is never asked again).
     bool latestRecorded() const;
 
@@ -39,8 +43,9 @@ private:
     std::filesystem::path history_;
     std::vector<pid_t> owners_; // the current owner, and former ones not yet ended
     Kind kind_ = Kind::text;
-    std::string marker_;  // the text, or the first file's path
-    double copiedAt_ = 0; // wall-clock seconds, for an image
+    std::string marker_;          // the text, or the first file's path
+    bool markerIsPrefix_ = false; // a text told by its beginning alone
+    double copiedAt_ = 0;         // wall-clock seconds, for an image
     std::string lastImage_;
 };
 
