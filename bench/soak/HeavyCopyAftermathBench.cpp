@@ -184,15 +184,29 @@ void smallCopyAfterLargeText(benchmark::State& state) {
             return;
         }
         const auto copied = Clock::now();
-        while (!copies.latestRecorded() && msSince(copied) < 60000)
-            session.idle(20);
-        const double largeMs = msSince(copied);
-        if (!copies.latestRecorded()) {
+        const std::string largeMarker = copies.marker();
+        // Counted from the large copy itself, or from its row in the history.
+        const bool fromCopy = state.range(0) == 0;
+        double largeMs = -1;
+        if (fromCopy) {
+            session.idle(10000);
+        } else {
+            while (!copies.latestRecorded() && msSince(copied) < 60000)
+                session.idle(20);
+            largeMs = copies.latestRecorded() ? msSince(copied) : -1;
+            session.idle(10000);
+        }
+        std::fprintf(
+            stderr, "small copy after the large one at %.6f (wall clock)\n",
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
+        const double after = storeTime(copies, "a small copy after the large one", session);
+        if (fromCopy)
+            largeMs = copies.textRecorded(largeMarker, true) ? msSince(copied) : -1;
+        if (largeMs < 0) {
             state.SkipWithError("the large text was not stored");
             return;
         }
-        session.idle(10000);
-        const double after = storeTime(copies, "a small copy after the large one", session);
         session.idle(2000);
         double later = 0;
         for (int i = 0; i < 3; ++i) {
@@ -215,5 +229,10 @@ void smallCopyAfterLargeText(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(heldImagesWritten)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(smallCopyAfterLargeText)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(smallCopyAfterLargeText)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("from_stored")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

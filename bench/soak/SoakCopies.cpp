@@ -164,14 +164,7 @@ bool SoakCopies::copyTextFile(const std::filesystem::path& file) {
 bool SoakCopies::latestRecorded() const {
     switch (kind_) {
     case Kind::text:
-        // Through the history's index of texts' beginnings: a look never reads a long text
-        // whole, nor holds the file for the time that takes.
-        return count(history_,
-                     markerIsPrefix_ ? "SELECT count(*) FROM items WHERE kind = 'text' AND "
-                                       "substr(text, 1, 64) = ?1;"
-                                     : "SELECT count(*) FROM items WHERE kind = 'text' AND "
-                                       "substr(text, 1, 64) = substr(?1, 1, 64) AND +text = ?1;",
-                     marker_, 0) > 0;
+        return textRecorded(marker_, markerIsPrefix_);
     case Kind::files:
         return count(history_, "SELECT count(*) FROM items WHERE file_path = ?1;", marker_, 0) > 0;
     case Kind::image:
@@ -182,6 +175,17 @@ bool SoakCopies::latestRecorded() const {
                      "", copiedAt_ - 0.05) > 0;
     }
     return false;
+}
+
+bool SoakCopies::textRecorded(const std::string& text, bool beginningOnly) const {
+    // Through the history's index of texts' beginnings: a look never reads a long text whole,
+    // nor holds the file for the time that takes.
+    return count(history_,
+                 beginningOnly ? "SELECT count(*) FROM items WHERE kind = 'text' AND "
+                                 "substr(text, 1, 64) = ?1;"
+                               : "SELECT count(*) FROM items WHERE kind = 'text' AND "
+                                 "substr(text, 1, 64) = substr(?1, 1, 64) AND +text = ?1;",
+                 text, 0) > 0;
 }
 
 std::string SoakCopies::writeImage(int n) {

@@ -30,6 +30,10 @@ public:
     bool copyTextFile(const std::filesystem::path& file);
     // Whether the latest copy is in the history (once is enough: it is never asked again).
     bool latestRecorded() const;
+    // Whether the history holds this text, or a text with this beginning (64 characters).
+    bool textRecorded(const std::string& text, bool beginningOnly) const;
+    // What tells the latest copy's row: its text or beginning, or its first file's path.
+    const std::string& marker() const { return marker_; }
 
     // Words the texts are made of, for searches that find some of them.
     static const std::vector<std::string>& words();
