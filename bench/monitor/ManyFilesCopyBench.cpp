@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -174,7 +173,7 @@ void BM_ShowReadsWhileFiveThousandFilesArrive(benchmark::State& state) {
         sinceLast.start();
         tick.start();
         loop.exec();
-        QThreadPool::globalInstance()->waitForDone();
+        executor.waitForBackgroundWork();
         if (store.totalCount() != fileCount)
             state.SkipWithError("not every file was recorded");
         state.SetIterationTime(longestRead);

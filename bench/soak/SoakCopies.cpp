@@ -102,6 +102,7 @@ bool SoakCopies::copy(Kind kind, int n) {
     kind_ = kind;
     copiedAt_ = wallSeconds();
     std::vector<std::string> arguments;
+    markerIsPrefix_ = false;
     if (kind == Kind::text) {
         marker_ = textNumber(n);
         arguments = {"--offer", "UTF8_STRING", marker_, "--offer", "text/plain;charset=utf-8",
@@ -139,11 +140,31 @@ bool SoakCopies::copy(Kind kind, int n) {
     return startOwner(arguments);
 }
 
+bool SoakCopies::copyText(const std::string& text) {
+    reap();
+    kind_ = Kind::text;
+    marker_ = text;
+    markerIsPrefix_ = false;
+    return startOwner({"--offer", "UTF8_STRING", text, "--offer", "text/plain;charset=utf-8", text,
+                       "--chunk", "4194304"});
+}
+
+bool SoakCopies::copyTextFile(const std::filesystem::path& file) {
+    reap();
+    kind_ = Kind::text;
+    std::ifstream in(file, std::ios::binary);
+    marker_.assign(64, '\0');
+    in.read(marker_.data(), std::streamsize(marker_.size()));
+    marker_.resize(std::size_t(in.gcount()));
+    markerIsPrefix_ = true;
+    return startOwner({"--offer-file", "UTF8_STRING", file.string(), "--offer-file",
+                       "text/plain;charset=utf-8", file.string(), "--chunk", "4194304"});
+}
+
 bool SoakCopies::latestRecorded() const {
     switch (kind_) {
     case Kind::text:
-        return count(history_, "SELECT count(*) FROM items WHERE kind = 'text' AND text = ?1;",
-                     marker_, 0) > 0;
+        return textRecorded(marker_, markerIsPrefix_);
     case Kind::files:
         return count(history_, "SELECT count(*) FROM items WHERE file_path = ?1;", marker_, 0) > 0;
     case Kind::image:
@@ -154,6 +175,17 @@ bool SoakCopies::latestRecorded() const {
                      "", copiedAt_ - 0.05) > 0;
     }
     return false;
+}
+
+bool SoakCopies::textRecorded(const std::string& text, bool beginningOnly) const {
+    // Through the history's index of texts' beginnings: a look never reads a long text whole,
+    // nor holds the file for the time that takes.
+    return count(history_,
+                 beginningOnly ? "SELECT count(*) FROM items WHERE kind = 'text' AND "
+                                 "substr(text, 1, 64) = ?1;"
+                               : "SELECT count(*) FROM items WHERE kind = 'text' AND "
+                                 "substr(text, 1, 64) = substr(?1, 1, 64) AND +text = ?1;",
+                 text, 0) > 0;
 }
 
 std::string SoakCopies::writeImage(int n) {

@@ -24,8 +24,16 @@ public:
     // Takes the clipboard with a new copy of `kind`, number `n` (every copy differs); false
     // when the owner did not start.
     bool copy(Kind kind, int n);
+    // Takes the clipboard with this text; with a text read from `file` instead, which may be
+    // too large for an argument, whose rows are told by its first 64 bytes.
+    bool copyText(const std::string& text);
+    bool copyTextFile(const std::filesystem::path& file);
     // Whether the latest copy is in the history (once is enough: it is never asked again).
     bool latestRecorded() const;
+    // Whether the history holds this text, or a text with this beginning (64 characters).
+    bool textRecorded(const std::string& text, bool beginningOnly) const;
+    // What tells the latest copy's row: its text or beginning, or its first file's path.
+    const std::string& marker() const { return marker_; }
 
     // Words the texts are made of, for searches that find some of them.
     static const std::vector<std::string>& words();
@@ -39,8 +47,9 @@ private:
     std::filesystem::path history_;
     std::vector<pid_t> owners_; // the current owner, and former ones not yet ended
     Kind kind_ = Kind::text;
-    std::string marker_;  // the text, or the first file's path
-    double copiedAt_ = 0; // wall-clock seconds, for an image
+    std::string marker_;          // the text, or the first file's path
+    bool markerIsPrefix_ = false; // a text told by its beginning alone
+    double copiedAt_ = 0;         // wall-clock seconds, for an image
     std::string lastImage_;
 };
 

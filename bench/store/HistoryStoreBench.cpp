@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -161,6 +162,43 @@ void countCategoryUpTo(benchmark::State& state) {
         benchmark::DoNotOptimize(opened.store.countUpTo(100, category));
 }
 
+// A 50 MB text copied into an empty history: the main thread's time in the call, then a small
+// copy's, with the background's work (copying the log into the file) left out of the timing and
+// reported as background_ms.
+void addFiftyMegabyteText(benchmark::State& state) {
+    std::string large;
+    while (large.size() < 50'000'000)
+        large += "2026-12-14 12:00:00 worker " + std::to_string(large.size()) +
+                 " finished a task in 12 ms\n";
+    double background = 0;
+    double small = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::TempDir folder;
+        FakeClock clock{Date{start}};
+        ManualExecutor executor{&clock};
+        HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
+        store.load();
+        std::string text = large + std::to_string(state.iterations());
+        state.ResumeTiming();
+        store.addText(std::move(text), "org.gnome.Terminal", "Terminal");
+        state.PauseTiming();
+        const auto smallStart = std::chrono::steady_clock::now();
+        store.addText("a small copy right after", "org.gnome.TextEditor", "Text Editor");
+        small +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - smallStart)
+                .count();
+        const auto backgroundStart = std::chrono::steady_clock::now();
+        executor.drain();
+        background += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                backgroundStart)
+                          .count();
+        state.ResumeTiming();
+    }
+    state.counters["small_after_ms"] = small / double(state.iterations());
+    state.counters["background_ms"] = background / double(state.iterations());
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 }
@@ -180,6 +218,7 @@ void sizesAndCategories(benchmark::internal::Benchmark* b, bool withAll) {
 } // namespace
 
 BENCHMARK(openToFirstWindow)->Apply(sizes);
+BENCHMARK(addFiftyMegabyteText)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(addNewText)->Apply(sizes);
 BENCHMARK(addDuplicateInWindow)->Apply(sizes);
 BENCHMARK(addDuplicateOutsideWindow)->Apply(sizes);

@@ -449,6 +449,9 @@ private:
     void runIntegrityCheck();
     // Writes a whole record (insert or replace), or keeps it for later.
     void storeRecord(const ClipboardItem& record);
+    // Copies the log into the history file from a connection apart, then lets the commits copy
+    // it again once no other such copy is due.
+    void checkpointApartInBackground();
     // Runs a write of one row; when the file does not take it, `change` is applied to the
     // row's whole state, which is kept for later, to write back only the `fields` it sets. True
     // when the file took it.
@@ -497,6 +500,7 @@ private:
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;
     bool retryScheduled_ = false;
+    int checkpointsApart_ = 0; // background copies of the log still due
     bool integrityCheckRunning_ = false;
     int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
     Connection itemsChanged_;

@@ -128,10 +128,36 @@ bool HistoryStore::writePendingRows() {
 }
 
 void HistoryStore::storeRecord(const ClipboardItem& record) {
-    if (pending_.empty() && database_.insert(record))
+    // A large text fills the log with its pages: they are copied into the history file from a
+    // connection apart, in the background, not inside its commit while the main thread, and a
+    // copy made meanwhile, wait for it.
+    const bool large =
+        record.text && record.text->size() >= static_cast<std::size_t>(largeTextBytes);
+    if (large)
+        database_.setCheckpointsApart(true);
+    const bool stored = pending_.empty() && database_.insert(record);
+    if (large)
+        checkpointApartInBackground();
+    if (stored)
         return;
     pending_.putRecord(record);
     noteWriteFailure();
+}
+
+void HistoryStore::checkpointApartInBackground() {
+    ++checkpointsApart_;
+    executor_.runInBackground(
+        TaskPriority::utility,
+        [this, &executor = executor_, pass = gate_.pass(), alive = std::weak_ptr<char>(lifetime_)] {
+            pass.enter([this] { database_.checkpointApart(); });
+            executor.postMain([this, alive] {
+                if (alive.expired() || --checkpointsApart_ > 0)
+                    return;
+                // A copy of files copies its own log apart until its end.
+                if (fileBatches_.empty())
+                    database_.setCheckpointsApart(false);
+            });
+        });
 }
 
 void HistoryStore::writeChange(const ClipboardItem& record, ItemFields fields,

@@ -278,7 +278,7 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
     if (last) {
         if (!fileBatches_.empty())
             startFileBatch(fileBatches_.front());
-        else
+        else if (checkpointsApart_ == 0)
             database_.setCheckpointsApart(false);
         return;
     }
@@ -304,9 +304,9 @@ void HistoryStore::dropFileBatches(const ClearSelection& clear) {
         batch->droppedBy = clear;
         return true;
     });
-    if (fileBatches_.empty())
+    if (fileBatches_.empty() && checkpointsApart_ == 0)
         database_.setCheckpointsApart(false);
-    else if (frontGoes)
+    else if (!fileBatches_.empty() && frontGoes)
         startFileBatch(fileBatches_.front());
 }
 

@@ -1,6 +1,5 @@
 #include "tandle/platform/QtExecutor.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -38,7 +37,11 @@ void QtExecutor::runInBackground(TaskPriority priority, std::function<void()> ta
         qtPriority = 1;
         break;
     }
-    QThreadPool::globalInstance()->start(std::move(task), qtPriority);
+    background_.start(std::move(task), qtPriority);
+}
+
+void QtExecutor::waitForBackgroundWork() {
+    background_.waitForDone();
 }
 
 } // namespace tandle

@@ -439,7 +439,7 @@ private slots:
             QCOMPARE(cache.cachedMetadata(url)->title,
                      std::optional<QString>(QStringLiteral("Once")));
             QCOMPARE(f.server.requestCount("/"), 1);
-            QThreadPool::globalInstance()->waitForDone(); // the disk save
+            f.executor.waitForBackgroundWork(); // the disk save
         }
         WebMetadataCache later({f.executor, SystemClock::shared(), f.fetcher, folder});
         later.fetch(url, false);

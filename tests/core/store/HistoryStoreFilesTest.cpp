@@ -158,8 +158,10 @@ TEST_F(Files, LogFilledWhileFilesArriveIsCopiedApartNotAtACommit) {
     const auto copied = std::filesystem::file_size(history);
     EXPECT_GT(copied, before);
 
-    // Once the copy is in, a commit copies a long log again itself.
+    // Once the copy is in, a long text's log is still copied apart, as any long text's is.
     store->addText(longText('b'), std::nullopt, std::nullopt);
+    EXPECT_EQ(std::filesystem::file_size(history), copied);
+    executor.drain();
     EXPECT_GT(std::filesystem::file_size(history), copied);
     EXPECT_EQ(storedCount(), 302);
 }

@@ -335,5 +335,24 @@ TEST_F(Insertion, DatabaseThatCannotOpenStillFeedsTheWindow) {
     EXPECT_TRUE(again.items.get().empty());
 }
 
+// The pages of a large copy go through the log; copying them into the history file takes as
+// long again, and inside a commit the main thread waits for it and so does the next copy.
+TEST_F(Insertion, LargeCopysLogReachesTheFileInTheBackgroundNotInANextCopysCommit) {
+    openStore();
+    std::string large;
+    while (large.size() < 6'000'000)
+        large += "2024-03-01 12:00:00 INFO request handled by worker 7 in 12 ms\n";
+    const auto file = dir / "history.sqlite3";
+    const auto before = std::filesystem::file_size(file);
+    store->addText(large, "org.gnome.Terminal", "Terminal");
+    store->addText("a small copy after it", "org.gnome.TextEditor", "Text Editor");
+    EXPECT_LT(std::filesystem::file_size(file), before + 1'000'000);
+    executor.drain();
+    EXPECT_GE(std::filesystem::file_size(file), before + large.size());
+    // (Read through a connection of the test's own, which copies the log itself on opening.)
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_EQ(storedRow(store->items.get()[1].id)->text, large);
+}
+
 } // namespace
 } // namespace tandle::test
