@@ -1,6 +1,8 @@
+#include "core/support/Clock.h"
 #include "support/QtTestRegistry.h"
 #include "tandle/links/LinkDownloadWire.h"
 #include "tandle/links/NetworkLinkFetcher.h"
+#include "tandle/links/WebMetadataCache.h"
 
 #include "tandle/platform/QtExecutor.h"
 #include "tests/app/links/LinkFetchTestOptions.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QTimer>
 #include <QtTest>
 
@@ -196,6 +199,39 @@ QByteArray requestFor(const QString& url) {
     return LinkDownloadWire::encodeRequest(arguments);
 }
 
+// Every line the program logs while it lives, from any thread.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(keep);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList taken() const {
+        const QMutexLocker locker(&mutex());
+        return lines();
+    }
+
+private:
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
+    }
+    static QMutex& mutex() {
+        static QMutex guard;
+        return guard;
+    }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& line) {
+        const QMutexLocker locker(&mutex());
+        lines() << line;
+    }
+
+    QtMessageHandler previous_ = nullptr;
+};
+
 NetworkLinkFetcher::Options withHelper(const QString& program) {
     auto options = test::linkFetchOptions({300ms, 300ms, 300ms, 2000ms}, true);
     options.helperProgram = program;
@@ -345,6 +381,56 @@ private slots:
                  helper.errors.constData());
         QVERIFY(helper.answer.isEmpty());
         QCOMPARE(server.totalRequests(), 0);
+    }
+
+    // A link may carry a token or whatever else was copied with it: the log names its scheme
+    // and host, and says what happened, whether the fetch failed in the helper, failed at the
+    // server or gave a page (whose title is the page's own and stays out too).
+    void logNamesALinkByItsHostAlone_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("logged");
+        const QByteArray real = QByteArray("exec '") + TANDLE_LINK_FETCH_HELPER + "' \"$@\"";
+        QTest::newRow("helper stops unexpectedly")
+            << QByteArray("kill -9 $$") << 200
+            << "The link-fetch helper stopped unexpectedly. Link: http://127.0.0.1";
+        QTest::newRow("server refuses")
+            << real << 403 << "Failed fetching metadata for http://127.0.0.1: ";
+        QTest::newRow("page fetched")
+            << real << 200 << "Fetched metadata for http://127.0.0.1: title=yes, icon=no, image=no";
+    }
+    void logNamesALinkByItsHostAlone() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, status);
+        QFETCH(QString, logged);
+        LocalHttpServer server;
+        const QByteArray path = "/private-folder/report?token=s3cr3t&user=Zo%C3%AB";
+        server.route(path, {status, "text/html", "<title>Salaries 2026</title>", {}, {}});
+        test::TempDir folder;
+        const QString program = helperScript(folder, script);
+        QVERIFY(!program.isEmpty());
+        // Deadlines of seconds: the page must come, however busy the machine.
+        auto options = test::linkFetchOptions({5s, 5s, 5s, 10s}, true);
+        options.helperProgram = program;
+        HelperFixture f(std::move(options));
+        WebMetadataCache cache({f.executor, SystemClock::shared(), f.fetcher, {}});
+        const QString url = server.url(path);
+
+        const LogCapture log;
+        QEventLoop loop;
+        const auto connection = cache.updateTick.changed.connect([&](int) { loop.quit(); });
+        cache.fetch(url, false);
+        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(cache.cachedMetadata(url));
+
+        const QStringList lines = log.taken();
+        QVERIFY2(lines.join('\n').contains(logged), qPrintable(lines.join('\n')));
+        for (const QString& line : lines) {
+            for (const char* copied :
+                 {"private-folder", "/report", "token", "s3cr3t", "Zo%C3%AB", "Zoë", "Salaries"})
+                QVERIFY2(!line.contains(QString::fromUtf8(copied)), qPrintable(line));
+        }
     }
 
     void helperThatCannotStartFailsTheFetch_data() {
