@@ -7,10 +7,10 @@
 #include "tandle/links/LinkDownloadWire.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -34,15 +34,55 @@ bool writeAll(const QByteArray& bytes) {
     return true;
 }
 
+struct Input {
+    QByteArray bytes;
+    bool tooLong = false;
+    // The read's errno, 0 when standard input was read.
+    int error = 0;
+};
+
+// Standard input to its end, read no further once it passes `limit` bytes. One read of a pipe
+// gives only what has arrived so far, and a long request arrives in several pieces.
+Input readStandardInput(qint64 limit) {
+    Input input;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            input.error = errno;
+            return input;
+        }
+        if (got == 0)
+            return input;
+        if (input.bytes.size() + got > limit) {
+            input.tooLong = true;
+            return input;
+        }
+        input.bytes.append(chunk, got);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
+    const Input input = readStandardInput(LinkDownloadWire::maxRequestBytes);
+    if (input.tooLong) {
+        std::fprintf(stderr,
+                     "tandle-link-fetch: the request on standard input is longer than the %lld "
+                     "bytes a request may have; nothing is fetched.\n",
+                     static_cast<long long>(LinkDownloadWire::maxRequestBytes));
         return 2;
+    }
+    if (input.error != 0) {
+        std::fprintf(stderr, "tandle-link-fetch: cannot read standard input: %s\n",
+                     std::strerror(input.error));
+        return 2;
+    }
     const std::optional<LinkDownloadWire::Arguments> arguments =
-        LinkDownloadWire::decodeRequest(input.read(LinkDownloadWire::maxRequestBytes + 1));
+        LinkDownloadWire::decodeRequest(input.bytes);
     if (!arguments) {
         std::fputs("tandle-link-fetch: no request on standard input; the program starts this "
                    "helper for each link-preview download and writes the request there.\n",

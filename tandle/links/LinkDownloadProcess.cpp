@@ -1,6 +1,7 @@
 #include "tandle/links/LinkDownloadProcess.h"
 
 #include "tandle/links/LinkDownloadWire.h"
+#include "tandle/links/LinkLogText.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -86,7 +87,7 @@ void LinkDownloadProcess::exited(int code, QProcess::ExitStatus status) {
 void LinkDownloadProcess::fail(const QString& description) {
     if (finished_)
         return;
-    qCWarning(linkProcessLog).noquote() << description << "URL:" << request_.url.toString();
+    qCWarning(linkProcessLog).noquote() << description << "Link:" << linkLogText(request_.url);
     Result result;
     result.finalUrl = request_.url;
     result.failure = LinkFetchFailure{LinkFetchFailure::Kind::passing, description};

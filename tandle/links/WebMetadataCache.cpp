@@ -1,5 +1,6 @@
 #include "tandle/links/WebMetadataCache.h"
 
+#include "tandle/links/LinkLogText.h"
 #include "tandle/links/WebMetadataDiskCache.h"
 
 #include <QDebug>
@@ -123,12 +124,16 @@ void WebMetadataCache::succeed(const QString& url, FetchedLinkMetadata fetched) 
     metadata.icon = std::move(fetched.icon);
     metadata.image = std::move(fetched.image);
     metadata.isValidWebsite = true;
-    qInfo().noquote()
-        << QStringLiteral("[WebMetadataCache] Fetched metadata for %1: title=%2, icon=%3, "
-                          "image=%4")
-               .arg(url, metadata.title.value_or(QStringLiteral("nil")),
-                    metadata.icon.isNull() ? QStringLiteral("no") : QStringLiteral("yes"),
-                    metadata.image.isNull() ? QStringLiteral("no") : QStringLiteral("yes"));
+    // The link's host alone, and whether a title came, not the title: the page's own words
+    // may be as private as the link's path.
+    const auto said = [](bool present) {
+        return present ? QStringLiteral("yes") : QStringLiteral("no");
+    };
+    qInfo().noquote() << QStringLiteral(
+                             "[WebMetadataCache] Fetched metadata for %1: title=%2, icon=%3, "
+                             "image=%4")
+                             .arg(linkLogText(url), said(metadata.title.has_value()),
+                                  said(!metadata.icon.isNull()), said(!metadata.image.isNull()));
     storeInMemory(metadata, url);
     saveInBackground(metadata);
 }
@@ -136,7 +141,7 @@ void WebMetadataCache::succeed(const QString& url, FetchedLinkMetadata fetched) 
 void WebMetadataCache::fail(const QString& url, bool isNakedDomain,
                             const LinkFetchFailure& failure) {
     qInfo().noquote() << QStringLiteral("[WebMetadataCache] Failed fetching metadata for %1: %2")
-                             .arg(url, failure.description);
+                             .arg(linkLogText(url), failure.description);
     // A stale record shown meanwhile stays as it was, in memory and on disk.
     if (liveEntry(url))
         return;

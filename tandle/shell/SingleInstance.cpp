@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -89,8 +90,7 @@ bool SingleInstance::askRunningToShow(int timeoutMilliseconds) {
         return false;
     QElapsedTimer elapsed;
     elapsed.start();
-    // The running instance may have taken the lock a moment ago and not be listening yet.
-    while (elapsed.elapsed() < timeoutMilliseconds) {
+    for (;;) {
         QLocalSocket socket;
         socket.connectToServer(serverName_);
         if (socket.waitForConnected(200)) {
@@ -99,9 +99,16 @@ bool SingleInstance::askRunningToShow(int timeoutMilliseconds) {
             socket.disconnectFromServer();
             return sent;
         }
-        QThread::msleep(50);
+        // Only a running one that is busy is worth the whole wait. Where no socket stands, or
+        // none that listens, the holder is of another session or left no socket here; or it
+        // took the lock a moment ago and listens just after, which a short wait covers.
+        const bool busy = socket.error() == QLocalSocket::SocketTimeoutError;
+        const int allowed =
+            busy ? timeoutMilliseconds : std::min(timeoutMilliseconds, listenAfterLockMilliseconds);
+        if (elapsed.elapsed() >= allowed)
+            return false;
+        QThread::msleep(busy ? 50 : 20);
     }
-    return false;
 }
 
 QString SingleInstance::refusal(const std::filesystem::path& dataFolder) {

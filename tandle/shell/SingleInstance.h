@@ -33,8 +33,13 @@ public:
     bool claim();
     bool holdsLock() const { return lock_ >= 0; }
     // From a later start: asks the running instance to show its panel; false when none answered
-    // within `timeoutMilliseconds`.
+    // within `timeoutMilliseconds`, and soon when no socket stands at its name or none listens
+    // there (the running one is of another session), whatever the time allowed.
     bool askRunningToShow(int timeoutMilliseconds = 3000);
+
+    // How long a later start looks for a socket that is not there: the holder of the lock makes
+    // its socket just after taking the lock.
+    static constexpr int listenAfterLockMilliseconds = 200;
 
     // The socket's path; empty before claim() or without a private folder.
     QString serverName() const { return serverName_; }

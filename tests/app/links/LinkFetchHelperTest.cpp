@@ -1,5 +1,8 @@
+#include "core/support/Clock.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/links/LinkDownloadWire.h"
 #include "tandle/links/NetworkLinkFetcher.h"
+#include "tandle/links/WebMetadataCache.h"
 
 #include "tandle/platform/QtExecutor.h"
 #include "tests/app/links/LinkFetchTestOptions.h"
@@ -10,12 +13,22 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <optional>
+
+extern char** environ;
 
 using namespace tandle;
 using test::LocalHttpServer;
@@ -67,6 +80,156 @@ struct HelperFixture {
     std::optional<LinkFetchResult> fetchNow(const QString& url) {
         return test::fetchAndWait(fetcher, url);
     }
+};
+
+// The helper of this build, run on pipes of the test's own: the test can tell when the helper
+// has taken in what was written so far, and write the rest only then.
+class HelperRun {
+public:
+    HelperRun() {
+        if (::pipe2(input_, O_CLOEXEC) != 0 || ::pipe2(output_, O_CLOEXEC) != 0 ||
+            ::pipe2(errors_, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input_[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output_[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errors_[1], STDERR_FILENO);
+        char program[] = TANDLE_LINK_FETCH_HELPER;
+        char* arguments[] = {program, nullptr};
+        if (::posix_spawn(&pid_, program, &actions, nullptr, arguments, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        closeEnd(input_[0]);
+        closeEnd(output_[1]);
+        closeEnd(errors_[1]);
+        ::fcntl(output_[0], F_SETFL, O_NONBLOCK);
+        ::fcntl(errors_[0], F_SETFL, O_NONBLOCK);
+    }
+    ~HelperRun() {
+        closeEnd(input_[1]);
+        if (pid_ > 0 && exitStatus_ < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        closeEnd(output_[0]);
+        closeEnd(errors_[0]);
+    }
+    HelperRun(const HelperRun&) = delete;
+    HelperRun& operator=(const HelperRun&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // False when the helper stopped reading; the test goes on, and its end shows why.
+    bool write(const QByteArray& bytes) {
+        // A helper that has gone must fail the write, not end the test program.
+        struct sigaction ignore {
+        }, previous{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(input_[1], data, std::size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            data += written;
+            left -= written;
+        }
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        return left == 0;
+    }
+    // Bytes written that the helper has not read yet.
+    int unread() const {
+        int bytes = -1;
+        return ::ioctl(input_[1], FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+    void closeInput() { closeEnd(input_[1]); }
+
+    // Takes in what the helper wrote; true once it has ended and said all.
+    bool ended() {
+        drain(output_[0], answer);
+        drain(errors_[0], errors);
+        int status = 0;
+        if (exitStatus_ < 0 && pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_)
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        // Its output ends when the helper does; what it left in the pipes is read here.
+        return exitStatus_ >= 0 && drain(output_[0], answer) && drain(errors_[0], errors);
+    }
+    int exitStatus() const { return exitStatus_; }
+
+    QByteArray answer;
+    QByteArray errors;
+
+private:
+    static void closeEnd(int& fd) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    // True at the pipe's end.
+    static bool drain(int fd, QByteArray& into) {
+        char chunk[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got > 0)
+                into.append(chunk, got);
+            else if (got < 0 && errno == EINTR)
+                continue;
+            else
+                return got == 0;
+        }
+    }
+
+    int input_[2] = {-1, -1};
+    int output_[2] = {-1, -1};
+    int errors_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    int exitStatus_ = -1;
+};
+
+QByteArray requestFor(const QString& url) {
+    LinkDownloadWire::Arguments arguments;
+    arguments.request.url = QUrl(url);
+    arguments.request.maxBytes = 64 * 1024;
+    arguments.request.deadline = 10s;
+    arguments.allowLoopback = true;
+    return LinkDownloadWire::encodeRequest(arguments);
+}
+
+// Every line the program logs while it lives, from any thread.
+class LogCapture {
+public:
+    LogCapture() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(keep);
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList taken() const {
+        const QMutexLocker locker(&mutex());
+        return lines();
+    }
+
+private:
+    static QStringList& lines() {
+        static QStringList kept;
+        return kept;
+    }
+    static QMutex& mutex() {
+        static QMutex guard;
+        return guard;
+    }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& line) {
+        const QMutexLocker locker(&mutex());
+        lines() << line;
+    }
+
+    QtMessageHandler previous_ = nullptr;
 };
 
 NetworkLinkFetcher::Options withHelper(const QString& program) {
@@ -151,6 +314,123 @@ private slots:
         QVERIFY(arguments.open(QIODevice::ReadOnly));
         const QByteArray line = arguments.readAll();
         QVERIFY2(line.contains("helper.sh") && !line.contains("private-token"), line.constData());
+    }
+
+    // A pipe gives the helper what has arrived at each read: a request written in two parts,
+    // the second only once the helper has read the first, is still read whole.
+    void requestWrittenInTwoPartsIsReadWhole_data() {
+        QTest::addColumn<int>("linkLength");
+        QTest::newRow("short link") << 40;
+        QTest::newRow("70,000 characters") << 70'000;
+        QTest::newRow("200,000 characters") << 200'000;
+    }
+    void requestWrittenInTwoPartsIsReadWhole() {
+        QFETCH(int, linkLength);
+        LocalHttpServer server;
+        const QByteArray path = "/page?q=" + QByteArray(linkLength, 'a');
+        server.route(path, {200, "text/html", "<title>Whole</title>", {}, {}});
+        const QString url = server.url(path);
+        const QByteArray request = requestFor(url);
+        const qsizetype firstPart = std::min<qsizetype>(request.size() / 2, 32 * 1024);
+
+        HelperRun helper;
+        QVERIFY(helper.started());
+        QVERIFY(helper.write(request.left(firstPart)));
+        QTRY_COMPARE(helper.unread(), 0);
+        helper.write(request.mid(firstPart));
+        helper.closeInput();
+        QTRY_VERIFY_WITH_TIMEOUT(helper.ended(), 20'000);
+        QVERIFY2(helper.exitStatus() == 0, helper.errors.constData());
+        const std::optional<LinkDownloadResult> answer = LinkDownloadWire::decode(helper.answer);
+        QVERIFY(answer);
+        QVERIFY2(answer->ok, qPrintable(answer->failure.description));
+        QCOMPARE(answer->body, QByteArray("<title>Whole</title>"));
+        QCOMPARE(server.requestCount(path), 1);
+    }
+
+    // Through the program too, where the request reaches the helper as the pipe takes it. (A
+    // page at so long an address is fetched but not read for its title.)
+    void longLinkIsFetched() {
+        LocalHttpServer server;
+        const QByteArray path = "/page?q=" + QByteArray(200'000, 'a');
+        server.route(path, {200, "text/html", "<title>Long link</title>", {}, {}});
+        HelperFixture f(test::linkFetchOptions({5s, 5s, 5s, 10s}, true));
+        const auto result = f.fetchNow(server.url(path));
+        QVERIFY(result);
+        const auto* failed = std::get_if<LinkFetchFailure>(&*result);
+        QVERIFY2(!failed, qPrintable(failed ? failed->description : QString()));
+        QCOMPARE(server.requestCount(path), 1);
+    }
+
+    // A request past the limit is refused as such, without reading on or fetching anything.
+    void requestOverTheLimitIsRefused() {
+        LocalHttpServer server;
+        const QByteArray path = "/" + QByteArray(LinkDownloadWire::maxRequestBytes, 'a');
+        server.route(path, {200, "text/html", "<title>Too long</title>", {}, {}});
+        const QByteArray request = requestFor(server.url(path));
+        QVERIFY(request.size() > LinkDownloadWire::maxRequestBytes);
+
+        HelperRun helper;
+        QVERIFY(helper.started());
+        // The helper stops reading past the limit: the write may fail then.
+        helper.write(request);
+        helper.closeInput();
+        QTRY_VERIFY_WITH_TIMEOUT(helper.ended(), 20'000);
+        QCOMPARE(helper.exitStatus(), 2);
+        QVERIFY2(helper.errors.contains("longer than the 1048576 bytes a request may have"),
+                 helper.errors.constData());
+        QVERIFY(helper.answer.isEmpty());
+        QCOMPARE(server.totalRequests(), 0);
+    }
+
+    // A link may carry a token or whatever else was copied with it: the log names its scheme
+    // and host, and says what happened, whether the fetch failed in the helper, failed at the
+    // server or gave a page (whose title is the page's own and stays out too).
+    void logNamesALinkByItsHostAlone_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("logged");
+        const QByteArray real = QByteArray("exec '") + TANDLE_LINK_FETCH_HELPER + "' \"$@\"";
+        QTest::newRow("helper stops unexpectedly")
+            << QByteArray("kill -9 $$") << 200
+            << "The link-fetch helper stopped unexpectedly. Link: http://127.0.0.1";
+        QTest::newRow("server refuses")
+            << real << 403 << "Failed fetching metadata for http://127.0.0.1: ";
+        QTest::newRow("page fetched")
+            << real << 200 << "Fetched metadata for http://127.0.0.1: title=yes, icon=no, image=no";
+    }
+    void logNamesALinkByItsHostAlone() {
+        QFETCH(QByteArray, script);
+        QFETCH(int, status);
+        QFETCH(QString, logged);
+        LocalHttpServer server;
+        const QByteArray path = "/private-folder/report?token=s3cr3t&user=Zo%C3%AB";
+        server.route(path, {status, "text/html", "<title>Salaries 2026</title>", {}, {}});
+        test::TempDir folder;
+        const QString program = helperScript(folder, script);
+        QVERIFY(!program.isEmpty());
+        // Deadlines of seconds: the page must come, however busy the machine.
+        auto options = test::linkFetchOptions({5s, 5s, 5s, 10s}, true);
+        options.helperProgram = program;
+        HelperFixture f(std::move(options));
+        WebMetadataCache cache({f.executor, SystemClock::shared(), f.fetcher, {}});
+        const QString url = server.url(path);
+
+        const LogCapture log;
+        QEventLoop loop;
+        const auto connection = cache.updateTick.changed.connect([&](int) { loop.quit(); });
+        cache.fetch(url, false);
+        QTimer::singleShot(15s, &loop, &QEventLoop::quit);
+        loop.exec();
+        QVERIFY(cache.cachedMetadata(url));
+
+        const QStringList lines = log.taken();
+        QVERIFY2(lines.join('\n').contains(logged), qPrintable(lines.join('\n')));
+        for (const QString& line : lines) {
+            for (const char* copied :
+                 {"private-folder", "/report", "token", "s3cr3t", "Zo%C3%AB", "Zoë", "Salaries"})
+                QVERIFY2(!line.contains(QString::fromUtf8(copied)), qPrintable(line));
+        }
     }
 
     void helperThatCannotStartFailsTheFetch_data() {

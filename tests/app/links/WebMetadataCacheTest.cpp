@@ -82,8 +82,7 @@ private slots:
         WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         QTest::ignoreMessage(QtInfoMsg, "[WebMetadataCache] Fetched metadata for "
-                                        "https://example.com/article: title=Title, icon=yes, "
-                                        "image=yes");
+                                        "https://example.com: title=yes, icon=yes, image=yes");
         QVERIFY(f.fetcher.answer(articleLink, page(QStringLiteral("Title"), true, true)));
         QVERIFY(!f.cache->isInFlight(articleLink));
         QCOMPARE(f.ticks, 1);
@@ -103,12 +102,11 @@ private slots:
         QCOMPARE(f.fetcher.requested.size(), 1);
     }
 
-    void pageWithoutTitleOrImagesLogsNilAndCostsNothing() {
+    void pageWithoutTitleOrImagesIsLoggedSoAndCostsNothing() {
         WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
         QTest::ignoreMessage(QtInfoMsg, "[WebMetadataCache] Fetched metadata for "
-                                        "https://example.com/article: title=nil, icon=no, "
-                                        "image=no");
+                                        "https://example.com: title=no, icon=no, image=no");
         f.fetcher.answer(articleLink, FetchedLinkMetadata{});
         const auto record = f.cache->cachedMetadata(articleLink);
         QVERIFY(record && !record->title);
@@ -181,8 +179,8 @@ private slots:
         file.close();
         f.cache->fetch(articleLink, false);
         QTest::ignoreMessage(QtInfoMsg, "[WebMetadataCache] Failed fetching metadata for "
-                                        "https://example.com/article: A server with the "
-                                        "specified hostname could not be found.");
+                                        "https://example.com: A server with the specified "
+                                        "hostname could not be found.");
         f.fetcher.answer(articleLink, definite());
         f.executor.drain();
         QCOMPARE(f.cache->cachedMetadata(articleLink)->title,

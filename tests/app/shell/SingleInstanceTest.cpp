@@ -118,6 +118,34 @@ private slots:
         QTRY_COMPARE(shown.count(), 1);
     }
 
+    // A later start that has nothing to reach says so at once: it waits for a running one that
+    // is busy, never for a socket that is not there or that nobody listens on.
+    void laterStartWithNothingToReachGivesUpAtOnce_data() {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("no socket: the running one is of another session") << "none";
+        QTest::newRow("a socket a killed run left") << "dead";
+        QTest::newRow("a file at the socket's place") << "file";
+    }
+    void laterStartWithNothingToReachGivesUpAtOnce() {
+        QFETCH(QString, place);
+        InstanceFolders folders;
+        SingleInstance running(folders.history, folders.session("b"));
+        QVERIFY(running.claim());
+        QSignalSpy shown(&running, &SingleInstance::showRequested);
+        QVERIFY(folders.session("a").usable());
+        if (place == "dead")
+            QVERIFY(leaveDeadSocket(folders.socketPath()));
+        else if (place == "file")
+            std::ofstream(folders.socketPath()) << "not a socket";
+
+        SingleInstance later(folders.history, folders.session("a"));
+        QVERIFY(!later.claim());
+        QCOMPARE(later.serverName().toStdString(), folders.socketPath().string());
+        // An hour allowed: only a start that waited for what is not there would take it.
+        QVERIFY(!later.askRunningToShow(60 * 60 * 1000));
+        QCOMPARE(shown.count(), 0);
+    }
+
     void lockOfAProcessIsHeldWhileItLivesAndFreedWhenItIsKilled() {
         InstanceFolders folders;
         int ready[2];

@@ -21,12 +21,14 @@ private slots:
     void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
 
     // A host that cannot exist: the helper's own answer (the name not found), not a helper
-    // that could not be started.
+    // that could not be started. The log names the link by its host alone: its path and query
+    // may carry a token.
     void highlightedLinkIsFetchedByTheHelper() {
-        const QString link = QStringLiteral("https://no-such-host.invalid/article");
+        const QString link = QStringLiteral("https://no-such-host.invalid/article?token=s3cr3t");
         QVERIFY2(copyAndAwait({link}), qPrintable(failure_));
         QVERIFY(summon());
-        const QString answered = QStringLiteral("Failed fetching metadata for %1: ").arg(link);
+        const QString answered =
+            QStringLiteral("Failed fetching metadata for https://no-such-host.invalid: ");
         QTRY_VERIFY2_WITH_TIMEOUT(tandle_.output().contains(answered), qPrintable(tandle_.output()),
                                   patience);
         const QString line = tandle_.output().mid(tandle_.output().indexOf(answered));
@@ -34,6 +36,9 @@ private slots:
                                  QStringLiteral("A server with the specified hostname could not "
                                                 "be found.")),
                  qPrintable(line.left(300)));
+        QVERIFY2(!tandle_.output().contains(QStringLiteral("/article")) &&
+                     !tandle_.output().contains(QStringLiteral("s3cr3t")),
+                 qPrintable(tandle_.output()));
     }
 };
 

@@ -1,0 +1,19 @@
+#include "tandle/links/LinkLogText.h"
+
+namespace tandle {
+
+QString linkLogText(const QUrl& url) {
+    const QString scheme = url.scheme();
+    const QString host = url.host(QUrl::FullyEncoded);
+    if (scheme.isEmpty() && host.isEmpty())
+        return QStringLiteral("(a link without scheme or host)");
+    if (host.isEmpty())
+        return scheme + QStringLiteral(": link without a host");
+    return (scheme.isEmpty() ? QString() : scheme + QStringLiteral("://")) + host;
+}
+
+QString linkLogText(const QString& url) {
+    return linkLogText(QUrl(url));
+}
+
+} // namespace tandle
