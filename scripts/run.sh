@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=build/release
+echo "Building Tandle and the desktop widget in $build (the first build takes some minutes)…"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDLE_SANITIZE=OFF \
     -DTANDLE_TESTS=OFF -DTANDLE_BENCH=OFF >/dev/null
 cmake --build "$build" --target tandle tandle-widget --parallel "$(nproc)"
@@ -34,7 +35,14 @@ if [ -z "${DISPLAY:-}" ]; then
     trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
     trayer_pid=$!
     echo "No DISPLAY is set: running Tandle on a virtual X server ($DISPLAY) with the trayer tray."
-    echo "Copy into it with e.g.: DISPLAY=$DISPLAY xclip -selection clipboard <<< 'hello'"
+    echo "Nothing shows here: from another shell in $PWD, with the display $DISPLAY,"
+    echo "  see the screen:    DISPLAY=$DISPLAY import -window root shot.png   (ImageMagick's import;"
+    echo "                     install it with: sudo apt-get install imagemagick), then open shot.png"
+    echo "  press keys:        DISPLAY=$DISPLAY xdotool key Return   (the welcome waits for it;"
+    echo "                     ctrl+b shows the history)"
+    echo "  copy into it:      DISPLAY=$DISPLAY xclip -selection clipboard <<< 'hello'"
+    echo "  start the widget:  DISPLAY=$DISPLAY $build/tandle-widget &"
+    echo "Stop Tandle, and the virtual X server, with Ctrl+C here."
     "$build/tandle" "$@"
 else
     exec "$build/tandle" "$@"

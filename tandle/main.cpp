@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     if (!instance.claim()) {
         if (!instance.askRunningToShow())
             return tandle::refuseSecondStart(historyFolder);
-        std::fprintf(stderr, "tandle is already running; its panel is shown instead.\n");
+        std::fprintf(stderr, "Tandle is already running; its panel is shown instead.\n");
         return 0;
     }
     tandle::QuitSignals quitSignals;

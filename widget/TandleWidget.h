@@ -21,7 +21,7 @@ namespace tandle::widget {
 class TandleWidget {
 public:
     static QString kind() { return QStringLiteral("TandleWidget"); }
-    static QString displayName() { return QStringLiteral("tandle"); }
+    static QString displayName() { return QStringLiteral("Tandle"); }
     static QString description() {
         return QStringLiteral("A calm and relaxing potted plant for your desktop.");
     }

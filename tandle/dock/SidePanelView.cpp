@@ -9,6 +9,7 @@
 #include "tandle/dock/SidePanelSearchField.h"
 #include "tandle/look/Shade.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/KeptSearch.h"
 #include "tandle/presentation/SidewaysScroll.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,7 @@ SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices servic
         return model_.handleKey(chord, SidePanelKeyTarget::searchField);
     };
     searchField_->onFocus = [this](bool focused) { model_.setSearchFocused(focused); };
+    new KeptSearch(*this, *searchField_);
     connect(searchField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setQuery(text); });
     changed_ = model_.changed.connect([this](const SidePanelState& before) {

@@ -293,9 +293,13 @@ CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
     // The search field keeps the keyboard: a focus frame would stay on the button after use.
     appFilter_->setFocusPolicy(Qt::NoFocus);
     // A borderless menu: no bezel in any state. The style's hover panel would also stay drawn
-    // after the menu closes, as the menu took the pointer's leave.
-    appFilter_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; "
-                                             "padding: 1px 2px; }"));
+    // after the menu closes, as the menu took the pointer's leave. The style's own menu arrow
+    // sits over the title's last letter: the title carries its arrow instead, after a space.
+    appFilter_->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; background: transparent; "
+                       "padding: 1px 2px; } "
+                       "QToolButton::menu-indicator { image: none; width: 0; }"));
+    appFilter_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     appFilter_->setPopupMode(QToolButton::InstantPopup);
     QFont caption = font();
     caption.setPixelSize(10);
@@ -346,7 +350,10 @@ void CategoryBar::refresh() {
     const std::vector<AppFilterItem> items = state.selectedAppBundleID
                                                  ? appFilterItems(services_.rows.store())
                                                  : std::vector<AppFilterItem>{};
-    appFilter_->setText(controlText(appFilterTitle(items, state.selectedAppBundleID)));
+    const QString title = controlText(appFilterTitle(items, state.selectedAppBundleID));
+    // A right-to-left name would take its arrow to its left: the line runs left to right.
+    const QString leftToRight = title.isRightToLeft() ? QStringLiteral("\u200E") : QString();
+    appFilter_->setText(leftToRight + title + QStringLiteral(" ▾"));
 }
 
 } // namespace tandle

@@ -5,6 +5,7 @@
 #include "tandle/popover/PopoverHistoryList.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/RowContent.h"
+#include "tandle/presentation/KeptSearch.h"
 #include "tandle/presentation/PopoverPanel.h"
 
 #include <QKeyEvent>
@@ -21,6 +22,7 @@ PopoverView::PopoverView(PopoverLayoutServices services, QWidget* parent)
     column->addWidget(layout_);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    new KeptSearch(*this, *searchField());
 }
 
 PopoverView::~PopoverView() {
@@ -39,11 +41,8 @@ PopoverHistoryList* PopoverView::list() const {
 void PopoverView::hostIn(PopoverPanel& panel) {
     panel.setContentView(this);
     PopoverPanel* host = &panel;
-    becameKey_ = connect(host, &PopoverPanel::becameKey, this, [this, host] {
-        model_.panelBecameKey(host->onKeyDown);
-        // The focused field offers the last search whole, so typing replaces it.
-        searchField()->selectAll();
-    });
+    becameKey_ = connect(host, &PopoverPanel::becameKey, this,
+                         [this, host] { model_.panelBecameKey(host->onKeyDown); });
     resignedKey_ =
         connect(host, &PopoverPanel::resignedKey, this, [this] { model_.panelResignedKey(); });
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
@@ -32,6 +31,14 @@ constexpr qreal unwrappedWidth = 1e6;
 
 bool endsParagraph(char16_t c) {
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
+
+// Where the text layout may end a line between words: after a run of these.
+bool breaksAfter(char16_t c) {
+    if (c == u' ' || c == u'\t')
+        return true;
+    // No-break spaces hold their neighbours together.
+    return c > 127 && QChar::isSpace(c) && c != 0x00A0 && c != 0x2007 && c != 0x202F;
 }
 
 // A cut before a combining mark, inside a surrogate pair or around a joiner would split what
@@ -105,8 +112,6 @@ void LazyTextView::selectAll() {
 
 void LazyTextView::measureFont() {
     const QFontMetricsF metrics(font());
-    advance_ = metrics.horizontalAdvance(QLatin1Char('x'));
-    monospaced_ = QFontInfo(font()).fixedPitch();
     for (std::size_t c = 0; c < asciiAdvance_.size(); ++c)
         asciiAdvance_[c] = c < 32 ? 0 : metrics.horizontalAdvance(QLatin1Char(char(c)));
     otherAdvance_.clear();
@@ -134,19 +139,19 @@ int LazyTextView::textWidth() const {
     return std::max(1, width() - 2 * margin_);
 }
 
-int LazyTextView::charsPerLine() const {
-    return advance_ > 0 ? std::max(1, int(std::floor(textWidth() / advance_))) : 1;
+qreal LazyTextView::advanceAt(int& at) const {
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    char32_t c = chars[at++];
+    if (c >= 32 && c < 128)
+        return asciiAdvance_[c];
+    if (QChar::isHighSurrogate(c) && at < text_.size() && QChar::isLowSurrogate(chars[at]))
+        c = QChar::surrogateToUcs4(char16_t(c), chars[at++]);
+    return advanceOf(c);
 }
 
 void LazyTextView::cutPieces() {
     pieces_.clear();
     forgetLayouts();
-    const bool alignToLines = wrap_ == Wrap::anywhere && monospaced_;
-    const int perLine = charsPerLine();
-    piecesPerLine_ = alignToLines ? perLine : 0;
-    // In a wrapped monospaced text a piece holds whole lines, so it wraps as the line would.
-    const int limit =
-        alignToLines ? perLine * std::max(1, (pieceLength + perLine - 1) / perLine) : pieceLength;
     const int length = int(text_.size());
     const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
     int at = 0;
@@ -154,21 +159,10 @@ void LazyTextView::cutPieces() {
         int end = at;
         while (end < length && !endsParagraph(chars[end]))
             ++end;
-        bool continues = false;
-        int from = at;
-        do {
-            int to = std::min(end, from + limit);
-            while (to < end && to > from + 1 && joinsPrevious(text_, to))
-                --to;
-            Piece piece;
-            piece.start = from;
-            piece.length = to - from;
-            piece.continues = continues;
-            reckon(piece);
-            pieces_.push_back(piece);
-            continues = true;
-            from = to;
-        } while (from < end);
+        if (wrap_ == Wrap::words)
+            cutWrapped(at, end);
+        else
+            cutUnwrapped(at, end);
         if (end == length)
             break;
         at = end + (chars[end] == u'\r' && end + 1 < length && chars[end + 1] == u'\n' ? 2 : 1);
@@ -176,18 +170,88 @@ void LazyTextView::cutPieces() {
     placesStale_ = true;
 }
 
+void LazyTextView::cutUnwrapped(int from, int end) {
+    bool continues = false;
+    do {
+        int to = std::min(end, from + pieceLength);
+        while (to < end && to > from + 1 && joinsPrevious(text_, to))
+            --to;
+        Piece piece;
+        piece.start = from;
+        piece.length = to - from;
+        piece.continues = continues;
+        reckon(piece);
+        pieces_.push_back(piece);
+        continues = true;
+        from = to;
+    } while (from < end);
+}
+
+// Wraps the paragraph [from, end) from the font's advances as the text layout wraps it: a word
+// that does not fit goes to the next line, and only a word wider than a line alone is broken
+// inside, where the line is full; spaces after a word may hang past the line's end. A piece ends
+// where a line starts, so a long paragraph laid out piece by piece wraps as it would whole.
+void LazyTextView::cutWrapped(int from, int end) {
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    const qreal limit = textWidth();
+    int pieceStart = from;
+    int lines = 1;
+    const auto addPiece = [&](int to) {
+        Piece piece;
+        piece.start = pieceStart;
+        piece.length = to - pieceStart;
+        piece.continues = pieceStart > from;
+        piece.wrappedLines = lines;
+        pieces_.push_back(piece);
+    };
+    qreal x = 0;
+    const auto startLine = [&](int at) {
+        x = 0;
+        if (at - pieceStart >= pieceLength) {
+            addPiece(at);
+            pieceStart = at;
+            lines = 1;
+        } else {
+            ++lines;
+        }
+    };
+    int at = from;
+    while (at < end) {
+        int wordEnd = at;
+        qreal word = 0;
+        while (wordEnd < end && !breaksAfter(chars[wordEnd]))
+            word += advanceAt(wordEnd);
+        if (x > 0 && x + word > limit)
+            startLine(at);
+        if (word > limit) {
+            // Wider than a line alone: broken where each line is full, never inside a character.
+            for (int i = at; i < wordEnd;) {
+                const int character = i;
+                const qreal advance = advanceAt(i);
+                if (x > 0 && x + advance > limit && !joinsPrevious(text_, character))
+                    startLine(character);
+                x += advance;
+            }
+        } else {
+            x += word;
+        }
+        for (; wordEnd < end && breaksAfter(chars[wordEnd]); ++wordEnd)
+            x = chars[wordEnd] == u'\t' ? (std::floor(x / tabStop) + 1) * tabStop
+                                        : x + advanceOf(chars[wordEnd]);
+        at = wordEnd;
+    }
+    addPiece(end);
+}
+
 void LazyTextView::reckon(Piece& piece) const {
     const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
     qreal x = 0;
-    bool uniform = monospaced_;
     for (int i = piece.start; i < piece.start + piece.length; ++i) {
         char32_t c = chars[i];
         // Printable ASCII, most of a log, straight from the table: every character of a long
         // text passes here when it is set.
         if (c >= 32 && c < 128) {
-            const qreal advance = asciiAdvance_[c];
-            uniform = uniform && advance == advance_;
-            x += advance;
+            x += asciiAdvance_[c];
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < piece.start + piece.length &&
@@ -195,15 +259,11 @@ void LazyTextView::reckon(Piece& piece) const {
             c = QChar::surrogateToUcs4(char16_t(c), chars[++i]);
         if (c == u'\t') {
             x = (std::floor(x / tabStop) + 1) * tabStop;
-            uniform = false;
             continue;
         }
-        const qreal advance = advanceOf(c);
-        uniform = uniform && advance == advance_;
-        x += advance;
+        x += advanceOf(c);
     }
     piece.reckonedWidth = x;
-    piece.uniform = uniform;
     piece.lines = -1;
     piece.width = -1;
 }
@@ -211,11 +271,7 @@ void LazyTextView::reckon(Piece& piece) const {
 int LazyTextView::reckonedLines(const Piece& piece) const {
     if (piece.lines >= 0)
         return piece.lines;
-    if (wrap_ == Wrap::none)
-        return 1;
-    if (piece.uniform)
-        return std::max(1, (piece.length + charsPerLine() - 1) / charsPerLine());
-    return std::max(1, int(std::ceil(piece.reckonedWidth / textWidth())));
+    return wrap_ == Wrap::none ? 1 : piece.wrappedLines;
 }
 
 qreal LazyTextView::pieceWidth(const Piece& piece) const {
@@ -232,7 +288,7 @@ void LazyTextView::place() const {
     widest_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const Piece& piece = pieces_[i];
-        if (wrap_ == Wrap::anywhere) {
+        if (wrap_ == Wrap::words) {
             firstLine_[i] = lines;
             lines += reckonedLines(piece);
             continue;
@@ -246,7 +302,7 @@ void LazyTextView::place() const {
         x += pieceWidth(piece);
         widest_ = std::max(widest_, x);
     }
-    lineCount_ = wrap_ == Wrap::anywhere ? lines : line + 1;
+    lineCount_ = wrap_ == Wrap::words ? lines : line + 1;
     placesStale_ = false;
 }
 
@@ -263,7 +319,7 @@ int LazyTextView::contentWidth() const {
 }
 
 QSize LazyTextView::sizeHint() const {
-    if (wrap_ == Wrap::anywhere)
+    if (wrap_ == Wrap::words)
         return {width(), contentHeight()};
     return {contentWidth(), contentHeight()};
 }
@@ -288,10 +344,11 @@ QTextLayout& LazyTextView::layoutOf(std::size_t index) const {
     const Piece& piece = pieces_[index];
     auto layout = std::make_unique<QTextLayout>(text_.mid(piece.start, piece.length), font());
     QTextOption option;
-    option.setWrapMode(wrap_ == Wrap::anywhere ? QTextOption::WrapAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(wrap_ == Wrap::words ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                            : QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    const qreal lineWidth = wrap_ == Wrap::anywhere ? textWidth() : unwrappedWidth;
+    const qreal lineWidth = wrap_ == Wrap::words ? textWidth() : unwrappedWidth;
     layout->beginLayout();
     for (int n = 0;; ++n) {
         QTextLine line = layout->createLine();
@@ -318,7 +375,7 @@ bool LazyTextView::layOut(std::size_t index) {
     for (int n = 0; n < layout.lineCount(); ++n)
         widest = std::max(widest, layout.lineAt(n).naturalTextWidth());
     const bool changed =
-        wrap_ == Wrap::anywhere ? reckonedLines(piece) != lines : pieceWidth(piece) != widest;
+        wrap_ == Wrap::words ? reckonedLines(piece) != lines : pieceWidth(piece) != widest;
     piece.lines = lines;
     piece.width = widest;
     return changed;
@@ -336,7 +393,7 @@ std::vector<std::size_t> LazyTextView::piecesIn(const QRect& area) {
         const int last = int(std::floor((area.bottom() - margin_) / pitch_));
         if (last < 0 || first >= lineCount_)
             return shown;
-        auto from = wrap_ == Wrap::anywhere
+        auto from = wrap_ == Wrap::words
                         ? std::upper_bound(firstLine_.begin(), firstLine_.end(), first) - 1
                         : std::lower_bound(firstLine_.begin(), firstLine_.end(), first);
         for (auto i = std::size_t(from - firstLine_.begin());
@@ -487,15 +544,8 @@ void LazyTextView::resizeEvent(QResizeEvent* event) {
     if (width() == wrapWidth_)
         return;
     wrapWidth_ = width();
-    // Every piece wraps anew; pieces cut for another line length are cut again.
-    if (monospaced_ && piecesPerLine_ != charsPerLine()) {
-        cutPieces();
-    } else {
-        forgetLayouts();
-        for (Piece& piece : pieces_)
-            piece.lines = -1;
-        placesStale_ = true;
-    }
+    // The pieces end where lines start at the old width: cut, and wrapped, anew.
+    cutPieces();
     extentChangedSoon();
 }
 
@@ -522,7 +572,7 @@ int LazyTextView::positionAt(QPoint point) const {
     if (line >= lineCount_)
         return int(text_.size());
     std::size_t i = 0;
-    if (wrap_ == Wrap::anywhere) {
+    if (wrap_ == Wrap::words) {
         i = std::size_t(std::upper_bound(firstLine_.begin(), firstLine_.end(), line) -
                         firstLine_.begin() - 1);
     } else {

@@ -20,14 +20,15 @@ namespace tandle {
 // scroll area like a label; the size of what was never laid out is reckoned from the font's
 // advances (exact for a monospaced text) and corrected once that part is laid out.
 //
-// The text is wrapped at the widget's width at any character, or not at all: then a line longer
-// than the widget scrolls sideways inside it (a sideways wheel, or a plain one where asked), and
-// fades out towards an edge with more beyond it. A very long line is laid out in pieces of about
-// a thousand characters; in a wrapped monospaced text the pieces end where a line wraps anyway.
+// The text is wrapped at the widget's width between words, and inside a word only when it alone
+// is wider than a line; or not at all: then a line longer than the widget scrolls sideways inside
+// it (a sideways wheel, or a plain one where asked), and fades out towards an edge with more
+// beyond it. A very long line is laid out in pieces of about a thousand characters; wrapped, the
+// pieces end where a line wraps anyway.
 class LazyTextView : public QWidget {
     Q_OBJECT
 public:
-    enum class Wrap { none, anywhere };
+    enum class Wrap { none, words };
 
     // How far from an edge with more beyond it the text fades out (unwrapped text).
     static constexpr int fadeWidth = 18;
@@ -92,10 +93,10 @@ private:
         int start = 0;
         int length = 0;
         bool continues = false; // goes on the line of the piece before it (unwrapped)
-        bool uniform = true;    // every character has the monospaced advance
         qreal reckonedWidth = 0;
-        int lines = -1;   // once laid out: its lines at the wrapping width
-        qreal width = -1; // once laid out: its widest line
+        int wrappedLines = 1; // its lines at the wrapping width, reckoned (wrapped)
+        int lines = -1;       // once laid out: its lines at the wrapping width
+        qreal width = -1;     // once laid out: its widest line
     };
 
     Wrap wrap_;
@@ -103,12 +104,9 @@ private:
     qreal spacing_ = 0;
     int margin_ = 0;
     qreal pitch_ = 0;
-    qreal advance_ = 0;
-    bool monospaced_ = false;
     std::array<qreal, 128> asciiAdvance_{};
     mutable QHash<char32_t, qreal> otherAdvance_;
     int wrapWidth_ = -1;
-    int piecesPerLine_ = 0; // the line length the pieces were cut for (wrapped monospace)
     std::vector<Piece> pieces_;
     // Where each piece goes, in lines and (unwrapped) across its line; placed when stale.
     mutable std::vector<int> firstLine_;
@@ -129,8 +127,10 @@ private:
     void measureFont();
     qreal advanceOf(char32_t c) const;
     int textWidth() const;
-    int charsPerLine() const;
+    qreal advanceAt(int& at) const;
     void cutPieces();
+    void cutUnwrapped(int from, int end);
+    void cutWrapped(int from, int end);
     void reckon(Piece& piece) const;
     int reckonedLines(const Piece& piece) const;
     qreal pieceWidth(const Piece& piece) const;

@@ -20,7 +20,7 @@ bool confirmStagedDelete(Dialogs& dialogs, UserDefaults& defaults, int count,
     alert.message = count == 1 ? QStringLiteral("Delete the checked item?")
                                : QStringLiteral("Delete %1 checked items?").arg(count);
     alert.informativeText = QStringLiteral(
-        "They're removed from tandle's history. This can't be undone. Screenshot files on disk "
+        "They're removed from Tandle's history. This can't be undone. Screenshot files on disk "
         "are left where they are.");
     const bool deleteIsDefault = defaultButton == StagedDeleteDefault::deleteItems;
     alert.buttons = {{QStringLiteral("Delete"), true, deleteIsDefault},

@@ -9,7 +9,7 @@
 namespace tandle {
 
 QuickLookTextView::QuickLookTextView(QWidget* parent)
-    : QScrollArea(parent), lines_(new LazyTextView(LazyTextView::Wrap::anywhere)) {
+    : QScrollArea(parent), lines_(new LazyTextView(LazyTextView::Wrap::words)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

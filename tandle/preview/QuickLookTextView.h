@@ -7,7 +7,8 @@ namespace tandle {
 class LazyTextView;
 
 // A read-only, selectable, plain text in a monospaced font with spaced lines, wrapped at the
-// view's width at any character and scrolled vertically only. Only the part in view is laid
+// view's width between words (inside a word only when it alone is wider than a line) and
+// scrolled vertically only. Only the part in view is laid
 // out, so a text of 100,000 characters shows at once. Setting the same text again keeps the
 // scroll position.
 class QuickLookTextView : public QScrollArea {

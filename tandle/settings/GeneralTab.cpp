@@ -78,7 +78,7 @@ QCheckBox* GeneralTab::boundCheckBox(const QString& title, const char* name, boo
 
 void GeneralTab::addStartup() {
     QVBoxLayout* rows = settings_form::addSection(*form_, QStringLiteral("Startup"));
-    launchAtLogin_ = new QCheckBox(controlText(QStringLiteral("Launch tandle at login")));
+    launchAtLogin_ = new QCheckBox(controlText(QStringLiteral("Launch Tandle at login")));
     launchAtLogin_->setObjectName(QStringLiteral("launchAtLogin"));
     connect(launchAtLogin_, &QCheckBox::toggled, this,
             [this](bool on) { model_.setLaunchAtLogin(on); });

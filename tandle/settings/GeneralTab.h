@@ -24,7 +24,7 @@ class GeneralTab final : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* approvalHint =
-        "Approve tandle in System Settings › General › Login Items.";
+        "Approve Tandle in System Settings › General › Login Items.";
     static constexpr const char* menuBarFooter =
         "Displays a live preview pill of the active clipboard text in the macOS menu bar.";
     // On both update controls of a build that has no release feed.

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/KeptSearch.h"
 #include "tandle/presentation/SidewaysScroll.h"
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightFilterBar.h"
@@ -116,6 +117,7 @@ SpotlightHUDView::SpotlightHUDView(SpotlightHUDModel& model, SpotlightHUDControl
     setFixedSize(layout::panelSize);
     build();
     searchField_->onKey = [this](const KeyChord& chord) { return model_.handleKey(chord); };
+    new KeptSearch(*this, *searchField_);
     connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_.update([&text](SpotlightHUDState& s) { s.searchQuery = text.toStdString(); });
     });

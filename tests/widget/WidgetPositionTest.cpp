@@ -105,7 +105,7 @@ void WidgetPositionTest::widgetWindowStaysOnTheDesktop() {
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowStaysOnBottomHint));
     QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(widget.view().windowTitle(), QStringLiteral("tandle"));
+    QCOMPARE(widget.view().windowTitle(), QStringLiteral("Tandle"));
     // Before the first timeline the placeholder already shows the moment's look.
     QCOMPARE(widget.view().look(), PlantLook::night());
     widget.show();

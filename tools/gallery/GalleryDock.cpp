@@ -6,6 +6,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/dock/SidePanelSearchField.h"
 #include "tandle/dock/SidePanelView.h"
 #include "tandle/look/ThemePalette.h"
 
@@ -72,6 +73,13 @@ int saveDockShots(const QString& stem, const QString& theme) {
             model.moveSelection(+1, true);
             failures += !saveDockShot(view, stem + "-dock-left-selecting.png");
             model.leaveSelection();
+            // Shown again, the kept search is offered selected, for typing to replace.
+            model.setQuery(QStringLiteral("notes"));
+            scene.settle();
+            view.searchField().selectAll();
+            failures += !saveDockShot(view, stem + "-dock-left-kept-search.png");
+            model.setQuery(QString());
+            scene.settle();
             // Ten tags: their row scrolls sideways and the dock keeps its width.
             for (int i = 1; i <= 10; ++i) {
                 scene.clock.advance(1);

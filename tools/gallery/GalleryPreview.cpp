@@ -104,6 +104,19 @@ int savePreviewShots(const QString& stem, const QString& theme) {
         save(scene, "edit");
     }
     {
+        // Prose on one long line wraps between words; a word wider than a line is broken.
+        PreviewScene scene(theme);
+        std::string prose;
+        while (prose.size() < 1'400)
+            prose += "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+                     "tempor incididunt ut labore. The quick brown fox jumps over the lazy dog; "
+                     "Съешь же ещё этих мягких французских булок. ";
+        prose += "https://example.org/a/very/long/address/without/any/space/in/it/that/runs/past/"
+                 "the/edge/of/the/preview/window/and/on/and/on and a few words after it.";
+        scene.model.loadItem(scene.text(prose, "Text Editor"), std::nullopt, {});
+        save(scene, "text-prose");
+    }
+    {
         // A log of 250,000 characters: its first 100,000 under the notice, wrapped.
         PreviewScene scene(theme);
         std::string log;

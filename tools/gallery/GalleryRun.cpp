@@ -160,6 +160,16 @@ void filterShots(Shots& shots, const QString& theme) {
         scene.settle();
     }
     shots.save(scene, "header-after-use");
+    // The longest application's name: the title keeps its last letter clear of the arrow.
+    if (bar) {
+        QMenu* menu = bar->appFilterButton()->menu();
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QStringLiteral("Text Editor")))
+                action->trigger();
+        scene.settle();
+        shots.save(scene, "app-filter-long");
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightPreviewPane.h"
+#include "tandle/spotlight/SpotlightSearchField.h"
 #include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
@@ -166,6 +167,10 @@ int saveSpotlightShots(const QString& stem, const QString& theme) {
     scene.model.update([](SpotlightHUDState& s) { s.searchQuery = "http"; });
     scene.clock.advance(1);
     failures += !scene.save(stem + "-spotlight-search.png", classic);
+    // Shown again, the kept search is offered selected, for typing to replace.
+    scene.settle();
+    scene.view->searchField().selectAll();
+    failures += !scene.save(stem + "-spotlight-kept-search.png", classic);
     return failures;
 }
 

@@ -4,8 +4,11 @@
 #include "support/QtTestRegistry.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -268,11 +271,63 @@ private slots:
         QCOMPARE(f.model.state().selectedAppBundleID, std::optional<std::string>("org.beta"));
         QCOMPARE(f.model.state().selectedCategory, ItemCategory::all);
         f.settle();
-        QCOMPARE(f.bar.appFilterButton()->text(), QStringLiteral("beta"));
+        QCOMPARE(f.bar.appFilterButton()->text(), QStringLiteral("beta ▾"));
         findMenuEntry(menu, "All Apps")->action();
         f.settle();
         QCOMPARE(f.model.state().selectedAppBundleID, std::nullopt);
-        QCOMPARE(f.bar.appFilterButton()->text(), QStringLiteral("All Apps"));
+        QCOMPARE(f.bar.appFilterButton()->text(), QStringLiteral("All Apps ▾"));
+    }
+
+    // The filter's button shows its whole title and, clear of its last letter, the arrow of its
+    // menu: for the short title, a long name and a right-to-left one.
+    void theAppFilterShowsItsTitleAndArrowApart_data() {
+        QTest::addColumn<QString>("app");
+        QTest::newRow("all apps") << QString();
+        QTest::newRow("short name") << "Qt";
+        QTest::newRow("long name") << "Visual Studio Code Insiders";
+        QTest::newRow("right to left") << "עברית";
+    }
+    void theAppFilterShowsItsTitleAndArrowApart() {
+        QFETCH(QString, app);
+        BarFixture f;
+        if (!app.isEmpty()) {
+            f.addText("from the app", std::string("org.app"), app.toStdString());
+            f.model.update([](PopoverState& s) { s.selectedAppBundleID = "org.app"; });
+        }
+        f.settle();
+        f.bar.resize(f.bar.sizeHint());
+        f.bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.bar));
+        QToolButton* button = f.bar.appFilterButton();
+        const QString title = app.isEmpty() ? QStringLiteral("All Apps") : app;
+        QVERIFY2(button->text().contains(title), qPrintable(button->text()));
+        QVERIFY(button->text().endsWith(QStringLiteral(" ▾")));
+        QVERIFY(button->width() >= QFontMetrics(button->font()).horizontalAdvance(button->text()));
+
+        // Columns of the button that carry ink, drawn on nothing.
+        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        std::vector<bool> ink(std::size_t(image.width()), false);
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qAlpha(image.pixel(x, y)) > 60)
+                    ink[std::size_t(x)] = true;
+        int last = image.width() - 1;
+        while (last >= 0 && !ink[std::size_t(last)])
+            --last;
+        QVERIFY2(last >= 0 && last < image.width() - 1, "the arrow is cut at the edge");
+        int arrowStart = last;
+        while (arrowStart > 0 && ink[std::size_t(arrowStart - 1)])
+            --arrowStart;
+        // The last mark is the arrow alone, with clear columns and the title before it.
+        const int arrowWidth = QFontMetrics(button->font()).horizontalAdvance(QStringLiteral("▾"));
+        QVERIFY2(last - arrowStart + 1 <= arrowWidth,
+                 qPrintable(QStringLiteral("the last mark is %1 px wide, the arrow %2 px")
+                                .arg(last - arrowStart + 1)
+                                .arg(arrowWidth)));
+        QVERIFY(std::find(ink.begin(), ink.begin() + arrowStart - 1, true) !=
+                ink.begin() + arrowStart - 1);
     }
 
     void aFilterWhoseAppHasGoneIsTitledAllApps() {

@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(alert.style, Alert::Style::warning);
         QCOMPARE(alert.message, message);
         QCOMPARE(alert.informativeText,
-                 QStringLiteral("They're removed from tandle's history. This can't be undone. "
+                 QStringLiteral("They're removed from Tandle's history. This can't be undone. "
                                 "Screenshot files on disk are left where they are."));
         QCOMPARE(alert.buttons.size(), std::size_t(2));
         QCOMPARE(alert.buttons[0].title, QStringLiteral("Delete"));

@@ -4,6 +4,7 @@
 #include "tandle/dock/SidePanelList.h"
 #include "tandle/dock/SidePanelSearchField.h"
 #include "tandle/dock/SidePanelView.h"
+#include "tandle/presentation/PopoverPanel.h"
 #include "tandle/system/ThumbnailCache.h"
 
 #include <QApplication>
@@ -198,6 +199,40 @@ private slots:
         f.executor.runMain();
         QCOMPARE(QApplication::focusWidget(), &f.view->searchField());
         QCOMPARE(f.view->searchField().text(), QStringLiteral("note"));
+    }
+
+    // Shown again in its panel, the dock offers its kept search selected: typing replaces it
+    // instead of adding to it.
+    void aNewShowingOffersTheKeptSearchToReplace() {
+        DockFixture f;
+        ThumbnailCache thumbnails;
+        PopoverPanel panel(QSize(340, 700), 14, *f.defaults);
+        auto* view = new SidePanelView(
+            f.model, SidePanelCellServices{f.executor, thumbnails, {}, {}, {}, {}});
+        panel.setContentView(view);
+        const auto show = [&] {
+            f.model.requestSearchFocus(); // the will-show notice comes before the panel shows
+            panel.makeKeyAndOrderFront();
+            QVERIFY(QTest::qWaitForWindowActive(&panel));
+            for (int i = 0; i < 3; ++i) {
+                f.executor.runMain();
+                QCoreApplication::processEvents();
+            }
+        };
+        show();
+        QCOMPARE(QApplication::focusWidget(), &view->searchField());
+        QTest::keyClicks(&view->searchField(), QStringLiteral("note"));
+        QCOMPARE(view->searchField().selectedText(), QString());
+        panel.orderOut();
+        QWidget editor; // where the focus went meanwhile
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        show();
+        QCOMPARE(QApplication::focusWidget(), &view->searchField());
+        QCOMPARE(view->searchField().selectedText(), QStringLiteral("note"));
+        QTest::keyClicks(&view->searchField(), QStringLiteral("quarterly"));
+        QCOMPARE(f.state().searchQuery, std::string("quarterly"));
     }
 
     // Moving the selection centres its row; a list change under it does not scroll.

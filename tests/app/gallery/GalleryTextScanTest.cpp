@@ -62,6 +62,7 @@ class GalleryTextScanTest : public QObject {
     Q_OBJECT
     QStringList mnemonics_;
     QStringList macWords_;
+    QStringList lowerCaseNames_;
     QSet<QString> windows_;
     int pictures_ = 0;
 
@@ -81,12 +82,39 @@ private slots:
                     mnemonics_ << shot + QStringLiteral(" — ") + found;
                 for (const QString& found : WindowTexts::macWords(*w))
                     macWords_ << shot + QStringLiteral(" — ") + found;
+                for (const QString& found : WindowTexts::lowerCaseNames(*w))
+                    lowerCaseNames_ << shot + QStringLiteral(" — ") + found;
             }
         });
         QCOMPARE(gallery::renderGallery(out.path()), 0);
         gallery::setWindowVisitor({});
         mnemonics_.removeDuplicates();
         macWords_.removeDuplicates();
+        lowerCaseNames_.removeDuplicates();
+    }
+
+    // The product's name in a sentence is caught in lower case; names of files, folders,
+    // programs and links, and quoted data, are not.
+    void lowerCaseNameScan_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("caught");
+        QTest::newRow("settings toggle") << "Launch tandle at login" << true;
+        QTest::newRow("possessive") << "They're removed from tandle's history." << true;
+        QTest::newRow("first word") << "tandle is already running" << true;
+        QTest::newRow("sentence end") << "Thanks for using tandle." << true;
+        QTest::newRow("capitalised") << "Launch Tandle at login" << false;
+        QTest::newRow("program name") << "/usr/bin/tandle-widget" << false;
+        QTest::newRow("data folder") << "/home/Анна/.local/share/tandle" << false;
+        QTest::newRow("settings file") << "tandle.conf" << false;
+        QTest::newRow("link") << "https://example.org/tandle" << false;
+        QTest::newRow("quoted data") << "{\"name\" : \"tandle\"}" << false;
+        QTest::newRow("inside a word") << "tandleCream" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void lowerCaseNameScan() {
+        QFETCH(QString, text);
+        QFETCH(bool, caught);
+        QCOMPARE(WindowTexts::namesProductInLowerCase(text), caught);
     }
 
     // The checks themselves catch what they look for, on widgets made here.
@@ -140,6 +168,10 @@ private slots:
 
     void noWindowShowsAMacGlyphOrName() {
         QVERIFY2(macWords_.isEmpty(), qPrintable(report(macWords_)));
+    }
+
+    void noWindowNamesTheProductInLowerCase() {
+        QVERIFY2(lowerCaseNames_.isEmpty(), qPrintable(report(lowerCaseNames_)));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -158,6 +159,14 @@ QString WindowTexts::macWordIn(const QString& text) {
     return {};
 }
 
+bool WindowTexts::namesProductInLowerCase(const QString& text) {
+    // The word alone between spaces or before sentence punctuation; "tandle-widget",
+    // ".local/share/tandle", "tandle.conf" and "\"tandle\"" are names of things, not the product.
+    static const QRegularExpression word(
+        QStringLiteral("(?:^|\\s)tandle(?:$|(?=[\\s'’,;:!?)])|\\.(?=\\s|$))"));
+    return word.match(text).hasMatch();
+}
+
 QStringList WindowTexts::mnemonics(QWidget& window) {
     QStringList found;
     controlTexts(window, [&](const QString& where, const QString& text) {
@@ -178,6 +187,16 @@ QStringList WindowTexts::macWords(QWidget& window) {
         for (const QString& symbol : {w->objectName(), w->property("symbol").toString()})
             if (symbol == QLatin1String("command") || symbol == QLatin1String("option"))
                 found << describe(*w) + QStringLiteral(": the symbol ") + symbol;
+    found.removeDuplicates();
+    return found;
+}
+
+QStringList WindowTexts::lowerCaseNames(QWidget& window) {
+    QStringList found;
+    allTexts(window, [&](const QString& where, const QString& text) {
+        if (namesProductInLowerCase(text))
+            found << where + QStringLiteral(": ") + text;
+    });
     found.removeDuplicates();
     return found;
 }

@@ -50,8 +50,8 @@ private slots:
         QTest::newRow("classic description")
             << u"Native translucent macOS styling"_qs << u"Native desktop styling"_qs;
         QTest::newRow("login items before settings")
-            << u"Approve tandle in System Settings › General › Login Items."_qs
-            << u"Approve tandle in Desktop Settings › Startup Applications."_qs;
+            << u"Approve Tandle in System Settings › General › Login Items."_qs
+            << u"Approve Tandle in Desktop Settings › Startup Applications."_qs;
         QTest::newRow("trash") << u"the original file is moved to macOS Trash."_qs
                                << u"the original file is moved to the Trash."_qs;
         QTest::newRow("macOS menu bar")

@@ -230,6 +230,28 @@ private slots:
         QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
     }
 
+    // Shown again, the popover offers its kept search selected: typing replaces it.
+    void aNewShowingOffersTheKeptSearchToReplace() {
+        ViewFixture f;
+        QVERIFY(f.shownAndKey);
+        f.type("note");
+        QCOMPARE(f.field().selectedText(), QString());
+        f.panel.orderOut();
+        QWidget editor; // where the focus went meanwhile
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        f.settle();
+        f.panel.makeKeyAndOrderFront();
+        QVERIFY(QTest::qWaitForWindowActive(&f.panel));
+        f.settle();
+        QCOMPARE(f.field().text(), QStringLiteral("note"));
+        QVERIFY(f.field().hasFocus());
+        QCOMPARE(f.field().selectedText(), QStringLiteral("note"));
+        f.type("zebra");
+        QCOMPARE(f.model.state().query, std::string("zebra"));
+    }
+
     void ctrlBackspaceEmptiesTheFieldThenDeletesTheTarget() {
         ViewFixture f;
         QVERIFY(f.shownAndKey);

@@ -44,6 +44,22 @@ QString oneLineJson() {
     return text;
 }
 
+// A paragraph of prose about `length` characters long, on one line: words of up to 14
+// characters, none wider than a line of the views here.
+QString prose(int length) {
+    static const QStringList words =
+        QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+                       "tempor incididunt ut labore et dolore magna aliqua. The quick brown fox "
+                       "jumps over the lazy dog; Съешь же ещё этих мягких французских булок! "
+                       "Straightforwardly")
+            .split(u' ');
+    QString text;
+    for (int n = 0; text.size() < length; ++n)
+        text += words[n % words.size()] + u' ';
+    text.chop(1);
+    return text;
+}
+
 // A view in a scroll area 420 by 300, as the preview and the spotlight pane hold it.
 struct Shown {
     QScrollArea area;
@@ -94,10 +110,9 @@ private slots:
     void showingLaysOutOnlyWhatIsInView_data() {
         QTest::addColumn<int>("wrap");
         QTest::addColumn<QString>("text");
-        QTest::newRow("log, wrapped") << int(LazyTextView::Wrap::anywhere) << logText();
+        QTest::newRow("log, wrapped") << int(LazyTextView::Wrap::words) << logText();
         QTest::newRow("log, unwrapped") << int(LazyTextView::Wrap::none) << logText();
-        QTest::newRow("one-line JSON, wrapped")
-            << int(LazyTextView::Wrap::anywhere) << oneLineJson();
+        QTest::newRow("one-line JSON, wrapped") << int(LazyTextView::Wrap::words) << oneLineJson();
         QTest::newRow("one-line JSON, unwrapped") << int(LazyTextView::Wrap::none) << oneLineJson();
     }
     void showingLaysOutOnlyWhatIsInView() {
@@ -138,6 +153,14 @@ private slots:
         QTest::newRow("long line") << QString(5000, QLatin1Char('x'));
         QTest::newRow("log") << logText().left(6000);
         QTest::newRow("ending in a newline") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("prose, one paragraph of several pieces") << prose(5000);
+        QTest::newRow("prose in paragraphs")
+            << prose(700) + u'\n' + prose(300) + u'\n' + prose(2500);
+        QTest::newRow("a word wider than a line among words")
+            << QStringLiteral("see ") + QString(130, QLatin1Char('w')) +
+                   QStringLiteral(" and more words") + u' ' + prose(1500);
+        QTest::newRow("tabs and runs of spaces")
+            << QStringLiteral("name\tvalue\tmore     spaced      words ") + prose(400);
     }
     void wrapsAsATextDocumentDoes() {
         QFETCH(QString, text);
@@ -145,7 +168,7 @@ private slots:
         document.setDefaultFont(monospaced());
         document.setDocumentMargin(10);
         QTextOption wrapping;
-        wrapping.setWrapMode(QTextOption::WrapAnywhere);
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document.setDefaultTextOption(wrapping);
         QTextCursor cursor(&document);
         QTextBlockFormat spaced;
@@ -154,7 +177,7 @@ private slots:
         cursor.insertText(text);
         document.setTextWidth(400);
 
-        LazyTextView view(LazyTextView::Wrap::anywhere);
+        LazyTextView view(LazyTextView::Wrap::words);
         view.setFont(monospaced());
         view.setMargin(10);
         view.setLineSpacing(3);
@@ -167,6 +190,40 @@ private slots:
         view.resize(400, view.contentHeight());
         view.grab(); // lays every line out
         QCOMPARE(view.contentHeight(), expected);
+    }
+
+    // A wrapped line ends between words: every line of the prose starts a word, none breaks one
+    // ("cons|ectetur"); a word wider than a line alone is broken where the line is full. Before
+    // and after the view is narrowed.
+    void wrapsBetweenWords() {
+        const QString longWord(200, QLatin1Char('w'));
+        const QString text = prose(3000) + u' ' + longWord + QStringLiteral(" end");
+        Shown shown(LazyTextView::Wrap::words, text);
+        QVERIFY(shown.exposed());
+        for (const int width : {420, 333}) {
+            shown.area.resize(width, 300);
+            shown.fit();
+            shown.view->resize(shown.view->width(), shown.view->contentHeight());
+            shown.view->grab(); // lays every line out
+            const qreal pitch = shown.view->linePitch();
+            const int lines = int(std::lround(shown.view->contentHeight() / pitch));
+            QVERIFY(lines > 40);
+            QStringList broken;
+            int wordBreaks = 0;
+            for (int line = 1; line < lines; ++line) {
+                const int start = shown.view->positionAt(QPoint(0, int(line * pitch + pitch / 2)));
+                if (start <= 0 || start >= text.size())
+                    continue;
+                const bool inWord = !text.at(start - 1).isSpace() && !text.at(start).isSpace();
+                const bool inLongWord = start > text.indexOf(longWord) &&
+                                        start < text.indexOf(longWord) + longWord.size();
+                wordBreaks += inLongWord;
+                if (inWord && !inLongWord)
+                    broken << text.mid(start - 6, 6) + u'|' + text.mid(start, 6);
+            }
+            QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral(", "))));
+            QVERIFY(wordBreaks >= 1);
+        }
     }
 
     // A drag selects from the press to the pointer, across lines; the copy key and the menu's

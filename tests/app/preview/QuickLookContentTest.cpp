@@ -329,6 +329,34 @@ private slots:
                  qPrintable(QString::number(text.lines().laidOutCharacters())));
     }
 
+    // Prose in the shipped preview wraps between words: no line starts inside a word.
+    void proseWrapsBetweenWords() {
+        PreviewFixture f;
+        std::string prose;
+        while (prose.size() < 4'000)
+            prose += "Lorem ipsum dolor sit amet, consectetur adipiscing elit; the quick brown fox "
+                     "jumps over the lazy dog. ";
+        f.preview.showPreview(textItem(prose), std::nullopt, nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QuickLookTextView& text = *view->content()->textView();
+        QVERIFY(QTest::qWaitForWindowExposed(f.preview.window()));
+        QCoreApplication::processEvents();
+        LazyTextView& lines = text.lines();
+        lines.grab(); // lays every line out
+        const QString shown = lines.text();
+        const qreal pitch = lines.linePitch();
+        int starts = 0;
+        for (qreal y = pitch * 1.5 + 10; y < lines.contentHeight() - 10; y += pitch) {
+            const int start = lines.positionAt(QPoint(12, int(y)));
+            if (start <= 0 || start >= shown.size())
+                continue;
+            ++starts;
+            QVERIFY2(shown.at(start - 1).isSpace(),
+                     qPrintable(shown.mid(start - 8, 8) + u'|' + shown.mid(start, 8)));
+        }
+        QVERIFY(starts > 20);
+    }
+
     void theTextIsShownAsPlainTextNeverMarkup() {
         PreviewFixture f;
         const std::string markup = "<b>bold</b> &amp; <img src=x>";

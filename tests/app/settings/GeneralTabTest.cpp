@@ -177,7 +177,7 @@ private slots:
         const QList<QLabel*> labels = f.control<QWidget>("approvalHint")->findChildren<QLabel*>();
         QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
             return l->text() ==
-                   QStringLiteral("Approve tandle in Desktop Settings › Startup Applications.");
+                   QStringLiteral("Approve Tandle in Desktop Settings › Startup Applications.");
         }));
         f.control<QPushButton>("openLoginItems")->click();
         QCOMPARE(f.services.workspace.openedURLs,

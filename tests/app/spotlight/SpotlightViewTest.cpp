@@ -139,6 +139,42 @@ private slots:
         QCOMPARE(p.view->shownRightPane(), layout::RightPane::preview);
     }
 
+    // Shown again, the panel offers its kept search selected: typing replaces it instead of
+    // adding to it, and an arrow keeps it for editing.
+    void aNewShowingOffersTheKeptSearchToReplace() {
+        ShownPanel p;
+        p.type(QStringLiteral("include"));
+        p.f.executor.advance(SpotlightHUDController::searchDebounce);
+        QCOMPARE(p.field().selectedText(), QString());
+        // As the shell shows it again: told first, then shown.
+        QWidget editor; // where the paste went
+        const auto showAgain = [&p, &editor] {
+            p.panel.orderOut();
+            editor.show();
+            editor.activateWindow();
+            if (!QTest::qWaitForWindowActive(&editor))
+                return false;
+            p.settle();
+            p.f.controller.panelWillShow();
+            p.panel.makeKeyAndOrderFront();
+            return QTest::qWaitForWindowActive(&p.panel);
+        };
+        QVERIFY(showAgain());
+        p.settle();
+        QVERIFY(p.field().hasFocus());
+        QCOMPARE(p.field().selectedText(), QStringLiteral("include"));
+        p.type(QStringLiteral("quarterly"));
+        QCOMPARE(p.field().text(), QStringLiteral("quarterly"));
+        QCOMPARE(p.f.state().searchQuery, std::string("quarterly"));
+
+        QVERIFY(showAgain());
+        p.settle();
+        // An arrow ends the selection with the caret beside the last letter: the search is edited.
+        p.key(Qt::Key_Left);
+        p.type(QStringLiteral("s"));
+        QCOMPARE(p.field().text(), QStringLiteral("quarterlsy"));
+    }
+
     void typingFiltersAndTheArrowsMove() {
         ShownPanel p;
         p.type(QStringLiteral("note d"));

@@ -96,7 +96,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("said");
-        const QByteArray shown = "tandle is already running; its panel is shown instead";
+        const QByteArray shown = "Tandle is already running; its panel is shown instead";
         QTest::newRow("same session") << "same" << 0 << shown;
         QTest::newRow("through a symbolic link") << "link" << 0 << shown;
         QTest::newRow("another runtime folder") << "other runtime" << 1 << historyInUse;
@@ -157,7 +157,7 @@ private slots:
         startTandle(third, first.home);
         QVERIFY(third.waitForFinished(30000));
         QCOMPARE(third.exitCode(), 0);
-        QVERIFY(third.readAll().contains("tandle is already running"));
+        QVERIFY(third.readAll().contains("Tandle is already running"));
         QCOMPARE(next.state(), QProcess::Running);
     }
 
