@@ -1,13 +1,18 @@
 #include "tandle/platform/QtExecutor.h"
 
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tandle {
 
-QtExecutor::QtExecutor(QObject* context) : context_(context) {}
+QtExecutor::QtExecutor(QObject* context) : context_(context) {
+    // Never fewer than two: one long user-initiated read leaves room for another.
+    userInitiated_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+}
 
 void QtExecutor::postMain(std::function<void()> task) {
     QObject* context = context_.data();
@@ -38,7 +43,15 @@ void QtExecutor::runInBackground(TaskPriority priority, std::function<void()> ta
         qtPriority = 1;
         break;
     }
-    QThreadPool::globalInstance()->start(std::move(task), qtPriority);
+    if (priority == TaskPriority::userInitiated)
+        userInitiated_.start(std::move(task));
+    else
+        QThreadPool::globalInstance()->start(std::move(task), qtPriority);
+}
+
+void QtExecutor::waitForBackground() {
+    userInitiated_.waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace tandle

@@ -48,7 +48,6 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QThreadPool>
 
 #include <cassert>
 
@@ -189,7 +188,7 @@ AppDelegateRuntime::~AppDelegateRuntime() {
     panels_.reset();
     // Background work hands its answer back through executor_, which goes with this object:
     // what still runs (a long count, an image import) ends first.
-    QThreadPool::globalInstance()->waitForDone();
+    executor_.waitForBackground();
     if (sharedRuntime == this)
         sharedRuntime = nullptr;
 }
