@@ -1,6 +1,7 @@
 // What listing a history costs when its newest item is a 50 MB log among 10,000 texts: a page
 // read (the window, and a search page that the log leads) and the store's start-up load, timed,
-// with the peak resident memory they add.
+// with the peak resident memory they add. And what saving an edit of such a log costs the main
+// thread.
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/store/HistoryStore.h"
@@ -9,6 +10,10 @@
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 
 #include <random>
 #include <string>
@@ -94,7 +99,71 @@ void storeLoadWithLargeText(benchmark::State& state) {
     state.counters["peak_MB"] = peak;
 }
 
+// Saving the 50 MB log from the editor, uppercased or lowercased (its size unchanged, so only a
+// comparison of the whole text tells it changed) or unchanged: the main thread's time from the
+// save until the window shows the text's new beginning (manual time). `worker_ms` is what the
+// worker spends meanwhile (comparing and writing), until the file holds the edit.
+void saveLargeTextFromTheEditor(benchmark::State& state) {
+    const bool unchanged = state.range(0) == 1;
+    test::TempDir folder;
+    const std::string lower = bench::logText(50'000'000);
+    std::string upper = lower;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    {
+        SQLiteHistoryDatabase db(folder / "history.sqlite3");
+        (void)db.open();
+        ClipboardItem log;
+        log.id = Uuid::generate();
+        log.text = lower;
+        log.createdAt = Date{1.8e9};
+        db.insert(log);
+        db.close();
+    }
+    FakeClock clock{Date{1.9e9}};
+    ManualExecutor executor{&clock};
+    HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
+    store.load();
+    double worker = 0;
+    double copy = 0;
+    bool toUpper = true;
+    using Steady = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const std::string& text = unchanged || !toUpper ? lower : upper;
+        const std::string start = text.substr(0, 200);
+        const ClipboardItem listed = store.items.get()[0];
+        {
+            const auto before = Steady::now();
+            std::string copied = text;
+            benchmark::DoNotOptimize(copied.data());
+            copy += std::chrono::duration<double, std::milli>(Steady::now() - before).count();
+        }
+        const auto saved = Steady::now();
+        store.updateText(listed, text);
+        // What the main queue runs before the window shows the new beginning.
+        while (store.items.get()[0].text->compare(0, start.size(), start) != 0 &&
+               executor.runOneMain()) {
+        }
+        const auto shown = Steady::now();
+        state.SetIterationTime(std::chrono::duration<double>(shown - saved).count());
+        executor.drain();
+        worker += std::chrono::duration<double, std::milli>(Steady::now() - shown).count();
+        toUpper = !toUpper;
+    }
+    state.counters["worker_ms"] = worker / static_cast<double>(state.iterations());
+    // What one copy of the text costs here, for scale: the editor's buffer is handed over so.
+    state.counters["copy_ms"] = copy / static_cast<double>(state.iterations());
+    state.SetLabel(unchanged ? "saved unchanged" : "case changed, same size");
+    store.close();
+}
+
 } // namespace
 
+BENCHMARK(saveLargeTextFromTheEditor)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(listPageWithLargeText)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeLoadWithLargeText)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,19 @@ ClipboardItem pageCopy(ClipboardItem item) {
     return item;
 }
 
+ClipboardItem pageCopy(ClipboardItem item, std::string_view text) {
+    item.isTextTruncated = false;
+    if (text.size() <= pageCharacters) {
+        item.text = std::string(text);
+        return item;
+    }
+    auto head = firstCharacters(pageCharacters, static_cast<std::int64_t>(text.size()),
+                                [text](std::size_t n) { return std::string(text.substr(0, n)); });
+    item.text = std::move(head->text);
+    item.isTextTruncated = head->isCut;
+    return item;
+}
+
 void bind(Statement& statement, const ClipboardItem& item) {
     statement.bindText(1, item.id.toString());
     statement.bindText(2, rawValue(item.kind));

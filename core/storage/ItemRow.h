@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tandle::itemRow {
 
@@ -16,6 +17,8 @@ inline constexpr std::size_t pageCharacters = 500;
 // The record as a page shows it: a text longer than 500 characters cut like a page read (with
 // isTextTruncated), so a huge copy is never held twice in memory. Looks at the text's head only.
 ClipboardItem pageCopy(ClipboardItem item);
+// The record with `text` as its text, as a page shows it: no more of `text` is copied.
+ClipboardItem pageCopy(ClipboardItem item, std::string_view text);
 
 // Binds the 15 columns of `items` at positions 1 to 15.
 void bind(Statement& statement, const ClipboardItem& item);

@@ -314,7 +314,13 @@ bool SQLiteHistoryDatabase::toggleFavorite(const Uuid& id, bool isFavorite) {
 
 bool SQLiteHistoryDatabase::updateText(const Uuid& id, std::string_view text) {
     std::lock_guard lock(queue_);
-    return write("UPDATE items SET text = ? WHERE id = ?;", {std::string(text), id.toString()});
+    auto statement = prepare("UPDATE items SET text = ? WHERE id = ?;");
+    if (!statement)
+        return noteFailure(SQLITE_ERROR);
+    // Bound in place: the text may be tens of megabytes, and is not copied for the step.
+    statement.bindTextInPlace(1, text);
+    statement.bindText(2, id.toString());
+    return noteResult(statement.step());
 }
 
 bool SQLiteHistoryDatabase::updateOCRText(const Uuid& id, std::string_view text) {

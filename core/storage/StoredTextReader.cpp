@@ -68,4 +68,23 @@ std::optional<std::string> readStoredTextApart(const std::filesystem::path& file
     return reader.isOpen() ? reader.rest() : std::nullopt;
 }
 
+std::optional<bool> storedTextIsApart(const std::filesystem::path& file, const Uuid& id,
+                                      std::string_view text) {
+    StoredTextReader reader(file, id);
+    if (!reader.isOpen())
+        return std::nullopt;
+    if (reader.storedBytes() != static_cast<std::int64_t>(text.size()))
+        return false;
+    constexpr std::size_t pieceBytes = 1024 * 1024;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::optional<std::string> piece = reader.next(pieceBytes);
+        if (!piece || piece->empty())
+            return std::nullopt;
+        if (text.compare(offset, piece->size(), *piece) != 0)
+            return false;
+        offset += piece->size();
+    }
+    return true;
+}
+
 } // namespace tandle

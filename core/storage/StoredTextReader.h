@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_blob;
@@ -45,5 +46,10 @@ private:
 // The whole stored text of `id` read that way; nothing when the connection, the row or its text
 // cannot be opened.
 std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id);
+
+// Whether the stored text of `id` is `text`, compared that way a piece at a time (texts of other
+// sizes are not read at all); nothing when the connection, the row or its text cannot be opened.
+std::optional<bool> storedTextIsApart(const std::filesystem::path& file, const Uuid& id,
+                                      std::string_view text);
 
 } // namespace tandle

@@ -13,6 +13,7 @@
 #include "core/store/PendingImages.h"
 #include "core/store/PendingWrites.h"
 #include "core/store/StorageNotice.h"
+#include "core/store/TextWrites.h"
 #include "core/store/UnfinishedCopy.h"
 #include "core/support/Published.h"
 
@@ -187,7 +188,11 @@ public:
     // Deletion and editing (HistoryStoreDeletion.cpp). `delete` is spelled deleteItem. Edits
     // reach records outside the window too, through the database.
     void deleteItem(const ClipboardItem& item);
+    // A large text (old or new) is shown at once, its beginning in the window, and compared with
+    // the stored one and written on the worker; until then the store reads it from memory.
     void updateText(const ClipboardItem& item, const std::string& text);
+    // How many edited texts are on their way to the file.
+    std::size_t textWriteCount() const { return textWrites_.size(); }
     void clearOriginalPath(const ClipboardItem& item);
     // Clears reach what waits in memory for the file as well. The counts include it.
     void clearSource(const std::optional<std::string>& bundleID); // protected items too
@@ -299,6 +304,16 @@ public:
 private:
     // Whether the complete text of `current` is `text`, read only when their sizes are equal.
     bool storedTextEquals(const ClipboardItem& current, const std::string& text);
+    // The complete text of the row that the store holds in memory ahead of the file: an edit on
+    // its way to it, or a held record's; null when the file's text stands.
+    const std::string* textAhead(const Uuid& id) const;
+    // Edited texts on their way (HistoryStoreTextWrites.cpp): the window shows the new text's
+    // beginning at once; the worker compares it with the file's and writes it, one at a time.
+    void showEditedText(const Uuid& id, const std::string& text);
+    void startTextWrite();
+    void landTextWrite(const TextWrites::Write& write, bool written);
+    // Writes what is on its way now, on this thread: for the end of the process.
+    void writeTextsNow();
     // The four values a bump may give a record anew; an absent one keeps the record's own.
     struct Renewal {
         std::optional<std::string> sourceBundleID;
@@ -457,6 +472,10 @@ private:
     // when the file took it.
     bool writeItem(const Uuid& id, const std::function<bool()>& write,
                    const std::function<void(ClipboardItem&)>& change, ItemFields fields);
+    // Keeps `change` of a row for later: on the held record, else on the row as a page lists
+    // it (a large text is neither read nor held for a change of another field).
+    void holdChange(const Uuid& id, const std::function<void(ClipboardItem&)>& change,
+                    ItemFields fields);
     // Writes the `fields` a held record changed of its stored row; what the file does not take
     // goes into `left`. A copy of a row the file no longer holds is written as a copy afresh.
     void writeChange(const ClipboardItem& record, ItemFields fields, PendingWrites& left);
@@ -491,6 +510,9 @@ private:
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     PendingWrites pending_;
+    TextWrites textWrites_;
+    // Set while an edited text is written on the worker; a landing of another is stale.
+    std::shared_ptr<char> textWrite_;
     PendingImages pendingImages_;
     MountTable mounts_ = MountTable::system();
     bool imagesHeldReported_ = false;

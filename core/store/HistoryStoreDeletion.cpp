@@ -26,27 +26,38 @@ void HistoryStore::deleteItem(const ClipboardItem& item) {
 
 void HistoryStore::updateText(const ClipboardItem& target, const std::string& text) {
     const NotifyWhenDone notify(*this);
-    if (target.kind != ItemKind::text || unicode::trimWhiteSpace(text).empty())
+    if (target.kind != ItemKind::text || unicode::isBlank(text))
         return;
     // The record as stored, also beyond the window (a search result); compared by its whole
     // text, since a page copy is cut to 500 characters and may equal an edit that is longer.
     auto current = item(target.id);
     if (!current || current->kind != ItemKind::text)
         return;
-    if (current->text && storedTextEquals(*current, text))
+    // A large text, before or after, is compared and written on the worker, after any edit of
+    // the row still on its way there. A row the file has not taken whole is held, edit and all.
+    const bool large = text.size() >= static_cast<std::size_t>(largeTextBytes) ||
+                       textWrites_.text(target.id) || fullTextIsLarge(*current);
+    if (large && !pending_.record(target.id)) {
+        showEditedText(target.id, text);
+        textWrites_.put(target.id, text);
+        dropFilterCache();
+        startTextWrite();
         return;
-    if (auto index = windowIndex(target.id)) {
-        items.mutate([i = *index, &text](auto& list) {
-            list[i].text = text;
-            list[i].isTextTruncated = false;
-            // A large text is held once, by the database: the window keeps its beginning.
-            if (text.size() >= static_cast<std::size_t>(largeTextBytes))
-                list[i] = itemRow::pageCopy(std::move(list[i]));
-        });
     }
+    // Held instead, the edit is no longer on its way: a write of it still running lands as
+    // stale, and the file may hold that one by then, so the held edit is kept even when equal.
+    const bool onItsWay = textWrites_.text(target.id) != nullptr;
+    textWrites_.remove(target.id);
+    if (!large && !onItsWay && current->text && storedTextEquals(*current, text))
+        return;
+    showEditedText(target.id, text);
     writeItem(
         target.id, [&] { return database_.updateText(target.id, text); },
-        [&text](ClipboardItem& row) { row.text = text; }, itemField::text);
+        [&text](ClipboardItem& row) {
+            row.text = text;
+            row.isTextTruncated = false;
+        },
+        itemField::text);
     dropFilterCache();
 }
 

@@ -27,8 +27,10 @@ void takeFields(ClipboardItem& to, const ClipboardItem& from, ItemFields fields)
         to.isFavorite = from.isFavorite;
     if (fields & itemField::folder)
         to.folderID = from.folderID;
-    if (fields & itemField::text)
+    if (fields & itemField::text) {
         to.text = from.text;
+        to.isTextTruncated = from.isTextTruncated;
+    }
     if (fields & itemField::ocrText)
         to.ocrText = from.ocrText;
     if (fields & itemField::originalPath)
@@ -177,6 +179,12 @@ void HistoryStore::writeChange(const ClipboardItem& record, ItemFields fields,
     // (An image's file may have gone with its row: its copy is not made again from the row.)
     if ((fields & itemField::createdAt) == 0 || record.kind == ItemKind::image)
         return;
+    // Held as a page lists it, the text went with the row: its beginning is no copy of it.
+    if (record.isTextTruncated) {
+        Log::error("Store", "A copy of a long text was deleted from the history file before its "
+                            "new time could be saved");
+        return;
+    }
     ClipboardItem fresh = record;
     fresh.isFavorite = false;
     fresh.folderID.reset();
@@ -202,8 +210,22 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
     }
     if (pending_.empty() && write())
         return true;
-    // Kept whole, from the file when it can still be read, else from an uncut window copy.
-    auto row = database_.fetch(id);
+    holdChange(id, change, fields);
+    noteWriteFailure();
+    return false;
+}
+
+void HistoryStore::holdChange(const Uuid& id, const std::function<void(ClipboardItem&)>& change,
+                              ItemFields fields) {
+    if (auto* held = pending_.record(id)) {
+        change(*held);
+        pending_.markChanged(id, fields);
+        return;
+    }
+    // Only the changed fields are written back: the rest of the row is kept as a page lists
+    // it, so a star of a 50 MB text neither reads nor holds the text. A row the file no longer
+    // gives is kept from an uncut window copy.
+    auto row = database_.fetchListed(id);
     if (!row) {
         if (auto index = windowIndex(id); index && !items.get()[*index].isTextTruncated)
             row = items.get()[*index];
@@ -212,11 +234,10 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
         change(*row);
         pending_.putChange(std::move(*row), fields);
     }
-    noteWriteFailure();
-    return false;
 }
 
 void HistoryStore::deleteRow(const Uuid& id) {
+    textWrites_.remove(id);
     if (pendingImages_.remove(id))
         return; // neither its file nor its row was ever written
     pending_.removeRecord(id, false);
@@ -234,6 +255,9 @@ void HistoryStore::storeTag(const CustomTag& tag, const std::function<bool()>& w
 }
 
 void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
+    for (auto& listed : page)
+        if (const auto writing = textWrites_.text(listed.id))
+            listed = itemRow::pageCopy(std::move(listed), *writing);
     if (pending_.empty() && pendingImages_.empty())
         return;
     std::erase_if(page, [this](const ClipboardItem& i) {
@@ -385,7 +409,7 @@ void HistoryStore::reconcileHeld() {
         const ItemFields fields = *pending_.changedFields(id);
         if (present.contains(id)) {
             // Shown as the file holds it now, with what the kept change sets.
-            if (auto current = database_.fetch(id)) {
+            if (auto current = database_.fetchListed(id)) {
                 takeFields(*current, *record, fields);
                 pending_.putChange(std::move(*current), fields);
             }

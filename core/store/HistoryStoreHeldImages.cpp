@@ -129,7 +129,10 @@ void HistoryStore::saveWhatWaits() {
     // A folder that takes files again by now gets the history reopened for writing first.
     reopenForWriting();
     heldImageWrite_.reset();
-    gate_.pass().enter([this] { writeHeldImages(); });
+    gate_.pass().enter([this] {
+        writeHeldImages();
+        writeTextsNow();
+    });
     writePendingRows();
 }
 

@@ -34,7 +34,8 @@ void HistoryStore::addText(std::string text, std::optional<std::string> sourceBu
     if (!existing) {
         // A text the file has not taken yet is only in memory.
         if (auto* held = pending_.findRecord([&text](const ClipboardItem& record) {
-                return record.kind == ItemKind::text && record.text == text;
+                return record.kind == ItemKind::text && !record.isTextTruncated &&
+                       record.text == text;
             }))
             existing = *held;
     }

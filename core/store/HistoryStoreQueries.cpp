@@ -1,5 +1,6 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/ItemRow.h"
 #include "core/storage/StoredTextReader.h"
 #include "core/support/Executor.h"
 
@@ -153,6 +154,11 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
         return items.get()[*index];
     if (auto* held = pending_.record(id))
         return *held;
+    // An edit on its way stands for the file's text, and is listed as a page lists it.
+    if (const auto writing = textWrites_.text(id)) {
+        auto row = database_.fetchListed(id);
+        return row ? std::optional(itemRow::pageCopy(std::move(*row), *writing)) : std::nullopt;
+    }
     // A large text comes as a page lists it, its beginning: the complete one is read apart,
     // and off the main thread (withFullText).
     if (database_.storedTextBytes(id).value_or(0) >= largeTextBytes)
@@ -175,8 +181,8 @@ bool HistoryStore::canCopy(const ClipboardItem& item) const {
 
 std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
     if (item.isTextTruncated) {
-        if (auto* held = pending_.record(item.id))
-            return held->text;
+        if (const std::string* ahead = textAhead(item.id))
+            return *ahead;
         if (auto text = database_.fetchFullText(item.id))
             return text;
     }
@@ -186,7 +192,8 @@ std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
 void HistoryStore::loadFullText(const ClipboardItem& item,
                                 std::function<void(std::optional<std::string>)> done) {
     std::weak_ptr<char> alive = lifetime_;
-    if (!item.isTextTruncated || pending_.record(item.id)) {
+    const auto writing = textWrites_.text(item.id);
+    if (!item.isTextTruncated || (!writing && textAhead(item.id))) {
         executor_.postMain([alive, text = fullText(item), done = std::move(done)]() mutable {
             if (!alive.expired())
                 done(std::move(text));
@@ -194,11 +201,13 @@ void HistoryStore::loadFullText(const ClipboardItem& item,
         return;
     }
     executor_.runInBackground(
-        TaskPriority::userInitiated,
-        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
-         file = database_.fileURL(), listed = item.text, done = std::move(done)]() mutable {
-            // On a connection of its own, so the store's stays free meanwhile.
-            std::optional<std::string> text = readStoredTextApart(file, id);
+        TaskPriority::userInitiated, [this, alive, executor = &executor_, pass = gate_.pass(),
+                                      id = item.id, file = database_.fileURL(), listed = item.text,
+                                      writing, done = std::move(done)]() mutable {
+            // On a connection of its own, so the store's stays free meanwhile; an edit on its
+            // way to the file is copied here, not on the main thread.
+            std::optional<std::string> text =
+                writing ? std::optional(*writing) : readStoredTextApart(file, id);
             if (!text && !pass.enter([&] { text = database_.fetchFullText(id); }))
                 return;
             // The database gives nothing for a row deleted meanwhile: the listed text stands.

@@ -18,14 +18,19 @@ std::optional<TextHead> headOf(const std::string& text, std::size_t characters) 
 } // namespace
 
 bool HistoryStore::fullTextIsLarge(const ClipboardItem& item) {
-    if (!item.isTextTruncated || pending_.record(item.id))
+    if (!item.isTextTruncated)
+        return false;
+    // An edit on its way is read from memory, but off the main thread all the same.
+    if (const auto writing = textWrites_.text(item.id))
+        return writing->size() >= static_cast<std::size_t>(largeTextBytes);
+    if (textAhead(item.id))
         return false;
     return database_.storedTextBytes(item.id).value_or(0) >= largeTextBytes;
 }
 
 bool HistoryStore::storedTextEquals(const ClipboardItem& current, const std::string& text) {
     // Texts of different sizes differ: a large one is not read to learn it.
-    if (current.isTextTruncated && !pending_.record(current.id))
+    if (current.isTextTruncated && !textAhead(current.id))
         if (const auto size = database_.storedTextBytes(current.id);
             size && *size != static_cast<std::int64_t>(text.size()))
             return false;
@@ -47,9 +52,11 @@ HistoryStore::largeFullText(const ClipboardItem& item) {
     auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
     std::shared_future<std::optional<std::string>> text = promise->get_future().share();
     executor_.runInBackground(
-        TaskPriority::userInitiated, [this, promise, pass = gate_.pass(), id = item.id,
-                                      file = database_.fileURL(), listed = item.text] {
-            std::optional<std::string> full = readStoredTextApart(file, id);
+        TaskPriority::userInitiated,
+        [this, promise, pass = gate_.pass(), id = item.id, file = database_.fileURL(),
+         listed = item.text, writing = textWrites_.text(item.id)] {
+            std::optional<std::string> full =
+                writing ? std::optional(*writing) : readStoredTextApart(file, id);
             if (!full && !pass.enter([&] { full = database_.fetchFullText(id); })) {
                 promise->set_value(std::nullopt); // the store is gone
                 return;
@@ -61,8 +68,8 @@ HistoryStore::largeFullText(const ClipboardItem& item) {
 
 std::optional<TextHead> HistoryStore::textHead(const ClipboardItem& item, std::size_t characters) {
     if (item.isTextTruncated) {
-        if (auto* held = pending_.record(item.id))
-            return held->text ? headOf(*held->text, characters) : std::nullopt;
+        if (const std::string* ahead = textAhead(item.id))
+            return headOf(*ahead, characters);
         if (auto head = database_.fetchTextHead(item.id, characters))
             return head;
     }
@@ -76,7 +83,7 @@ std::optional<TextHead> HistoryStore::textHead(const ClipboardItem& item, std::s
 void HistoryStore::loadTextHead(const ClipboardItem& item, std::size_t characters,
                                 std::function<void(std::optional<TextHead>)> done) {
     std::weak_ptr<char> alive = lifetime_;
-    if (!item.isTextTruncated || pending_.record(item.id)) {
+    if (!item.isTextTruncated || textAhead(item.id)) {
         executor_.postMain(
             [alive, head = textHead(item, characters), done = std::move(done)]() mutable {
                 if (!alive.expired())
@@ -105,20 +112,24 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
                                 std::function<bool(std::string_view)> part,
                                 std::function<void(bool)> done) {
     std::weak_ptr<char> alive = lifetime_;
-    // A text the store holds whole is handed over as it is.
+    // A text the store holds whole is handed over as it is; an edit on its way is not even
+    // copied on this thread.
+    const auto writing = textWrites_.text(item.id);
     std::optional<std::string> whole;
     if (!item.isTextTruncated)
         whole = item.text;
-    else if (auto* held = pending_.record(item.id))
-        whole = held->text;
-    const bool inMemory = !item.isTextTruncated || pending_.record(item.id);
+    else if (const std::string* ahead = writing ? nullptr : textAhead(item.id))
+        whole = *ahead;
+    const bool inMemory = !item.isTextTruncated || writing || whole;
     executor_.runInBackground(
         TaskPriority::utility,
         [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
-         file = database_.fileURL(), inMemory, whole = std::move(whole), part = std::move(part),
-         done = std::move(done)]() mutable {
+         file = database_.fileURL(), inMemory, writing, whole = std::move(whole),
+         part = std::move(part), done = std::move(done)]() mutable {
             bool complete = false;
-            if (inMemory) {
+            if (writing) {
+                complete = part(*writing);
+            } else if (inMemory) {
                 complete = whole && part(*whole);
             } else if (StoredTextReader reader(file, id); reader.isOpen()) {
                 // On a connection of its own: the store's stays free, and each piece costs its

@@ -265,4 +265,11 @@ std::string trimWhiteSpace(std::string_view text) {
     return std::string(text.substr(start, end - start));
 }
 
+bool isBlank(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();)
+        if (!isWhiteSpace(nextCodePoint(text, i)))
+            return false;
+    return true;
+}
+
 } // namespace tandle::unicode

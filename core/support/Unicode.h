@@ -51,6 +51,9 @@ void appendFolded(std::string& out, std::string_view text);
 bool isWhiteSpace(char32_t c);
 // Removes White_Space characters from both ends.
 std::string trimWhiteSpace(std::string_view text);
+// Whether the text holds only White_Space characters (trimWhiteSpace would leave nothing); reads
+// no further than its first other character.
+bool isBlank(std::string_view text);
 
 // Decodes one code point at `offset`, advancing it; invalid bytes give U+FFFD.
 char32_t nextCodePoint(std::string_view text, std::size_t& offset);

@@ -1,12 +1,17 @@
 #include "tandle/platform/QtExecutor.h"
 
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tandle {
 
-QtExecutor::QtExecutor(QObject* context) : context_(context) {}
+QtExecutor::QtExecutor(QObject* context) : context_(context) {
+    // Never fewer than two: one long user-initiated read leaves room for another.
+    userInitiated_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+}
 
 void QtExecutor::postMain(std::function<void()> task) {
     QObject* context = context_.data();
@@ -37,10 +42,14 @@ void QtExecutor::runInBackground(TaskPriority priority, std::function<void()> ta
         qtPriority = 1;
         break;
     }
-    background_.start(std::move(task), qtPriority);
+    if (priority == TaskPriority::userInitiated)
+        userInitiated_.start(std::move(task));
+    else
+        background_.start(std::move(task), qtPriority);
 }
 
 void QtExecutor::waitForBackgroundWork() {
+    userInitiated_.waitForDone();
     background_.waitForDone();
 }
 

@@ -301,7 +301,7 @@ void QuickLookViewModel::saveEdits() {
         return;
     }
     const std::string text = editText.get();
-    if (unicode::trimWhiteSpace(text).empty()) {
+    if (unicode::isBlank(text)) {
         showToast(emptyTextMessage);
         return;
     }

@@ -149,7 +149,7 @@ QWidget* TextEditorModalView::makeFooter() {
 void TextEditorModalView::save() {
     const std::string text = model_.text.get();
     // The store keeps no blank text: saving one would close the editor having stored nothing.
-    if (unicode::trimWhiteSpace(text).empty()) {
+    if (unicode::isBlank(text)) {
         model_.showToast(QuickLookViewModel::emptyTextMessage);
         return;
     }

@@ -2,10 +2,13 @@
 
 #include "core/support/Unicode.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <chrono>
 
@@ -36,9 +39,10 @@ protected:
         if (mimeType != QStringLiteral("text/plain"))
             return {};
         if (!read_) {
+            waitWithoutHoldingTheMainThread();
             read_ = fallback_;
             try {
-                if (text_.wait_for(patience) == std::future_status::ready)
+                if (isReady())
                     if (const auto& text = text_.get())
                         read_ = QString::fromStdString(*text);
             } catch (const std::future_error&) { // the read never ran
@@ -48,6 +52,30 @@ protected:
     }
 
 private:
+    bool isReady() const {
+        return text_.valid() &&
+               text_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+
+    // The drop asks on the main thread: its events (the drag, painting, the answers of other
+    // reads) go on being served while the read ends, as they would in the drag's own loop.
+    void waitWithoutHoldingTheMainThread() const {
+        if (isReady() || !text_.valid())
+            return;
+        QEventLoop loop;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        poll.setInterval(pollInterval);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (isReady() || waited.hasExpired(std::chrono::milliseconds(patience).count()))
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+    }
+
+    static constexpr auto pollInterval = std::chrono::milliseconds(10);
     std::shared_future<std::optional<std::string>> text_;
     QString fallback_;
     mutable std::optional<QString> read_;

@@ -24,7 +24,8 @@ using LargeTextLookup = std::function<std::optional<std::shared_future<std::opti
     const ClipboardItem& item)>;
 
 // Plain text still being read when its drag begins: the drop target's request for it waits
-// for the read (bounded), and a read that failed gives `fallback`, the row's own text.
+// for the read (bounded) while the main thread goes on serving its events, and a read that
+// failed gives `fallback`, the row's own text.
 std::unique_ptr<QMimeData> lateTextMimeData(std::shared_future<std::optional<std::string>> text,
                                             QString fallback);
 

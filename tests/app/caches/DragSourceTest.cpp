@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <future>
 
 using namespace tandle;
 using test::pathOf;
@@ -240,6 +243,32 @@ private slots:
         QCOMPARE(payload->mimeData->formats(), QStringList{"text/plain"});
         QCOMPARE(payload->mimeData->text(), dragged);
         QCOMPARE(payload->frame, QSize(220, 60));
+    }
+
+    // The drop asks for a large text still being read: the main thread goes on serving its queue
+    // while the read ends (here the read's end itself comes through that queue), and a read that
+    // gave nothing drops the row's text.
+    void dropOfATextStillBeingReadLetsTheMainThreadServeItsQueue_data() {
+        QTest::addColumn<bool>("readGivesText");
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("read whole") << true << QStringLiteral("the whole stored text");
+        QTest::newRow("read failed") << false << QStringLiteral("its beginning");
+    }
+    void dropOfATextStillBeingReadLetsTheMainThreadServeItsQueue() {
+        QFETCH(bool, readGivesText);
+        QFETCH(QString, dropped);
+        std::promise<std::optional<std::string>> read;
+        const auto mime =
+            lateTextMimeData(read.get_future().share(), QStringLiteral("its beginning"));
+        bool served = false;
+        QTimer::singleShot(0, qApp, [&] {
+            served = true;
+            read.set_value(readGivesText ? std::optional<std::string>("the whole stored text")
+                                         : std::nullopt);
+        });
+        QCOMPARE(mime->formats(), QStringList{"text/plain"});
+        QCOMPARE(mime->text(), dropped);
+        QVERIFY(served);
     }
 
     void textCardIsARoundedCardOfTheRowsText() {

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -30,6 +31,23 @@ private slots:
         QTRY_VERIFY(resultThread != nullptr);
         QVERIFY(ranOffMain);
         QCOMPARE(resultThread, mainThread);
+    }
+
+    // Long background jobs that hold every thread of the global pool (a search index build, an
+    // integrity check) do not hold back a read the user waits for.
+    void userInitiatedWorkDoesNotQueueBehindBackgroundJobs() {
+        QtExecutor executor(this);
+        QSemaphore release;
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads + 1; ++i)
+            executor.runInBackground(TaskPriority::background, [&release] { release.acquire(); });
+        std::atomic<bool> ran{false};
+        executor.runInBackground(TaskPriority::userInitiated, [&ran] { ran = true; });
+        const bool answered = QTest::qWaitFor([&ran] { return ran.load(); });
+        release.release(threads + 1);
+        executor.waitForBackgroundWork();
+        QVERIFY(answered);
+        QVERIFY(ran);
     }
 
     void mainTasksRunInPostOrderAndDelayedOnesLater() {

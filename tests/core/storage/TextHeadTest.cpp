@@ -159,3 +159,29 @@ TEST_F(HistoryDatabaseTest, StoredTextReaderReadsOneVersionOfTheTextApart) {
     EXPECT_FALSE(StoredTextReader(file, image.id).isOpen());
     EXPECT_EQ(readStoredTextApart(file, item.id), "rewritten");
 }
+
+// An edit is compared with the stored text apart, a piece at a time; a text of another size is
+// not read at all.
+TEST_F(HistoryDatabaseTest, StoredTextIsComparedApartPieceByPiece) {
+    const std::string text = times("line \u0434\u043E\u043C\n", 200'000); // pieces of 1 MB
+    const auto item = textItem(text, 1);
+    db->insert(item);
+    std::string lastByte = text;
+    lastByte.back() = '!';
+    std::string secondPiece = text;
+    secondPiece[1024 * 1024 + 7] = 'X';
+    const struct {
+        const char* name;
+        std::string edit;
+        bool same;
+    } cases[] = {
+        {"the stored text", text, true},
+        {"its last byte changed", lastByte, false},
+        {"a byte of its second piece changed", secondPiece, false},
+        {"one byte longer", text + "!", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storedTextIsApart(file, item.id, c.edit), c.same) << c.name;
+    EXPECT_EQ(storedTextIsApart(file, Uuid::generate(), text), std::nullopt);
+}

@@ -141,15 +141,17 @@ TEST_F(LargeTexts, ItemBeyondTheWindowGivesALargeTextAsListed) {
     EXPECT_EQ(store->fullText(*farItem), large + " far");
 }
 
-// An edit to a large text leaves the window its beginning: the database holds the text.
+// An edit to a large text leaves the window its beginning: the database holds the text, once
+// the worker has written it.
 TEST_F(LargeTexts, EditToALargeTextKeepsItsBeginningInTheWindow) {
     const std::string edited = large + " edited";
     store->updateText(listedSmall, edited);
     const ClipboardItem& listed = store->items.get()[1];
     EXPECT_TRUE(listed.isTextTruncated);
     EXPECT_EQ(listed.text, unicode::graphemePrefix(edited, 500));
-    EXPECT_EQ(storedRow(listedSmall.id)->text, edited);
-    EXPECT_EQ(store->fullText(listed), edited);
+    executor.drain();
+    EXPECT_TRUE(storedRow(listedSmall.id)->text == edited);
+    EXPECT_TRUE(store->fullText(listed) == edited);
 }
 
 // The complete text of a large record for a drag: read in the background into a future.
