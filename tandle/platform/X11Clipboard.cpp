@@ -30,10 +30,11 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
             [this](QClipboard::Mode mode) {
                 if (mode != QClipboard::Clipboard)
                     return;
-                if (unannounced_)
-                    unannounced_->restart();
                 ++changeCount_;
                 announceChange();
+                // Never a wait for the server here: the reading of a quick copy comes first.
+                if (unannounced_)
+                    unannounced_->forgetArrived();
             });
     lingerers_.setMaxThreadCount(maxLingering);
     // Connected ahead, so that even the first copy is read at once.
@@ -190,7 +191,7 @@ void X11Clipboard::catchUp() {
 void X11Clipboard::ensureCountMoved(std::int64_t before) {
     // Our own claim is no change to catch up with.
     if (unannounced_)
-        unannounced_->restart();
+        unannounced_->forgetArrived();
     if (changeCount_ != before)
         return;
     ++changeCount_;

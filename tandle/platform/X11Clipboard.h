@@ -63,8 +63,8 @@ private:
     bool readsOverX_ = false;
     bool reportsChanges_ = false;
     QByteArray display_;
-    // Restarted at each change Qt tells of and at each write of ours: what it sees beyond that
-    // is a change Qt has not told of yet.
+    // Told to forget at each change Qt tells of and at each write of ours: what it sees beyond
+    // that is mostly a change Qt has not told of yet (at worst one it has, read again).
     std::unique_ptr<X11OwnerChangeWatch> unannounced_;
     std::mutex spareMutex_;
     std::unique_ptr<X11ClipboardReader> spare_; // connected, waiting for the next reading
