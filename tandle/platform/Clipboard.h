@@ -36,7 +36,7 @@ struct ClipboardContents {
     QByteArray otherImage;         // another image type, read only without PNG and TIFF
     QString otherImageType;        // its MIME type, e.g. "image/jpeg"
     std::optional<QString> string; // the plain text; missing when none is offered
-    bool timedOut = false;         // the owner did not answer everything before the deadline
+    bool timedOut = false;         // the owner stopped answering before everything came
     // The clipboard changed hands while it was read: what came may mix two copies (the types of
     // one, the text of the next), so nothing of it is kept. The change moves the count like any
     // other.
@@ -67,8 +67,10 @@ public:
     virtual std::int64_t changeCount() const = 0;
 
     // Reads the current contents without blocking the caller; `done` runs later on the main
-    // thread, at the latest shortly after `timeout`, with what arrived by then.
-    virtual void readContents(std::chrono::milliseconds timeout, ReadDone done) = 0;
+    // thread with what arrived. The owner is waited for as long as it makes progress: the
+    // reading is given up once it has stayed `silence` without an answer or a further piece of
+    // one, or a generous limit for a whole large answer has passed.
+    virtual void readContents(std::chrono::milliseconds silence, ReadDone done) = 0;
 
     // Empties the clipboard: afterwards it offers no types.
     virtual void clear() = 0;
@@ -77,6 +79,10 @@ public:
 
     // Whether the contents are the ones this process wrote last.
     virtual bool ownsClipboard() const = 0;
+
+    // Moves the change count for a change the window system has already made but not yet
+    // announced, so that a last look (before quitting) sees it without waiting for its notice.
+    virtual void catchUp() {}
 
     // Whether every move of the change count is announced through the change notice, so a
     // watcher may rest instead of polling. Without it, callers must keep polling.

@@ -2,6 +2,7 @@
 
 #include "tandle/platform/DeferredTiffMimeData.h"
 #include "tandle/platform/X11ClipboardReader.h"
+#include "tandle/platform/X11OwnerChangeWatch.h"
 
 #include "core/support/Log.h"
 
@@ -20,6 +21,9 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
     readsOverX_ = QGuiApplication::platformName() == QLatin1String("xcb");
     reportsChanges_ = readsOverX_ && serverHasXFixes();
     display_ = qgetenv("DISPLAY");
+    if (reportsChanges_)
+        unannounced_ = std::make_unique<X11OwnerChangeWatch>(
+            display_.isEmpty() ? nullptr : display_.constData());
     // Foreign changes reach Qt as XFIXES selection notices; this signal is the count's only
     // source, so announcing it loses nothing that polling the count would have seen.
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this,
@@ -28,7 +32,11 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
                     return;
                 ++changeCount_;
                 announceChange();
+                // Never a wait for the server here: the reading of a quick copy comes first.
+                if (unannounced_)
+                    unannounced_->forgetArrived();
             });
+    lingerers_.setMaxThreadCount(maxLingering);
     // Connected ahead, so that even the first copy is read at once.
     if (readsOverX_)
         readers_.start([this] { keepReader(takeReader()); });
@@ -40,13 +48,29 @@ std::unique_ptr<X11ClipboardReader> X11Clipboard::takeReader() {
         if (spare_)
             return std::move(spare_);
     }
-    return std::make_unique<X11ClipboardReader>(display_.isEmpty() ? nullptr
-                                                                   : display_.constData());
+    auto reader =
+        std::make_unique<X11ClipboardReader>(display_.isEmpty() ? nullptr : display_.constData());
+    reader->setStop(&closing_);
+    return reader;
 }
 
 void X11Clipboard::keepReader(std::unique_ptr<X11ClipboardReader> reader) {
-    if (!reader->reusable())
+    if (!reader->reusable()) {
+        if (!reader->owesAnswer() || closing_)
+            return;
+        // Past the cap the reader goes at once: most that wait so long wait for a hung owner.
+        if (lingering_.fetch_add(1) >= maxLingering) {
+            lingering_.fetch_sub(1);
+            return;
+        }
+        lingerers_.start([this, owing = reader.release()] {
+            std::unique_ptr<X11ClipboardReader> reader(owing);
+            reader->linger(lingerGrace);
+            lingering_.fetch_sub(1);
+            keepReader(std::move(reader));
+        });
         return;
+    }
     std::lock_guard lock(spareMutex_);
     if (!spare_)
         spare_ = std::move(reader);
@@ -65,8 +89,10 @@ bool X11Clipboard::serverHasXFixes() {
 }
 
 X11Clipboard::~X11Clipboard() {
-    // Every reading ends by its deadline; wait so none posts to a half-destroyed object.
+    // Every wait ends within a moment; wait so none posts to a half-destroyed object.
+    closing_ = true;
     readers_.waitForDone();
+    lingerers_.waitForDone();
 }
 
 bool X11Clipboard::ownsClipboard() const {
@@ -96,15 +122,15 @@ bool X11Clipboard::serverOwnerIsUs() const {
            (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-void X11Clipboard::readContents(std::chrono::milliseconds timeout, ReadDone done) {
+void X11Clipboard::readContents(std::chrono::milliseconds silence, ReadDone done) {
     if (!readsOverX_ || ownsClipboard()) {
         deliver(std::move(done), readThroughQt());
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    readers_.start([this, deadline, done = std::move(done)]() mutable {
+    const auto patience = X11ClipboardReader::Patience::of(silence, wholeReadingLimit);
+    readers_.start([this, patience, done = std::move(done)]() mutable {
         std::unique_ptr<X11ClipboardReader> reader = takeReader();
-        ClipboardContents contents = reader->read(deadline);
+        ClipboardContents contents = reader->read(patience);
         keepReader(std::move(reader));
         deliver(std::move(done), std::move(contents));
     });
@@ -154,7 +180,18 @@ ClipboardContents X11Clipboard::readThroughQt() const {
     return contents;
 }
 
+void X11Clipboard::catchUp() {
+    if (!unannounced_ || !unannounced_->ownerChanged() || ownsClipboard())
+        return;
+    unannounced_->restart();
+    ++changeCount_;
+    announceChange();
+}
+
 void X11Clipboard::ensureCountMoved(std::int64_t before) {
+    // Our own claim is no change to catch up with.
+    if (unannounced_)
+        unannounced_->forgetArrived();
     if (changeCount_ != before)
         return;
     ++changeCount_;

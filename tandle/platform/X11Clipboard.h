@@ -6,28 +6,44 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
 namespace tandle {
 
 class X11ClipboardReader;
+class X11OwnerChangeWatch;
 
 // The CLIPBOARD selection through QClipboard for writes and change notices. Contents that another
-// client owns are read over a connection of our own on a worker thread, with a deadline: Qt's
-// own reads block the whole application for seconds when the owner never answers. The reader
-// and its connection are kept for the next reading, so a copy is read without connecting first.
-// Contents we own (or, on a platform without X, the in-process clipboard) are read through Qt.
+// client owns are read over a connection of our own on a worker thread, for as long as the owner
+// keeps answering: Qt's own reads block the whole application for seconds when the owner never
+// answers. The reader and its connection are kept for the next reading, so a copy is read
+// without connecting first; one given up while an answer is still due is kept until that answer
+// has come, so the owner never writes to a window that has gone. Contents we own (or, on a
+// platform without X, the in-process clipboard) are read through Qt.
 class X11Clipboard final : public QObject, public Clipboard {
 public:
+    // However steadily its owner sends it, a reading ends after this: a whole answer of the
+    // largest size taken comes well within it, even on a busy machine.
+    static constexpr std::chrono::seconds wholeReadingLimit{120};
+    // How long a reader given up waits for what its owner still sends, from the owner's last
+    // sign; and how many such readers wait at once (each holds a connection to the server).
+    static constexpr std::chrono::seconds lingerGrace{30};
+    static constexpr int maxLingering = 8;
+
     explicit X11Clipboard(QObject* parent = nullptr);
     ~X11Clipboard() override;
 
     std::int64_t changeCount() const override { return changeCount_; }
-    void readContents(std::chrono::milliseconds timeout, ReadDone done) override;
+    void readContents(std::chrono::milliseconds silence, ReadDone done) override;
     void clear() override;
     void write(const ClipboardWrite& item) override;
     bool ownsClipboard() const override;
+    // Asks the server, over a connection of our own, whether another client has taken the
+    // clipboard since Qt last told us of a change.
+    void catchUp() override;
     // On X with the XFIXES extension, Qt hears of every change of owner from the server.
     bool reportsChanges() const override { return reportsChanges_; }
 
@@ -47,9 +63,15 @@ private:
     bool readsOverX_ = false;
     bool reportsChanges_ = false;
     QByteArray display_;
+    // Told to forget at each change Qt tells of and at each write of ours: what it sees beyond
+    // that is mostly a change Qt has not told of yet (at worst one it has, read again).
+    std::unique_ptr<X11OwnerChangeWatch> unannounced_;
     std::mutex spareMutex_;
     std::unique_ptr<X11ClipboardReader> spare_; // connected, waiting for the next reading
+    std::atomic<bool> closing_{false};          // ends every wait of the readers
+    std::atomic<int> lingering_{0};
     QThreadPool readers_;
+    QThreadPool lingerers_; // apart, so that waiting for an old owner never delays a reading
 };
 
 } // namespace tandle

@@ -4,6 +4,7 @@
 #include "tandle/platform/X11OwnerChangeWatch.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 
 #include <xcb/xcb.h>
@@ -33,15 +34,15 @@ constexpr const char* passwordManagerHint = "x-kde-passwordManagerHint";
 const char* const textTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain",
                                    "STRING"};
 
-// Waits for the next event until the deadline. Null on timeout or a broken connection, and,
-// given a watch, as soon as the clipboard changes hands: the old owner's answer would not be
+// Waits for the next event until the deadline. Null on timeout, a broken connection or a stop,
+// and, given a watch, as soon as the clipboard changes hands: the old owner's answer would not be
 // taken, and it may never come.
 EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline,
-                   X11OwnerChangeWatch* watch = nullptr) {
+                   const std::atomic<bool>* stop, X11OwnerChangeWatch* watch = nullptr) {
     for (;;) {
         if (xcb_generic_event_t* e = xcb_poll_for_event(c))
             return EventPtr(e, &std::free);
-        if (xcb_connection_has_error(c))
+        if (xcb_connection_has_error(c) || (stop && stop->load()))
             return EventPtr(nullptr, &std::free);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -49,7 +50,8 @@ EventPtr nextEvent(xcb_connection_t* c, X11ClipboardReader::Deadline deadline,
             return EventPtr(nullptr, &std::free);
         pollfd p[2] = {{xcb_get_file_descriptor(c), POLLIN, 0},
                        {watch ? watch->descriptor() : -1, POLLIN, 0}};
-        poll(p, 2, static_cast<int>(std::min<long long>(left.count(), 1000)) + 1);
+        // Short slices, so a stop is seen soon.
+        poll(p, 2, static_cast<int>(std::min<long long>(left.count(), 100)) + 1);
         if (watch && p[1].revents != 0 && watch->ownerChanged())
             return EventPtr(nullptr, &std::free);
     }
@@ -95,8 +97,8 @@ std::uint32_t X11ClipboardReader::atom(const QString& name) {
     return reply ? reply->atom : 0;
 }
 
-std::optional<QStringList> X11ClipboardReader::targets(Deadline deadline) {
-    std::optional<QByteArray> data = convert("TARGETS", deadline);
+std::optional<QStringList> X11ClipboardReader::targets(Patience patience) {
+    std::optional<QByteArray> data = convert("TARGETS", patience);
     if (!data)
         return std::nullopt;
     const auto count = static_cast<std::size_t>(data->size()) / sizeof(std::uint32_t);
@@ -117,28 +119,45 @@ std::optional<QStringList> X11ClipboardReader::targets(Deadline deadline) {
     return names;
 }
 
-std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Deadline deadline) {
+X11ClipboardReader::Deadline X11ClipboardReader::due() const {
+    return std::min(lastProgress_ + patience_.silence, patience_.limit);
+}
+
+std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Patience patience) {
     if (!connected() || timedOut_ || superseded_)
         return std::nullopt;
+    patience_ = patience;
+    progressed(); // the owner's last answer, if any, has just been taken
     oversized_ = false;
     const std::uint32_t targetAtom = atom(target);
     const std::uint32_t property = atom("TANDLE_CLIPBOARD");
     xcb_delete_property(connection_, window_, property);
+    // Asked first, so it names the owner the request goes to: the one that may still answer
+    // should the wait be given up.
+    const auto owner = xcb_get_selection_owner(connection_, clipboard_);
     xcb_convert_selection(connection_, window_, clipboard_, targetAtom, property, requestTime_);
     xcb_flush(connection_);
-    const std::uint32_t answered = waitForSelectionNotify(targetAtom, deadline);
+    const std::uint32_t answered = waitForSelectionNotify(targetAtom, property);
+    // Long in by now: the server answers this at once.
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> ownerReply(
+        xcb_get_selection_owner_reply(connection_, owner, nullptr), &std::free);
+    dueOwner_ = ownerReply ? ownerReply->owner : 0;
+    if (answered == 0)
+        return std::nullopt;
     // Asked now, the watch has heard of every change of owner the server made before it passed
     // our request on; without one, the answer is the copy's we began with. An incremental
     // transfer goes on from that owner, whoever owns the clipboard by then.
-    if (ownerChanged() || answered == 0)
+    if (ownerChanged()) {
+        dropAnswer(property);
         return std::nullopt;
+    }
     std::uint32_t type = 0;
     std::optional<QByteArray> data = takeProperty(property, &type);
     if (data && type == incr_) {
         std::uint32_t announced = 0;
         if (data->size() >= qsizetype(sizeof announced))
             std::memcpy(&announced, data->constData(), sizeof announced);
-        data = readIncrementally(property, deadline, qsizetype(announced));
+        data = readIncrementally(property, qsizetype(announced));
     }
     if (oversized_)
         Log::info("Clipboard", "Skipped the clipboard's " + target.toStdString() +
@@ -146,45 +165,54 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Dea
     return data;
 }
 
-std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target, Deadline deadline) {
+std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target,
+                                                         std::uint32_t property) {
     for (;;) {
-        EventPtr event = nextEvent(connection_, deadline, ownerWatch_.get());
+        EventPtr event = nextEvent(connection_, due(), stop_, ownerWatch_.get());
         if (!event) {
             abandoned_ = true;
-            // A wait that a change of owner cut short did not run into the deadline.
-            if (!ownerChanged() || std::chrono::steady_clock::now() >= deadline)
+            due_ = Due::answer;
+            dueTarget_ = target;
+            dueProperty_ = property;
+            // A wait that a change of owner cut short did not run out of patience.
+            if (!ownerChanged() || std::chrono::steady_clock::now() >= due())
                 timedOut_ = true;
             return 0;
         }
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             continue;
         auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event.get());
-        // An answer to a request this window did not make is not ours: a reader given up
-        // with an answer still due frees its connection, and the server hands the next
-        // connection the same window id, where that late answer then arrives.
+        // An answer to a request this window did not make is not ours (a late answer to a
+        // reader whose window id this one's connection was given).
         if (notify->time != requestTime_ && notify->time != XCB_CURRENT_TIME)
             continue;
         if (notify->requestor == window_ && notify->selection == clipboard_ &&
-            notify->target == target)
+            notify->target == target) {
+            progressed();
             return notify->property; // XCB_NONE when the owner refused or there is none
+        }
     }
 }
 
-bool X11ClipboardReader::waitForNewValue(std::uint32_t property, Deadline deadline) {
+bool X11ClipboardReader::waitForNewValue(std::uint32_t property) {
     for (;;) {
         // The rest of an answer already begun: the next owner does not cut it short.
-        EventPtr event = nextEvent(connection_, deadline);
+        EventPtr event = nextEvent(connection_, due(), stop_);
         if (!event) {
             abandoned_ = true;
             timedOut_ = true;
+            due_ = Due::chunks;
+            dueProperty_ = property;
             return false;
         }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             continue;
         auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
         if (notify->window == window_ && notify->atom == property &&
-            notify->state == XCB_PROPERTY_NEW_VALUE)
+            notify->state == XCB_PROPERTY_NEW_VALUE) {
+            progressed(); // each chunk gives the sender its patience again
             return true;
+        }
     }
 }
 
@@ -220,19 +248,21 @@ std::optional<QByteArray> X11ClipboardReader::takeProperty(std::uint32_t propert
 }
 
 std::optional<QByteArray> X11ClipboardReader::readIncrementally(std::uint32_t property,
-                                                                Deadline deadline,
                                                                 qsizetype sizeHint) {
     QByteArray data;
     if (sizeHint > 0 && sizeHint <= maxFormatBytes_)
         data.reserve(sizeHint);
     for (;;) {
-        if (!waitForNewValue(property, deadline))
+        if (!waitForNewValue(property))
             return std::nullopt;
         std::uint32_t type = 0;
         std::optional<QByteArray> chunk = takeProperty(property, &type, data.size());
         if (oversized_) {
+            // The sender's further chunks go unread, yet it is let finish.
             abandoned_ = true;
-            return std::nullopt; // the sender's further chunks go unread
+            due_ = Due::chunks;
+            dueProperty_ = property;
+            return std::nullopt;
         }
         if (!chunk)
             continue; // the notice of our own deletion, or a chunk not yet written
@@ -267,7 +297,9 @@ QList<QUrl> X11ClipboardReader::parseFileUrls(const QByteArray& uriList) {
     return urls;
 }
 
-void X11ClipboardReader::begin(Deadline deadline) {
+void X11ClipboardReader::begin(Patience patience) {
+    patience_ = patience;
+    progressed();
     timedOut_ = false;
     superseded_ = false;
     requestTime_ = XCB_CURRENT_TIME;
@@ -282,7 +314,7 @@ void X11ClipboardReader::begin(Deadline deadline) {
                         nullptr);
     xcb_flush(connection_);
     for (;;) {
-        EventPtr event = nextEvent(connection_, deadline);
+        EventPtr event = nextEvent(connection_, due(), stop_);
         if (!event) {
             abandoned_ = true;
             timedOut_ = true;
@@ -302,22 +334,22 @@ bool X11ClipboardReader::reusable() const {
     return connected() && !abandoned_ && !xcb_connection_has_error(connection_);
 }
 
-ClipboardContents X11ClipboardReader::read(Deadline deadline) {
-    begin(deadline);
+ClipboardContents X11ClipboardReader::read(Patience patience) {
+    begin(patience);
     ClipboardContents contents;
-    const std::optional<QStringList> offered = targets(deadline);
+    const std::optional<QStringList> offered = targets(patience);
     if (offered) {
         contents.types = reportedTypes(*offered);
         const auto offers = [&](const QString& t) { return offered->contains(t); };
         if (offers(clipboard_types::uriList)) {
-            if (auto list = convert(clipboard_types::uriList, deadline))
+            if (auto list = convert(clipboard_types::uriList, patience))
                 contents.fileUrls = parseFileUrls(*list);
         }
         if (contents.fileUrls.isEmpty()) {
             if (offers(clipboard_types::png))
-                contents.png = convert(clipboard_types::png, deadline).value_or(QByteArray());
+                contents.png = convert(clipboard_types::png, patience).value_or(QByteArray());
             else if (offers(clipboard_types::tiff))
-                contents.tiff = convert(clipboard_types::tiff, deadline).value_or(QByteArray());
+                contents.tiff = convert(clipboard_types::tiff, patience).value_or(QByteArray());
             if (contents.png.isEmpty() && contents.tiff.isEmpty()) {
                 const QString tried = offers(clipboard_types::png)    ? clipboard_types::png
                                       : offers(clipboard_types::tiff) ? clipboard_types::tiff
@@ -325,7 +357,7 @@ ClipboardContents X11ClipboardReader::read(Deadline deadline) {
                 for (const QString& t : *offered) {
                     if (!t.startsWith("image/") || pseudoTargets().contains(t) || t == tried)
                         continue;
-                    if (auto data = convert(t, deadline); data && !data->isEmpty()) {
+                    if (auto data = convert(t, patience); data && !data->isEmpty()) {
                         contents.otherImage = *data;
                         contents.otherImageType = t;
                         break;
@@ -336,7 +368,7 @@ ClipboardContents X11ClipboardReader::read(Deadline deadline) {
         for (const char* t : textTargets) {
             if (!offers(t))
                 continue;
-            if (auto text = convert(t, deadline)) {
+            if (auto text = convert(t, patience)) {
                 contents.string = qstrcmp(t, "STRING") == 0 ? QString::fromLatin1(*text)
                                                             : QString::fromUtf8(*text);
                 break;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,13 +19,25 @@ namespace tandle {
 class X11OwnerChangeWatch;
 
 // Reads another client's CLIPBOARD selection over an X connection of its own, so an owner that
-// never answers costs this reader its deadline and nothing else. What a reading takes comes from
+// never answers costs this reader its patience and nothing else. What a reading takes comes from
 // one owner: once the clipboard has changed hands since the reading began, it asks for nothing
 // more and the reading is superseded. Used by one thread at a time; a reader that is still
-// reusable() serves the next reading too, without connecting again.
+// reusable() serves the next reading too, without connecting again. A reader given up with an
+// answer still due keeps its window until linger() has taken that answer: an owner that writes
+// to a window that has gone dies of the error, on Xlib's default handler, clipboard and all.
 class X11ClipboardReader {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
+    // How long a reading waits: an owner busy on a large answer is waited for as long as it
+    // makes progress, each answer or chunk giving it `silence` again, up to `limit` in all.
+    struct Patience {
+        std::chrono::milliseconds silence;
+        Deadline limit;
+        // `silence` for each answer, and never past `whole` from now.
+        static Patience of(std::chrono::milliseconds silence, std::chrono::milliseconds whole) {
+            return {silence, std::chrono::steady_clock::now() + whole};
+        }
+    };
 
     // Connects to $DISPLAY, or to `display` when given.
     explicit X11ClipboardReader(const char* display = nullptr);
@@ -37,25 +50,34 @@ public:
 
     bool connected() const { return window_ != 0; }
     void setMaxFormatBytes(qsizetype bytes) { maxFormatBytes_ = bytes; }
+    // Once set, every wait ends within a tenth of a second: the process is going away.
+    void setStop(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // The whole reading in the order a copy is examined: types, file URLs, image data (only
-    // without file URLs), text. What has not arrived by the deadline is left out; a superseded
-    // reading holds nothing but that sign.
-    ClipboardContents read(Deadline deadline);
+    // without file URLs), text. What has not arrived in time is left out; a superseded reading
+    // holds nothing but that sign.
+    ClipboardContents read(Patience patience);
     // Whether the next reading may use this reader: no answer of an owner is still on its way
-    // to it, as after a request given up at the deadline.
+    // to it, as after a request given up in the middle.
     bool reusable() const;
+    // Whether an owner still owes this reader an answer, or the rest of an incremental one.
+    bool owesAnswer() const { return due_ != Due::nothing; }
+    // Waits for what is still owed and lets it go unread (the chunks of an incremental answer
+    // too, so its sender finishes), for as long as the owner goes on within `grace` of its last
+    // sign of life. Afterwards the reader is reusable again when nothing is left owed.
+    void linger(std::chrono::milliseconds grace);
 
     // The targets the owner offers, as it names them; nothing without an owner or an answer.
-    std::optional<QStringList> targets(Deadline deadline);
+    std::optional<QStringList> targets(Patience patience);
     // The owner's data for one target, following incremental transfers; nothing on refusal or
     // when it is larger than the cap.
-    std::optional<QByteArray> convert(const QString& target, Deadline deadline);
+    std::optional<QByteArray> convert(const QString& target, Patience patience);
 
-    // Whether a request of this reader ran into its deadline.
+    // Whether a request of this reader ran out of patience.
     bool timedOut() const { return timedOut_; }
     // Whether the clipboard changed hands before an answer of its owner came in (or before the
-    // deadline, for an answer that never came). Answers that come afterwards are not taken.
+    // patience ran out, for an answer that never came). Answers that come afterwards are not
+    // taken.
     bool superseded() const { return superseded_; }
 
     // The offered targets as the clipboard layer reports them: the selection protocol's
@@ -65,23 +87,37 @@ public:
     static QList<QUrl> parseFileUrls(const QByteArray& uriList);
 
 private:
+    // What an owner may still send to this reader's window after a wait was given up.
+    enum class Due { nothing, answer, chunks };
+
     // Starts a reading afresh: what earlier ones left behind is dropped, the watch restarted,
     // and the reading's requests are stamped with the server's time of now.
-    void begin(Deadline deadline);
+    void begin(Patience patience);
     std::uint32_t atom(const QString& name);
     // Asks whether the clipboard has changed hands; true (and superseded from then on) if so.
     bool ownerChanged();
-    // Waits for a SelectionNotify for `target`; returns its property, 0 on refusal or timeout.
-    std::uint32_t waitForSelectionNotify(std::uint32_t target, Deadline deadline);
-    bool waitForNewValue(std::uint32_t property, Deadline deadline);
+    // When the present wait ends: `silence` after the owner's last sign, within the limit.
+    Deadline due() const;
+    void progressed() { lastProgress_ = std::chrono::steady_clock::now(); }
+    // Waits for a SelectionNotify for `target`, to be written to `property`; returns the
+    // property the owner names, 0 on refusal or timeout.
+    std::uint32_t waitForSelectionNotify(std::uint32_t target, std::uint32_t property);
+    // Whether the owner that owes an answer is still there; from now on its end is told.
+    bool watchDueOwner();
+    bool waitForNewValue(std::uint32_t property);
+    // An answer that came but is not taken: deleted, and for an incremental one the rest is
+    // owed.
+    void dropAnswer(std::uint32_t property);
+    // linger()'s steps: the owed answer came (false once nothing more is owed), and a chunk came.
+    bool answerArrived(std::uint32_t property);
+    bool chunkArrived();
     // The property's whole value and type, deleting it afterwards. Nothing when it is absent, or
     // when it would take the data of this format beyond the cap, `already` bytes being in.
     std::optional<QByteArray> takeProperty(std::uint32_t property, std::uint32_t* type,
                                            qsizetype already = 0);
     // `sizeHint`: the size the sender announced (a lower bound), room made for it at once so a
     // large transfer is not copied as it grows.
-    std::optional<QByteArray> readIncrementally(std::uint32_t property, Deadline deadline,
-                                                qsizetype sizeHint);
+    std::optional<QByteArray> readIncrementally(std::uint32_t property, qsizetype sizeHint);
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t window_ = 0;
     std::uint32_t clipboard_ = 0;
@@ -93,9 +129,16 @@ private:
     std::unique_ptr<X11OwnerChangeWatch> ownerWatch_;
     bool timedOut_ = false;
     bool superseded_ = false;
-    bool abandoned_ = false; // a request or a transfer was given up with its answer still due
+    bool abandoned_ = false; // a wait was given up, and what it waited for may still come
     bool oversized_ = false; // the format being read went beyond the cap
+    Due due_ = Due::nothing;
+    std::uint32_t dueTarget_ = 0;   // with Due::answer: the target asked for
+    std::uint32_t dueProperty_ = 0; // where the owed answer or chunk is written
+    std::uint32_t dueOwner_ = 0;    // the window that owned the clipboard when it was asked
     qsizetype maxFormatBytes_ = defaultMaxFormatBytes;
+    Patience patience_{std::chrono::milliseconds(0), Deadline()};
+    Deadline lastProgress_;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 } // namespace tandle

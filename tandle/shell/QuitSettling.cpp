@@ -13,8 +13,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(settlingLog, "Shell")
 
-// Time for a change notice already on its way from the X server to be handled.
-constexpr int noticeGraceMilliseconds = 150;
 constexpr int lookEveryMilliseconds = 10;
 // A copy of many files is written a slice of milliseconds at a time and always ends: it is waited
 // for past `limit`, which bounds a reading that may never be answered, up to this.
@@ -63,12 +61,10 @@ void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, Histor
         << QStringLiteral("%1: quitting once the copy under way is saved").arg(how);
     settling_ = std::make_shared<Settling>(Settling{*monitor, *store, {}, 0});
     settling_->elapsed.start();
-    QTimer::singleShot(noticeGraceMilliseconds, [this, settling = std::weak_ptr(settling_)] {
-        if (settling.expired())
-            return;
-        settling_->monitor.checkPasteboard();
-        look();
-    });
+    // A copy made just before the request may not have been announced yet: the monitor asks
+    // the window system rather than waiting a moment for the notice, which a busy machine delays.
+    settling_->monitor.lookOnceMore();
+    look();
 }
 
 void QuitSettling::look() {

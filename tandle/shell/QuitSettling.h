@@ -13,10 +13,12 @@ class ClipboardMonitor;
 class HistoryStore;
 
 // The one quit of the process, however it is asked for: SIGTERM, SIGINT, the tray's Quit or the
-// popover's. The first lets the copy under way reach the history: after a moment for the
-// clipboard's last change notice to arrive, the monitor looks once more, and `quit` runs once
-// that reading, any image conversion and the image imports have ended, or once `limit` has
-// passed, whichever comes first, and once a copy of many files still being recorded is all in.
+// popover's. The first lets the copy under way reach the history: the monitor looks once more,
+// with the clipboard's changes brought up to date, and `quit` runs once that reading, any image
+// conversion and the image imports have ended, or once `limit` has passed, whichever comes
+// first, and once a copy of many files still being recorded is all in. A reading gives up by
+// itself once its owner stops answering; `limit` only bounds one whose owner keeps sending a
+// very large copy.
 // While it waits for such a copy, `saving` is told how many files are left (0 once the wait
 // ends). A second request during the wait quits at once; what the store has not saved by then it
 // tells itself. Main thread; runs on the Qt event loop.
@@ -28,7 +30,7 @@ public:
     };
 
     explicit QuitSettling(Hooks hooks,
-                          std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
+                          std::chrono::milliseconds limit = std::chrono::milliseconds(10'000));
     ~QuitSettling();
     QuitSettling(const QuitSettling&) = delete;
     QuitSettling& operator=(const QuitSettling&) = delete;

@@ -11,6 +11,7 @@
 #include "tandle/platform/FrontmostApplication.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/system/ImageConversion.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include <utility>
 
@@ -166,21 +167,26 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
     // delay the reading of a copy that the next one may soon replace.
     auto source = std::make_shared<Source>();
     std::weak_ptr<char> alive = alive_;
-    pasteboard_.readContents(readDeadline,
-                             [this, alive, count, source,
-                              finished = std::move(finished)](ClipboardContents contents) {
-                                 if (alive.expired())
-                                     return;
-                                 readFinished(contents, count, *source);
-                                 if (finished)
-                                     finished();
-                             });
+    pasteboard_.readContents(
+        ownerSilenceLimit,
+        [this, alive, count, source, finished = std::move(finished)](ClipboardContents contents) {
+            if (alive.expired())
+                return;
+            readFinished(contents, count, *source);
+            if (finished)
+                finished();
+        });
     // The application that copied is the one in front now, when the change is seen; a slow
     // owner may take seconds to answer, and by then the user may be elsewhere.
     if (auto front = frontmost_.current()) {
         source->bundleID = utf8(front->bundleId);
         source->name = utf8(front->name);
     }
+}
+
+void ClipboardMonitor::lookOnceMore() {
+    pasteboard_.catchUp();
+    checkPasteboard();
 }
 
 void ClipboardMonitor::readFinished(ClipboardContents& contents, std::int64_t count,
@@ -212,6 +218,16 @@ void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
         report(PasteboardPreview::of(contents.types, files, hasImageData || hasImageObject,
                                      contents.string));
 
+    // The owner stopped answering before anything that could be recorded came: unless the copy
+    // is one that would not have been recorded anyway, the user has lost it and is told.
+    const bool usable = !files.isEmpty() || hasImageData || hasImageObject ||
+                        (contents.string && !contents.string->isEmpty());
+    if (contents.timedOut && !usable) {
+        if ((contents.types.isEmpty() || PasteboardFilter::shouldRecord(types)) &&
+            recordingAllowed(source))
+            tellUnread(source);
+        return;
+    }
     if (!PasteboardFilter::shouldRecord(types)) {
         Log::debug(clipboardLog, "Pasteboard change filtered out");
         return;
@@ -268,6 +284,18 @@ bool ClipboardMonitor::recordingAllowed(const Source& source) const {
     return true;
 }
 
+void ClipboardMonitor::tellUnread(const Source& source) {
+    const QString name = source.name && !source.name->empty() ? QString::fromStdString(*source.name)
+                         : source.bundleID ? QString::fromStdString(*source.bundleID)
+                                           : QString();
+    const QString message =
+        name.isEmpty()
+            ? QStringLiteral("A copy could not be read: its application stopped answering")
+            : QStringLiteral("The copy from %1 could not be read: it stopped answering").arg(name);
+    Log::info(clipboardLog, message.toStdString());
+    toasts_.show(message, unreadNoticeSeconds);
+}
+
 void ClipboardMonitor::ingestImage(const QByteArray& png, const QByteArray& tiff,
                                    const std::optional<std::string>& bundleID,
                                    const std::optional<std::string>& appName) {
@@ -306,7 +334,7 @@ void ClipboardMonitor::syncAfterOwnWrite() {
     if (!onPasteboardChange)
         return;
     std::weak_ptr<char> alive = alive_;
-    pasteboard_.readContents(readDeadline, [this, alive](ClipboardContents contents) {
+    pasteboard_.readContents(ownerSilenceLimit, [this, alive](ClipboardContents contents) {
         // A superseded reading's change reports its own preview when it is examined.
         if (alive.expired() || contents.superseded)
             return;

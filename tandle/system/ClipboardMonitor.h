@@ -40,8 +40,12 @@ public:
     using PasteboardPreview = tandle::PasteboardPreview;
 
     static constexpr double pollInterval = 0.5;
-    // How long one reading may wait for another application to answer.
-    static constexpr std::chrono::milliseconds readDeadline{2000};
+    // How long the application that copied may go without answering, or without sending the
+    // next piece of a large answer, before its copy is given up. A busy machine slows a large
+    // answer down, but each piece still comes well within this.
+    static constexpr std::chrono::milliseconds ownerSilenceLimit{5000};
+    // How long the notice of a copy that could not be read stays.
+    static constexpr double unreadNoticeSeconds = 6;
     // The source that screenshots are recorded under.
     static constexpr const char* screenshotSourceBundleID = "com.apple.screencapture";
     static constexpr double removeAfterPasteDelay = 3.0;
@@ -72,6 +76,9 @@ public:
     void checkPasteboard(std::function<void()> finished = {});
     // Adopts the current change count as seen and reports the new contents' preview.
     void syncAfterOwnWrite();
+    // The last look before quitting: a change the window system has made but not yet announced
+    // is examined too, rather than lost to the race between its notice and the quit.
+    void lookOnceMore();
 
     std::int64_t lastChangeCount() const { return lastChangeCount_; }
     // A reading of the clipboard, or an image conversion, is under way: its copy is not yet
@@ -118,6 +125,8 @@ private:
     // A text taken for the history is let go of on the way, so a large one is not held twice.
     void examine(ClipboardContents& contents, std::int64_t count, const Source& source);
     bool recordingAllowed(const Source& source) const;
+    // Tells the user that the copy of `source` could not be read, so it was not recorded.
+    void tellUnread(const Source& source);
     void record(const ClipboardContents& contents, const Source& source);
     void recordImage(const QByteArray& png, const std::optional<std::string>& bundleID,
                      const std::optional<std::string>& appName);

@@ -6,15 +6,21 @@
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
 //                  [--answer-late TARGET]... [--chunk BYTES] [--report]
+//                  [--answer-after MS] [--chunk-every MS] [--xlib-errors]
 //
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
 // --answer-late first hands the requestor of TARGET an answer to an earlier request, with no
 // data, as a reader whose window id once belonged to a reader that has gone may receive, and
 // only 0.3 s later its own answer;
 // --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
-// --report prints "sent TARGET" once the data of an offered target has been handed over, so a
-// test knows that the reader has it, and "ignored TARGET" once a request it leaves unanswered
-// has come, so a test knows that the reader waits for it.
+// --report prints "sent TARGET" once the data of an offered target has been handed over (the
+// last chunk too, when sent incrementally), so a test knows that the reader has it, and
+// "ignored TARGET" once a request it leaves unanswered has come, so a test knows that the
+// reader waits for it;
+// --answer-after waits MS before it answers a request for an offered target, and --chunk-every
+// before each chunk, as a busy or slow application does;
+// --xlib-errors ends the owner at an X error with Xlib's default handler's message and exit
+// status, as most small X tools do; with --report an error of an answer comes before its "sent".
 
 #include <xcb/xcb.h>
 
@@ -22,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -48,11 +55,41 @@ struct Transfer {
     std::string data;
     std::size_t offset = 0;
     xcb_atom_t type = XCB_NONE;
+    std::string name;
 };
 
 void put(xcb_window_t w, xcb_atom_t property, xcb_atom_t type, const char* data, std::size_t n) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8, static_cast<uint32_t>(n),
                         data);
+}
+
+bool xlibErrors = false;
+std::deque<xcb_generic_event_t*> pending; // events read while looking for errors
+
+void die(const xcb_generic_error_t& error) {
+    std::fprintf(stderr,
+                 "X Error of failed request: error %d\n  Major opcode of failed request: %d\n",
+                 error.error_code, error.major_code);
+    std::exit(1);
+}
+
+// Whether every request so far has been carried out: the server has answered them all, and
+// an error among them ends the owner under --xlib-errors.
+void settle() {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
+        if (event->response_type == 0 && xlibErrors)
+            die(*reinterpret_cast<xcb_generic_error_t*>(event));
+        pending.push_back(event);
+    }
+}
+
+xcb_generic_event_t* nextEvent() {
+    if (pending.empty())
+        return xcb_wait_for_event(c);
+    xcb_generic_event_t* event = pending.front();
+    pending.pop_front();
+    return event;
 }
 
 void notify(const xcb_selection_request_event_t& r, xcb_atom_t property) {
@@ -72,6 +109,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> offers;
     std::set<std::string> ignored, answeredLate;
     std::size_t chunk = 0;
+    useconds_t answerAfter = 0, chunkEvery = 0;
     bool report = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -88,6 +126,12 @@ int main(int argc, char** argv) {
             answeredLate.insert(argv[++i]);
         } else if (arg == "--chunk" && i + 1 < argc) {
             chunk = std::strtoul(argv[++i], nullptr, 10);
+        } else if (arg == "--answer-after" && i + 1 < argc) {
+            answerAfter = static_cast<useconds_t>(std::strtoul(argv[++i], nullptr, 10) * 1000);
+        } else if (arg == "--chunk-every" && i + 1 < argc) {
+            chunkEvery = static_cast<useconds_t>(std::strtoul(argv[++i], nullptr, 10) * 1000);
+        } else if (arg == "--xlib-errors") {
+            xlibErrors = true;
         } else if (arg == "--report") {
             report = true;
         } else {
@@ -115,8 +159,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+    auto sent = [&](const std::string& name) {
+        if (!report)
+            return;
+        settle();
+        std::printf("sent %s\n", name.c_str());
+        std::fflush(stdout);
+    };
+    while (xcb_generic_event_t* event = nextEvent()) {
         const uint8_t type = event->response_type & 0x7f;
+        if (event->response_type == 0 && xlibErrors)
+            die(*reinterpret_cast<xcb_generic_error_t*>(event));
         if (type == XCB_SELECTION_CLEAR) {
             std::free(event);
             break;
@@ -137,6 +190,8 @@ int main(int argc, char** argv) {
                 xcb_flush(c);
                 usleep(300 * 1000);
             }
+            if (found != byAtom.end() && !ignored.count(name))
+                usleep(answerAfter);
             if (ignored.count(name)) {
                 // Never answer, as a hung application would.
                 if (report) {
@@ -163,28 +218,32 @@ int main(int argc, char** argv) {
                 const auto size = static_cast<uint32_t>(found->second.second.size());
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, incr, 32, 1,
                                     &size);
-                transfers[{r.requestor, property}] = Transfer{found->second.second, 0, r.target};
+                transfers[{r.requestor, property}] =
+                    Transfer{found->second.second, 0, r.target, found->second.first};
                 notify(r, property);
             } else {
                 const std::string& data = found->second.second;
                 put(r.requestor, property, r.target, data.data(), data.size());
                 notify(r, property);
-                if (report) {
-                    xcb_flush(c);
-                    std::printf("sent %s\n", found->second.first.c_str());
-                    std::fflush(stdout);
-                }
+                sent(found->second.first);
             }
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
             auto it = transfers.find({p->window, p->atom});
             if (p->state == XCB_PROPERTY_DELETE && it != transfers.end()) {
                 Transfer& t = it->second;
+                usleep(chunkEvery);
                 const std::size_t n = std::min(chunk, t.data.size() - t.offset);
                 put(p->window, p->atom, t.type, t.data.data() + t.offset, n);
                 t.offset += n;
-                if (n == 0)
-                    transfers.erase(it); // the zero-length chunk just sent ends the transfer
+                if (n == 0) {
+                    // The zero-length chunk just sent ends the transfer.
+                    const std::string name = t.name;
+                    transfers.erase(it);
+                    sent(name);
+                } else if (xlibErrors) {
+                    settle();
+                }
             }
         }
         std::free(event);

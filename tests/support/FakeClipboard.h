@@ -28,6 +28,20 @@ public:
         ++count;
         announceChange();
     }
+    // Another application's copy whose notice is still on its way: the count moves only when
+    // it comes, or when a caller catches up.
+    void simulateUnannouncedCopy(ClipboardContents copied) {
+        contents = std::move(copied);
+        owned = false;
+        unannounced_ = true;
+    }
+    void catchUp() override {
+        if (!unannounced_)
+            return;
+        unannounced_ = false;
+        ++count;
+        announceChange();
+    }
 
     // Delivers every pending read with the contents as they are now (superseded for a read
     // asked before the last change); returns how many.
@@ -87,6 +101,7 @@ public:
 
 private:
     std::vector<std::pair<std::int64_t, ReadDone>> pending_; // the count when asked, the answer
+    bool unannounced_ = false;
 };
 
 } // namespace tandle::test

@@ -85,7 +85,7 @@ private slots:
         const auto& items = f.store.items.get();
         QCOMPARE(int(items.size()), records);
         QCOMPARE(int(f.clipboard.readTimeouts.size()), 1);
-        QCOMPARE(f.clipboard.readTimeouts.front(), ClipboardMonitor::readDeadline);
+        QCOMPARE(f.clipboard.readTimeouts.front(), ClipboardMonitor::ownerSilenceLimit);
         for (const auto& item : items) {
             QCOMPARE(item.kind, kind);
             QCOMPARE(item.sourceBundleID, std::optional<std::string>("org.example.Editor"));
@@ -310,6 +310,51 @@ private slots:
         QCOMPARE(f.previews, std::vector{PasteboardPreview::makeText("password")});
         QVERIFY(
             f.logged(LogLevel::info, "App " + front.toStdString() + " is excluded from recording"));
+    }
+
+    // The owner stopped answering before the copy could be read: the user is told, naming the
+    // application, unless something of the copy was recorded or it would not have been anyway.
+    void copyThatCouldNotBeReadIsTold_data() {
+        QTest::addColumn<ClipboardContents>("copied");
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("told"); // empty: no notice
+        QTest::addColumn<int>("records");
+        const QString fromEditor =
+            QStringLiteral("The copy from Editor could not be read: it stopped answering");
+        ClipboardContents nothing;
+        nothing.timedOut = true;
+        QTest::newRow("not even its types") << nothing << "Editor" << fromEditor << 0;
+        ClipboardContents typesOnly = nothing;
+        typesOnly.types = {"image/png", "UTF8_STRING"};
+        QTest::newRow("its types, not its data") << typesOnly << "Editor" << fromEditor << 0;
+        QTest::newRow("no application in front")
+            << typesOnly << ""
+            << QStringLiteral("A copy could not be read: its application stopped answering") << 0;
+        ClipboardContents files = withFiles({QUrl::fromLocalFile("/tmp/ready.txt")}, {});
+        files.string.reset();
+        files.timedOut = true;
+        QTest::newRow("its files came") << files << "Editor" << QString() << 1;
+        ClipboardContents concealed = typesOnly;
+        concealed.types << "org.nspasteboard.ConcealedType";
+        QTest::newRow("a concealed copy") << concealed << "Editor" << QString() << 0;
+        QTest::newRow("from an excluded application")
+            << typesOnly << "Keychain Access" << QString() << 0;
+    }
+    void copyThatCouldNotBeReadIsTold() {
+        QFETCH(ClipboardContents, copied);
+        QFETCH(QString, front);
+        QFETCH(QString, told);
+        QFETCH(int, records);
+        MonitorFixture f;
+        if (front.isEmpty())
+            f.frontmost.app.reset();
+        else if (front == "Keychain Access")
+            f.frontmost.set("com.apple.keychainaccess", front);
+        f.monitor->start();
+        f.clipboard.simulateCopy(copied);
+        f.poll();
+        QCOMPARE(int(f.store.items.get().size()), records);
+        QCOMPARE(f.toasts.model().message.get(), told);
     }
 
     // The owner answers late (up to the read deadline) and the user has moved on meanwhile.

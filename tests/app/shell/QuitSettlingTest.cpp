@@ -80,6 +80,23 @@ private slots:
         QVERIFY(f.store.isRecordingFiles());
     }
 
+    // A copy made just before the quit whose notice has not come yet (a busy machine delays it)
+    // is read and kept before the quit, not lost to the race with its notice.
+    void copyNotYetAnnouncedIsReadBeforeTheQuit() {
+        QuitFixture f;
+        f.monitor->start();
+        const QString text = QStringLiteral("copied as the session ends · آخر");
+        f.clipboard.simulateUnannouncedCopy(MonitorFixture::text(text));
+        f.quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
+        QCOMPARE(f.clipboard.pendingReads(), std::size_t{1});
+        QCOMPARE(f.quits, 0);
+        f.clipboard.answerReads();
+        f.executor.drain();
+        QTRY_COMPARE_WITH_TIMEOUT(f.quits, 1, quitPatience);
+        QCOMPARE(f.store.items.get().size(), std::size_t{1});
+        QCOMPARE(f.store.items.get().front().text, std::optional(text.toStdString()));
+    }
+
     void quitWithNothingToWaitForHappensAtOnce() {
         QuitFixture f;
         f.quitting.request(QStringLiteral("Quit from a panel"), nullptr, nullptr);

@@ -61,6 +61,11 @@ std::optional<ClipboardContents> readNow(Clipboard& clipboard, std::chrono::mill
     return got;
 }
 
+// Five seconds for each answer and for the whole reading.
+X11ClipboardReader::Patience fiveSeconds() {
+    return X11ClipboardReader::Patience::of(5s, 5s);
+}
+
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     auto reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name), nullptr);
@@ -256,8 +261,7 @@ private slots:
         X11ClipboardReader reader;
         QVERIFY(reader.connected());
         reader.setMaxFormatBytes(cap);
-        const ClipboardContents contents =
-            reader.read(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        const ClipboardContents contents = reader.read(fiveSeconds());
         Log::setSink(previous);
         QVERIFY(contents.png.isEmpty());
         QCOMPARE(contents.string, std::optional<QString>("ok"));
@@ -268,8 +272,7 @@ private slots:
 
         // Within the cap the same offer is read whole.
         X11ClipboardReader roomy;
-        QVERIFY(
-            !roomy.read(std::chrono::steady_clock::now() + std::chrono::seconds(5)).png.isEmpty());
+        QVERIFY(!roomy.read(fiveSeconds()).png.isEmpty());
     }
 
     void ownWriteMovesTheCountBeforeReturningAndIsOurs() {
@@ -390,6 +393,64 @@ private slots:
         QVERIFY(!got->string);
     }
 
+    // An owner that sends a large answer slowly, a chunk every 40 ms, takes longer in all than
+    // it may stay silent: it is read whole as long as it keeps sending, up to the limit.
+    void slowIncrementalAnswerIsReadAsLongAsItProgresses_data() {
+        QTest::addColumn<int>("wholeSeconds");
+        QTest::addColumn<bool>("readWhole");
+        QTest::newRow("within the limit for a whole answer") << 60 << true;
+        QTest::newRow("past the limit for a whole answer") << 1 << false;
+    }
+    void slowIncrementalAnswerIsReadAsLongAsItProgresses() {
+        QFETCH(int, wholeSeconds);
+        QFETCH(bool, readWhole);
+        constexpr int chunk = 4096, pause = 40;
+        constexpr auto silence = 1000ms;
+        // The owner's pauses alone outlast the silence allowed several times over.
+        QVERIFY(bigPng_.size() / chunk * pause > 3 * silence.count());
+        QVERIFY(startOwner({"--chunk", QString::number(chunk), "--chunk-every",
+                            QString::number(pause), "--offer-file", "image/png", bigPngPath_}));
+        X11ClipboardReader reader;
+        const ClipboardContents contents = reader.read(
+            X11ClipboardReader::Patience::of(silence, std::chrono::seconds(wholeSeconds)));
+        QCOMPARE(contents.types, QStringList{"image/png"});
+        QCOMPARE(contents.png, readWhole ? bigPng_ : QByteArray());
+        QCOMPARE(contents.timedOut, !readWhole);
+    }
+
+    // A reading given up while the owner still owes it an answer, or the rest of one: the owner,
+    // which dies of any X error as Xlib's default handler makes it, answers into a window that is
+    // still there, and the clipboard stays readable.
+    void readingGivenUpLeavesTheOwnerUnharmed_data() {
+        QTest::addColumn<QStringList>("slowness");
+        QTest::newRow("answer still due") << QStringList{"--answer-after", "2000"};
+        QTest::newRow("chunks still due")
+            << QStringList{"--chunk", "4096", "--chunk-every", "1500"};
+    }
+    void readingGivenUpLeavesTheOwnerUnharmed() {
+        QFETCH(QStringList, slowness);
+        const QString text = QString(4000, QChar(u'ж')) + QStringLiteral(" · end");
+        QVERIFY(startOwner(
+            QStringList{"--xlib-errors", "--report", "--offer", "UTF8_STRING", text} + slowness));
+        auto given = readNow(*clipboard_, 400ms);
+        QVERIFY(given);
+        QVERIFY(given->timedOut);
+        QCOMPARE(given->types, QStringList{"UTF8_STRING"});
+        QVERIFY(!given->string);
+        // The owner hands the rest over only now, to the reader given up.
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += owner_->readAllStandardOutput();
+                return said.contains("sent UTF8_STRING") || owner_->state() == QProcess::NotRunning;
+            },
+            15000));
+        QVERIFY2(owner_->state() == QProcess::Running, owner_->readAllStandardError().constData());
+        auto next = readNow(*clipboard_, 5000ms);
+        QVERIFY(next);
+        QCOMPARE(next->string, std::optional(text));
+    }
+
     void ownerThatOffersTextButNeverSendsItKeepsTheTypes() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "hung", "--ignore", "UTF8_STRING"}));
         auto contents = readNow(*clipboard_, 300ms);
@@ -404,14 +465,13 @@ private slots:
     void readerTakesNoAnswerOfAnOwnerThatCameAfterItsFirstRequest() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "plain words"}));
         X11ClipboardReader reader;
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        const auto types = reader.targets(deadline);
+        const auto types = reader.targets(fiveSeconds());
         QVERIFY(types);
         QCOMPARE(*types, (QStringList{"TARGETS", "TIMESTAMP", "UTF8_STRING"}));
         QVERIFY(!reader.superseded());
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "hunter2", "--offer",
                             "x-kde-passwordManagerHint", "secret"}));
-        QVERIFY(!reader.convert("UTF8_STRING", deadline));
+        QVERIFY(!reader.convert("UTF8_STRING", fiveSeconds()));
         QVERIFY(reader.superseded());
         QVERIFY(!reader.timedOut());
     }
@@ -423,7 +483,7 @@ private slots:
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "the copy", "--answer-late", "TARGETS",
                             "--answer-late", "UTF8_STRING"}));
         X11ClipboardReader reader;
-        const ClipboardContents contents = reader.read(std::chrono::steady_clock::now() + 5s);
+        const ClipboardContents contents = reader.read(fiveSeconds());
         QCOMPARE(contents.types, QStringList{"UTF8_STRING"});
         QCOMPARE(contents.string, std::optional<QString>("the copy"));
         QVERIFY(!contents.timedOut);
@@ -467,7 +527,7 @@ private slots:
         QVERIFY(watch.descriptor() >= 0);
 
         server.reset();
-        const ClipboardContents contents = reader.read(std::chrono::steady_clock::now() + 5s);
+        const ClipboardContents contents = reader.read(fiveSeconds());
         QVERIFY(contents.types.isEmpty());
         QVERIFY(!contents.string);
         QVERIFY(!reader.reusable());

@@ -124,6 +124,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, text), 1000);
     }
 
+    // The application that copied stops answering before its text has come: the copy is lost,
+    // and a toast says so rather than leaving the user to find it missing.
+    void copyWhoseOwnerStopsAnsweringIsToldInAToast() {
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        const QString text = QStringLiteral("never sent · 届かない");
+        Child owner;
+        owner.start(TANDLE_CLIPBOARD_OWNER,
+                    {"--offer", "UTF8_STRING", text, "--ignore", "UTF8_STRING", "--report"});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (said += owner.readAllStandardOutput()).contains("ignored UTF8_STRING"); },
+            20000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            windowNames(tandle.processId()).filter(QStringLiteral("could not be read: ")).size() ==
+                1,
+            30000);
+        QVERIFY(!historyHolds(tandle.database, text));
+    }
+
     void copyOfManyFilesIsStoredWholeWhenTheProgramIsQuit_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("afterFirstRows");
