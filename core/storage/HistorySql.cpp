@@ -59,6 +59,12 @@ namespace {
 // The exact test: the folded query occurs in one of the six folded values.
 const char* const searchExpression =
     "tandle_match(?, i.text, i.ocr_text, i.file_name, i.file_path, i.source_app_name, f.name)";
+// The same with the long rows decided apart: SQLite reads a column only on the branch that names
+// it, so a long row's values are never read here.
+const char* const decidedSearchExpression =
+    "CASE tandle_long_row(?, i.rowid) WHEN 0 THEN tandle_match(?, i.text, i.ocr_text, "
+    "i.file_name, i.file_path, i.source_app_name, f.name) WHEN 2 THEN 1 ELSE tandle_match(?, "
+    "f.name) END";
 
 const char* const tagCandidates = "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM "
                                   "folders WHERE tandle_match(?, name))";
@@ -137,7 +143,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows,
-                const std::optional<RowKey>& rangeEnd, bool excludes) {
+                const std::optional<RowKey>& rangeEnd, bool excludes, bool decidedLongRows) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -189,7 +195,13 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
     addTagOrCategory(conditions, query.bindings, tag, category, walksDates ? "+i." : "i.", "+i.");
-    if (!foldedQuery.empty()) {
+    if (!foldedQuery.empty() && decidedLongRows) {
+        conditions.emplace_back(decidedSearchExpression);
+        query.bindings.emplace_back(nullptr);
+        query.longRowsPosition = static_cast<int>(query.bindings.size());
+        query.bindings.emplace_back(foldedQuery);
+        query.bindings.emplace_back(foldedQuery);
+    } else if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
         query.bindings.emplace_back(foldedQuery);
     }
