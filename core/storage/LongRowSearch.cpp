@@ -163,26 +163,45 @@ bool readRowids(Statement& statement, std::set<std::int64_t>& rows) {
     return stepped == SQLITE_DONE;
 }
 
-// The long rows the row index offers for the query (what it holds of them: their short values
-// whole, a prefix of each long one); nothing when it cannot be asked.
-std::optional<std::set<std::int64_t>> offeredRows(const PrepareStatement& prepare,
-                                                  const std::string& folded,
-                                                  searchIndex::RowSet& longRows) {
-    const bool narrows = searchIndex::canNarrow(folded);
-    auto statement = prepare(narrows ? "SELECT rowid FROM items_search WHERE items_search MATCH ?1 "
-                                       "AND tandle_in_rows(?3, rowid);"
-                                     : "SELECT doc FROM temp.items_search_terms WHERE term >= ?1 "
-                                       "AND term < ?2 AND tandle_in_rows(?3, doc);");
+// What the row index holds of a long row's values (each folded, a long one's beginning only):
+// whether one of them holds the query as the index holds it (a NUL as U+0001 and so on); nothing
+// when it cannot be read. Each value holding the query holds it there too.
+std::optional<bool> heldValuesHold(const PrepareStatement& prepare, std::int64_t rowid,
+                                   const std::string& indexedQuery) {
+    auto statement = prepare("SELECT c0, c1, c2, c3, c4 FROM items_search_content WHERE id = ?;");
     if (!statement)
         return std::nullopt;
-    if (narrows) {
-        statement.bindText(1, searchIndex::matchExpression(folded));
-    } else {
-        const auto terms = searchIndex::indexedQuery(folded);
-        statement.bindText(1, terms);
-        statement.bindText(2, searchIndex::termsEnd(terms).value_or(""));
-    }
-    statement.bindPointer(3, &longRows, searchIndex::rowSetType);
+    statement.bindInt64(1, rowid);
+    if (statement.step() != SQLITE_ROW)
+        return std::nullopt;
+    for (int column = 0; column < static_cast<int>(longValueCount); ++column)
+        if (statement.text(column).value_or("").find(indexedQuery) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Whether a folded query holds nothing the index holds as something else (a NUL, U+0001,
+// U+FFFD to U+FFFF): what the index holds of a value then holds it exactly when the value does.
+bool asHeld(const std::string& folded) {
+    return folded.find('\0') == std::string::npos && folded.find('\x01') == std::string::npos &&
+           folded.find("\xEF\xBF\xBD") == std::string::npos &&
+           folded.find("\xEF\xBF\xBE") == std::string::npos &&
+           folded.find("\xEF\xBF\xBF") == std::string::npos;
+}
+
+// The long rows that carry a tag whose name holds the query, read from the tag index's entries
+// (a long row's own tag column lies past its long values); nothing when they cannot be read.
+std::optional<std::set<std::int64_t>> taggedRows(const PrepareStatement& prepare,
+                                                 const std::string& folded,
+                                                 searchIndex::RowSet& longRows) {
+    auto statement = prepare(
+        "SELECT i.rowid FROM items i INDEXED BY idx_items_folder_id JOIN folders f ON f.id = "
+        "i.folder_id WHERE i.folder_id IS NOT NULL AND tandle_in_rows(?1, i.rowid) AND "
+        "tandle_match(?2, f.name);");
+    if (!statement)
+        return std::nullopt;
+    statement.bindPointer(1, &longRows, searchIndex::rowSetType);
+    statement.bindText(2, folded);
     std::set<std::int64_t> rows;
     if (!readRowids(statement, rows))
         return std::nullopt;
@@ -254,20 +273,24 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
     decision.rows.all.rowids.assign(longRows.begin(), longRows.end());
     decision.rows.all.seal();
 
-    std::optional<std::set<std::int64_t>> offered;
+    const auto tagged = taggedRows(prepare, foldedQuery, decision.rows.all);
+    if (!tagged)
+        return std::nullopt;
     std::optional<std::map<std::int64_t, std::vector<OfferedPiece>>> pieces;
     std::set<std::int64_t> piecesOwed; // rows whose pieces are not all indexed yet
     if (indexUsable) {
         auto owed = prepare("SELECT item_rowid FROM items_search_piece_pending;");
-        if (owed && readRowids(owed, piecesOwed)) {
-            offered = offeredRows(prepare, foldedQuery, decision.rows.all);
+        if (owed && readRowids(owed, piecesOwed))
             pieces = offeredPieces(prepare, foldedQuery);
-        }
     }
+    const std::string indexedQuery = searchIndex::indexedQuery(foldedQuery);
+    const bool exactlyAsHeld = asHeld(foldedQuery);
     LongRowReader reader(db, prepare, foldedQuery, budgetBytes);
     // Whether the row holds the query in a value; nothing when it cannot be read (or not within
     // the budget).
     const auto decide = [&](std::int64_t rowid) -> std::optional<bool> {
+        if (tagged->count(rowid))
+            return true;
         const bool byPieces = pieces && !piecesOwed.count(rowid);
         if (byPieces) {
             const auto found = pieces->find(rowid);
@@ -279,9 +302,11 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
                         return holds;
                 }
             }
-            // The row's short values, when the row index offers the row (they are in it whole).
-            if (offered && !offered->count(rowid))
-                return false;
+            // The row's short values are held whole with the row: compared there, or read only
+            // when it holds the query.
+            const auto held = heldValuesHold(prepare, rowid, indexedQuery);
+            if (held && (!*held || exactlyAsHeld))
+                return *held;
         }
         const auto types = reader.types(rowid);
         if (!types)

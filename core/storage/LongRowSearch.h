@@ -13,11 +13,11 @@ namespace tandle {
 
 // Which long rows (those with a value longer than searchIndex::indexedValueBytes) hold a search's
 // query, decided before its pages are read, so that the exact test of a page never reads a long
-// value (tandle_long_row). With the index usable, only what it offers is compared: the pieces of a
-// long value that hold the query's trigrams, each read with the few bytes a match from it may
-// reach past its end, and the row's other values when the index offers the row. Without it,
-// every value of every long row is compared, a bounded window at a time. A tag's name is left to
-// the page's own test.
+// value (tandle_long_row), nor any column past one. With the index usable, only what it offers is
+// compared: the pieces of a long value that hold the query's trigrams, each read with the few
+// bytes a match from it may reach past its end, and the row's short values as the index holds
+// them. Without it, every value of every long row is compared, a bounded window at a time. The
+// name of the row's tag is compared too.
 struct LongRowDecision {
     searchIndex::LongRows rows;
     // Long rows not decided within the budget: the page leaves them out (and is read apart when

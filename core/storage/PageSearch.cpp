@@ -116,8 +116,8 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
                               searchIndex::rowSetType);
     if (query.excludedPosition > 0)
         statement.bindPointer(query.excludedPosition, &heavy_, searchIndex::rowSetType);
-    if (query.longRowsPosition > 0)
-        statement.bindPointer(query.longRowsPosition, &long_->rows, searchIndex::longRowsType);
+    for (const int position : query.longRowsPositions)
+        statement.bindPointer(position, &long_->rows, searchIndex::longRowsType);
     while (statement.step() == SQLITE_ROW)
         if (auto item = itemRow::decode(statement, &heads_))
             items.push_back(std::move(*item));

@@ -57,11 +57,12 @@ const char* const createState =
 const char* const createPieces =
     "CREATE VIRTUAL TABLE items_search_pieces USING fts5(piece, content = '', "
     "tokenize = 'trigram case_sensitive 1', detail = none, columnsize = 0);";
+// The constraint gives the table its own index of a row's pieces (one the schema lists with the
+// table, not among the file's indexes).
 const char* const createPieceAt =
     "CREATE TABLE items_search_piece_at (id INTEGER PRIMARY KEY, item_rowid INTEGER NOT NULL, "
-    "col INTEGER NOT NULL, piece_start INTEGER NOT NULL, piece_end INTEGER NOT NULL);";
-const char* const createPieceRows =
-    "CREATE INDEX items_search_piece_rows ON items_search_piece_at (item_rowid);";
+    "col INTEGER NOT NULL, piece_start INTEGER NOT NULL, piece_end INTEGER NOT NULL, "
+    "UNIQUE (item_rowid, id));";
 const char* const createPiecePending =
     "CREATE TABLE items_search_piece_pending (item_rowid INTEGER PRIMARY KEY, col INTEGER NOT "
     "NULL, next_start INTEGER NOT NULL);";
@@ -267,7 +268,6 @@ bool remake(sqlite3* db) {
            run(db, "INSERT INTO items_search_state (indexed_rows) VALUES (0);") &&
            run(db, "DROP TABLE IF EXISTS items_search_pieces;") && run(db, createPieces) &&
            run(db, "DROP TABLE IF EXISTS items_search_piece_at;") && run(db, createPieceAt) &&
-           run(db, createPieceRows) &&
            run(db, "DROP TABLE IF EXISTS items_search_piece_pending;") &&
            run(db, createPiecePending) && run(db, "DELETE FROM items_search_pending;") &&
            run(db, "INSERT INTO items_search_pending (item_rowid) SELECT rowid FROM items;");

@@ -178,8 +178,9 @@ private:
 inline constexpr const char* rowSetType = "tandle_rows";
 
 // The long rows for one search (those of `items_search_long`) and which of them hold the query
-// in a value, decided apart (LongRowSearch.h): the exact test, tandle_long_row(rows, r), then
-// never reads a long value. Bound as a pointer of type longRowsType.
+// in a value or their tag's name, decided apart (LongRowSearch.h): the exact test,
+// tandle_long_row(rows, r), then never reads a long value. Bound as a pointer of type
+// longRowsType.
 struct LongRows {
     RowSet all;
     RowSet matched;
