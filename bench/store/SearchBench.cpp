@@ -159,8 +159,6 @@ void searchPastLog(benchmark::State& state) {
     (void)db.open();
     std::size_t found = 0;
     bool complete = true;
-    const double idle = bench::residentMB("VmRSS");
-    bench::resetPeakMemory();
     for (auto _ : state) {
         if (withinBudget) {
             auto attempt =
@@ -176,7 +174,6 @@ void searchPastLog(benchmark::State& state) {
             benchmark::DoNotOptimize(page);
         }
     }
-    state.counters["peak_over_idle_MB"] = bench::residentMB("VmHWM") - idle;
     const std::string name = kind < classCount ? classNames[kind] : "\"" + query + "\"";
     state.SetLabel(name + ", " + std::to_string(found) + " found" +
                    (withinBudget ? (complete ? ", answered" : ", read apart") : ""));

@@ -77,6 +77,8 @@ public:
                                     std::int64_t to) {
         if (!open(rowid, column))
             return std::nullopt;
+        to = std::min<std::int64_t>(to, sqlite3_blob_bytes(blob_));
+        from = std::min(from, to);
         // The pages before the window are walked through once for each handle.
         const std::int64_t cost = std::max<std::int64_t>(0, from - walked_) / 4 + (to - from);
         if (budget_ && spent_ + cost > *budget_)

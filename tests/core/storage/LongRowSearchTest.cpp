@@ -147,14 +147,15 @@ TEST_F(LongRowSearchTest, FindsWhatASubstringSearchFindsAnywhereInLongValues) {
 // offers costs the pieces compared: the page is answered there, not read apart.
 TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
     ASSERT_TRUE(db->insertBatch(olderRows()));
-    const auto log = textItem(logWith(3'000'000, {{600'000, "mid needle ŧ"}}), 100);
+    auto log = textItem(logWith(3'000'000, {{600'000, "mid needle ŧ"}}), 100);
+    log.sourceAppName = "Terminal";
     ASSERT_TRUE(db->insert(log));
     indexAll();
     const auto withinBudget = [&](const std::string& query) {
         return db->fetchPageWithinBudget(30, std::nullopt, std::nullopt, ItemCategory::all, query,
                                          std::nullopt, std::nullopt);
     };
-    for (const char* query : {"zzq", "ж", "needle ✗"}) {
+    for (const char* query : {"zzq", "ж", "needle ✗", "hu", "hug"}) {
         const auto attempt = withinBudget(query);
         EXPECT_TRUE(attempt.complete) << query;
         EXPECT_THAT(attempt.items, IsEmpty()) << query;
@@ -162,6 +163,10 @@ TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
     const auto found = withinBudget("MID NEEDLE ŧ");
     EXPECT_TRUE(found.complete);
     EXPECT_THAT(idsOf(found.items), ElementsAre(log.id));
+    // By a short value, as the row index holds it.
+    const auto byApp = withinBudget("TERMINAL");
+    EXPECT_TRUE(byApp.complete);
+    EXPECT_THAT(idsOf(byApp.items), ElementsAre(log.id));
     const auto everywhere = withinBudget("request handled");
     EXPECT_TRUE(everywhere.complete);
     ASSERT_FALSE(everywhere.items.empty());
