@@ -201,8 +201,7 @@ TEST_F(LongRowSearchTest, ChangedAndDeletedLongValuesLeaveNoMatchBehind) {
     RawSqlite raw(file);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_piece_at;"), "0");
     EXPECT_EQ(raw.scalar("SELECT forgotten_pieces FROM items_search_state;"), "0");
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_pieces('\"nee\" AND \"dle\"');"),
-              "0");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_pieces('\"nee\" AND \"dle\"');"), "0");
 }
 
 // A file whose index holds no pieces (an earlier version's) has its index made anew at opening,
