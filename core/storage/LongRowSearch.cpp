@@ -259,9 +259,19 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
                                               std::optional<std::int64_t> budgetBytes) {
     LongRowDecision decision;
     std::set<std::int64_t> longRows;
+    std::set<std::int64_t> tooLongToList; // within the budget: a page listing one walks it all
     {
-        auto all = prepare("SELECT item_rowid FROM items_search_long;");
-        if (!all || !readRowids(all, longRows))
+        auto all = prepare("SELECT item_rowid, bytes FROM items_search_long;");
+        if (!all)
+            return std::nullopt;
+        int stepped = SQLITE_ROW;
+        while ((stepped = all.step()) == SQLITE_ROW) {
+            longRows.insert(all.int64Value(0));
+            // A row's columns past its values are reached through all of their pages.
+            if (budgetBytes && all.int64Value(1) / 4 > *budgetBytes)
+                tooLongToList.insert(all.int64Value(0));
+        }
+        if (stepped != SQLITE_DONE)
             return std::nullopt;
     }
     if (longRows.empty())
@@ -344,6 +354,8 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
                 decision.undecided.rowids.push_back(*row);
             else
                 compareWhole.push_back(*row);
+        } else if (*holds && tooLongToList.count(*row)) {
+            decision.undecided.rowids.push_back(*row);
         } else if (*holds) {
             decision.rows.matched.rowids.push_back(*row);
         }

@@ -20,8 +20,9 @@ namespace tandle {
 // name of the row's tag is compared too.
 struct LongRowDecision {
     searchIndex::LongRows rows;
-    // Long rows not decided within the budget: the page leaves them out (and is read apart when
-    // one could come before its end).
+    // Long rows not decided within the budget, or found to hold the query but too long to be
+    // listed within it (a page reads a row's columns past its values through all of their
+    // pages): the page leaves them out (and is read apart when one could come before its end).
     searchIndex::RowSet undecided;
 };
 

@@ -144,10 +144,11 @@ TEST_F(LongRowSearchTest, FindsWhatASubstringSearchFindsAnywhereInLongValues) {
 }
 
 // Within the main thread's budget, a long row the index does not offer costs nothing and one it
-// offers costs the pieces compared: the page is answered there, not read apart.
+// offers costs the pieces compared: the page is answered there, not read apart. A row so long
+// that listing it walks through more pages than the budget allows is listed by a read apart.
 TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
     ASSERT_TRUE(db->insertBatch(olderRows()));
-    auto log = textItem(logWith(3'000'000, {{600'000, "mid needle ŧ"}}), 100);
+    auto log = textItem(logWith(1'000'000, {{600'000, "mid needle ŧ"}}), 100);
     log.sourceAppName = "Terminal";
     ASSERT_TRUE(db->insert(log));
     indexAll();
@@ -171,6 +172,14 @@ TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
     EXPECT_TRUE(everywhere.complete);
     ASSERT_FALSE(everywhere.items.empty());
     EXPECT_EQ(everywhere.items.front().id, log.id);
+
+    ASSERT_TRUE(db->updateText(log.id, logWith(3'000'000, {})));
+    indexAll();
+    const auto tooLong = withinBudget("request handled");
+    EXPECT_FALSE(tooLong.complete);
+    EXPECT_THAT(tooLong.items, IsEmpty()); // the log is the newest row
+    EXPECT_THAT(withinBudget("zzq").complete, ::testing::IsTrue());
+    EXPECT_THAT(idsOf(search("request handled")), ElementsAre(log.id));
 }
 
 // Pieces of a value changed or deleted are forgotten, and the long row is found by its new value
