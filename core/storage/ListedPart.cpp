@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -155,10 +156,12 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
     // Pieces while the limit lasts: first those of the part's long rows (listed for pieces anew
     // when the part is indexed), then those listed before, where they resume.
     bool morePieces = false;
-    const auto plan = [&](std::int64_t rowid, const std::array<std::int64_t, 5>& sizes, int column,
-                          std::int64_t start) {
-        for (; column < static_cast<int>(sizes.size()); ++column, start = 0) {
-            const auto size = sizes[static_cast<std::size_t>(column)];
+    // `sizeOf(c)` gives the bytes of value c, asked only from the value the row resumes at on:
+    // a value past a long one is reached through all of the long one's pages.
+    const auto plan = [&](std::int64_t rowid, const std::function<std::int64_t(int)>& sizeOf,
+                          int column, std::int64_t start) {
+        for (; column < static_cast<int>(indexedColumns.size()); ++column, start = 0) {
+            const auto size = sizeOf(column);
             if (size <= indexedValueBytes)
                 continue;
             for (; start < size; start += pieceStep) {
@@ -180,7 +183,9 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
         return true;
     };
     for (const auto& [rowid, sizes] : longValues)
-        if (!plan(rowid, sizes, 0, 0)) {
+        if (!plan(
+                rowid, [&sizes = sizes](int c) { return sizes[static_cast<std::size_t>(c)]; }, 0,
+                0)) {
             morePieces = true;
             break;
         }
@@ -201,10 +206,11 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
         int owedStep = SQLITE_ROW;
         while ((owedStep = sqlite3_step(owed)) == SQLITE_ROW) {
             const std::int64_t rowid = sqlite3_column_int64(owed, 0);
-            std::array<std::int64_t, 5> sizes{};
-            for (std::size_t c = 0; c < sizes.size(); ++c)
-                sizes[c] = values[c]->at(rowid).value_or(0); // NULL, a number, or no row
-            if (!plan(rowid, sizes, sqlite3_column_int(owed, 1), sqlite3_column_int64(owed, 2))) {
+            // NULL, a number, or no row: nothing to index in pieces.
+            const auto sizeOf = [&](int c) {
+                return values[static_cast<std::size_t>(c)]->at(rowid).value_or(0);
+            };
+            if (!plan(rowid, sizeOf, sqlite3_column_int(owed, 1), sqlite3_column_int64(owed, 2))) {
                 morePieces = true;
                 break;
             }
