@@ -1,5 +1,6 @@
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -115,6 +116,69 @@ void searchByClass(benchmark::State& state) {
                    ", " + std::to_string(found) + " found");
 }
 
+// The history of n items with a 50 MB log as its newest item, indexed: a copy of the history
+// written once per run.
+const std::filesystem::path& historyWithLog(int n) {
+    static std::map<int, std::unique_ptr<test::TempDir>> folders;
+    static std::map<int, std::filesystem::path> files;
+    auto& folder = folders[n];
+    if (folder)
+        return files[n];
+    folder = std::make_unique<test::TempDir>();
+    const auto& copy = files[n] = *folder / "history.sqlite3";
+    std::filesystem::copy_file(bench::searchHistory(n), copy);
+    SQLiteHistoryDatabase db(copy);
+    (void)db.open();
+    ClipboardItem log;
+    log.id = Uuid::generate();
+    log.kind = ItemKind::text;
+    log.text = bench::logText(50'000'000);
+    log.text->replace(40'000'000, 8, "hugemark");
+    log.createdAt = Date{1'700'000'000.0};
+    log.sourceAppName = "Terminal";
+    db.insert(log);
+    db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "lorem", std::nullopt,
+                 std::nullopt);
+    buildIndex(db);
+    db.close();
+    return copy;
+}
+
+// Each class of query and the keys of a word the log holds 40 MB in, at n items with the log
+// newest: the whole page (as read apart), and within the main thread's budget (whether that
+// answered it is in the label).
+void searchPastLog(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool withinBudget = state.range(1) == 1;
+    const int kind = static_cast<int>(state.range(2));
+    static const char* const keys[] = {"h", "hu", "hug", "huge", "hugem", "hugemark", "q"};
+    constexpr int classCount = static_cast<int>(std::size(classNames));
+    const std::string query =
+        kind < classCount ? queryOf(static_cast<QueryClass>(kind), n) : keys[kind - classCount];
+    SQLiteHistoryDatabase db(historyWithLog(n));
+    (void)db.open();
+    std::size_t found = 0;
+    bool complete = true;
+    for (auto _ : state) {
+        if (withinBudget) {
+            auto attempt =
+                db.fetchPageWithinBudget(30, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                         std::nullopt, std::nullopt);
+            found = attempt.items.size();
+            complete = attempt.complete;
+            benchmark::DoNotOptimize(attempt);
+        } else {
+            auto page = db.fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                     std::nullopt, std::nullopt);
+            found = page.size();
+            benchmark::DoNotOptimize(page);
+        }
+    }
+    const std::string name = kind < classCount ? classNames[kind] : "\"" + query + "\"";
+    state.SetLabel(name + ", " + std::to_string(found) + " found" +
+                   (withinBudget ? (complete ? ", answered" : ", read apart") : ""));
+}
+
 // One new text written to a history of n items (its trigger lists it for the index).
 void insertOneText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -211,6 +275,12 @@ BENCHMARK(searchByClass)->Apply([](auto* b) {
         for (int kind = 0; kind < static_cast<int>(std::size(classNames)); ++kind)
             b->Args({100'000, filter, kind});
     b->ArgNames({"items", "filter", "class"})->Unit(benchmark::kMillisecond);
+});
+BENCHMARK(searchPastLog)->Apply([](auto* b) {
+    for (int budget = 0; budget < 2; ++budget)
+        for (int kind = 0; kind < static_cast<int>(std::size(classNames)) + 7; ++kind)
+            b->Args({100'000, budget, kind});
+    b->ArgNames({"items", "budget", "query"})->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(insertOneText)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);

@@ -7,6 +7,8 @@
 // run as `HOOK begin STEP PID` before each step and `HOOK end STEP PID` after it, to profile
 // the steps alone (for example with callgrind_control -i on PID under a callgrind wrapper).
 #include "MainThreadProbe.h"
+#include "PixelWatch.h"
+#include "ProcessMemory.h"
 #include "SummonSession.h"
 
 #include "bench/store/SearchHistory.h"
@@ -45,6 +47,9 @@ void writeSettings(const std::filesystem::path& home, const std::string& style) 
 
 constexpr int textCount = 10'000;
 constexpr std::size_t logBytes = 50'000'000;
+// A word the log holds once, 40 MB into it, and nothing else holds.
+constexpr std::size_t markAt = 40'000'000;
+const std::string mark = "hugemark";
 
 // The folder of one history, written once: the texts oldest first, one a second, then the log
 // as the newest item. With textsAndLog the log is stored but not yet in the search index, as
@@ -79,6 +84,7 @@ const std::filesystem::path& pristineHome(History history) {
         ClipboardItem log;
         log.id = Uuid::generate();
         log.text = bench::logText(logBytes);
+        log.text->replace(markAt, mark.size(), mark);
         log.createdAt = Date{1.8e9};
         log.sourceBundleID = "org.gnome.Terminal";
         log.sourceAppName = "Terminal";
@@ -229,10 +235,81 @@ void dockSteps(benchmark::State& state) {
     presentationSteps(state, "sidePanel");
 }
 
+// The spotlight panel over the history with the log newest: "hugemark" typed key by key, then
+// erased back to "huge" and to nothing. key_to_list_ms: the longest time from a key of "huge" to
+// "hugemark" and of the erasing back to "huge" until the list last changed (grabs of the panel);
+// short_keys_ms the same for "h" to "hug", whose lists are found among the newest rows.
+// search_peak_MiB: the largest resident set while typing, against idle_MiB before it.
+void searchKeyToList(benchmark::State& state) {
+    server();
+    test::TempDir work;
+    const auto home = work / "home";
+    copyHome(pristineHome(History::textsAndIndexedLog), home);
+    writeSettings(home, "spotlight");
+    SummonSession session(home);
+    if (!session.launchUntilReady()) {
+        state.SkipWithError("the program did not get ready");
+        return;
+    }
+    session.idle(3000);
+    if (!session.pressUntilShown()) {
+        state.SkipWithError("the panel did not show");
+        return;
+    }
+    session.idle(3000);
+    const Window panel = session.shownFrame() ? session.shownFrame()->window : 0;
+    // From the key until the panel showed what it shows `settleMs` later.
+    const auto keyToList = [&](unsigned long keysym) {
+        constexpr std::int64_t settleNs = 1'500'000'000;
+        bench::PixelWatch watch(session.display(), panel);
+        const std::int64_t pressed = bench::monotonicNanoseconds();
+        session.pressKey(keysym);
+        for (std::int64_t now = pressed; now - pressed < settleNs;
+             now = bench::monotonicNanoseconds()) {
+            watch.grab(now - pressed);
+            session.idle(2); // reads the program's output, so that it never blocks on it
+        }
+        // The list's last change; a key that leaves the list as it was changes only the field.
+        constexpr std::size_t moreThanTheField = 40;
+        const auto changed = watch.lastChangeAt(moreThanTheField);
+        return static_cast<double>(changed ? *changed : watch.settledAt().value_or(0)) / 1e6;
+    };
+    double longKeys = 0;
+    double shortKeys = 0;
+    double idle = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        idle = static_cast<double>(bench::ProcessMemory::of(session.pid()).rss) / 1024;
+        // Resets the process's peak resident set to what it holds now.
+        std::ofstream("/proc/" + std::to_string(session.pid()) + "/clear_refs") << "5";
+        double longest = 0;
+        for (std::size_t i = 0; i < mark.size(); ++i) {
+            const double ms = keyToList(static_cast<unsigned long>(mark[i]));
+            (i < 3 ? shortKeys : longKeys) = std::max(i < 3 ? shortKeys : longKeys, ms);
+            longest = std::max(longest, ms);
+        }
+        for (std::size_t i = 0; i < mark.size(); ++i) {
+            const double ms = keyToList(XK_BackSpace);
+            if (i < mark.size() - 4)
+                longKeys = std::max(longKeys, ms);
+            longest = std::max(longest, ms);
+        }
+        peak = std::max(
+            peak, static_cast<double>(bench::ProcessMemory::peakResident(session.pid())) / 1024);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["key_to_list_ms"] = longKeys;
+    state.counters["short_keys_ms"] = shortKeys;
+    state.counters["idle_MiB"] = idle;
+    state.counters["search_peak_MiB"] = peak;
+    session.stop();
+}
+
 } // namespace
 
 BENCHMARK(startPeak)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(searchKeyToList)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(spotlightSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(popoverSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(compactSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

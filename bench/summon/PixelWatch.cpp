@@ -55,4 +55,17 @@ std::optional<std::int64_t> PixelWatch::settledAt() const {
     return grabs_.back().at;
 }
 
+std::optional<std::int64_t> PixelWatch::lastChangeAt(std::size_t leastPixels) const {
+    for (std::size_t g = grabs_.size(); g > 1; --g) {
+        const auto& now = grabs_[g - 1].sample;
+        const auto& before = grabs_[g - 2].sample;
+        std::size_t changed = now.size() == before.size() ? 0 : leastPixels + 1;
+        for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+            changed += now[i] != before[i] ? 1 : 0;
+        if (changed > leastPixels)
+            return grabs_[g - 1].at;
+    }
+    return std::nullopt;
+}
+
 } // namespace tandle::bench

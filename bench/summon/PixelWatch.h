@@ -19,6 +19,10 @@ public:
     // The time of the first grab that shows (nearly) what the last one shows: a cursor's blink or
     // a late icon may differ in a few pixels. None before any grab.
     std::optional<std::int64_t> settledAt() const;
+    // The time of the last grab that differs from the one before it in more than `leastPixels`
+    // sampled pixels (more than a blinking cursor or one typed character changes); none when no
+    // grab does.
+    std::optional<std::int64_t> lastChangeAt(std::size_t leastPixels) const;
 
 private:
     struct Grab {

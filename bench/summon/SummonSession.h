@@ -85,6 +85,8 @@ public:
     // The program's memory now (see ProcessMemory.h).
     ProcessMemory memory() const;
     pid_t pid() const { return pid_; }
+    // The X connection the session drives the program through.
+    Display* display() const { return display_; }
     // Lets the program finish what it posted (reads and discards its output meanwhile).
     void idle(int milliseconds);
     // Like idle(), until a line of the program's output contains `text`; true when one did.

@@ -59,6 +59,11 @@ namespace {
 // The exact test: the folded query occurs in one of the six folded values.
 const char* const searchExpression =
     "tandle_match(?, i.text, i.ocr_text, i.file_name, i.file_path, i.source_app_name, f.name)";
+// The same with the long rows decided apart: a long row that holds the query passes before the
+// values are named (SQLite reads a column only when it comes to the term that names it).
+const char* const decidedSearchExpression =
+    "(tandle_long_row(?, i.rowid) = 2 OR tandle_match(?, i.text, i.ocr_text, i.file_name, "
+    "i.file_path, i.source_app_name, f.name))";
 
 const char* const tagCandidates = "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM "
                                   "folders WHERE tandle_match(?, name))";
@@ -137,7 +142,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows,
-                const std::optional<RowKey>& rangeEnd, bool excludes) {
+                const std::optional<RowKey>& rangeEnd, bool excludes, bool decidedLongRows) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -178,6 +183,14 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(nullptr);
         query.excludedPosition = static_cast<int>(query.bindings.size());
     }
+    // A long row that does not hold the query is left out on its rowid, before the row's tag is
+    // joined: its tag column lies past its long values.
+    const bool decided = decidedLongRows && !foldedQuery.empty();
+    if (decided) {
+        conditions.emplace_back("tandle_long_row(?, i.rowid) != 1");
+        query.bindings.emplace_back(nullptr);
+        query.longRowsPositions.push_back(static_cast<int>(query.bindings.size()));
+    }
     // The unary + keeps SQLite off the application and tag indexes where it walks the date index
     // through a bounded range or only tests offered rows: those indexes would have it test every
     // row they give and sort the matches first.
@@ -189,7 +202,12 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
     addTagOrCategory(conditions, query.bindings, tag, category, walksDates ? "+i." : "i.", "+i.");
-    if (!foldedQuery.empty()) {
+    if (decided) {
+        conditions.emplace_back(decidedSearchExpression);
+        query.bindings.emplace_back(nullptr);
+        query.longRowsPositions.push_back(static_cast<int>(query.bindings.size()));
+        query.bindings.emplace_back(foldedQuery);
+    } else if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
         query.bindings.emplace_back(foldedQuery);
     }

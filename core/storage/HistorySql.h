@@ -43,6 +43,7 @@ struct Query {
     bool ascending = false;   // the rows come oldest first and must be reversed
     int rowSetPosition = 0;   // walk, offered: the RowSet pointer's position (NULL in bindings)
     int excludedPosition = 0; // the position of a RowSet of rows left out, when there is one
+    std::vector<int> longRowsPositions; // where the search's LongRows go, when it has them
 };
 
 // Which rows a search page compares with its query (all give the same page when it is full):
@@ -65,12 +66,15 @@ struct RowKey {
 
 // `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search). `rangeEnd`
 // is the far end of the rows recent and walk go through. With `excludes`, the rows of a RowSet
-// bound at excludedPosition are left out of the search.
+// bound at excludedPosition are left out of the search. With `decidedLongRows`, the exact test
+// takes a long row's answer from the searchIndex::LongRows bound at longRowsPositions, never
+// reading its values or any column past them.
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
-                const std::optional<RowKey>& rangeEnd = std::nullopt, bool excludes = false);
+                const std::optional<RowKey>& rangeEnd = std::nullopt, bool excludes = false,
+                bool decidedLongRows = false);
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
 // items of tags whose name matches and the long rows among them (searched whole, beyond what the

@@ -4,7 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -86,11 +88,14 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
         sizes[indexedColumns.size() + c].emplace(db, heldTable, heldColumns[c]);
     }
     ListedPart part;
+    // The byte sizes of each long row's values in the part.
+    std::vector<std::pair<std::int64_t, std::array<std::int64_t, 5>>> longValues;
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
         const std::int64_t rowid = sqlite3_column_int64(statement, 0);
         std::int64_t bytes = 0;  // the work
         std::int64_t stored = 0; // the bytes of the row's values, for a long row
+        std::array<std::int64_t, 5> valueBytes{};
         bool isLong = false;
         for (std::size_t c = 0; c < sizes.size(); ++c) {
             if (!holdsBytes(statement, static_cast<int>(c) + 1))
@@ -104,8 +109,10 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
             } else {
                 bytes += size;
             }
-            if (!held)
+            if (!held) {
                 stored += size;
+                valueBytes[c] = size;
+            }
         }
         if (part.work.rows > 0 &&
             (part.work.rows >= limit.rows || part.work.bytes + bytes > limit.bytes))
@@ -115,18 +122,112 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
         part.last = rowid;
         ++part.work.rows;
         part.work.bytes += bytes;
-        if (isLong)
+        if (isLong) {
             part.longRows.emplace_back(rowid, stored);
+            longValues.emplace_back(rowid, valueBytes);
+        }
     }
     sqlite3_finalize(statement);
     if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
         return std::nullopt;
-    part.whole = stepped == SQLITE_DONE;
+    const bool rowsWhole = stepped == SQLITE_DONE;
+    part.rowsWhole = rowsWhole;
+    const auto wornOut = piecesWornOut(db);
+    if (!wornOut)
+        return std::nullopt;
+    if (*wornOut) {
+        // The part's rows, and no piece: the long values are all listed for pieces again.
+        part.renewsPieces = true;
+        sqlite3_stmt* longLeft = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT 1 FROM items_search_long WHERE item_rowid NOT IN "
+                               "(SELECT item_rowid FROM items_search_pending) LIMIT 1;",
+                               -1, &longLeft, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(longLeft);
+            return std::nullopt;
+        }
+        const int found = sqlite3_step(longLeft);
+        sqlite3_finalize(longLeft);
+        if (found != SQLITE_ROW && found != SQLITE_DONE)
+            return std::nullopt;
+        part.whole = rowsWhole && longValues.empty() && found == SQLITE_DONE;
+        return part;
+    }
+    // Pieces while the limit lasts: first those of the part's long rows (listed for pieces anew
+    // when the part is indexed), then those listed before, where they resume.
+    bool morePieces = false;
+    // `sizeOf(c)` gives the bytes of value c, asked only from the value the row resumes at on:
+    // a value past a long one is reached through all of the long one's pages.
+    const auto plan = [&](std::int64_t rowid, const std::function<std::int64_t(int)>& sizeOf,
+                          int column, std::int64_t start) {
+        for (; column < static_cast<int>(indexedColumns.size()); ++column, start = 0) {
+            const auto size = sizeOf(column);
+            if (size <= indexedValueBytes)
+                continue;
+            for (; start < size; start += pieceStep) {
+                const std::int64_t bytes = std::min(pieceStep + pieceOverlap, size - start);
+                const std::int64_t allowed =
+                    part.work.rows > 0 || limit.pieceBytes == 0 ? limit.bytes : limit.pieceBytes;
+                if ((part.work.rows > 0 || !part.pieces.empty()) &&
+                    part.work.bytes + bytes > allowed) {
+                    part.resume.push_back({rowid, std::make_pair(column, start)});
+                    return false;
+                }
+                part.pieces.push_back({rowid, column, start, size});
+                part.work.bytes += bytes;
+                if (isLastPiece(start, size))
+                    break;
+            }
+        }
+        part.resume.push_back({rowid, std::nullopt});
+        return true;
+    };
+    for (const auto& [rowid, sizes] : longValues)
+        if (!plan(
+                rowid, [&sizes = sizes](int c) { return sizes[static_cast<std::size_t>(c)]; }, 0,
+                0)) {
+            morePieces = true;
+            break;
+        }
+    if (!morePieces) {
+        sqlite3_stmt* owed = nullptr;
+        // A listed row is listed for pieces anew when it is indexed: not resumed before.
+        if (sqlite3_prepare_v2(db,
+                               "SELECT item_rowid, col, next_start FROM items_search_piece_pending "
+                               "WHERE item_rowid NOT IN (SELECT item_rowid FROM "
+                               "items_search_pending) ORDER BY item_rowid;",
+                               -1, &owed, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(owed);
+            return std::nullopt;
+        }
+        std::array<std::optional<ValueSizes>, indexedColumns.size()> values;
+        for (std::size_t c = 0; c < indexedColumns.size(); ++c)
+            values[c].emplace(db, "items", indexedColumns[c]);
+        int owedStep = SQLITE_ROW;
+        while ((owedStep = sqlite3_step(owed)) == SQLITE_ROW) {
+            const std::int64_t rowid = sqlite3_column_int64(owed, 0);
+            // NULL, a number, or no row: nothing to index in pieces.
+            const auto sizeOf = [&](int c) {
+                return values[static_cast<std::size_t>(c)]->at(rowid).value_or(0);
+            };
+            if (!plan(rowid, sizeOf, sqlite3_column_int(owed, 1), sqlite3_column_int64(owed, 2))) {
+                morePieces = true;
+                break;
+            }
+        }
+        sqlite3_finalize(owed);
+        if (owedStep != SQLITE_ROW && owedStep != SQLITE_DONE)
+            return std::nullopt;
+    }
+    part.whole = rowsWhole && !morePieces;
     return part;
 }
 
 bool ListedPart::index(sqlite3* db) const {
-    return empty() || indexListedRows(db, first, last, longRows);
+    if (renewsPieces && !renewPieces(db))
+        return false;
+    return (work.rows == 0 || indexListedRows(db, first, last, longRows)) &&
+           indexPieces(db, pieces, resume);
 }
 
 CatchUp catchUp(sqlite3* db, Work limit) {
@@ -134,12 +235,12 @@ CatchUp catchUp(sqlite3* db, Work limit) {
     if (!runSql(db, "BEGIN IMMEDIATE;"))
         return CatchUp::failed;
     const auto part = ListedPart::measure(db, limit);
-    if (part && !part->fitsWhole(limit)) {
+    if (part && !part->fitsRows(limit)) {
         runSql(db, "ROLLBACK;");
         return CatchUp::tooMuch;
     }
     if (part && part->index(db) && runSql(db, "COMMIT;"))
-        return CatchUp::done;
+        return part->whole ? CatchUp::done : CatchUp::piecesOwed;
     runSql(db, "ROLLBACK;");
     return CatchUp::failed;
 }

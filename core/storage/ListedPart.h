@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/storage/SearchIndex.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -15,6 +18,10 @@ namespace tandle::searchIndex {
 struct Work {
     std::int64_t rows = 0;
     std::int64_t bytes = 0;
+    // The bytes of long values' pieces a part may take when it holds nothing else; 0: `bytes`.
+    // Reaching a piece deep in a long value costs a walk through the value's pages before it,
+    // so a build apart takes many at once.
+    std::int64_t pieceBytes = 0;
 };
 
 // What the program's own connection indexes at once (about a tenth of a second): at an opening,
@@ -23,22 +30,32 @@ struct Work {
 inline constexpr Work catchUpLimit{2000, 512 * 1024};
 
 // The first rows the search index lists (see SearchIndex.h), lowest rowid first: as many as fit
-// in a limit, and at least one whatever its size (which the index's bound on a value keeps small).
+// in a limit, and at least one whatever its size (which the index's bound on a value keeps small);
+// then, within what is left of the limit, the next pieces of long values, those of the part's own
+// long rows first, at least one when the part holds no row.
 struct ListedPart {
     std::int64_t first = 0; // rowids: every listed row from first to last is in the part
     std::int64_t last = 0;
     Work work;
-    bool whole = false; // no row is listed past it
+    bool whole = false;     // no row and no piece is listed past it
+    bool rowsWhole = false; // no row is listed past it
     // The rows of the part with a value longer than indexedValueBytes, and their values' bytes.
     std::vector<std::pair<std::int64_t, std::int64_t>> longRows;
+    std::vector<PlannedPiece> pieces;
+    std::vector<PieceResume> resume;
+    // So many pieces are forgotten that all are indexed anew: this part forgets them and lists
+    // the long values again, and indexes no piece.
+    bool renewsPieces = false;
 
     // Measured from the rows' headers, within the caller's transaction: no value is read, so a
     // row of 50 MB costs what a short one does. Nothing when the list cannot be read.
     static std::optional<ListedPart> measure(sqlite3* db, Work limit);
 
-    // Whether the part is every listed row and within `limit`.
+    // Whether the part is every listed row and piece and within `limit`.
     bool fitsWhole(Work limit) const { return whole && work.bytes <= limit.bytes; }
-    bool empty() const { return work.rows == 0; }
+    // Whether the part is every listed row (pieces may be left) and within `limit`.
+    bool fitsRows(Work limit) const { return rowsWhole && work.bytes <= limit.bytes; }
+    bool empty() const { return work.rows == 0 && pieces.empty() && !renewsPieces; }
 
     // Indexes the part's rows again and takes them off the list, within the caller's
     // transaction; false (its rows left listed) on a failure.
@@ -46,12 +63,14 @@ struct ListedPart {
 };
 
 enum class CatchUp {
-    done,    // nothing is listed any more
-    tooMuch, // the listed rows need more than the limit: nothing was done
-    failed,  // nothing was done
+    done,       // nothing is listed any more
+    piecesOwed, // no row is listed any more; pieces of long values are, for a build apart
+    tooMuch,    // the listed rows need more than the limit: nothing was done
+    failed,     // nothing was done
 };
 
-// Indexes every listed row in a transaction of its own when they fit in `limit`.
+// Indexes every listed row, and the pieces that fit, in a transaction of its own when the rows
+// fit in `limit`.
 CatchUp catchUp(sqlite3* db, Work limit);
 
 } // namespace tandle::searchIndex

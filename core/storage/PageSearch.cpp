@@ -2,6 +2,7 @@
 
 #include "core/storage/HistorySql.h"
 #include "core/storage/ItemRow.h"
+#include "core/storage/LongRowSearch.h"
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
@@ -82,8 +83,9 @@ private:
     // them, then, when the page is not full by then, sorting those past the bound.
     std::vector<ClipboardItem> walkThenSort(const searchIndex::RowSet& rows,
                                             std::int64_t cursorRowid, std::int64_t distance);
-    // Within the budget: the long rows past it (false when they cannot be read).
-    bool readHeavyRows();
+    // Which long rows hold the query (those not decided within the budget are left out); false
+    // when they cannot be read.
+    bool decideLongRows(bool indexUsable);
     // What the page found is the page unless a long row left out could come before its end.
     PageAttempt finish(std::vector<ClipboardItem> items);
 
@@ -92,8 +94,9 @@ private:
     const PageRequest& r_;
     const bool budget_;
     searchIndex::RowSet heavy_; // long rows left out within the budget
-    bool prepared_ = true;      // the last page's statement was prepared
-    bool failed_ = false;       // the last page's statement failed, prepared or not
+    std::optional<LongRowDecision> long_;
+    bool prepared_ = true; // the last page's statement was prepared
+    bool failed_ = false;  // the last page's statement failed, prepared or not
 };
 
 std::vector<ClipboardItem> Search::page(historySql::SearchRows rows,
@@ -105,9 +108,10 @@ std::vector<ClipboardItem> Search::page(historySql::SearchRows rows,
 std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows rows,
                                         const std::optional<historySql::RowKey>& rangeEnd,
                                         const searchIndex::RowSet* offered) {
+    const bool decided = long_ && !long_->rows.all.rowids.empty();
     const auto query = historySql::pageQuery(part.limit, r_.app, r_.tag, r_.category,
                                              r_.foldedQuery, part.olderThan, part.newerThan, rows,
-                                             rangeEnd, budget_ && !heavy_.rowids.empty());
+                                             rangeEnd, budget_ && !heavy_.rowids.empty(), decided);
     std::vector<ClipboardItem> items;
     auto statement = prepare_(query.sql);
     prepared_ = static_cast<bool>(statement);
@@ -120,6 +124,8 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
                               searchIndex::rowSetType);
     if (query.excludedPosition > 0)
         statement.bindPointer(query.excludedPosition, &heavy_, searchIndex::rowSetType);
+    for (const int position : query.longRowsPositions)
+        statement.bindPointer(position, &long_->rows, searchIndex::longRowsType);
     int stepped = SQLITE_ROW;
     while ((stepped = statement.step()) == SQLITE_ROW)
         if (auto item = itemRow::decode(statement, &heads_))
@@ -215,19 +221,15 @@ std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows,
     return std::move(first);
 }
 
-bool Search::readHeavyRows() {
-    auto statement = prepare_("SELECT item_rowid, bytes FROM items_search_long ORDER BY bytes;");
-    if (!statement)
+bool Search::decideLongRows(bool indexUsable) {
+    long_ = tandle::decideLongRows(
+        heads_.connection(), prepare_, r_.foldedQuery, indexUsable,
+        budget_ ? std::optional<std::int64_t>(searchIndex::longBytesWithinBudget) : std::nullopt);
+    if (!long_)
         return false;
-    std::int64_t compared = 0;
-    int stepped = SQLITE_ROW;
-    while ((stepped = statement.step()) == SQLITE_ROW) {
-        compared += statement.int64Value(1);
-        if (compared > searchIndex::longBytesWithinBudget)
-            heavy_.rowids.push_back(statement.int64Value(0));
-    }
+    heavy_ = long_->undecided;
     heavy_.seal();
-    return stepped == SQLITE_DONE;
+    return true;
 }
 
 PageAttempt Search::finish(std::vector<ClipboardItem> items) {
@@ -272,9 +274,12 @@ PageAttempt Search::run(bool indexUsable) {
     if ((!narrows && !searchIndex::termsEnd(folded)) || !indexUsable) {
         if (budget_)
             return {{}, false};
+        // Every long row compared a window at a time; read whole by the page's test when that
+        // cannot be done.
+        decideLongRows(false);
         return {page(SearchRows::all), true};
     }
-    if (budget_ && !readHeavyRows())
+    if (!decideLongRows(true) && budget_)
         return {{}, false};
     // The newest rows past the cursor come first, walked in page order until a page is found: a
     // full page there is the page (every row before its last one was seen). Otherwise the

@@ -287,8 +287,11 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
         return;
     if (searchIndex::prepare(db_)) {
         const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit);
-        searchIndexBuildOwed_ = caught == searchIndex::CatchUp::tooMuch;
-        searchIndexReady_ = caught == searchIndex::CatchUp::done && searchIndexDescribesRows();
+        searchIndexBuildOwed_ =
+            caught == searchIndex::CatchUp::tooMuch || caught == searchIndex::CatchUp::piecesOwed;
+        searchIndexReady_ =
+            (caught == searchIndex::CatchUp::done || caught == searchIndex::CatchUp::piecesOwed) &&
+            searchIndexDescribesRows();
     }
     if (!searchIndexReady_ && !searchIndexBuildOwed_)
         Log::error(logCategory, std::string("Cannot make the search index (") +
@@ -307,6 +310,10 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
         return stepped == SQLITE_DONE && searchIndexChecked();
     switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
     case searchIndex::CatchUp::done:
+        return searchIndexChecked();
+    case searchIndex::CatchUp::piecesOwed:
+        // The rows are indexed; a long row whose pieces are owed is compared whole meanwhile.
+        searchIndexBuildOwed_ = true;
         return searchIndexChecked();
     case searchIndex::CatchUp::tooMuch:
         searchIndexOutgrown();

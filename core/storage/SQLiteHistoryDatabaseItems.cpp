@@ -248,10 +248,13 @@ bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& 
     // build apart.
     if (stored && searchIndexReady_) {
         const auto part = searchIndex::ListedPart::measure(db_, searchIndex::catchUpLimit);
-        if (part && part->fitsWhole(searchIndex::catchUpLimit))
-            part->index(db_);
-        else if (part)
+        if (part && part->fitsRows(searchIndex::catchUpLimit)) {
+            // Pieces of long values left over go to a build apart.
+            if (part->index(db_) && !part->whole)
+                searchIndexBuildOwed_ = true;
+        } else if (part) {
             searchIndexOutgrown();
+        }
     }
     // A failed row undoes the whole batch, so the caller can keep its source and try again.
     if (stored && execWrite("COMMIT;"))

@@ -15,6 +15,9 @@
 
 namespace tandle::searchIndex {
 
+const char* const indexedColumnNames[5] = {"text", "ocr_text", "file_name", "file_path",
+                                           "source_app_name"};
+
 namespace {
 
 // detail=none keeps no positions (half the size); a query asks for all its trigrams instead of
@@ -43,8 +46,26 @@ const char* const createList =
 const char* const createLong = "CREATE TABLE items_search_long (item_rowid INTEGER PRIMARY KEY, "
                                "bytes INTEGER NOT NULL);";
 // How many rows the index holds, kept with every change of it: counting them would read the
-// whole index. A file without it holds an index of an earlier version.
-const char* const createState = "CREATE TABLE items_search_state (indexed_rows INTEGER NOT NULL);";
+// whole index; the next piece's number (never used twice: a forgotten piece keeps its entries)
+// and how many pieces are forgotten. A file without it holds an index of an earlier version.
+const char* const createState =
+    "CREATE TABLE items_search_state (indexed_rows INTEGER NOT NULL, next_piece INTEGER NOT NULL "
+    "DEFAULT 1, forgotten_pieces INTEGER NOT NULL DEFAULT 0);";
+
+// The long values' pieces (see SearchIndex.h). The index keeps no copy of them: a long value
+// would be held twice.
+const char* const createPieces =
+    "CREATE VIRTUAL TABLE items_search_pieces USING fts5(piece, content = '', "
+    "tokenize = 'trigram case_sensitive 1', detail = none, columnsize = 0);";
+// The constraint gives the table its own index of a row's pieces (one the schema lists with the
+// table, not among the file's indexes).
+const char* const createPieceAt =
+    "CREATE TABLE items_search_piece_at (id INTEGER PRIMARY KEY, item_rowid INTEGER NOT NULL, "
+    "col INTEGER NOT NULL, piece_start INTEGER NOT NULL, piece_end INTEGER NOT NULL, "
+    "UNIQUE (item_rowid, id));";
+const char* const createPiecePending =
+    "CREATE TABLE items_search_piece_pending (item_rowid INTEGER PRIMARY KEY, col INTEGER NOT "
+    "NULL, next_start INTEGER NOT NULL);";
 
 // The triggers as SQLite records them in the schema (without IF NOT EXISTS and the final
 // semicolon), so a file whose triggers differ in any way gets them made again at opening. They
@@ -81,7 +102,9 @@ const char* const writingTriggers[] = {"items_search_insert", "items_search_dele
 // Lists every trigram with the rows that hold it, for the queries of one or two code points.
 // A table of this connection only: nothing of it is written to the file.
 const char* const createTerms = "CREATE VIRTUAL TABLE IF NOT EXISTS temp.items_search_terms "
-                                "USING fts5vocab(main, items_search, instance);";
+                                "USING fts5vocab(main, items_search, instance);"
+                                "CREATE VIRTUAL TABLE IF NOT EXISTS temp.items_search_piece_terms "
+                                "USING fts5vocab(main, items_search_pieces, instance);";
 
 std::string_view textOf(sqlite3_value* value) {
     const auto* text = sqlite3_value_text(value);
@@ -123,6 +146,14 @@ void match(sqlite3_context* context, int count, sqlite3_value** values) {
         }
     }
     sqlite3_result_int(context, 0);
+}
+
+void longRow(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto* rows = static_cast<const LongRows*>(sqlite3_value_pointer(values[0], longRowsType));
+    const auto rowid = sqlite3_value_int64(values[1]);
+    sqlite3_result_int(context, !rows || !rows->all.contains(rowid) ? 0
+                                : rows->matched.contains(rowid)     ? 2
+                                                                    : 1);
 }
 
 void inRows(sqlite3_context* context, int, sqlite3_value** values) {
@@ -217,6 +248,8 @@ bool registerFunctions(sqlite3* db) {
            // Not deterministic: its answer follows the set bound, not its arguments' values.
            sqlite3_create_function(db, "tandle_in_rows", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
                                    inRows, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function(db, "tandle_long_row", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                   nullptr, longRow, nullptr, nullptr) == SQLITE_OK &&
            registerRowSetTable(db);
 }
 
@@ -233,7 +266,10 @@ bool remake(sqlite3* db) {
            run(db, "DROP TABLE IF EXISTS items_search_long;") && run(db, createLong) &&
            run(db, "DROP TABLE IF EXISTS items_search_state;") && run(db, createState) &&
            run(db, "INSERT INTO items_search_state (indexed_rows) VALUES (0);") &&
-           run(db, "DELETE FROM items_search_pending;") &&
+           run(db, "DROP TABLE IF EXISTS items_search_pieces;") && run(db, createPieces) &&
+           run(db, "DROP TABLE IF EXISTS items_search_piece_at;") && run(db, createPieceAt) &&
+           run(db, "DROP TABLE IF EXISTS items_search_piece_pending;") &&
+           run(db, createPiecePending) && run(db, "DELETE FROM items_search_pending;") &&
            run(db, "INSERT INTO items_search_pending (item_rowid) SELECT rowid FROM items;");
     if (!made)
         run(db, "ROLLBACK TO remake_search_index;");
@@ -248,7 +284,8 @@ bool prepare(sqlite3* db) {
     // Made by this version and kept in step since by its triggers; anything else is made anew.
     const bool current = exists("items_search") && exists("items_search_pending") &&
                          exists("items_search_long") && exists("items_search_state") &&
-                         hasAll(db, triggers());
+                         exists("items_search_pieces") && exists("items_search_piece_at") &&
+                         exists("items_search_piece_pending") && hasAll(db, triggers());
     if (!current) {
         // In one transaction: a failure leaves the file as it was.
         if (!run(db, "BEGIN IMMEDIATE;"))
@@ -337,6 +374,7 @@ struct LongRowStatements {
     sqlite3_stmt* types = nullptr;
     sqlite3_stmt* add = nullptr;
     sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* owe = nullptr; // lists the row's values for pieces
 };
 
 // Indexes one long row by its values' prefixes and lists it long: true when indexed, false when
@@ -374,6 +412,10 @@ std::optional<bool> indexLongRow(sqlite3* db, const LongRowStatements& s, std::i
     sqlite3_bind_int64(s.list, 2, bytes);
     if (sqlite3_step(s.list) != SQLITE_DONE)
         return std::nullopt;
+    sqlite3_reset(s.owe);
+    sqlite3_bind_int64(s.owe, 1, rowid);
+    if (sqlite3_step(s.owe) != SQLITE_DONE)
+        return std::nullopt;
     return true;
 }
 
@@ -394,9 +436,20 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     auto* add = s.prepare(std::string("INSERT INTO items_search ") + columns + " SELECT rowid, " +
                           indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" +
                           listed + ") AND NOT tandle_in_rows(?3, rowid);");
+    // The pieces of a listed row's values are forgotten; a long one's are listed again below.
+    auto* forgotten = s.prepare(
+        "UPDATE items_search_state SET forgotten_pieces = forgotten_pieces + (SELECT count(*) "
+        "FROM items_search_piece_at WHERE item_rowid IN (SELECT item_rowid" +
+        listed + "));");
+    auto* forget = s.prepare("DELETE FROM items_search_piece_at WHERE item_rowid IN (SELECT "
+                             "item_rowid" +
+                             listed + ");");
+    auto* unowe = s.prepare("DELETE FROM items_search_piece_pending WHERE item_rowid IN (SELECT "
+                            "item_rowid" +
+                            listed + ");");
     auto* done = s.prepare("DELETE" + listed + ";");
     auto* count = s.prepare("UPDATE items_search_state SET indexed_rows = indexed_rows + ?1 - ?2;");
-    if (!drop || !unlist || !add || !done || !count)
+    if (!drop || !unlist || !add || !done || !count || !forgotten || !forget || !unowe)
         return false;
     RowSet longSet;
     for (const auto& [rowid, bytes] : longRows)
@@ -410,7 +463,7 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     if (!step(drop))
         return false;
     std::int64_t removed = sqlite3_changes(db);
-    if (!step(unlist))
+    if (!step(unlist) || !step(forgotten) || !step(forget) || !step(unowe))
         return false;
     sqlite3_bind_pointer(add, 3, &longSet, rowSetType, nullptr);
     if (!step(add))
@@ -430,8 +483,10 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
                       " VALUES (?, ?, ?, ?, ?, ?);"),
             s.prepare(
                 "INSERT OR REPLACE INTO items_search_long (item_rowid, bytes) VALUES (?, ?);"),
+            s.prepare("INSERT OR REPLACE INTO items_search_piece_pending (item_rowid, col, "
+                      "next_start) VALUES (?, 0, 0);"),
         };
-        if (!one.types || !one.add || !one.list)
+        if (!one.types || !one.add || !one.list || !one.owe)
             return false;
         for (const auto& [rowid, bytes] : longRows) {
             const auto indexed = indexLongRow(db, one, rowid, bytes);
@@ -447,23 +502,205 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     return sqlite3_step(count) == SQLITE_DONE;
 }
 
+std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, std::int64_t from,
+                                                            std::int64_t to) {
+    const std::int64_t size = sqlite3_blob_bytes(blob);
+    to = std::min(to, size);
+    from = std::min(from, to);
+    // Four bytes before each cut tell where it falls (a cut moves back by 3 at most), and the
+    // byte at the end cut whether it continues a sequence.
+    const std::int64_t readFrom = std::max<std::int64_t>(0, from - 4);
+    const std::int64_t readTo = std::min(size, to + 1);
+    std::string bytes(static_cast<std::size_t>(readTo - readFrom), '\0');
+    if (!bytes.empty() && sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()),
+                                            static_cast<int>(readFrom)) != SQLITE_OK)
+        return std::nullopt;
+    const auto cut = [&](std::int64_t at) {
+        if (at == 0 || at >= size)
+            return at;
+        return readFrom + static_cast<std::int64_t>(
+                              sequenceCut(bytes, static_cast<std::size_t>(at - readFrom)));
+    };
+    const std::int64_t start = cut(from);
+    const std::int64_t end = std::max(start, cut(to));
+    bytes.resize(static_cast<std::size_t>(end - readFrom));
+    bytes.erase(0, static_cast<std::size_t>(start - readFrom));
+    return std::make_pair(start, std::move(bytes));
+}
+
+bool isLastPiece(std::int64_t start, std::int64_t valueBytes) {
+    return start + pieceStep + pieceOverlap >= valueBytes;
+}
+
+namespace {
+
+// A blob handle on one value at a time, moved along a row's values and from row to row.
+class ValueBlob {
+public:
+    explicit ValueBlob(sqlite3* db) : db_(db) {}
+    ~ValueBlob() { sqlite3_blob_close(blob_); }
+    ValueBlob(const ValueBlob&) = delete;
+    ValueBlob& operator=(const ValueBlob&) = delete;
+
+    sqlite3_blob* open(std::int64_t rowid, int column) {
+        if (blob_ && rowid == rowid_ && column == column_)
+            return blob_;
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        if (sqlite3_blob_open(db_, "main", "items", indexedColumnNames[column], rowid, 0, &blob_) !=
+            SQLITE_OK) {
+            sqlite3_blob_close(blob_);
+            blob_ = nullptr;
+        }
+        rowid_ = rowid;
+        column_ = column;
+        return blob_;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_blob* blob_ = nullptr;
+    std::int64_t rowid_ = 0;
+    int column_ = -1;
+};
+
+} // namespace
+
+bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
+                 const std::vector<PieceResume>& resume) {
+    if (pieces.empty() && resume.empty())
+        return true;
+    Statements s(db);
+    auto* next = s.prepare("SELECT next_piece FROM items_search_state;");
+    auto* at = s.prepare("INSERT INTO items_search_piece_at (id, item_rowid, col, piece_start, "
+                         "piece_end) VALUES (?, ?, ?, ?, ?);");
+    auto* moveOn = s.prepare(
+        "UPDATE items_search_piece_pending SET col = ?2, next_start = ?3 WHERE item_rowid = ?1;");
+    auto* finish = s.prepare("DELETE FROM items_search_piece_pending WHERE item_rowid = ?;");
+    auto* numbered = s.prepare("UPDATE items_search_state SET next_piece = ?;");
+    if (!next || !at || !moveOn || !finish || !numbered || sqlite3_step(next) != SQLITE_ROW)
+        return false;
+    std::int64_t id = sqlite3_column_int64(next, 0);
+    // A few pieces a statement: the index writes what it holds at the end of each.
+    constexpr std::size_t perStatement = 16;
+    std::vector<std::pair<std::int64_t, std::string>> held;
+    const auto write = [&] {
+        if (held.empty())
+            return true;
+        std::string sql = "INSERT INTO items_search_pieces (rowid, piece) VALUES ";
+        for (std::size_t i = 0; i < held.size(); ++i)
+            sql += i ? ", (?, ?)" : "(?, ?)";
+        auto* insert = s.prepare(sql + ";");
+        if (!insert)
+            return false;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            sqlite3_bind_int64(insert, static_cast<int>(2 * i + 1), held[i].first);
+            sqlite3_bind_text(insert, static_cast<int>(2 * i + 2), held[i].second.data(),
+                              static_cast<int>(held[i].second.size()), SQLITE_STATIC);
+        }
+        const bool written = sqlite3_step(insert) == SQLITE_DONE;
+        held.clear();
+        return written;
+    };
+    ValueBlob blob(db);
+    for (const auto& piece : pieces) {
+        auto* handle = blob.open(piece.rowid, piece.column);
+        if (!handle)
+            return false;
+        const auto bytes = readCut(handle, piece.start, piece.start + pieceStep + pieceOverlap);
+        if (!bytes)
+            return false;
+        sqlite3_reset(at);
+        sqlite3_bind_int64(at, 1, id);
+        sqlite3_bind_int64(at, 2, piece.rowid);
+        sqlite3_bind_int(at, 3, piece.column);
+        sqlite3_bind_int64(at, 4, bytes->first);
+        sqlite3_bind_int64(at, 5, bytes->first + static_cast<std::int64_t>(bytes->second.size()));
+        if (sqlite3_step(at) != SQLITE_DONE)
+            return false;
+        held.emplace_back(id++, indexedText(bytes->second));
+        if (held.size() == perStatement && !write())
+            return false;
+    }
+    if (!write())
+        return false;
+    for (const auto& row : resume) {
+        auto* statement = row.next ? moveOn : finish;
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, row.rowid);
+        if (row.next) {
+            sqlite3_bind_int(statement, 2, row.next->first);
+            sqlite3_bind_int64(statement, 3, row.next->second);
+        }
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            return false;
+    }
+    sqlite3_bind_int64(numbered, 1, id);
+    return sqlite3_step(numbered) == SQLITE_DONE;
+}
+
+std::optional<bool> piecesWornOut(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    std::optional<bool> wornOut;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT forgotten_pieces, (SELECT count(*) FROM items_search_piece_at) "
+                           "FROM items_search_state;",
+                           -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        const auto forgottenPieces = sqlite3_column_int64(statement, 0);
+        const auto used = sqlite3_column_int64(statement, 1);
+        // With none in use, forgetting them all costs nothing.
+        wornOut =
+            forgottenPieces > 0 && (used == 0 || forgottenPieces > used + forgottenPiecesAllowed);
+    }
+    sqlite3_finalize(statement);
+    return wornOut;
+}
+
+bool renewPieces(sqlite3* db) {
+    return run(db, "DELETE FROM items_search_piece_at;") &&
+           run(db,
+               "INSERT INTO items_search_pieces (items_search_pieces) VALUES ('delete-all');") &&
+           run(db, "UPDATE items_search_state SET forgotten_pieces = 0;") &&
+           run(db, "INSERT OR REPLACE INTO items_search_piece_pending (item_rowid, col, "
+                   "next_start) SELECT item_rowid, 0, 0 FROM items_search_long;");
+}
+
 bool clear(sqlite3* db) {
     if (!run(db, "SAVEPOINT clear_search_index;"))
         return false;
-    const bool cleared = run(db, "DROP TABLE items_search;") && run(db, createTable) &&
-                         run(db, "DELETE FROM items_search_pending;") &&
-                         run(db, "DELETE FROM items_search_long;") &&
-                         run(db, "UPDATE items_search_state SET indexed_rows = 0;");
+    const bool cleared =
+        run(db, "DROP TABLE items_search;") && run(db, createTable) &&
+        run(db, "DELETE FROM items_search_pending;") && run(db, "DELETE FROM items_search_long;") &&
+        run(db, "DROP TABLE items_search_pieces;") && run(db, createPieces) &&
+        run(db, "DELETE FROM items_search_piece_at;") &&
+        run(db, "DELETE FROM items_search_piece_pending;") &&
+        run(db, "UPDATE items_search_state SET indexed_rows = 0, forgotten_pieces = 0;");
     if (!cleared)
         run(db, "ROLLBACK TO clear_search_index;");
     run(db, "RELEASE clear_search_index;");
     return cleared;
 }
 
+namespace {
+
+// A NUL as U+0001, U+FFFE and U+FFFF as U+FFFD, in place: each is what the tokenizer makes of
+// it or stops at, and a query asks for a trigram as the index holds it.
+void asTokenized(std::string& text) {
+    std::replace(text.begin(), text.end(), '\0', '\x01');
+    for (std::size_t at = text.find("\xEF\xBF"); at != std::string::npos;
+         at = text.find("\xEF\xBF", at + 1)) {
+        if (at + 2 < text.size() && (text[at + 2] == '\xBE' || text[at + 2] == '\xBF'))
+            text[at + 2] = '\xBD';
+    }
+}
+
+} // namespace
+
 std::string indexedText(std::string_view value) {
     std::string out;
     unicode::appendFolded(out, value);
-    std::replace(out.begin(), out.end(), '\0', '\x01');
+    asTokenized(out);
     out += "\x01\x01";
     return out;
 }
@@ -474,8 +711,31 @@ std::string foldedQuery(std::string_view query) {
 
 std::string indexedQuery(std::string_view foldedQuery) {
     std::string out(foldedQuery);
-    std::replace(out.begin(), out.end(), '\0', '\x01');
+    asTokenized(out);
     return out;
+}
+
+std::string pieceQuery(std::string_view foldedQuery) {
+    std::size_t offset = 0;
+    for (std::size_t n = 0; n < pieceQueryCodePoints && offset < foldedQuery.size(); ++n)
+        unicode::nextCodePoint(foldedQuery, offset);
+    return std::string(foldedQuery.substr(0, offset));
+}
+
+std::size_t sequenceCut(std::string_view bytes, std::size_t at) {
+    if (at == 0 || at >= bytes.size())
+        return std::min(at, bytes.size());
+    const auto continues = [&](std::size_t i) {
+        return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+    };
+    // A sequence holds at most 3 continuation bytes: past 3 in a row, none belongs to one begun
+    // before them.
+    for (std::size_t back = 0; back <= 3; ++back) {
+        const std::size_t cut = at - back;
+        if (cut == 0 || !continues(cut))
+            return cut;
+    }
+    return at;
 }
 
 bool canNarrow(std::string_view foldedQuery) {

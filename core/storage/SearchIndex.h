@@ -8,6 +8,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_blob;
 
 namespace tandle::searchIndex {
 
@@ -23,12 +24,41 @@ namespace tandle::searchIndex {
 // listed rows again and takes them off the list. The index answers for a search once the list is
 // empty and it has been found to describe the file's rows (describesRows).
 //
-// A value is indexed by at most its first indexedValueBytes bytes, so that no row costs more
-// than that to index or to take out. A row with a longer value is listed in `items_search_long`
-// with the bytes of its values: a search compares it whole, whatever the index offers.
+// A value is indexed with its row by at most its first indexedValueBytes bytes, so that no row
+// costs more than that to index or to take out. A row with a longer value is listed in
+// `items_search_long` with the bytes of its values, and each such value is indexed whole apart,
+// in overlapping pieces (`items_search_pieces`, where `items_search_piece_at` tells which bytes
+// of which value each piece holds): a search compares only the pieces the index offers, a few
+// kilobytes each, instead of the whole value. Pieces still owed are listed with where they
+// resume in `items_search_piece_pending`, so a value of any size is indexed a part at a time;
+// the index answers for the rows meanwhile, and a search compares a long row whose pieces are
+// owed whole, a window at a time.
 
-// The most of one value the index holds (what indexing a value and taking it out cost).
+// The most of one value the index holds with its row (what indexing a row and taking it out
+// cost).
 inline constexpr std::int64_t indexedValueBytes = 64 * 1024;
+// A long value's pieces: one starts every pieceStep bytes and reaches pieceOverlap bytes into
+// the next, so that a match of up to pieceQueryCodePoints code points (4 bytes at most each, and
+// a cut moved back by up to 3 bytes to fall between two UTF-8 sequences) lies whole in one piece.
+inline constexpr std::int64_t pieceStep = 16 * 1024;
+inline constexpr std::int64_t pieceOverlap = 4 * 1024;
+inline constexpr std::size_t pieceQueryCodePoints = (pieceOverlap - 3) / 4;
+// The pieces' index keeps no copy of them, so a piece cannot be taken out: a piece of a value
+// changed or gone is only forgotten (its entry in `items_search_piece_at` deleted). When more
+// pieces are forgotten than this beyond those in use, the pieces are indexed anew.
+inline constexpr std::int64_t forgottenPiecesAllowed = 2048;
+
+// The columns of `items` the index holds, in its order.
+extern const char* const indexedColumnNames[5];
+
+// Where a cut at byte `at` of `bytes` falls between two UTF-8 sequences (or invalid bytes): moved
+// back over at most 3 continuation bytes. Folding the two sides apart gives what folding the
+// whole gives.
+std::size_t sequenceCut(std::string_view bytes, std::size_t at);
+// Bytes `from` to `to` of the value open in `blob`, both moved to sequenceCut (`to` past the
+// end: to the end), and where they start; nothing when they cannot be read.
+std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, std::int64_t from,
+                                                            std::int64_t to);
 
 // The SQL functions the index and the search use; needed on every connection that indexes rows
 // or searches:
@@ -37,7 +67,9 @@ inline constexpr std::int64_t indexedValueBytes = 64 * 1024;
 //   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped);
 //   tandle_in_rows(rows, r): 1 when rowid r is in `rows`, a RowSet bound as a pointer of type
 //   rowSetType (0 when none is bound);
-//   tandle_rows(rows): the table of a bound RowSet's rowids (see RowSetTable.h).
+//   tandle_rows(rows): the table of a bound RowSet's rowids (see RowSetTable.h);
+//   tandle_long_row(rows, r): for a LongRows bound as a pointer of type longRowsType, 0 when
+//   rowid r is not long (or none is bound), 2 when it is long and holds the query, else 1.
 bool registerFunctions(sqlite3* db);
 
 // Makes the index table, the list, the long rows, the index's row count and the triggers when
@@ -69,22 +101,56 @@ std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost);
 // values; ListedPart.h tells which rows to take at once and which are long.
 bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
                      const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows);
+// A piece of a long value to index: value `column` (of text, ocr_text, file_name, file_path,
+// source_app_name) of row `rowid`, `valueBytes` long, from byte `start` (a multiple of
+// pieceStep) to pieceStep + pieceOverlap past it (or the value's end), both moved to
+// sequenceCut.
+struct PlannedPiece {
+    std::int64_t rowid = 0;
+    int column = 0;
+    std::int64_t start = 0;
+    std::int64_t valueBytes = 0;
+};
+// Where a row's pieces resume after a part (the value and the start of its next piece); none
+// when they are all indexed.
+struct PieceResume {
+    std::int64_t rowid = 0;
+    std::optional<std::pair<int, std::int64_t>> next;
+};
+// The pieces a value of `valueBytes` bytes ends with: whether the piece from `start` reaches its
+// end.
+bool isLastPiece(std::int64_t start, std::int64_t valueBytes);
+// Indexes the pieces and records where their rows resume, within the caller's transaction; false
+// on a failure.
+bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
+                 const std::vector<PieceResume>& resume);
+// Whether so many pieces are forgotten that they are to be indexed anew; nothing when it cannot
+// be read.
+std::optional<bool> piecesWornOut(sqlite3* db);
+// Forgets every piece and lists every long row's values for pieces again, within the caller's
+// transaction; false on a failure.
+bool renewPieces(sqlite3* db);
+
 // Empties the index and its list within the caller's transaction, for a table `items` just
 // emptied: at once, where indexing the deleted rows one by one takes seconds. False (nothing
 // changed) on a failure.
 bool clear(sqlite3* db);
 
 // A value as the index holds it: case-folded, a NUL (where the trigram tokenizer would stop)
-// replaced by U+0001, and two U+0001 added, so that every code point of a value begins a trigram
-// (a value of one or two code points gets one too). A query of one or two code points is then
-// found among the trigrams that begin with it. The padding only adds trigrams, and only a query
-// holding U+0001 or a NUL asks for one of them.
+// replaced by U+0001, U+FFFE and U+FFFF replaced by U+FFFD (as the tokenizer reads them), and two
+// U+0001 added, so that every code point of a value begins a trigram (a value of one or two code
+// points gets one too). A query of one or two code points is then found among the trigrams that
+// begin with it. The padding only adds trigrams, and only a query holding U+0001 or a NUL asks
+// for one of them.
 std::string indexedText(std::string_view value);
 
 // The search text as it is compared: trimmed, then case-folded.
 std::string foldedQuery(std::string_view query);
-// A folded query as the index's trigrams hold it (a NUL as U+0001).
+// A folded query as the index's trigrams hold it (a NUL as U+0001, U+FFFE and U+FFFF as U+FFFD).
 std::string indexedQuery(std::string_view foldedQuery);
+// The first pieceQueryCodePoints code points of a folded query: what a long value's pieces are
+// asked for (every match of the query begins with a match of it, which lies whole in a piece).
+std::string pieceQuery(std::string_view foldedQuery);
 // Whether the query's trigrams can narrow a search (three code points or more); a shorter
 // query is narrowed by the trigrams that begin with it.
 bool canNarrow(std::string_view foldedQuery);
@@ -101,8 +167,8 @@ std::string matchExpression(std::string_view foldedQuery);
 // rows match fills its page there, cheaper than reading all of its matches from the index.
 inline constexpr std::int64_t recentRowBudget = 1500;
 
-// The long rows a search within the main thread's budget compares, smallest first, up to this
-// many bytes of values in all: a page that may hold one of the others is read apart.
+// How much of long rows' values a search within the main thread's budget reads (LongRowSearch.h):
+// a page that may hold a long row left undecided is read apart.
 inline constexpr std::int64_t longBytesWithinBudget = 256 * 1024;
 
 // Rowids offered by the index, bound to tandle_in_rows, which tests one per row of a walk.
@@ -117,6 +183,16 @@ private:
     std::vector<bool> bits_; // one per rowid from the first; empty when the range is too wide
 };
 inline constexpr const char* rowSetType = "tandle_rows";
+
+// The long rows for one search (those of `items_search_long`) and which of them hold the query
+// in a value or their tag's name, decided apart (LongRowSearch.h): the exact test,
+// tandle_long_row(rows, r), then never reads a long value. Bound as a pointer of type
+// longRowsType.
+struct LongRows {
+    RowSet all;
+    RowSet matched;
+};
+inline constexpr const char* longRowsType = "tandle_long_rows";
 
 // When the index offers this many rows or more, a search may walk the date index instead,
 // comparing only the offered rows it passes and stopping at its page: reading and sorting every

@@ -34,7 +34,8 @@ bool SearchIndexBuild::run() {
         const auto began = BuildClock::now();
         bool failed = false;
         do {
-            const auto part = searchIndex::ListedPart::measure(db, {stepRows, stepBytes});
+            const auto part =
+                searchIndex::ListedPart::measure(db, {stepRows, stepBytes, stepPieceBytes});
             if (!part || !part->index(db)) {
                 failed = true;
                 break;

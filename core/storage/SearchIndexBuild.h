@@ -22,6 +22,8 @@ class SearchIndexBuild {
 public:
     static constexpr std::int64_t stepRows = 50;
     static constexpr std::int64_t stepBytes = 32 * 1024;
+    // Of long values' pieces, which cost a walk through the value's pages up to them (ListedPart).
+    static constexpr std::int64_t stepPieceBytes = 128 * 1024;
     static constexpr auto transactionTime = std::chrono::milliseconds(25);
 
     SearchIndexBuild(std::filesystem::path file, std::shared_ptr<ForegroundWrites> writes)

@@ -53,6 +53,8 @@ public:
     // storedBytes would give nothing.
     std::optional<std::string> readBytes(std::int64_t rowid, std::int64_t offset,
                                          std::size_t bytes);
+    // The connection it reads, for other reads of the same operation.
+    sqlite3* connection() const { return db_; }
 
 private:
     bool moveTo(std::int64_t rowid);

@@ -175,6 +175,21 @@ TEST_F(SearchIndexTest, TextAfterANulIsFoundInAnOlderRow) {
     EXPECT_EQ(db->fetchFullText(item.id), text);
 }
 
+// The tokenizer reads U+FFFE and U+FFFF as U+FFFD: the index holds them so, and a query of one
+// or two code points asks for them so, or an older row holding them is never offered. The exact
+// comparison still tells them apart.
+TEST_F(SearchIndexTest, NoncharactersAreFoundInAnOlderRow) {
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const auto both = textItem("x\uFFFF y\uFFFE z", -5000); // past the newest rows compared first
+    const auto replacement = textItem("only \uFFFD here", -5001);
+    ASSERT_TRUE(db->insertBatch({both, replacement}));
+    ASSERT_TRUE(db->hasSearchIndex());
+    for (const char* query : {"\uFFFF", "\uFFFE", "x\uFFFF", "\uFFFE ", "\uFFFF y\uFFFE"})
+        EXPECT_THAT(idsOf(search(query)), ElementsAre(both.id)) << query;
+    EXPECT_THAT(idsOf(search("\uFFFD")), ElementsAre(replacement.id));
+    EXPECT_THAT(search("\uFFFF\uFFFE"), IsEmpty());
+}
+
 TEST_F(SearchIndexTest, OlderFileGainsTheIndexWithEveryRowFound) {
     db.reset();
     std::filesystem::remove(file);

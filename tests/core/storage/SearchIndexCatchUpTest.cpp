@@ -70,8 +70,20 @@ protected:
     }
 };
 
+// The bytes of a long value's pieces: one every pieceStep bytes, reaching pieceOverlap into the
+// next, the last to the value's end.
+std::int64_t pieceBytes(std::int64_t value) {
+    std::int64_t bytes = 0;
+    for (std::int64_t start = 0;; start += searchIndex::pieceStep) {
+        bytes += std::min(searchIndex::pieceStep + searchIndex::pieceOverlap, value - start);
+        if (searchIndex::isLastPiece(start, value))
+            return bytes;
+    }
+}
+
 // A part is as large as the text it indexes: the rows' values, each up to what the index takes
-// of it, and, for a row deleted or changed, what the index held of it; at least one row.
+// of it, and, for a row deleted or changed, what the index held of it; at least one row. Then,
+// while the limit lasts, the pieces of long values, those of the part's own rows first.
 TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
     const std::string large(300'000, 'x');
     for (const auto& item :
@@ -92,24 +104,50 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
     };
     constexpr std::int64_t plenty = 10'000'000;
     constexpr std::int64_t taken = searchIndex::indexedValueBytes; // of each long text
+    const std::int64_t pieces = pieceBytes(300'000);               // of the first one
+    constexpr auto piece = searchIndex::pieceStep + searchIndex::pieceOverlap;
     struct Case {
         const char* name;
         searchIndex::Work limit;
         std::int64_t rows;
         std::int64_t bytes;
+        std::size_t pieces;
+        bool rowsWhole;
         bool whole;
     };
     for (const auto& c : {
-             Case{"as the program indexes at once", searchIndex::catchUpLimit, 4, 2 * taken + 9,
+             // The second long text's pieces are left for a build apart.
+             Case{"as the program indexes at once", searchIndex::catchUpLimit, 4,
+                  2 * taken + 9 + pieces, 19, true, false},
+             Case{"a row past the bytes goes to the next part",
+                  {1000, taken + 4},
+                  1,
+                  taken,
+                  0,
+                  false,
+                  false},
+             Case{"a row larger than the limit goes alone", {1000, 100}, 1, taken, 0, false, false},
+             Case{"bounded by rows", {2, plenty}, 2, taken + 5 + pieces, 19, false, false},
+             Case{"every row and piece",
+                  {1000, plenty},
+                  4,
+                  2 * taken + 9 + pieces + pieceBytes(300'001),
+                  38,
+                  true,
                   true},
-             Case{"a row past the bytes goes to the next part", {1000, taken + 4}, 1, taken, false},
-             Case{"a row larger than the limit goes alone", {1000, 100}, 1, taken, false},
-             Case{"bounded by rows", {2, plenty}, 2, taken + 5, false},
-             Case{"every row", {1000, plenty}, 4, 2 * taken + 9, true},
+             Case{"pieces beside rows only within the bytes",
+                  {1000, 2 * taken + 9 + 2 * piece},
+                  4,
+                  2 * taken + 9 + 2 * piece,
+                  2,
+                  true,
+                  false},
          }) {
         const auto part = measure(c.limit);
         EXPECT_EQ(part.work.rows, c.rows) << c.name;
         EXPECT_EQ(part.work.bytes, c.bytes) << c.name;
+        EXPECT_EQ(part.pieces.size(), c.pieces) << c.name;
+        EXPECT_EQ(part.rowsWhole, c.rowsWhole) << c.name;
         EXPECT_EQ(part.whole, c.whole) << c.name;
     }
 
@@ -137,8 +175,9 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
 }
 
 // A copy of any length is indexed at once by its beginning, so that the opening, a search and a
-// build never spend more on one row than on a short one; the search finds it whole, its end
-// included, by comparing it with the query wherever the index leaves off.
+// build never spend more on one row than on a short one; the rest of it, in pieces, is left to a
+// build apart. The search finds it whole, its end included, before the build (comparing it with
+// the query wherever the index leaves off) and after.
 TEST_F(SearchIndexCatchUpTest, LongTextListedAtQuitIsIndexedByItsBeginningAtOpening) {
     addIndexedRows(1500);
     const auto log = largeLog(10);
@@ -147,12 +186,16 @@ TEST_F(SearchIndexCatchUpTest, LongTextListedAtQuitIsIndexedByItsBeginningAtOpen
 
     ASSERT_FALSE(db->open().has_value());
     EXPECT_TRUE(db->hasSearchIndex());
-    EXPECT_FALSE(db->searchIndexBuildOwed());
+    EXPECT_TRUE(db->searchIndexBuildOwed()); // its pieces
     EXPECT_EQ(listedRows(), 0);
-    EXPECT_THAT(idsOf(search("THE NEEDLE ✓")), ElementsAre(log.id));
-    EXPECT_THAT(idsOf(search("request handled")), ElementsAre(log.id));
-    EXPECT_THAT(search("row 1234"), SizeIs(1));
-    EXPECT_THAT(search("needle ✗"), IsEmpty());
+    for (int built = 0; built < 2; ++built) {
+        EXPECT_THAT(idsOf(search("THE NEEDLE ✓")), ElementsAre(log.id));
+        EXPECT_THAT(idsOf(search("request handled")), ElementsAre(log.id));
+        EXPECT_THAT(search("row 1234"), SizeIs(1));
+        EXPECT_THAT(search("needle ✗"), IsEmpty());
+        build();
+    }
+    EXPECT_FALSE(db->searchIndexBuildOwed());
     RawSqlite raw(file);
     const std::string rowid =
         raw.scalar("SELECT rowid FROM items WHERE id = '" + log.id.toString() + "';");
@@ -174,7 +217,9 @@ TEST_F(SearchIndexCatchUpTest, LongTextCopiedWhileOpenIsIndexedByTheNextSearch) 
     EXPECT_THAT(search("short note"), SizeIs(1));
     EXPECT_EQ(listedRows(), 0);
     EXPECT_TRUE(db->hasSearchIndex());
-    EXPECT_FALSE(db->searchIndexBuildOwed());
+    EXPECT_TRUE(db->searchIndexBuildOwed()); // the pieces of the rest of it
+    build();
+    EXPECT_THAT(idsOf(search("the needle")), ElementsAre(log.id));
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_long;"), "1");
 
     ASSERT_TRUE(db->updateText(log.id, "a log no longer"));

@@ -157,13 +157,15 @@ TEST_F(SearchApart, ChangeOfTheHistoryDropsThePageBeingRead) {
     EXPECT_EQ(shown.front(), "row 77 copied now");
 }
 
-// With the index built, a text longer than the main thread compares is left to the thread
-// apart: the main thread lists the matches newer than it at once, and the page with it after.
+// With the index built, a text whose match lies further in than the main thread reads is left to
+// the thread apart: the main thread lists the matches newer than it at once, and the page with
+// it after. (Reaching a place in a text walks through its pages before it: a quarter of a byte
+// each.)
 TEST_F(SearchApart, LongTextPastTheBudgetIsComparedApart) {
     openStore();
     store->addText("note about lunch", "org.example.editor", "Editor");
     clock.advance(1);
-    std::string huge(searchIndex::longBytesWithinBudget + 1, 'x');
+    std::string huge(4 * searchIndex::longBytesWithinBudget + 1, 'x');
     store->addText(huge + " lunch at noon", "org.example.editor", "Editor");
     clock.advance(1);
     store->addText("lunch moved", "org.example.editor", "Editor");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/storage/PageSearch.h"
+#include "core/storage/SearchIndex.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace tandle {
+
+// Which long rows (those with a value longer than searchIndex::indexedValueBytes) hold a search's
+// query, decided before its pages are read, so that the exact test of a page never reads a long
+// value (tandle_long_row), nor any column past one. With the index usable, only what it offers is
+// compared: the pieces of a long value that hold the query's trigrams, each read with the few
+// bytes a match from it may reach past its end, and the row's short values as the index holds
+// them. Without it, every value of every long row is compared, a bounded window at a time. The
+// name of the row's tag is compared too.
+struct LongRowDecision {
+    searchIndex::LongRows rows;
+    // Long rows not decided within the budget, or found to hold the query but too long to be
+    // listed within it (a page reads a row's columns past its values through all of their
+    // pages): the page leaves them out (and is read apart when one could come before its end).
+    searchIndex::RowSet undecided;
+};
+
+// `budgetBytes`: how much a search within the main thread's budget may read (a walk through a
+// value's pages to a piece counts for a quarter of their bytes); none for no bound. Nothing when
+// the long rows cannot be read, or the file's texts are not UTF-8: the exact test then compares
+// every value as SQLite hands it over.
+std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatement& prepare,
+                                              const std::string& foldedQuery, bool indexUsable,
+                                              std::optional<std::int64_t> budgetBytes);
+
+} // namespace tandle

@@ -1,0 +1,238 @@
+// Long values are indexed whole, in overlapping pieces, and a search compares only the pieces the
+// index offers: what it finds must be what a plain substring search of the whole value finds,
+// wherever the match lies (far past what a row's index entry holds, across a piece's edge, cut
+// through a multi-byte character), for short and long queries, before the pieces are built (when
+// long rows are compared whole, a window at a time) and after.
+#include "core/storage/SearchIndex.h"
+#include "core/support/Unicode.h"
+#include "tests/core/storage/HistoryFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tandle::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using searchIndex::pieceOverlap;
+using searchIndex::pieceStep;
+
+// A log of about `bytes` bytes with `marks` written over it at their byte offsets.
+std::string logWith(std::size_t bytes,
+                    const std::vector<std::pair<std::int64_t, std::string>>& marks) {
+    std::string text;
+    while (text.size() < bytes)
+        text += "12:00:01 INFO request handled in 12 ms\n";
+    for (const auto& [at, mark] : marks)
+        text.replace(static_cast<std::size_t>(at), mark.size(), mark);
+    return text;
+}
+
+// The plain substring search: the folded query in one of the folded values, newest first.
+std::vector<Uuid> substringSearch(std::vector<ClipboardItem> items, const std::string& query) {
+    const std::string needle = unicode::foldCase(unicode::trimWhiteSpace(query));
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return a.createdAt.secondsSince1970 > b.createdAt.secondsSince1970;
+    });
+    std::vector<Uuid> ids;
+    for (const auto& item : items) {
+        const std::optional<std::string> values[] = {item.text, item.ocrText, item.fileName,
+                                                     item.filePath, item.sourceAppName};
+        if (std::any_of(std::begin(values), std::end(values), [&](const auto& value) {
+                return value && unicode::foldCase(*value).find(needle) != std::string::npos;
+            }))
+            ids.push_back(item.id);
+    }
+    ids.resize(std::min<std::size_t>(ids.size(), 100)); // the fixture's page
+    return ids;
+}
+
+class LongRowSearchTest : public HistoryDatabaseTest {
+protected:
+    std::string listed(const char* table) {
+        return RawSqlite(file).scalar(std::string("SELECT count(*) FROM ") + table + ";");
+    }
+    void build() { buildSearchIndex(*db); }
+    // Indexes the rows listed, as the next search does, and their pieces, as the build apart that
+    // search leaves does.
+    void indexAll() {
+        search("zzqx");
+        build();
+        ASSERT_EQ(listed("items_search_piece_pending"), "0");
+    }
+
+    // Rows older than the newest a search compares before it asks the index.
+    std::vector<ClipboardItem> olderRows() {
+        std::vector<ClipboardItem> rows;
+        for (int i = 0; i < 1500; ++i)
+            rows.push_back(textItem("ŋ row " + std::to_string(i), -1 - i));
+        return rows;
+    }
+};
+
+TEST_F(LongRowSearchTest, FindsWhatASubstringSearchFindsAnywhereInLongValues) {
+    constexpr std::int64_t far = 1'000'000;
+    // Marks across the start of a piece (where the one before still reaches), across the end of
+    // a piece's overlap, and multi-byte characters cut by both.
+    const std::int64_t edge = 37 * pieceStep;
+    auto older = olderRows();
+    auto deep = textItem(logWith(1'200'000, {{far, "far needle ✓ unique"},
+                                             {600'000, "mid needle ŧ"},
+                                             {edge - 5, "sTrAdDlE😀start"},
+                                             {edge + pieceOverlap - 6, "ŧoverlap😀end"},
+                                             {5 * pieceStep - 1, "😀"},
+                                             {9 * pieceStep + pieceOverlap - 2, "ŧé"}}),
+                         -5000); // past the newest rows: found through the index
+    deep.sourceAppName = "Terminal Ω";
+    auto scan = imageItem("scan.png", 10, -5001);
+    scan.ocrText = logWith(200'000, {{150'000, "ocr needle ✓"}});
+    auto newest = textItem(logWith(300'000, {{250'000, "newest needle ✓"}}), 100);
+    std::vector<ClipboardItem> items{deep, scan, newest};
+    ASSERT_TRUE(db->insertBatch(older));
+    for (const auto& item : items)
+        ASSERT_TRUE(db->insert(item));
+
+    const std::string& text = *deep.text;
+    const auto piece = [&](std::int64_t at, std::size_t bytes) {
+        return text.substr(static_cast<std::size_t>(at), bytes);
+    };
+    std::string differing = piece(far - 4000, 4000 + 17);
+    differing.replace(differing.size() - 6, 3, "✗"); // its "✓" becomes "✗"
+    const std::vector<std::string> queries = {
+        "far needle ✓", "FAR NEEDLE ✓ UNIQUE", "mid needle Ŧ", "ocr needle", "newest needle",
+        "straddle😀start", "dle😀st", "ŧoverlap😀end", "p😀e", "😀", "ŧé", "ŧ", "✓", "✗", "terminal ω",
+        "ω", "needle ✗", "handled request", "zzq", "ж",
+        // Longer than a piece answers for: asked by its beginning, compared past the piece.
+        piece(far - 4000, 6000), unicode::toUpper(piece(far - 3000, 5000)), differing,
+        piece(edge - 3000, 6000), piece(4 * pieceStep - 100, pieceStep)};
+    const auto searchAll = [&](const char* when) {
+        for (const auto& query : queries)
+            EXPECT_EQ(idsOf(search(query)), substringSearch(items, query))
+                << when << ": " << query.substr(0, 40);
+    };
+    // The rows are indexed at once, their pieces by a build apart: until it has run, the long
+    // values are compared whole.
+    searchAll("pieces owed");
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_EQ(listed("items_search_pending"), "0");
+    EXPECT_NE(listed("items_search_piece_pending"), "0");
+    build();
+    EXPECT_EQ(listed("items_search_piece_pending"), "0");
+    // Every value longer than a row's index entry holds is covered by its pieces, to its end.
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM (SELECT item_rowid, col FROM items_search_piece_at "
+                         "GROUP BY 1, 2 HAVING min(piece_start) = 0);"),
+              "3");
+    EXPECT_EQ(raw.scalar("SELECT group_concat(m, ',') FROM (SELECT max(piece_end) AS m FROM "
+                         "items_search_piece_at GROUP BY item_rowid, col ORDER BY 1);"),
+              std::to_string(scan.ocrText->size()) + "," + std::to_string(newest.text->size()) +
+                  "," + std::to_string(text.size()));
+    searchAll("pieces built");
+    // The table must hold matches of every kind, or it shows nothing.
+    EXPECT_THAT(idsOf(search("far needle ✓")), ElementsAre(deep.id));
+    EXPECT_THAT(idsOf(search(piece(far - 4000, 6000))), ElementsAre(deep.id));
+    EXPECT_THAT(idsOf(search(differing)), IsEmpty());
+    EXPECT_THAT(idsOf(search("straddle😀start")), ElementsAre(deep.id));
+    EXPECT_THAT(idsOf(search("ŧoverlap😀end")), ElementsAre(deep.id));
+    EXPECT_THAT(idsOf(search("ocr needle")), ElementsAre(scan.id));
+    EXPECT_THAT(idsOf(search("terminal ω")), ElementsAre(deep.id));
+    EXPECT_THAT(idsOf(search("✓")), ElementsAre(newest.id, deep.id, scan.id));
+}
+
+// Within the main thread's budget, a long row the index does not offer costs nothing and one it
+// offers costs the pieces compared: the page is answered there, not read apart. A row so long
+// that listing it walks through more pages than the budget allows is listed by a read apart.
+TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    auto log = textItem(logWith(1'000'000, {{600'000, "mid needle ŧ"}}), 100);
+    log.sourceAppName = "Terminal";
+    ASSERT_TRUE(db->insert(log));
+    indexAll();
+    const auto withinBudget = [&](const std::string& query) {
+        return db->fetchPageWithinBudget(30, std::nullopt, std::nullopt, ItemCategory::all, query,
+                                         std::nullopt, std::nullopt);
+    };
+    for (const char* query : {"zzq", "ж", "needle ✗", "hu", "hug"}) {
+        const auto attempt = withinBudget(query);
+        EXPECT_TRUE(attempt.complete) << query;
+        EXPECT_THAT(attempt.items, IsEmpty()) << query;
+    }
+    const auto found = withinBudget("MID NEEDLE ŧ");
+    EXPECT_TRUE(found.complete);
+    EXPECT_THAT(idsOf(found.items), ElementsAre(log.id));
+    // By a short value, as the row index holds it.
+    const auto byApp = withinBudget("TERMINAL");
+    EXPECT_TRUE(byApp.complete);
+    EXPECT_THAT(idsOf(byApp.items), ElementsAre(log.id));
+    const auto everywhere = withinBudget("request handled");
+    EXPECT_TRUE(everywhere.complete);
+    ASSERT_FALSE(everywhere.items.empty());
+    EXPECT_EQ(everywhere.items.front().id, log.id);
+
+    ASSERT_TRUE(db->updateText(log.id, logWith(3'000'000, {})));
+    indexAll();
+    const auto tooLong = withinBudget("request handled");
+    EXPECT_FALSE(tooLong.complete);
+    EXPECT_THAT(tooLong.items, IsEmpty()); // the log is the newest row
+    EXPECT_THAT(withinBudget("zzq").complete, ::testing::IsTrue());
+    EXPECT_THAT(idsOf(search("request handled")), ElementsAre(log.id));
+}
+
+// Pieces of a value changed or deleted are forgotten, and the long row is found by its new value
+// only; once no piece is in use, the forgotten ones are dropped from the index.
+TEST_F(LongRowSearchTest, ChangedAndDeletedLongValuesLeaveNoMatchBehind) {
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const auto log = textItem(logWith(600'000, {{500'000, "old needle"}}), 100);
+    const auto other = textItem(logWith(300'000, {{200'000, "other needle"}}), 101);
+    ASSERT_TRUE(db->insert(log));
+    ASSERT_TRUE(db->insert(other));
+    indexAll();
+    ASSERT_THAT(idsOf(search("old needle")), ElementsAre(log.id));
+
+    ASSERT_TRUE(db->updateText(log.id, logWith(700'000, {{650'000, "new needle"}})));
+    indexAll();
+    EXPECT_THAT(search("old needle"), IsEmpty());
+    EXPECT_THAT(idsOf(search("new needle")), ElementsAre(log.id));
+    ASSERT_TRUE(db->deleteItem(log.id));
+    indexAll();
+    EXPECT_THAT(search("new needle"), IsEmpty());
+    EXPECT_THAT(idsOf(search("other needle")), ElementsAre(other.id));
+    ASSERT_TRUE(db->deleteItem(other.id));
+    indexAll();
+    EXPECT_THAT(search("other needle"), IsEmpty());
+    // With no long row left, the forgotten pieces go at the next indexing.
+    ASSERT_TRUE(db->insert(textItem("a short one", 200)));
+    EXPECT_THAT(search("short one"), ::testing::SizeIs(1));
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_piece_at;"), "0");
+    EXPECT_EQ(raw.scalar("SELECT forgotten_pieces FROM items_search_state;"), "0");
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_pieces('\"nee\" AND \"dle\"');"), "0");
+}
+
+// A file whose index holds no pieces (an earlier version's) has its index made anew at opening,
+// and its long rows get their pieces from the build that follows.
+TEST_F(LongRowSearchTest, IndexWithoutPiecesIsMadeAnewAtOpening) {
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const auto log = textItem(logWith(500'000, {{400'000, "deep needle"}}), 100);
+    ASSERT_TRUE(db->insert(log));
+    indexAll();
+    db->close();
+    {
+        RawSqlite raw(file);
+        raw.exec("DROP TABLE items_search_pieces; DROP TABLE items_search_piece_at; DROP TABLE "
+                 "items_search_piece_pending; DROP TABLE items_search_state; CREATE TABLE "
+                 "items_search_state (indexed_rows INTEGER NOT NULL); INSERT INTO "
+                 "items_search_state VALUES (1501);");
+    }
+    ASSERT_FALSE(db->open().has_value());
+    indexAll();
+    EXPECT_NE(listed("items_search_piece_at"), "0");
+    EXPECT_THAT(idsOf(search("deep needle")), ElementsAre(log.id));
+}
+
+} // namespace
+} // namespace tandle::test
