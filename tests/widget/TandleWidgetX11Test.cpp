@@ -173,7 +173,7 @@ private slots:
         QVERIFY(hasState(w, "_NET_WM_STATE_SKIP_PAGER"));
         QVERIFY(!hasState(w, "_NET_WM_STATE_ABOVE"));
         QCOMPARE(cardinals(w, "_NET_WM_DESKTOP"), std::vector<uint32_t>{0xFFFFFFFF});
-        QCOMPARE(bytes(w, "_NET_WM_NAME"), QByteArray("tandle"));
+        QCOMPARE(bytes(w, "_NET_WM_NAME"), QByteArray("Tandle"));
         // First run: the top-right corner of the 1280 by 800 screen.
         QCOMPARE(position(w), QPoint(1280 - 24 - 170, 24));
 

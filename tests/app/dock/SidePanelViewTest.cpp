@@ -162,18 +162,19 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("select note b; preview note b; select note c"));
     }
 
-    // A text longer than the main thread compares, newest: a search of the rows under it lists
-    // nothing at once, and its page, read on the thread apart, is drawn when it lands.
+    // A text far longer than the main thread reads, newest, that the index offers for the query
+    // (it holds the query's trigrams, not the query): a search lists nothing at once, and its
+    // page, read on the thread apart, is drawn when it lands.
     void aSearchReadApartIsDrawnWhenItLands() {
         ViewFixture f;
-        f.addTexts({std::string(300'000, 'x') + " note z"});
+        f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
         f.executor.runMain();
         QTest::keyClicks(&f.view->searchField(), QStringLiteral("note c"));
         f.executor.runMain();
         QCOMPARE(f.view->list().cellCount(), 0);
-        f.executor.runBackground();
-        f.executor.runMain();
-        QTRY_COMPARE(f.view->list().cellCount(), 1); // the view syncs on its next event turn
+        // The reads apart run as the event loop turns, and so does a read asked again once the
+        // index moved under one; the view syncs on its next event turn.
+        QTRY_COMPARE((f.executor.drain(), f.view->list().cellCount()), 1);
         QCOMPARE(f.listed(), QStringLiteral("c"));
     }
 

@@ -73,6 +73,7 @@ private slots:
         while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
             large += "a line of a large log, שלום 🌱\n";
         f.text(large);
+        f.executor.drain(); // the store's copy of the large text's log into the file
         const auto reopened = f.reopenStore();
         const ClipboardItem listed = reopened->items.get().front();
         QVERIFY(listed.isTextTruncated);

@@ -398,6 +398,7 @@ private slots:
         while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
             large += "large text row ";
         const ClipboardItem item = f.addText(large, std::string("org.example"), std::nullopt);
+        f.executor.drain(); // the store's copy of the large text's log into the file
         QVERIFY(f.store.fullTextIsLarge(item));
         HistoryRow row(f.env);
         const PopoverState state;

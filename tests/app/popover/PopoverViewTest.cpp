@@ -195,16 +195,17 @@ private slots:
         QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
     }
 
-    // A text longer than the main thread compares, newest: a search of the rows under it lists
-    // nothing at once, and its page, read on the thread apart, is drawn when it lands.
+    // A text far longer than the main thread reads, newest, that the index offers for the query
+    // (it holds the query's trigrams, not the query): a search lists nothing at once, and its
+    // page, read on the thread apart, is drawn when it lands.
     void aSearchReadApartIsDrawnWhenItLands() {
         ViewFixture f;
-        f.addTexts({std::string(300'000, 'x') + " note z"});
+        f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
         f.settle();
         QCOMPARE(f.rowCount(), 6);
         f.type("note c");
         QCOMPARE(f.rowCount(), 0);
-        f.executor.runBackground();
+        f.executor.drain(); // the reads apart, and a read again once the index moved under one
         f.settle();
         QCOMPARE(f.rowCount(), 1);
         QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));

@@ -115,6 +115,7 @@ private slots:
         for (int line = 0; body.size() <= std::size_t(HistoryStore::largeTextBytes); ++line)
             body += "line " + std::to_string(line) + " of a log, ünïcödé\n";
         f.text(body);
+        f.executor.drain(); // the store's copy of the large text's log into the file
         const auto reopened = f.reopenStore();
         const ClipboardItem cut = reopened->items.get().front();
         QVERIFY(reopened->fullTextIsLarge(cut));

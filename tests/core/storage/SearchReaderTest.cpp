@@ -104,8 +104,8 @@ TEST_F(HistoryDatabaseTest, PagesReadApartAreThoseReadWholeAndThoseOfASubstringS
           "東京", "㐀 first of extension A", "䶵 last of extension A", "emoji pair 😀😀x", "東京都庁",
           "QZ upper", "plain latin text"})
         add(text);
-    // Matches for every query beyond what the index holds of it, past the budget.
-    std::string longText(searchIndex::longBytesWithinBudget + 4096, 'y');
+    // Matches for every query, too deep in a text for the main thread to reach.
+    std::string longText(3'000'000, 'y');
     add(longText + " qz 東京 😀 ẞ 㐀 䶵 needle-far");
     add("newest qz 😀");
     add("newest none");

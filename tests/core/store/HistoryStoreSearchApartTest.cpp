@@ -202,8 +202,9 @@ protected:
             store->addText("old qz 東京 😀 " + std::to_string(i), "org.example.editor", "Editor");
             clock.advance(1);
         }
-        store->addText(std::string(searchIndex::longBytesWithinBudget + 1, 'x') + " tail",
-                       "org.example.editor", "Editor");
+        // Matches every query, too deep in a text too long for the main thread to reach.
+        store->addText(std::string(3'000'000, 'x') + " bold qz 東京 😀 tail", "org.example.editor",
+                       "Editor");
         clock.advance(1);
         store->addText("newest qz 東京 😀", "org.example.editor", "Editor");
         changes = store->changed.connect([this] { ++changed; });
@@ -219,7 +220,7 @@ TEST_F(ShortQueriesApart, ShortQueriesBesideALongTextListTheirMatchesOnceRead) {
         EXPECT_LE(first.size(), 1u) << query;
         readNewestSearch();
         const auto shown = texts(store->search(query));
-        const std::size_t expected = query.starts_with("old") ? 6u : 7u;
+        const std::size_t expected = query.starts_with("old") ? 7u : 8u;
         ASSERT_THAT(shown, SizeIs(expected)) << query;
         EXPECT_EQ(shown.back(), "old qz 東京 😀 0") << query;
     }
@@ -247,7 +248,7 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
 
     readNewestSearch();
     EXPECT_FALSE(store->isSearchingApart());
-    EXPECT_THAT(store->search("qz"), SizeIs(7));
+    EXPECT_THAT(store->search("qz"), SizeIs(8));
     EXPECT_EQ(store->pageQueryCount(), queries);
     EXPECT_EQ(changed, 1);
 
@@ -268,7 +269,7 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     EXPECT_THAT(texts(store->search("東京")), ::testing::ElementsAre("newest qz 東京 😀"));
     EXPECT_TRUE(store->isSearchingApart()) << "asked again";
     readNewestSearch();
-    EXPECT_THAT(store->search("東京"), SizeIs(7));
+    EXPECT_THAT(store->search("東京"), SizeIs(8));
 }
 
 } // namespace
