@@ -65,9 +65,9 @@ void copyHistory(const std::filesystem::path& from, const std::filesystem::path&
     std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
 }
 
-// Opening that history: the time the caller (the main thread) waits, and the memory it takes.
-void openWithLargeListedText(benchmark::State& state) {
-    const auto& pristine = historyWithLargeListedText();
+// Opens a fresh copy of `pristine` each iteration: the time the caller (the main thread) waits,
+// and the memory it takes. Whether the last opening trusted the index.
+bool openCopies(benchmark::State& state, const std::filesystem::path& pristine) {
     test::TempDir work;
     const auto copy = work / "history";
     double peakMB = 0;
@@ -87,6 +87,12 @@ void openWithLargeListedText(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peakMB;
+    return indexReady;
+}
+
+// Opening that history.
+void openWithLargeListedText(benchmark::State& state) {
+    const bool indexReady = openCopies(state, historyWithLargeListedText());
     state.SetLabel(indexReady ? "index ready" : "index left to a build");
 }
 
@@ -251,26 +257,7 @@ std::string historyLabel(std::int64_t which) {
 
 // Opening a history whose index is complete: the time the caller waits, and its peak memory.
 void openWithCompleteIndex(benchmark::State& state) {
-    const auto pristine = historyWithCompleteIndex(state.range(0));
-    test::TempDir work;
-    const auto copy = work / "history";
-    double peakMB = 0;
-    bool indexReady = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        copyHistory(pristine, copy);
-        const double before = bench::residentMB("VmRSS");
-        bench::resetPeakMemory();
-        state.ResumeTiming();
-        SQLiteHistoryDatabase db(copy / "history.sqlite3");
-        (void)db.open();
-        state.PauseTiming();
-        peakMB = std::max(peakMB, bench::residentMB("VmHWM") - before);
-        indexReady = db.hasSearchIndex();
-        db.close();
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = peakMB;
+    const bool indexReady = openCopies(state, historyWithCompleteIndex(state.range(0)));
     state.SetLabel(historyLabel(state.range(0)) +
                    (indexReady ? ", index ready" : ", index left to a build"));
 }
