@@ -10,6 +10,18 @@
 
 namespace tandle {
 
+namespace {
+
+// What a text write the file did not take leaves on its row, held until it can be written.
+std::function<void(ClipboardItem&)> keptText(const TextWrites::Write& write) {
+    return [&write](ClipboardItem& row) {
+        row.text = *write.text;
+        row.isTextTruncated = false;
+    };
+}
+
+} // namespace
+
 const std::string* HistoryStore::textAhead(const Uuid& id) const {
     if (const auto writing = textWrites_.text(id))
         return writing.get();
@@ -67,13 +79,7 @@ void HistoryStore::landTextWrite(const TextWrites::Write& write, bool written) {
     textWrite_.reset();
     // A newer edit of the row, or its deletion, came meanwhile: that is what counts now.
     if (textWrites_.finish(write) && !written) {
-        holdChange(
-            write.id,
-            [&write](ClipboardItem& row) {
-                row.text = *write.text;
-                row.isTextTruncated = false;
-            },
-            itemField::text);
+        holdChange(write.id, keptText(write), itemField::text);
         noteWriteFailure();
     }
     startTextWrite();
@@ -84,13 +90,7 @@ void HistoryStore::writeTextsNow() {
     for (const auto& write : textWrites_.takeAll()) {
         if (pending_.empty() && database_.updateText(write.id, *write.text))
             continue;
-        holdChange(
-            write.id,
-            [&write](ClipboardItem& row) {
-                row.text = *write.text;
-                row.isTextTruncated = false;
-            },
-            itemField::text);
+        holdChange(write.id, keptText(write), itemField::text);
     }
 }
 
