@@ -64,6 +64,15 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
         model_.update([&text](PopoverState& s) { s.query = text.toStdString(); });
     });
     connect(newNote_, &QToolButton::clicked, this, [this] { openNoteComposer(); });
+    // Not with the coalesced redraw: keys the window system already queued go to the focused
+    // widget before it, and the toolkit drops the selection of a field that lacks the focus
+    // when its window is activated, losing the kept search's selection.
+    focusFollows_ = model_.changed.connect([this] { followSearchFocus(); });
+}
+
+void PopoverHeader::followSearchFocus() {
+    if (model_.state().isSearchFocused && !search_->hasFocus() && search_->isVisible())
+        search_->setFocus(Qt::OtherFocusReason);
 }
 
 QPixmap PopoverHeader::iconPicture() const {
@@ -98,8 +107,7 @@ void PopoverHeader::refresh(const QString& iconStyle, const QColor& secondary) {
     const QString query = QString::fromStdString(s.query);
     if (search_->text() != query)
         search_->setText(query);
-    if (s.isSearchFocused && !search_->hasFocus())
-        search_->setFocus(Qt::OtherFocusReason);
+    followSearchFocus();
     newNote_->setEnabled(!s.noteDraft);
     if (iconStyle != iconStyle_ || secondary != secondary_) {
         iconStyle_ = iconStyle;

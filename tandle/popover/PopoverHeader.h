@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/Signal.h"
+
 #include <QColor>
 #include <QLineEdit>
 #include <QToolButton>
@@ -30,6 +32,7 @@ protected:
 
 private:
     void setSearchFill(const QColor& secondary);
+    void followSearchFocus();
 
     PopoverModel& model_;
     QWidget* icon_;
@@ -37,6 +40,7 @@ private:
     QToolButton* newNote_;
     QString iconStyle_;
     QColor secondary_;
+    Connection focusFollows_;
 };
 
 } // namespace tandle

@@ -48,4 +48,7 @@ struct KeyChord {
     friend bool operator!=(const KeyChord& a, const KeyChord& b) { return !(a == b); }
 };
 
+// A modifier key pressed alone: no key to act on, it only changes the next one.
+bool isModifierKey(int key);
+
 } // namespace tandle

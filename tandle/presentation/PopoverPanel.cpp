@@ -3,6 +3,7 @@
 #include "tandle/platform/FirstFrame.h"
 #include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/KeyChord.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,25 +16,7 @@ namespace tandle {
 
 namespace {
 
-// Modifier keys alone are no key presses to act on; they only change the next key.
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr int heldKeysCheckInterval = 100; // ms
 
 } // namespace
 
@@ -72,6 +55,9 @@ PopoverPanel::PopoverPanel(QSize contentSize, double cornerRadius, UserDefaults&
     windowHandle()->installEventFilter(this);
     overrideFilter_ = std::make_unique<OverrideFilter>(*this);
     qApp->installEventFilter(overrideFilter_.get());
+    heldCheck_ = new QTimer(this);
+    heldCheck_->setInterval(heldKeysCheckInterval);
+    connect(heldCheck_, &QTimer::timeout, this, [this] { releaseHeldKeys(); });
 }
 
 PopoverPanel::~PopoverPanel() = default;
@@ -129,7 +115,28 @@ bool PopoverPanel::routeKey(QKeyEvent& key) {
     // the focus arrive yet.
     if (isVisible())
         setKey(true);
+    if (held_.hold(key)) {
+        heldCheck_->start();
+        return true;
+    }
     return onKeyDown && onKeyDown(key);
+}
+
+void PopoverPanel::setListIsComing(std::function<bool()> listIsComing) {
+    held_.listIsComing = std::move(listIsComing);
+}
+
+void PopoverPanel::listMayHaveLanded() {
+    if (held_.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this] { releaseHeldKeys(); });
+}
+
+void PopoverPanel::releaseHeldKeys() {
+    // Each key goes the way the window system's would: to the panel's window, then its widgets.
+    held_.release([this](QKeyEvent& key) { QCoreApplication::sendEvent(windowHandle(), &key); });
+    if (held_.isEmpty())
+        heldCheck_->stop();
 }
 
 bool PopoverPanel::isOffered(const QKeyEvent& key) const {
@@ -160,8 +167,12 @@ bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
         offered_.pending = false;
         return offered_.consumed;
     }
-    offered_.pending = false;
-    return routeKey(key);
+    const bool consumed = routeKey(key);
+    // A press the program sends (a held key handed on) reaches the focused widget as a shortcut
+    // override next: it is offered once.
+    offered_ = {key.key(), int(key.modifiers()), key.timestamp(), consumed,
+                !consumed && !key.spontaneous()};
+    return consumed;
 }
 
 void PopoverPanel::paintEvent(QPaintEvent*) {
@@ -206,6 +217,9 @@ void PopoverPanel::showEvent(QShowEvent* event) {
 
 void PopoverPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // Keys pressed for a panel that went act on nothing.
+    held_.clear();
+    heldCheck_->stop();
     // Usually the toolkit has reported the deactivation by the next turn; if not, the hide ends
     // the key status itself.
     QTimer::singleShot(0, this, [this] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tandle/presentation/HeldKeys.h"
+
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -8,6 +10,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QTimer;
 
 namespace tandle {
 
@@ -24,6 +27,13 @@ public:
 
     // Gets the key first; returning true consumes it. Empty when the panel is created.
     std::function<bool(QKeyEvent&)> onKeyDown;
+
+    // Whether the list the keys act on is still being read; keys for it wait until it is in
+    // (HeldKeys). Empty: no key waits.
+    void setListIsComing(std::function<bool()> listIsComing);
+    // The list may have come in: the keys waiting for it are handed on, on the next turn, after
+    // the views have taken it.
+    void listMayHaveLanded();
 
     // Hosts `view`, pinned to the four edges; the panel takes ownership.
     void setContentView(QWidget* view);
@@ -66,6 +76,7 @@ private:
     bool offerOverride(QKeyEvent& key);
     bool isOffered(const QKeyEvent& key) const;
     void saveFrame();
+    void releaseHeldKeys();
 
     // A key already offered as a shortcut override: its press must not be offered again.
     struct OfferedKey {
@@ -83,6 +94,9 @@ private:
     OfferedKey offered_;
     std::unique_ptr<OverrideFilter> overrideFilter_;
     bool wasKey_ = false;
+    HeldKeys held_;
+    // Looks again while keys wait: a reading may end without a change to announce it.
+    QTimer* heldCheck_ = nullptr;
 };
 
 } // namespace tandle

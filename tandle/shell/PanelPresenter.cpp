@@ -269,6 +269,14 @@ bool PanelPresenter::isOwnWindow(FocusTracker::WindowId window) const {
     });
 }
 
+void PanelPresenter::listMayHaveLanded() {
+    for (PopoverPanel* p :
+         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+        if (p)
+            p->listMayHaveLanded();
+    }
+}
+
 PopoverPanel* PanelPresenter::panelFor(DisplayStyle style) const {
     switch (style) {
     case DisplayStyle::popover:
@@ -311,6 +319,7 @@ DisplayStyle PanelPresenter::availableStyle(DisplayStyle style) const {
 std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(QSize size, double radius, QWidget* view) {
     auto p = std::make_unique<PopoverPanel>(size, radius, defaults_);
     p->setContentView(view);
+    p->setListIsComing(services_.listIsComing);
     PopoverPanel* raw = p.get();
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
     connect(raw, &PopoverPanel::moved, this, [this] {

@@ -32,6 +32,9 @@ struct PanelPresenterServices {
     std::function<void()> scheduleIdleTrim; // ... scheduled again after hiding
     std::function<void()> startMissingFilePrune;
     std::function<void()> reloadNewest; // the store back to its newest page
+    // Whether the list shown is still being read (a search answered on another thread): keys
+    // that act on its rows wait for it (listMayHaveLanded).
+    std::function<bool()> listIsComing;
     // The store's lists read anew when another program changed the history meanwhile.
     std::function<void()> followOutsideChanges;
     std::function<void()> closePreview;
@@ -110,6 +113,8 @@ public:
     void handleOutsideClick();
     // A panel stopped being key.
     void panelResignedKey(PopoverPanel* panel = nullptr);
+    // The store's lists changed: keys waiting for a list are handed on once it is in.
+    void listMayHaveLanded();
 
     // Placements (the panel's frame autosave name is cleared where noted in the .cpp).
     std::optional<Point> positionPopover(PopoverPanel& panel);

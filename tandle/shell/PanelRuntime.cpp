@@ -99,6 +99,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.startMissingFilePrune = hooks_.startMissingFilePrune;
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
     ps.followOutsideChanges = [&environment] { environment.store.followOutsideChanges(); };
+    ps.listIsComing = [&environment] { return environment.store.isSearchingApart(); };
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;
@@ -140,6 +141,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     };
     presenter_ = std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps),
                                                   std::move(views));
+    listLanded_ = environment.store.changed.connect([this] { presenter_->listMayHaveLanded(); });
     QObject::connect(presenter_.get(), &PanelPresenter::panelCreated, presenter_.get(),
                      [this, &defaults, &executor, &environment](PopoverPanel* panel) {
                          if (panel != presenter_->panel())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/Signal.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<DockDrag> dockDrag_;
     std::unique_ptr<InlineCaretModel> compactModel_;
     std::unique_ptr<PanelPresenter> presenter_;
+    Connection listLanded_; // the store's changes to the presenter's waiting keys
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
     QObject stackContext_;               // scopes the paste-stack notice's connection

@@ -211,6 +211,32 @@ private slots:
         QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
     }
 
+    // Keys pressed while that page is read wait for it, wired as the program wires its panels:
+    // the arrow then highlights the row found, and the delete takes that row, not the newest
+    // one the list held before the search.
+    void keysPressedBeforeASearchLandsActOnItsRows() {
+        ViewFixture f;
+        QVERIFY(f.shownAndKey);
+        f.panel.setListIsComing([&store = f.store] { return store.isSearchingApart(); });
+        const Connection landed = f.store.changed.connect([&f] { f.panel.listMayHaveLanded(); });
+        f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        f.settle();
+        f.type("note c");
+        QCOMPARE(f.rowCount(), 0);
+        f.key(Qt::Key_Down);
+        f.key(Qt::Key_Backspace, Qt::ControlModifier);
+        f.key(Qt::Key_Backspace, Qt::ControlModifier);
+        // Waiting behind the arrow: the field still holds the query, nothing is deleted.
+        QCOMPARE(f.field().text(), QStringLiteral("note c"));
+        QCOMPARE(f.store.items.get().size(), std::size_t(6));
+        f.executor.drain();
+        f.settle();
+        QCOMPARE(f.field().text(), QString());
+        QCOMPARE(f.store.items.get().size(), std::size_t(5));
+        for (const ClipboardItem& item : f.store.items.get())
+            QVERIFY(item.text != std::optional<std::string>("note c"));
+    }
+
     void arrowsMoveTheCaretInTextUntilARowIsHighlighted() {
         ViewFixture f;
         QVERIFY(f.shownAndKey);
@@ -248,6 +274,28 @@ private slots:
         f.settle();
         QCOMPARE(f.field().text(), QStringLiteral("note"));
         QVERIFY(f.field().hasFocus());
+        QCOMPARE(f.field().selectedText(), QStringLiteral("note"));
+        f.type("zebra");
+        QCOMPARE(f.model.state().query, std::string("zebra"));
+    }
+
+    // The panel takes the keyboard while another piece of it holds the focus (a click in it
+    // before it was hidden): the field takes the focus at once, with the kept search selected,
+    // so keys the window system already queued replace it. The toolkit's own handling of the
+    // window's activation, which drops the selection of a field without the focus, keeps it.
+    void theFieldTakesTheKeyboardWithThePanel() {
+        ViewFixture f;
+        QVERIFY(f.shownAndKey);
+        f.type("note");
+        f.view.setFocus(Qt::MouseFocusReason);
+        f.settle();
+        QVERIFY(!f.field().hasFocus());
+        QVERIFY(!f.model.state().isSearchFocused);
+        emit f.panel.becameKey();
+        QVERIFY(f.field().hasFocus());
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&f.field(), &activated);
+        QCoreApplication::processEvents();
         QCOMPARE(f.field().selectedText(), QStringLiteral("note"));
         f.type("zebra");
         QCOMPARE(f.model.state().query, std::string("zebra"));

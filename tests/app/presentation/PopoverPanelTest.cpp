@@ -98,6 +98,48 @@ private slots:
         QCOMPARE(f.field->text(), "ab");
     }
 
+    // While the list is still being read, typing reaches the field at once; a key for the rows,
+    // and every key after it (shortcut chords and typing too), waits, and all of them come in
+    // their order once the list is in, each offered once, as the window system's keys are. A
+    // hidden panel drops what waited.
+    void keysForTheRowsWaitForTheListComing() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        f.consume({Qt::Key_Down});
+        bool coming = true;
+        f.panel.setListIsComing([&coming] { return coming; });
+        typeInto(f.panel.windowHandle(), QStringLiteral("ab"));
+        QCOMPARE(f.field->text(), QStringLiteral("ab"));
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        typeInto(f.panel.windowHandle(), QStringLiteral("c"));
+        QCOMPARE(f.field->text(), QStringLiteral("ab"));
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_A, Qt::Key_B}));
+        QCOMPARE(f.shortcutFired, 0);
+
+        f.panel.listMayHaveLanded(); // still coming: nothing moves
+        QCoreApplication::processEvents();
+        QCOMPARE(f.offered.size(), std::size_t(2));
+
+        coming = false;
+        f.panel.listMayHaveLanded();
+        QTRY_COMPARE(f.field->text(), QStringLiteral("abc"));
+        QCOMPARE(f.offered,
+                 (std::vector<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Down, Qt::Key_F, Qt::Key_C}));
+
+        // Backspace never starts a wait; what waits goes with the panel.
+        coming = true;
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Backspace);
+        QCOMPARE(f.field->text(), QStringLiteral("ab"));
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Return);
+        f.panel.orderOut();
+        coming = false;
+        QVERIFY(f.show());
+        f.panel.listMayHaveLanded();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.offered.back(), int(Qt::Key_Backspace));
+    }
+
     void keysOfOtherWindowsAreNotOffered() {
         PanelFixture f;
         f.consume({Qt::Key_A});
