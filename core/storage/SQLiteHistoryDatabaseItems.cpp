@@ -21,6 +21,20 @@ std::string selectItems(const char* tail) {
     return std::string("SELECT ") + historySql::itemColumns + tail;
 }
 
+// What SQLite's substr(text, 1, 64) gives, without SQLite reading the whole text for it (a
+// function of a bound text makes it copy the text to end it with a NUL): characters as SQLite
+// counts them, up to a NUL.
+std::string_view sqlHead(std::string_view text) {
+    std::size_t end = 0;
+    for (int characters = 0; characters < 64 && end < text.size() && text[end] != '\0';
+         ++characters) {
+        if (static_cast<unsigned char>(text[end++]) >= 0xc0)
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+                ++end;
+    }
+    return text.substr(0, end);
+}
+
 } // namespace
 
 int SQLiteHistoryDatabase::run(const std::string& sql, const std::vector<Binding>& bindings) {
@@ -130,6 +144,7 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
     if (!statement)
         return std::nullopt;
     statement.bindTextInPlace(1, text);
+    statement.bindTextInPlace(2, sqlHead(text));
     if (statement.step() != SQLITE_ROW)
         return std::nullopt;
     return itemRow::decode(statement);
