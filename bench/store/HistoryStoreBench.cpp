@@ -163,8 +163,8 @@ void countCategoryUpTo(benchmark::State& state) {
 }
 
 // A 50 MB text copied into an empty history: the main thread's time in the call, then a small
-// copy's, with the background's work (copying the log into the file) left out of the timing and
-// reported as background_ms.
+// copy's, with the background's work (writing the row, copying the log into the file) left out
+// of the timing and reported as background_ms.
 void addFiftyMegabyteText(benchmark::State& state) {
     std::string large;
     while (large.size() < 50'000'000)
