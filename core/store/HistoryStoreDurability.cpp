@@ -291,9 +291,9 @@ void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
     if (pending_.empty() && pendingImages_.empty() && largeCopies_.empty())
         return;
     std::erase_if(page, [this](const ClipboardItem& i) {
-        return pending_.isRemoved(i.id) || pending_.findRecord([&i](const ClipboardItem& r) {
-            return r.id == i.id;
-        }) != nullptr;
+        return pending_.isRemoved(i.id) || largeCopies_.find(i.id) ||
+               pending_.findRecord([&i](const ClipboardItem& r) { return r.id == i.id; }) !=
+                   nullptr;
     });
     for (const auto& record : pending_.records())
         page.push_back(itemRow::pageCopy(record));

@@ -75,8 +75,10 @@ HistoryStore::HeldCounts HistoryStore::heldCounts() {
     }
     for (const auto& entry : pendingImages_.entries())
         counts.held.push_back(&entry.record); // never in the file before its image is
-    for (const auto& copy : largeCopies_.copies())
-        counts.held.push_back(&copy.listed); // in the file only once its write has landed
+    for (const auto& copy : largeCopies_.copies()) {
+        counts.held.push_back(&copy.listed);
+        ids.push_back(copy.listed.id); // its write may have committed before it landed
+    }
     ids.insert(ids.end(), pending_.removals().begin(), pending_.removals().end());
     counts.inFile = database_.storedStates(ids);
     return counts;

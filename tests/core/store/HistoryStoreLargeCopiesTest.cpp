@@ -58,6 +58,10 @@ TEST_F(LargeCopies, SmallCopyMadeDuringTheWriteIsListedAtOnceAndStoredAfterIt) {
 
     ASSERT_TRUE(executor.runNewestBackground()); // the large row's write
     EXPECT_EQ(storedCount(), 1);
+    // In the file and still in memory until it lands: counted and listed once.
+    EXPECT_EQ(store->totalCount(), 2);
+    store->load();
+    EXPECT_EQ(store->items.get().size(), 2u);
     executor.drain(); // it lands: the small copy held behind it follows
     EXPECT_EQ(storedCount(), 2);
     EXPECT_EQ(store->pendingWriteCount(), 0u);
