@@ -1,7 +1,11 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include "core/support/Log.h"
+
 #include <gmock/gmock.h>
 #include <sqlite3.h>
+
+#include <fstream>
 
 namespace tandle::test {
 namespace {
@@ -70,6 +74,60 @@ TEST_F(LargeCopies, SmallCopyMadeDuringTheWriteIsListedAtOnceAndStoredAfterIt) {
     reopen();
     EXPECT_THAT(textsOf(store->items.get()), ElementsAre("a small copy", copied.text.value_or("")));
     EXPECT_EQ(store->fullText(store->items.get()[1]), large);
+}
+
+// While the row is being written its connection holds the file's write lock: nothing the main
+// thread does meanwhile may wait for it. Here another connection holds the lock and the store
+// waits for none, so any write tried now fails at once, and says so in the log.
+TEST_F(LargeCopies, NothingWaitsForTheWriteLockWhileTheRowIsBeingWritten) {
+    seedTexts(1, "older ");
+    openStore();
+    store->addText(large, "org.gnome.Terminal", "Terminal");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "history.sqlite3").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->setBusyTimeout(0);
+    std::vector<std::string> errors;
+    const auto previous =
+        Log::setSink([&errors](LogLevel level, std::string_view, std::string_view m) {
+            if (level == LogLevel::error)
+                errors.emplace_back(m);
+        });
+
+    clock.advance(1);
+    store->addText("small", "org.gnome.TextEditor", "Text Editor");
+    const ClipboardItem small = store->items.get().front();
+    store->toggleFavorite(small);
+    const CustomTag tag = store->createTag("notes");
+    store->setItemTag(small, tag.id);
+    store->updateText(small, "small, edited");
+    store->deleteItem(store->items.get().back()); // "older 0", in the file
+    const auto copiedFile = dir / "copied.txt";
+    std::ofstream(copiedFile) << "file";
+    clock.advance(1);
+    store->addFile(copiedFile, "org.gnome.Nautilus", "Files");
+
+    Log::setSink(previous);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+    EXPECT_EQ(store->items.get().size(), 3u);
+    sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(writer);
+    store->setBusyTimeout(SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds);
+    executor.drain();
+
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_EQ(storedCount(), 3);
+    const auto row = storedRow(small.id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text, "small, edited");
+    EXPECT_TRUE(row->isFavorite);
+    EXPECT_EQ(row->folderID, tag.id);
+    reopen();
+    const auto& window = store->items.get();
+    ASSERT_EQ(window.size(), 3u);
+    EXPECT_EQ(window[0].fileName, "copied.txt");
+    EXPECT_EQ(window[1].id, small.id);
+    EXPECT_EQ(store->fullText(window[2]), large);
 }
 
 // The same text again, a star and a tag while the row is being written reach the file with it.
