@@ -163,8 +163,8 @@ void countCategoryUpTo(benchmark::State& state) {
 }
 
 // A 50 MB text copied into an empty history: the main thread's time in the call, then a small
-// copy's, with the background's work (copying the log into the file) left out of the timing and
-// reported as background_ms.
+// copy's, with the background's work (writing the row, copying the log into the file) left out
+// of the timing and reported as background_ms.
 void addFiftyMegabyteText(benchmark::State& state) {
     std::string large;
     while (large.size() < 50'000'000)
@@ -174,17 +174,18 @@ void addFiftyMegabyteText(benchmark::State& state) {
     double small = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        test::TempDir folder;
+        auto folder = std::make_unique<test::TempDir>();
         FakeClock clock{Date{start}};
         ManualExecutor executor{&clock};
-        HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
-        store.load();
+        auto store =
+            std::make_unique<HistoryStore>(folder->path(), HistoryStore::noLimit, executor, clock);
+        store->load();
         std::string text = large + std::to_string(state.iterations());
         state.ResumeTiming();
-        store.addText(std::move(text), "org.gnome.Terminal", "Terminal");
+        store->addText(std::move(text), "org.gnome.Terminal", "Terminal");
         state.PauseTiming();
         const auto smallStart = std::chrono::steady_clock::now();
-        store.addText("a small copy right after", "org.gnome.TextEditor", "Text Editor");
+        store->addText("a small copy right after", "org.gnome.TextEditor", "Text Editor");
         small +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - smallStart)
                 .count();
@@ -193,6 +194,9 @@ void addFiftyMegabyteText(benchmark::State& state) {
         background += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                 backgroundStart)
                           .count();
+        // The store's end and the folder's removal are not the copy's time.
+        store.reset();
+        folder.reset();
         state.ResumeTiming();
     }
     state.counters["small_after_ms"] = small / double(state.iterations());

@@ -31,12 +31,11 @@ const char* const migrationIndexes[3] = {
 const char* const textPrefixIndex = "CREATE INDEX IF NOT EXISTS idx_items_text_prefix ON "
                                     "items(substr(text, 1, 64)) WHERE kind = 'text';";
 
-// The prefix test follows from the full one, so it only narrows the rows compared: ?1 is bound
-// as text like the column, so both sides are cut by characters alike (and stop at a NUL). The
-// + stops SQLite from putting ?1 in place of the column in the prefix test, which seeks nothing.
+// The prefix test follows from the full one, so it only narrows the rows compared: ?2 is ?1 cut
+// as substr cuts the column, by characters (stopping at a NUL), worked out by the caller: substr
+// of the bound text would have SQLite copy all of it. The + keeps the full test off the index.
 const char* const fetchTextCondition =
-    " FROM items i WHERE i.kind = 'text' AND substr(i.text, 1, 64) = substr(?1, 1, 64) AND "
-    "+i.text = ?1 LIMIT 1;";
+    " FROM items i WHERE i.kind = 'text' AND substr(i.text, 1, 64) = ?2 AND +i.text = ?1 LIMIT 1;";
 
 const char* const itemColumns =
     "i.id, i.kind, i.text, i.ocr_text, i.image_filename, i.file_path, i.file_name, "

@@ -510,6 +510,7 @@ void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
 
 void SQLiteHistoryDatabase::setPageLimit(std::int64_t pages) {
     std::lock_guard lock(queue_);
+    pageLimit_ = pages;
     exec("PRAGMA max_page_count = " + std::to_string(pages) + ";");
 }
 

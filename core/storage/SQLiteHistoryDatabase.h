@@ -191,6 +191,13 @@ public:
 
     // Writing items.
     bool insert(const ClipboardItem& item);
+    // Inserts a new row on a connection of its own, for a background thread: the program's
+    // connection stays free for reads meanwhile (a write of it would wait for this one). The
+    // log it fills is noted as a commit of the program's is (setCheckpointsApart). Its failure
+    // becomes lastFault(). Any thread; not while close() or open() runs.
+    bool insertApart(const ClipboardItem& item);
+    // How long insertApart waits for another connection's lock: it holds up no one meanwhile.
+    static constexpr int apartBusyTimeoutMilliseconds = 10'000;
     // All or nothing, in one transaction: false when any row failed (nothing is then stored).
     bool insertBatch(const std::vector<ClipboardItem>& items);
     // What a promotion did: moved the row, found none (deleted meanwhile), or failed to write.
@@ -300,6 +307,7 @@ private:
     std::optional<HistoryRecovery> recovery_;
     std::optional<StorageFault> lastFault_;
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
+    std::optional<std::int64_t> pageLimit_; // applied to the connections of insertApart too
     bool searchIndexReady_ = false;
     bool searchIndexBuildOwed_ = false;
     // A build ended: the index is compared with the rows once nothing is listed.

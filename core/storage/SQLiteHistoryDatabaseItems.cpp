@@ -6,6 +6,7 @@
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/TextHead.h"
+#include "core/support/Log.h"
 
 #include <sqlite3.h>
 
@@ -18,6 +19,20 @@ namespace {
 
 std::string selectItems(const char* tail) {
     return std::string("SELECT ") + historySql::itemColumns + tail;
+}
+
+// What SQLite's substr(text, 1, 64) gives, without SQLite reading the whole text for it (a
+// function of a bound text makes it copy the text to end it with a NUL): characters as SQLite
+// counts them, up to a NUL.
+std::string_view sqlHead(std::string_view text) {
+    std::size_t end = 0;
+    for (int characters = 0; characters < 64 && end < text.size() && text[end] != '\0';
+         ++characters) {
+        if (static_cast<unsigned char>(text[end++]) >= 0xc0)
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+                ++end;
+    }
+    return text.substr(0, end);
 }
 
 } // namespace
@@ -129,6 +144,7 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
     if (!statement)
         return std::nullopt;
     statement.bindTextInPlace(1, text);
+    statement.bindTextInPlace(2, sqlHead(text));
     if (statement.step() != SQLITE_ROW)
         return std::nullopt;
     return itemRow::decode(statement);
@@ -217,6 +233,64 @@ bool SQLiteHistoryDatabase::insert(const ClipboardItem& item) {
         return noteFailure(SQLITE_ERROR);
     itemRow::bind(statement, item);
     return noteResult(statement.step());
+}
+
+namespace {
+
+// Takes the place of the automatic checkpoint on a connection apart: its commit only notes the
+// frames in the log, which are copied into the file apart (checkpointApart).
+int noteApartLogFrames(void* frames, sqlite3*, const char*, int count) {
+    static_cast<std::atomic<int>*>(frames)->store(count);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+bool SQLiteHistoryDatabase::insertApart(const ClipboardItem& item) {
+    std::optional<std::int64_t> pageLimit;
+    {
+        std::lock_guard lock(queue_);
+        if (!db_ || readOnly_)
+            return noteFailure(readOnly_ ? SQLITE_READONLY : SQLITE_CANTOPEN);
+        pageLimit = pageLimit_;
+    }
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(fileURL_.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (result == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, apartBusyTimeoutMilliseconds);
+        sqlite3_exec(db, "PRAGMA synchronous = NORMAL; PRAGMA recursive_triggers = ON;", nullptr,
+                     nullptr, nullptr);
+        if (pageLimit)
+            sqlite3_exec(db,
+                         ("PRAGMA max_page_count = " + std::to_string(*pageLimit) + ";").c_str(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_wal_hook(db, noteApartLogFrames, &logFrames_);
+        sqlite3_stmt* raw = nullptr;
+        result = sqlite3_prepare_v2(db, historySql::insertItem, -1, &raw, nullptr);
+        if (result == SQLITE_OK) {
+            {
+                Statement statement(raw);
+                itemRow::bind(statement, item);
+                result = statement.step();
+            }
+            sqlite3_finalize(raw);
+        }
+    }
+    if (result == SQLITE_DONE) {
+        sqlite3_close_v2(db);
+        return true;
+    }
+    StorageFault fault;
+    fault.code = db ? sqlite3_extended_errcode(db) : result;
+    fault.message = db ? sqlite3_errmsg(db) : "the history file cannot be opened";
+    fault.kind = StorageFault::kindOf(fault.code, db ? sqlite3_system_errno(db) : 0);
+    sqlite3_close_v2(db);
+    Log::error("Store", "History write failed: " + fault.message);
+    std::lock_guard lock(queue_);
+    lastFault_ = std::move(fault);
+    return false;
 }
 
 bool SQLiteHistoryDatabase::insertBatch(const std::vector<ClipboardItem>& items) {

@@ -9,6 +9,7 @@
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
+#include "core/store/LargeCopies.h"
 #include "core/store/MountTable.h"
 #include "core/store/PendingImages.h"
 #include "core/store/PendingWrites.h"
@@ -314,6 +315,21 @@ private:
     void landTextWrite(const TextWrites::Write& write, bool written);
     // Writes what is on its way now, on this thread: for the end of the process.
     void writeTextsNow();
+    // The whole text of a row on its way to the file: an edit, else a new large copy.
+    std::shared_ptr<const std::string> textOnItsWay(const Uuid& id) const;
+    // New large texts (HistoryStoreLargeCopies.cpp), written apart one at a time; the writes
+    // that come meanwhile wait in memory (writesWait) and are written as each lands.
+    static bool isLargeText(const ClipboardItem& record);
+    // Takes the record over and starts its write; returns it as the window shows it.
+    ClipboardItem storeApart(ClipboardItem record);
+    void startLargeCopy();
+    void landLargeCopy(bool written);
+    // Keeps a copy the file did not take, whole, for the retry.
+    void holdLargeCopy(const LargeCopies::Copy& copy);
+    // Waits for a write running apart (or takes it back) and holds what is left: for the end.
+    void writeLargeCopiesNow();
+    // Writes of the file wait: held after a failure, or behind a large copy being written.
+    bool writesWait() const;
     // The four values a bump may give a record anew; an absent one keeps the record's own.
     struct Renewal {
         std::optional<std::string> sourceBundleID;
@@ -511,6 +527,7 @@ private:
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
     PendingWrites pending_;
     TextWrites textWrites_;
+    LargeCopies largeCopies_;
     // Set while an edited text is written on the worker; a landing of another is stale.
     std::shared_ptr<char> textWrite_;
     PendingImages pendingImages_;

@@ -85,6 +85,9 @@ std::size_t HistoryStore::dropHeld(const std::function<bool(const ClipboardItem&
             removeImageFile(*record.imageFilename);
         ids.push_back(record.id);
     }
+    for (const auto& copy : largeCopies_.copies())
+        if (selected(copy.listed))
+            ids.push_back(copy.listed.id);
     // A held record may also stand for a stored row with changes the file did not take.
     for (const auto& id : ids)
         deleteRow(id);

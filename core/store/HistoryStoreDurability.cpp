@@ -59,6 +59,10 @@ void HistoryStore::notify(StorageNotice notice) {
 }
 
 void HistoryStore::noteWriteFailure() {
+    // Writes held behind a large copy are not refused: they are written as it lands, and what
+    // the file refuses then is told then.
+    if (!largeCopies_.empty())
+        return;
     auto fault = database_.lastFault().value_or(StorageFault{});
     // Opened read-only, every write fails for that, whatever SQLite names: told at the opening.
     if (database_.openedReadOnly())
@@ -98,6 +102,10 @@ bool HistoryStore::retryPendingWrites() {
 bool HistoryStore::writePendingRows() {
     if (pending_.empty())
         return true;
+    // They would wait for the lock of the copy being written: written as it lands.
+    if (largeCopies_.running())
+        return false;
+    const bool refused = reportedFault_.has_value();
     PendingWrites left;
     std::vector<ClipboardItem> whole;
     for (const auto& record : pending_.records())
@@ -124,7 +132,9 @@ bool HistoryStore::writePendingRows() {
         noteWriteFailure();
         return false;
     }
-    Log::info("Store", "History is saved again (" + std::to_string(written) + " changes written)");
+    if (refused)
+        Log::info("Store",
+                  "History is saved again (" + std::to_string(written) + " changes written)");
     reportedFault_.reset();
     return true;
 }
@@ -137,7 +147,7 @@ void HistoryStore::storeRecord(const ClipboardItem& record) {
         record.text && record.text->size() >= static_cast<std::size_t>(largeTextBytes);
     if (large)
         database_.setCheckpointsApart(true);
-    const bool stored = pending_.empty() && database_.insert(record);
+    const bool stored = !writesWait() && database_.insert(record);
     if (large)
         checkpointApartInBackground();
     if (stored)
@@ -199,6 +209,11 @@ void HistoryStore::writeChange(const ClipboardItem& record, ItemFields fields,
 
 bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
                              const std::function<void(ClipboardItem&)>& change, ItemFields fields) {
+    if (auto* copy = largeCopies_.find(id)) {
+        change(copy->listed); // written once the copy has landed
+        copy->changed |= fields;
+        return false;
+    }
     if (auto* held = pending_.record(id)) {
         change(*held);
         pending_.markChanged(id, fields);
@@ -208,7 +223,7 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
         change(*image); // its row is written with its file
         return false;
     }
-    if (pending_.empty() && write())
+    if (!writesWait() && write())
         return true;
     holdChange(id, change, fields);
     noteWriteFailure();
@@ -217,6 +232,11 @@ bool HistoryStore::writeItem(const Uuid& id, const std::function<bool()>& write,
 
 void HistoryStore::holdChange(const Uuid& id, const std::function<void(ClipboardItem&)>& change,
                               ItemFields fields) {
+    if (auto* copy = largeCopies_.find(id)) {
+        change(copy->listed);
+        copy->changed |= fields;
+        return;
+    }
     if (auto* held = pending_.record(id)) {
         change(*held);
         pending_.markChanged(id, fields);
@@ -240,15 +260,25 @@ void HistoryStore::deleteRow(const Uuid& id) {
     textWrites_.remove(id);
     if (pendingImages_.remove(id))
         return; // neither its file nor its row was ever written
+    switch (largeCopies_.remove(id)) {
+    case LargeCopies::Removal::waiting:
+        return; // never written
+    case LargeCopies::Removal::running:
+        // The row may land yet: its deletion is held, and written after it.
+        pending_.removeRecord(id, true);
+        return;
+    case LargeCopies::Removal::none:
+        break;
+    }
     pending_.removeRecord(id, false);
-    if (pending_.empty() && database_.deleteItem(id))
+    if (!writesWait() && database_.deleteItem(id))
         return;
     pending_.removeRecord(id, true);
     noteWriteFailure();
 }
 
 void HistoryStore::storeTag(const CustomTag& tag, const std::function<bool()>& write) {
-    if (pending_.empty() && write())
+    if (!writesWait() && write())
         return;
     pending_.putTag(tag);
     noteWriteFailure();
@@ -258,17 +288,21 @@ void HistoryStore::mergePending(std::vector<ClipboardItem>& page) const {
     for (auto& listed : page)
         if (const auto writing = textWrites_.text(listed.id))
             listed = itemRow::pageCopy(std::move(listed), *writing);
-    if (pending_.empty() && pendingImages_.empty())
+    if (pending_.empty() && pendingImages_.empty() && largeCopies_.empty())
         return;
     std::erase_if(page, [this](const ClipboardItem& i) {
-        return pending_.isRemoved(i.id) || pending_.findRecord([&i](const ClipboardItem& r) {
-            return r.id == i.id;
-        }) != nullptr;
+        return pending_.isRemoved(i.id) || largeCopies_.find(i.id) ||
+               pending_.findRecord([&i](const ClipboardItem& r) { return r.id == i.id; }) !=
+                   nullptr;
     });
     for (const auto& record : pending_.records())
         page.push_back(itemRow::pageCopy(record));
     for (const auto& entry : pendingImages_.entries())
         page.push_back(entry.record);
+    for (const auto& copy : largeCopies_.copies()) {
+        const auto edit = textWrites_.text(copy.listed.id);
+        page.push_back(edit ? itemRow::pageCopy(copy.listed, *edit) : copy.listed);
+    }
     std::sort(page.begin(), page.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
         if (a.createdAt.secondsSince1970 != b.createdAt.secondsSince1970)
             return a.createdAt.secondsSince1970 > b.createdAt.secondsSince1970;

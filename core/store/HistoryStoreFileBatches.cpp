@@ -83,7 +83,7 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
     auto records = buildRecords(fileURLs, std::move(rows), clock_.now(), stored);
     for (auto& record : records)
         renewal.applyTo(record);
-    if (!pending_.empty() || !database_.insertBatch(records)) {
+    if (writesWait() || !database_.insertBatch(records)) {
         for (const auto& record : records)
             holdFileRecord(record, stored.contains(record.id));
         noteWriteFailure();
@@ -124,7 +124,7 @@ void HistoryStore::startFileBatch(const std::shared_ptr<FileBatch>& batch) {
     for (const auto& record : pending_.records())
         if (record.kind == ItemKind::file && record.filePath)
             batch->held.insert_or_assign(*record.filePath, record);
-    batch->holdInMemory = !pending_.empty();
+    batch->holdInMemory = writesWait();
     database_.setCheckpointsApart(true);
     writeNextFileSlice(batch);
 }

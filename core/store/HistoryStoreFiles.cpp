@@ -58,6 +58,10 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
     item.sourceAppName = std::move(sourceAppName);
     const Uuid id = item.id;
     insert(std::move(item));
+    // Not while a large copy is being written: this would wait for the file's lock (the row is
+    // held meanwhile, and its device goes unrecorded).
+    if (!largeCopies_.empty())
+        return;
     if (auto device = fileRows::deviceOf(fileURL))
         database_.recordFileDevices({{id, *device}});
 }

@@ -129,6 +129,7 @@ void HistoryStore::saveWhatWaits() {
     // A folder that takes files again by now gets the history reopened for writing first.
     reopenForWriting();
     heldImageWrite_.reset();
+    writeLargeCopiesNow();
     gate_.pass().enter([this] {
         writeHeldImages();
         writeTextsNow();

@@ -40,6 +40,9 @@ void HistoryStore::addText(std::string text, std::optional<std::string> sourceBu
             existing = *held;
     }
     if (!existing)
+        if (const auto* copy = largeCopies_.findText(text))
+            existing = copy->listed; // on its way to the file
+    if (!existing)
         existing = database_.fetchText(text);
     if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
@@ -74,6 +77,11 @@ bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
 }
 
 void HistoryStore::insert(ClipboardItem item) {
+    // Held after a failure, a large text waits with the rest; else its write goes apart.
+    if (isLargeText(item) && pending_.empty() && !database_.openedReadOnly()) {
+        showInserted(storeApart(std::move(item)));
+        return;
+    }
     storeRecord(item);
     showInserted(std::move(item));
 }

@@ -66,7 +66,7 @@ std::vector<SourceGroup> HistoryStore::groupedSearch(const std::string& query) {
 
 HistoryStore::HeldCounts HistoryStore::heldCounts() {
     HeldCounts counts;
-    if (pending_.empty() && pendingImages_.empty())
+    if (pending_.empty() && pendingImages_.empty() && largeCopies_.empty())
         return counts;
     std::vector<Uuid> ids;
     for (const auto& record : pending_.records()) {
@@ -75,6 +75,10 @@ HistoryStore::HeldCounts HistoryStore::heldCounts() {
     }
     for (const auto& entry : pendingImages_.entries())
         counts.held.push_back(&entry.record); // never in the file before its image is
+    for (const auto& copy : largeCopies_.copies()) {
+        counts.held.push_back(&copy.listed);
+        ids.push_back(copy.listed.id); // its write may have committed before it landed
+    }
     ids.insert(ids.end(), pending_.removals().begin(), pending_.removals().end());
     counts.inFile = database_.storedStates(ids);
     return counts;
@@ -154,6 +158,8 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
         return items.get()[*index];
     if (auto* held = pending_.record(id))
         return *held;
+    if (const auto* copy = largeCopies_.find(id))
+        return copy->listed;
     // An edit on its way stands for the file's text, and is listed as a page lists it.
     if (const auto writing = textWrites_.text(id)) {
         auto row = database_.fetchListed(id);
@@ -192,7 +198,7 @@ std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
 void HistoryStore::loadFullText(const ClipboardItem& item,
                                 std::function<void(std::optional<std::string>)> done) {
     std::weak_ptr<char> alive = lifetime_;
-    const auto writing = textWrites_.text(item.id);
+    const auto writing = textOnItsWay(item.id);
     if (!item.isTextTruncated || (!writing && textAhead(item.id))) {
         executor_.postMain([alive, text = fullText(item), done = std::move(done)]() mutable {
             if (!alive.expired())

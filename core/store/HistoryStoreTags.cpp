@@ -49,7 +49,7 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
             items.mutate([i](auto& list) { list[i].folderID.reset(); });
     }
     pending_.untag(tagID);
-    if (!pending_.empty() || !database_.deleteFolder(tagID)) {
+    if (writesWait() || !database_.deleteFolder(tagID)) {
         pending_.removeTag(tagID);
         noteWriteFailure();
     }
@@ -78,7 +78,7 @@ void HistoryStore::setItemsFolder(const std::vector<ClipboardItem>& list,
         if (ids.count(items.get()[i].id))
             items.mutate([i, &tagID](auto& window) { window[i].folderID = tagID; });
     }
-    if (!pending_.empty() ||
+    if (writesWait() ||
         !database_.setItemsFolder(std::vector<Uuid>(ids.begin(), ids.end()), tagID)) {
         for (const auto& id : ids)
             writeItem(

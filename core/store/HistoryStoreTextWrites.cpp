@@ -23,7 +23,7 @@ std::function<void(ClipboardItem&)> keptText(const TextWrites::Write& write) {
 } // namespace
 
 const std::string* HistoryStore::textAhead(const Uuid& id) const {
-    if (const auto writing = textWrites_.text(id))
+    if (const auto writing = textOnItsWay(id))
         return writing.get();
     // A held record cut to its beginning stands for a row whose text the file holds whole.
     const ClipboardItem* held =
@@ -50,7 +50,8 @@ void HistoryStore::showEditedText(const Uuid& id, const std::string& text) {
 }
 
 void HistoryStore::startTextWrite() {
-    if (textWrite_)
+    // An edit of a large copy waits for its row; none goes beside the copy's write.
+    if (textWrite_ || !largeCopies_.empty())
         return;
     auto write = textWrites_.start();
     if (!write)
@@ -88,7 +89,7 @@ void HistoryStore::landTextWrite(const TextWrites::Write& write, bool written) {
 void HistoryStore::writeTextsNow() {
     textWrite_.reset();
     for (const auto& write : textWrites_.takeAll()) {
-        if (pending_.empty() && database_.updateText(write.id, *write.text))
+        if (!writesWait() && database_.updateText(write.id, *write.text))
             continue;
         holdChange(write.id, keptText(write), itemField::text);
     }

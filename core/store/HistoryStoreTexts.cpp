@@ -21,7 +21,7 @@ bool HistoryStore::fullTextIsLarge(const ClipboardItem& item) {
     if (!item.isTextTruncated)
         return false;
     // An edit on its way is read from memory, but off the main thread all the same.
-    if (const auto writing = textWrites_.text(item.id))
+    if (const auto writing = textOnItsWay(item.id))
         return writing->size() >= static_cast<std::size_t>(largeTextBytes);
     if (textAhead(item.id))
         return false;
@@ -54,7 +54,7 @@ HistoryStore::largeFullText(const ClipboardItem& item) {
     executor_.runInBackground(
         TaskPriority::userInitiated,
         [this, promise, pass = gate_.pass(), id = item.id, file = database_.fileURL(),
-         listed = item.text, writing = textWrites_.text(item.id)] {
+         listed = item.text, writing = textOnItsWay(item.id)] {
             std::optional<std::string> full =
                 writing ? std::optional(*writing) : readStoredTextApart(file, id);
             if (!full && !pass.enter([&] { full = database_.fetchFullText(id); })) {
@@ -114,7 +114,7 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
     std::weak_ptr<char> alive = lifetime_;
     // A text the store holds whole is handed over as it is; an edit on its way is not even
     // copied on this thread.
-    const auto writing = textWrites_.text(item.id);
+    const auto writing = textOnItsWay(item.id);
     std::optional<std::string> whole;
     if (!item.isTextTruncated)
         whole = item.text;

@@ -143,6 +143,11 @@ TEST_F(HistoryDatabaseTest, TextLookupFindsOnlyTheWholeEqualTextAmongSharedPrefi
         hebrew + "\U0001F601tail one",
         std::string(62, 'b') + "\U0001F600\U0001F600",
         std::string(62, 'b') + "\U0001F600\U0001F601",
+        // Not UTF-8: a lone continuation byte is a character, a lead byte takes every one after.
+        std::string(70, '\x80') + "p",
+        std::string(70, '\x80') + "q",
+        "\xC3" + std::string(100, '\xA9') + "p",
+        "\xC3" + std::string(100, '\xA9') + "q",
         "",
     };
     std::vector<ClipboardItem> items;
@@ -158,9 +163,16 @@ TEST_F(HistoryDatabaseTest, TextLookupFindsOnlyTheWholeEqualTextAmongSharedPrefi
         ASSERT_TRUE(found.has_value()) << ::testing::PrintToString(*item.text);
         EXPECT_EQ(found->id, item.id) << ::testing::PrintToString(*item.text);
     }
-    const std::vector<std::string> missing = {
-        ascii + "z", ascii.substr(0, 62),       "a\0"s, "a\0d"s,
-        "\0\0\0"s,   hebrew + "\U0001F600tail", hebrew, std::string(62, 'b') + "\U0001F600"};
+    const std::vector<std::string> missing = {ascii + "z",
+                                              ascii.substr(0, 62),
+                                              "a\0"s,
+                                              "a\0d"s,
+                                              "\0\0\0"s,
+                                              hebrew + "\U0001F600tail",
+                                              hebrew,
+                                              std::string(62, 'b') + "\U0001F600",
+                                              std::string(70, '\x80'),
+                                              "\xC3" + std::string(100, '\xA9')};
     for (const auto& text : missing)
         EXPECT_EQ(db->fetchText(text), std::nullopt) << ::testing::PrintToString(text);
 }

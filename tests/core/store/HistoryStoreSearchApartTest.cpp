@@ -42,6 +42,12 @@ protected:
 
     // Runs the search asked last on its thread and lands its page, leaving the index build (and
     // any other search) queued.
+    // Writes the large copy added last, which goes to the file in the background, and lands it.
+    void landLargeCopy() {
+        ASSERT_TRUE(executor.runNewestBackground());
+        executor.runMain();
+    }
+
     void readNewestSearch() {
         ASSERT_TRUE(executor.runNewestBackground());
         executor.runMain();
@@ -167,6 +173,7 @@ TEST_F(SearchApart, LongTextPastTheBudgetIsComparedApart) {
     clock.advance(1);
     std::string huge(4 * searchIndex::longBytesWithinBudget + 1, 'x');
     store->addText(huge + " lunch at noon", "org.example.editor", "Editor");
+    landLargeCopy();
     clock.advance(1);
     store->addText("lunch moved", "org.example.editor", "Editor");
     changes = store->changed.connect([this] { ++changed; });
@@ -205,6 +212,7 @@ protected:
         // Matches every query, too deep in a text too long for the main thread to reach.
         store->addText(std::string(3'000'000, 'x') + " bold qz 東京 😀 tail", "org.example.editor",
                        "Editor");
+        landLargeCopy();
         clock.advance(1);
         store->addText("newest qz 東京 😀", "org.example.editor", "Editor");
         changes = store->changed.connect([this] { ++changed; });

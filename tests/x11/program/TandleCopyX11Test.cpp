@@ -124,6 +124,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, text), 1000);
     }
 
+    // A large text is written in the background on a connection of the program's own: it
+    // reaches the file, a small copy after it too, and a quit leaves both there.
+    void largeTextCopyAndASmallOneAfterItAreRecorded() {
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        QString large;
+        while (large.size() < 4 * 1024 * 1024)
+            large += QStringLiteral("2026-12-14 12:00:00 worker finished a task in 12 ms\n");
+        large += QStringLiteral("the end · 終わり");
+        QVERIFY(copyWithXclip(tandle.home, large));
+        QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, large), 20000);
+        const QString small = QStringLiteral("a small copy after it");
+        QVERIFY(copyWithXclip(tandle.home, small));
+        QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, small), 5000);
+        QVERIFY(askToQuit(tandle, SIGTERM));
+        QVERIFY(tandle.program.waitForFinished(20000));
+        QCOMPARE(tandle.program.exitCode(), 0);
+        QVERIFY(historyHolds(tandle.database, large));
+        QVERIFY(historyHolds(tandle.database, small));
+    }
+
     // The application that copied stops answering before its text has come: the copy is lost,
     // and a toast says so rather than leaving the user to find it missing.
     void copyWhoseOwnerStopsAnsweringIsToldInAToast() {
