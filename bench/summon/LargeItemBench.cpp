@@ -235,7 +235,8 @@ void dockSteps(benchmark::State& state) {
     presentationSteps(state, "sidePanel");
 }
 
-// The spotlight panel over the history with the log newest: "hugemark" typed key by key, then
+// The spotlight panel (which waits 0.1 s after a key before it searches) or the popover (which
+// searches at once) over the history with the log newest: "hugemark" typed key by key, then
 // erased back to "huge" and to nothing. key_to_list_ms: the longest time from a key of "huge" to
 // "hugemark" and of the erasing back to "huge" until the list last changed (grabs of the panel);
 // short_keys_ms the same for "h" to "hug", whose lists are found among the newest rows.
@@ -245,7 +246,8 @@ void searchKeyToList(benchmark::State& state) {
     test::TempDir work;
     const auto home = work / "home";
     copyHome(pristineHome(History::textsAndIndexedLog), home);
-    writeSettings(home, "spotlight");
+    const std::string style = state.range(0) == 0 ? "spotlight" : "popover";
+    writeSettings(home, style);
     SummonSession session(home);
     if (!session.launchUntilReady()) {
         state.SkipWithError("the program did not get ready");
@@ -302,6 +304,7 @@ void searchKeyToList(benchmark::State& state) {
     state.counters["short_keys_ms"] = shortKeys;
     state.counters["idle_MiB"] = idle;
     state.counters["search_peak_MiB"] = peak;
+    state.SetLabel(style);
     session.stop();
 }
 
@@ -309,7 +312,12 @@ void searchKeyToList(benchmark::State& state) {
 
 BENCHMARK(startPeak)->DenseRange(0, 3)->Iterations(3)->UseManualTime()->Unit(
     benchmark::kMillisecond);
-BENCHMARK(searchKeyToList)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(searchKeyToList)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(spotlightSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(popoverSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(compactSteps)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

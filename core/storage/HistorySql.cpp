@@ -31,6 +31,13 @@ const char* const migrationIndexes[3] = {
 const char* const textPrefixIndex = "CREATE INDEX IF NOT EXISTS idx_items_text_prefix ON "
                                     "items(substr(text, 1, 64)) WHERE kind = 'text';";
 
+// Led by the id, which a row stores before its text, so a row is found here from its own first
+// columns.
+const char* const listingIndex =
+    "CREATE INDEX IF NOT EXISTS idx_items_listing ON items(id, created_at, kind, is_favorite, "
+    "folder_id, source_bundle_id, source_app_name, file_name, file_path, file_size, "
+    "image_filename, image_pixel_size, original_path);";
+
 // The prefix test follows from the full one, so it only narrows the rows compared: ?2 is ?1 cut
 // as substr cuts the column, by characters (stopping at a NUL), worked out by the caller: substr
 // of the bound text would have SQLite copy all of it. The + keeps the full test off the index.
@@ -58,11 +65,6 @@ namespace {
 // The exact test: the folded query occurs in one of the six folded values.
 const char* const searchExpression =
     "tandle_match(?, i.text, i.ocr_text, i.file_name, i.file_path, i.source_app_name, f.name)";
-// The same with the long rows decided apart: a long row that holds the query passes before the
-// values are named (SQLite reads a column only when it comes to the term that names it).
-const char* const decidedSearchExpression =
-    "(tandle_long_row(?, i.rowid) = 2 OR tandle_match(?, i.text, i.ocr_text, i.file_name, "
-    "i.file_path, i.source_app_name, f.name))";
 
 const char* const tagCandidates = "SELECT rowid FROM items WHERE folder_id IN (SELECT id FROM "
                                   "folders WHERE tandle_match(?, name))";
@@ -182,11 +184,11 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
         query.bindings.emplace_back(nullptr);
         query.excludedPosition = static_cast<int>(query.bindings.size());
     }
-    // A long row that does not hold the query is left out on its rowid, before the row's tag is
-    // joined: its tag column lies past its long values.
+    // Every long row is left out on its rowid, before the row's tag is joined: its tag column lies
+    // past its long values. Those that hold the query are listed apart.
     const bool decided = decidedLongRows && !foldedQuery.empty();
     if (decided) {
-        conditions.emplace_back("tandle_long_row(?, i.rowid) != 1");
+        conditions.emplace_back("tandle_long_row(?, i.rowid) = 0");
         query.bindings.emplace_back(nullptr);
         query.longRowsPositions.push_back(static_cast<int>(query.bindings.size()));
     }
@@ -201,12 +203,7 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
     addTagOrCategory(conditions, query.bindings, tag, category, walksDates ? "+i." : "i.", "+i.");
-    if (decided) {
-        conditions.emplace_back(decidedSearchExpression);
-        query.bindings.emplace_back(nullptr);
-        query.longRowsPositions.push_back(static_cast<int>(query.bindings.size()));
-        query.bindings.emplace_back(foldedQuery);
-    } else if (!foldedQuery.empty()) {
+    if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
         query.bindings.emplace_back(foldedQuery);
     }
@@ -238,6 +235,40 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                     "\nORDER BY i.created_at " + direction + ", i.id " + direction + "\nLIMIT ?;";
     }
     query.bindings.emplace_back(limit);
+    return query;
+}
+
+Query listedRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                     ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                     const std::optional<ClipboardItem>& newerThan, bool fromListingIndex) {
+    Query query;
+    query.bindings.emplace_back(nullptr); // the rowid, bound by the caller
+    // The row itself gives only its id and its text's type, both read from its header and first
+    // columns; the index holds the rest.
+    query.sql =
+        fromListingIndex
+            ? "SELECT l.id, l.kind, NULL, NULL, l.image_filename, l.file_path, l.file_name, "
+              "l.file_size,\nl.created_at, l.source_bundle_id, l.source_app_name, "
+              "l.original_path, l.is_favorite, l.image_pixel_size, l.folder_id,\n"
+              "typeof(r.text), r.rowid\nFROM items r CROSS JOIN items l INDEXED BY "
+              "idx_items_listing ON l.id = r.id\nWHERE r.rowid = ?"
+            : std::string("SELECT ") + pageColumns + "\nFROM items i\nWHERE i.rowid = ?";
+    const std::string prefix = fromListingIndex ? "l." : "i.";
+    std::vector<std::string> conditions;
+    if (app && !app->empty()) {
+        conditions.push_back(prefix + "source_bundle_id = ?");
+        query.bindings.emplace_back(*app);
+    }
+    addTagOrCategory(conditions, query.bindings, tag, category, prefix, prefix);
+    if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
+        conditions.push_back("(" + prefix + "created_at, " + prefix + "id) " +
+                             (olderThan ? "<" : ">") + " (?, ?)");
+        query.bindings.emplace_back(cursor->createdAt.secondsSince1970);
+        query.bindings.emplace_back(cursor->id.toString());
+    }
+    for (const auto& condition : conditions)
+        query.sql += " AND " + condition;
+    query.sql += ";";
     return query;
 }
 

@@ -24,6 +24,10 @@ extern const char* const migrationIndexes[3];
 // Created at every opening after the script: lets fetchText seek a text by its first
 // characters instead of comparing every text, without copying whole texts into an index.
 extern const char* const textPrefixIndex;
+// Created at every opening after the script: holds each row's columns that a page lists beside
+// its text, by id, so that a row with a long value is listed without reading past the value
+// (SQLite reaches a column stored after one through all of that value's pages).
+extern const char* const listingIndex;
 // What fetchText puts after the item column list; one text binding.
 extern const char* const fetchTextCondition;
 
@@ -66,15 +70,22 @@ struct RowKey {
 
 // `foldedQuery` is searchIndex::foldedQuery of the user's text (empty: no search). `rangeEnd`
 // is the far end of the rows recent and walk go through. With `excludes`, the rows of a RowSet
-// bound at excludedPosition are left out of the search. With `decidedLongRows`, the exact test
-// takes a long row's answer from the searchIndex::LongRows bound at longRowsPositions, never
-// reading its values or any column past them.
+// bound at excludedPosition are left out of the search. With `decidedLongRows`, the long rows of
+// the searchIndex::LongRows bound at longRowsPositions are left out on their rowid, before any of
+// their columns is read: those that hold the query are listed apart (listedRowQuery).
 Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
                 const std::optional<RowKey>& rangeEnd = std::nullopt, bool excludes = false,
                 bool decidedLongRows = false);
+
+// The page columns of the row whose rowid is bound first, when the page's filters and cursor
+// keep it, read from listingIndex (nothing past the row's text is read), or without it from the
+// row itself.
+Query listedRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
+                     ItemCategory category, const std::optional<ClipboardItem>& olderThan,
+                     const std::optional<ClipboardItem>& newerThan, bool fromListingIndex);
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
 // items of tags whose name matches and the long rows among them (searched whole, beyond what the

@@ -1,11 +1,13 @@
 #include "core/storage/LongRowSearch.h"
 
+#include "core/storage/PieceCache.h"
 #include "core/support/Unicode.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -31,10 +33,10 @@ struct OfferedPiece {
 class LongRowReader {
 public:
     LongRowReader(sqlite3* db, const PrepareStatement& prepare, const std::string& needle,
-                  std::optional<std::int64_t> budget)
+                  std::optional<std::int64_t> budget, PieceCache* cache)
         : db_(db), prepare_(prepare), needle_(needle),
           reach_(4 * static_cast<std::int64_t>(unicode::codePointCount(needle)) + 4),
-          budget_(budget) {}
+          budget_(budget), cache_(cache) {}
     ~LongRowReader() { sqlite3_blob_close(blob_); }
     LongRowReader(const LongRowReader&) = delete;
     LongRowReader& operator=(const LongRowReader&) = delete;
@@ -75,6 +77,10 @@ public:
     // hold the query; nothing when they cannot be read, or reading them would pass the budget.
     std::optional<bool> windowHolds(std::int64_t rowid, int column, std::int64_t from,
                                     std::int64_t to) {
+        if (cache_) {
+            if (const auto* kept = cache_->find(rowid, column, from, to))
+                return holds(*kept);
+        }
         if (!open(rowid, column))
             return std::nullopt;
         to = std::min<std::int64_t>(to, sqlite3_blob_bytes(blob_));
@@ -89,7 +95,14 @@ public:
         if (!window)
             return std::nullopt;
         spent_ += static_cast<std::int64_t>(window->second.size());
-        return holds(window->second);
+        const bool found = holds(window->second);
+        if (cache_) {
+            // Read to the value's end: it holds whatever any later window from here asks for.
+            const std::int64_t reached =
+                to == sqlite3_blob_bytes(blob_) ? std::numeric_limits<std::int64_t>::max() : to;
+            cache_->keep(rowid, column, from, reached, std::move(window->second));
+        }
+        return found;
     }
 
     // Whether the value holds the query, read a window at a time.
@@ -118,8 +131,12 @@ public:
         return holds(statement.text(0).value_or(""));
     }
 
-    // Past the end of a piece, how far a match that begins in it may reach.
-    std::int64_t reach() const { return reach_; }
+    // Where a window over a piece ends: past it as far as a match that begins in it may reach.
+    // Kept for the next search, it reaches as far as any query a piece is asked for may, so that
+    // the longer query of the next key finds it too.
+    std::int64_t pieceEnd(std::int64_t end) const {
+        return end + (cache_ ? std::max<std::int64_t>(reach_, searchIndex::pieceOverlap) : reach_);
+    }
 
 private:
     bool open(std::int64_t rowid, int column) {
@@ -149,6 +166,7 @@ private:
     const std::string& needle_;
     const std::int64_t reach_;
     const std::optional<std::int64_t> budget_;
+    PieceCache* cache_;
     sqlite3_blob* blob_ = nullptr;
     std::int64_t rowid_ = 0;
     int column_ = -1;
@@ -256,10 +274,18 @@ offeredPieces(const PrepareStatement& prepare, const std::string& folded) {
 
 std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatement& prepare,
                                               const std::string& foldedQuery, bool indexUsable,
-                                              std::optional<std::int64_t> budgetBytes) {
+                                              std::optional<std::int64_t> budgetBytes,
+                                              PieceCache* cache) {
     LongRowDecision decision;
     std::set<std::int64_t> longRows;
     std::set<std::int64_t> tooLongToList; // within the budget: a page listing one walks it all
+    // The listing index lists a long row from its id alone.
+    bool listedByIndex = false;
+    if (budgetBytes) {
+        auto listing = prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = "
+                               "'idx_items_listing';");
+        listedByIndex = listing && listing.step() == SQLITE_ROW;
+    }
     {
         auto all = prepare("SELECT item_rowid, bytes FROM items_search_long;");
         if (!all)
@@ -268,7 +294,7 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
         while ((stepped = all.step()) == SQLITE_ROW) {
             longRows.insert(all.int64Value(0));
             // A row's columns past its values are reached through all of their pages.
-            if (budgetBytes && all.int64Value(1) / 4 > *budgetBytes)
+            if (budgetBytes && !listedByIndex && all.int64Value(1) / 4 > *budgetBytes)
                 tooLongToList.insert(all.int64Value(0));
         }
         if (stepped != SQLITE_DONE)
@@ -288,35 +314,53 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
     const auto tagged = taggedRows(prepare, foldedQuery, decision.rows.all);
     if (!tagged)
         return std::nullopt;
-    std::optional<std::map<std::int64_t, std::vector<OfferedPiece>>> pieces;
     std::set<std::int64_t> piecesOwed; // rows whose pieces are not all indexed yet
+    bool piecesListed = false;
     if (indexUsable) {
         auto owed = prepare("SELECT item_rowid FROM items_search_piece_pending;");
-        if (owed && readRowids(owed, piecesOwed))
-            pieces = offeredPieces(prepare, foldedQuery);
+        piecesListed = owed && readRowids(owed, piecesOwed);
     }
+    // Asked once, when a row needs them: a query of one or two code points is offered the pieces
+    // of every trigram that begins with it, tens of thousands in a long log.
+    std::optional<std::map<std::int64_t, std::vector<OfferedPiece>>> pieces;
+    bool piecesAsked = false;
+    const auto offered = [&]() {
+        if (!piecesAsked) {
+            piecesAsked = true;
+            pieces = offeredPieces(prepare, foldedQuery);
+        }
+        return pieces ? &*pieces : nullptr;
+    };
     const std::string indexedQuery = searchIndex::indexedQuery(foldedQuery);
     const bool exactlyAsHeld = asHeld(foldedQuery);
-    LongRowReader reader(db, prepare, foldedQuery, budgetBytes);
+    LongRowReader reader(db, prepare, foldedQuery, budgetBytes, cache);
     // Whether the row holds the query in a value; nothing when it cannot be read (or not within
     // the budget).
     const auto decide = [&](std::int64_t rowid) -> std::optional<bool> {
         if (tagged->count(rowid))
             return true;
-        const bool byPieces = pieces && !piecesOwed.count(rowid);
+        std::optional<bool> held;
+        if (piecesListed && !piecesOwed.count(rowid)) {
+            // The row's short values, and the beginning of its long ones, are held whole with the
+            // row: a match there needs no piece.
+            held = heldValuesHold(prepare, rowid, indexedQuery);
+            if (held && *held && exactlyAsHeld)
+                return true;
+        }
+        const auto* all = piecesListed && !piecesOwed.count(rowid) ? offered() : nullptr;
+        const bool byPieces = all != nullptr;
         if (byPieces) {
-            const auto found = pieces->find(rowid);
-            if (found != pieces->end()) {
+            const auto found = all->find(rowid);
+            if (found != all->end()) {
                 for (const auto& piece : found->second) {
                     const auto holds = reader.windowHolds(rowid, piece.column, piece.start,
-                                                          piece.end + reader.reach());
+                                                          reader.pieceEnd(piece.end));
                     if (!holds || *holds)
                         return holds;
                 }
             }
             // The row's short values are held whole with the row: compared there, or read only
             // when it holds the query.
-            const auto held = heldValuesHold(prepare, rowid, indexedQuery);
             if (held && (!*held || exactlyAsHeld))
                 return *held;
         }

@@ -11,6 +11,8 @@ struct sqlite3;
 
 namespace tandle {
 
+class PieceCache;
+
 // Which long rows (those with a value longer than searchIndex::indexedValueBytes) hold a search's
 // query, decided before its pages are read, so that the exact test of a page never reads a long
 // value (tandle_long_row), nor any column past one. With the index usable, only what it offers is
@@ -20,18 +22,21 @@ namespace tandle {
 // name of the row's tag is compared too.
 struct LongRowDecision {
     searchIndex::LongRows rows;
-    // Long rows not decided within the budget, or found to hold the query but too long to be
-    // listed within it (a page reads a row's columns past its values through all of their
-    // pages): the page leaves them out (and is read apart when one could come before its end).
+    // Long rows not decided within the budget, or, in a file without the listing index, found to
+    // hold the query but too long to be listed within it (a page then reads a row's columns past
+    // its values through all of their pages): the page leaves them out (and is read apart when
+    // one could come before its end).
     searchIndex::RowSet undecided;
 };
 
 // `budgetBytes`: how much a search within the main thread's budget may read (a walk through a
 // value's pages to a piece counts for a quarter of their bytes); none for no bound. Nothing when
 // the long rows cannot be read, or the file's texts are not UTF-8: the exact test then compares
-// every value as SQLite hands it over.
+// every value as SQLite hands it over. `cache`, when given, keeps the windows read for the next
+// search on the same connection (the caller checks it against the file's version).
 std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatement& prepare,
                                               const std::string& foldedQuery, bool indexUsable,
-                                              std::optional<std::int64_t> budgetBytes);
+                                              std::optional<std::int64_t> budgetBytes,
+                                              PieceCache* cache = nullptr);
 
 } // namespace tandle

@@ -44,9 +44,9 @@ bool comesBefore(const ClipboardItem& item, const historySql::RowKey& key, bool 
 class Search {
 public:
     Search(const PrepareStatement& prepare, TextHeadReader& heads, const PageRequest& request,
-           PageReach reach)
-        : prepare_(prepare), heads_(heads), r_(request), budget_(reach == PageReach::withinBudget) {
-    }
+           PageReach reach, PieceCache* pieces)
+        : prepare_(prepare), heads_(heads), r_(request), budget_(reach == PageReach::withinBudget),
+          pieces_(pieces) {}
 
     PageAttempt run(bool indexUsable);
     // run, telling a failed answer (PageAttempt::failed).
@@ -86,6 +86,9 @@ private:
     // Which long rows hold the query (those not decided within the budget are left out); false
     // when they cannot be read.
     bool decideLongRows(bool indexUsable);
+    // The page with the long rows that hold the query (left out of its statements) in their
+    // place; nothing when one of them cannot be read.
+    std::optional<std::vector<ClipboardItem>> withLongRows(std::vector<ClipboardItem> items);
     // What the page found is the page unless a long row left out could come before its end.
     PageAttempt finish(std::vector<ClipboardItem> items);
 
@@ -93,6 +96,7 @@ private:
     TextHeadReader& heads_;
     const PageRequest& r_;
     const bool budget_;
+    PieceCache* pieces_;
     searchIndex::RowSet heavy_; // long rows left out within the budget
     std::optional<LongRowDecision> long_;
     bool prepared_ = true; // the last page's statement was prepared
@@ -224,7 +228,8 @@ std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows,
 bool Search::decideLongRows(bool indexUsable) {
     long_ = tandle::decideLongRows(
         heads_.connection(), prepare_, r_.foldedQuery, indexUsable,
-        budget_ ? std::optional<std::int64_t>(searchIndex::longBytesWithinBudget) : std::nullopt);
+        budget_ ? std::optional<std::int64_t>(searchIndex::longBytesWithinBudget) : std::nullopt,
+        pieces_);
     if (!long_)
         return false;
     heavy_ = long_->undecided;
@@ -232,7 +237,61 @@ bool Search::decideLongRows(bool indexUsable) {
     return true;
 }
 
+std::optional<std::vector<ClipboardItem>> Search::withLongRows(std::vector<ClipboardItem> items) {
+    if (!long_ || long_->rows.all.rowids.empty() || long_->rows.matched.rowids.empty())
+        return items;
+    const bool ascending = !r_.olderThan && r_.newerThan;
+    std::vector<ClipboardItem> listed;
+    for (const bool fromIndex : {true, false}) {
+        const auto query = historySql::listedRowQuery(r_.app, r_.tag, r_.category, r_.olderThan,
+                                                      r_.newerThan, fromIndex);
+        listed.clear();
+        // A file without the listing index (one opened read-only, or changed by another program
+        // meanwhile) lists them from their rows.
+        auto statement = prepare_(query.sql);
+        bool read = static_cast<bool>(statement);
+        for (auto row = long_->rows.matched.rowids.begin();
+             read && row != long_->rows.matched.rowids.end(); ++row) {
+            statement.rewind();
+            statement.bindAll(query.bindings);
+            statement.bindInt64(1, *row);
+            const int stepped = statement.step();
+            if (stepped == SQLITE_ROW) {
+                if (auto item = itemRow::decode(statement, &heads_))
+                    listed.push_back(std::move(*item));
+            } else if (stepped != SQLITE_DONE) {
+                read = false;
+            }
+        }
+        if (read)
+            break;
+        if (!fromIndex)
+            return std::nullopt;
+    }
+    // In page order, newest first, and of the rows past the cursor the nearest `limit`.
+    const auto newer = [](const ClipboardItem& a, const ClipboardItem& b) {
+        const double at = a.createdAt.secondsSince1970;
+        const double bt = b.createdAt.secondsSince1970;
+        return at != bt ? at > bt : a.id.toString() > b.id.toString();
+    };
+    items.insert(items.end(), std::make_move_iterator(listed.begin()),
+                 std::make_move_iterator(listed.end()));
+    std::stable_sort(items.begin(), items.end(), newer);
+    const auto limit = static_cast<std::size_t>(r_.limit);
+    if (items.size() > limit) {
+        if (ascending)
+            items.erase(items.begin(), items.end() - static_cast<std::ptrdiff_t>(limit));
+        else
+            items.resize(limit);
+    }
+    return items;
+}
+
 PageAttempt Search::finish(std::vector<ClipboardItem> items) {
+    auto merged = withLongRows(std::move(items));
+    if (!merged)
+        return {{}, false, true};
+    items = std::move(*merged);
     if (!budget_ || heavy_.rowids.empty())
         return {std::move(items), true};
     // The first long row left out, in the page's order (or one the filters would leave out
@@ -277,7 +336,7 @@ PageAttempt Search::run(bool indexUsable) {
         // Every long row compared a window at a time; read whole by the page's test when that
         // cannot be done.
         decideLongRows(false);
-        return {page(SearchRows::all), true};
+        return finish(page(SearchRows::all));
     }
     if (!decideLongRows(true) && budget_)
         return {{}, false};
@@ -355,10 +414,11 @@ PageRequest PageRequest::make(std::int64_t limit, const std::optional<std::strin
 }
 
 PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
-                       const PageRequest& request, bool indexUsable, PageReach reach) {
+                       const PageRequest& request, bool indexUsable, PageReach reach,
+                       PieceCache* pieces) {
     if (request.limit < 1)
         return {};
-    return Search(prepare, heads, request, reach).answer(indexUsable);
+    return Search(prepare, heads, request, reach, pieces).answer(indexUsable);
 }
 
 } // namespace tandle

@@ -15,6 +15,8 @@
 
 namespace tandle {
 
+class PieceCache;
+
 // One page of the history as SQLiteHistoryDatabase::fetchPage reads it (see there), on any
 // connection: the program's own, or a search reader apart.
 struct PageRequest {
@@ -59,8 +61,10 @@ using PrepareStatement = std::function<Statement(const std::string& sql)>;
 
 // `indexUsable`: the search index holds every row as it is now (nothing listed) and describes
 // the file's rows; otherwise a search compares every row, which only PageReach::whole does.
-// `heads` reads of each listed text what a page shows, on the same connection.
+// `heads` reads of each listed text what a page shows, on the same connection. `pieces`, when
+// given, keeps what is read of long values for the next search (see PieceCache).
 PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
-                       const PageRequest& request, bool indexUsable, PageReach reach);
+                       const PageRequest& request, bool indexUsable, PageReach reach,
+                       PieceCache* pieces = nullptr);
 
 } // namespace tandle

@@ -637,6 +637,7 @@ void SQLiteHistoryDatabase::createSchemaAndMigrate() {
     // An older layout can stop the script early (an index on a column not there yet): finish it.
     exec(historySql::schemaScript);
     exec(historySql::textPrefixIndex);
+    exec(historySql::listingIndex);
     createFileDevices();
     // An older file gains the index here; its rows are indexed now or by a build apart.
     prepareSearchIndex();

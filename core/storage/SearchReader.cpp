@@ -65,6 +65,8 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             }
             // The program's writes only hold the lock briefly; a reader rarely meets one.
             sqlite3_busy_timeout(db_, 1000);
+            // A version is told apart on one connection only.
+            pieces_.clear();
         }
         current_ = generation;
         db = db_;
@@ -77,6 +79,15 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     // One snapshot for the list's state and the search.
     if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        {
+            // What was read of long values stands while no other connection has changed the
+            // file.
+            auto version = prepare("PRAGMA data_version;");
+            if (version && version.step() == SQLITE_ROW)
+                pieces_.checkVersion(version.int64Value(0));
+            else
+                pieces_.clear();
+        }
         bool usable = false;
         if (indexReady) {
             auto listed = prepare("SELECT 1 FROM items_search_pending LIMIT 1;");
@@ -86,7 +97,7 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             // Closed before the transaction ends: its open handle keeps an interruption in
             // force, which would fail the COMMIT and leave every later BEGIN refused.
             TextHeadReader heads(db, *statements_);
-            auto attempt = searchPage(prepare, heads, request, usable, PageReach::whole);
+            auto attempt = searchPage(prepare, heads, request, usable, PageReach::whole, &pieces_);
             if (attempt.failed)
                 failure = sqlite3_errstr(sqlite3_extended_errcode(db));
             else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storage/PageSearch.h"
+#include "core/storage/PieceCache.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -51,6 +52,7 @@ private:
     mutable std::mutex state_; // guards what follows
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> statements_;
+    PieceCache pieces_;         // used by the running search only
     std::uint64_t newest_ = 0;  // the newest generation asked for
     std::uint64_t current_ = 0; // the generation running now; 0 for none
     bool closed_ = false;

@@ -4,8 +4,10 @@
 // through a multi-byte character), for short and long queries, before the pieces are built (when
 // long rows are compared whole, a window at a time) and after.
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SearchReader.h"
 #include "core/support/Unicode.h"
 #include "tests/core/storage/HistoryFixture.h"
+#include "tests/support/ReadCountingVfs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -144,8 +146,8 @@ TEST_F(LongRowSearchTest, FindsWhatASubstringSearchFindsAnywhereInLongValues) {
 }
 
 // Within the main thread's budget, a long row the index does not offer costs nothing and one it
-// offers costs the pieces compared: the page is answered there, not read apart. A row so long
-// that listing it walks through more pages than the budget allows is listed by a read apart.
+// offers costs the pieces compared: the page is answered there, not read apart. However long the
+// row, it is listed from the listing index; only a file without that index leaves it apart.
 TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
     ASSERT_TRUE(db->insertBatch(olderRows()));
     auto log = textItem(logWith(1'000'000, {{600'000, "mid needle ŧ"}}), 100);
@@ -173,8 +175,16 @@ TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
     ASSERT_FALSE(everywhere.items.empty());
     EXPECT_EQ(everywhere.items.front().id, log.id);
 
+    // However long, a row found within the budget is listed from the listing index.
     ASSERT_TRUE(db->updateText(log.id, logWith(3'000'000, {})));
     indexAll();
+    const auto listed = withinBudget("request handled");
+    EXPECT_TRUE(listed.complete);
+    ASSERT_FALSE(listed.items.empty());
+    EXPECT_EQ(listed.items.front().id, log.id);
+    // Without that index (a file opened read-only before it was made), listing the row would
+    // read all of its pages: it is left to a search apart.
+    RawSqlite(file).exec("DROP INDEX idx_items_listing;");
     const auto tooLong = withinBudget("request handled");
     EXPECT_FALSE(tooLong.complete);
     EXPECT_THAT(tooLong.items, IsEmpty()); // the log is the newest row
@@ -236,3 +246,132 @@ TEST_F(LongRowSearchTest, IndexWithoutPiecesIsMadeAnewAtOpening) {
 
 } // namespace
 } // namespace tandle::test
+
+// A long row that holds the query is listed from the listing index: a page never reads the pages
+// of its value that lie before the columns it lists (all of them, for a log found by its head),
+// whatever the page's filters and cursor, and lists it as a plain fetch reads it.
+TEST_F(LongRowSearchTest, AFoundLongRowIsListedWithoutReadingPastItsValue) {
+    constexpr std::size_t logBytes = 4'000'000; // about a thousand pages
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const CustomTag tag{Uuid::generate(), "Logs", Date{1}};
+    db->insertFolder(tag);
+    auto log = textItem(logWith(logBytes, {{1000, "head needle"}}), 50);
+    log.sourceBundleID = "org.example.Terminal";
+    log.sourceAppName = "Terminal";
+    log.isFavorite = true;
+    log.folderID = tag.id;
+    ASSERT_TRUE(db->insert(log));
+    const auto newer = textItem("head needle, short", 60);
+    ASSERT_TRUE(db->insert(newer));
+    indexAll();
+    const auto stored = db->fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all,
+                                      "head needle", std::nullopt, std::nullopt);
+    ASSERT_EQ(stored.size(), 2u);
+    const ClipboardItem listedLog = stored[1];
+    db.reset(); // the next connections read through the counter
+
+    struct Case {
+        const char* name;
+        ItemCategory category;
+        std::optional<std::string> app;
+        std::optional<Uuid> tag;
+        std::optional<ClipboardItem> olderThan;
+        std::optional<ClipboardItem> newerThan;
+        std::vector<Uuid> expected;
+    };
+    const std::vector<Case> cases = {
+        {"all", ItemCategory::all, {}, {}, {}, {}, {newer.id, log.id}},
+        {"favorites", ItemCategory::favorites, {}, {}, {}, {}, {log.id}},
+        {"images", ItemCategory::images, {}, {}, {}, {}, {}},
+        {"its tag", ItemCategory::tags, {}, tag.id, {}, {}, {log.id}},
+        {"its app", ItemCategory::all, "org.example.Terminal", {}, {}, {}, {log.id}},
+        {"another app", ItemCategory::all, "org.example.Other", {}, {}, {}, {}},
+        {"older than the newer row", ItemCategory::all, {}, {}, newer, {}, {log.id}},
+        {"older than the log", ItemCategory::all, {}, {}, log, {}, {}},
+        {"newer than an older row",
+         ItemCategory::all,
+         {},
+         {},
+         {},
+         textItem("", 10),
+         {newer.id, log.id}},
+        {"newer than the log", ItemCategory::all, {}, {}, {}, log, {newer.id}},
+    };
+    ReadCountingVfs counter;
+    SQLiteHistoryDatabase counted(file);
+    ASSERT_FALSE(counted.open().has_value());
+    for (const auto& c : cases) {
+        for (const bool withinBudget : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withinBudget ? ", within the budget" : ""));
+            const auto before = counter.reads();
+            std::vector<ClipboardItem> page;
+            if (withinBudget) {
+                auto attempt = counted.fetchPageWithinBudget(
+                    30, c.app, c.tag, c.category, "head needle", c.olderThan, c.newerThan);
+                EXPECT_TRUE(attempt.complete);
+                page = std::move(attempt.items);
+            } else {
+                page = counted.fetchPage(30, c.app, c.tag, c.category, "head needle", c.olderThan,
+                                         c.newerThan);
+            }
+            const auto reads = counter.reads() - before;
+            EXPECT_EQ(idsOf(page), c.expected);
+            for (const auto& item : page) {
+                if (item.id == log.id) {
+                    EXPECT_EQ(item, listedLog);
+                }
+            }
+            EXPECT_LT(reads, 250) << "pages read";
+        }
+    }
+}
+
+// A search apart keeps what it read of a long value for the next key's search, which then reads
+// none of the pages before it again; a change to the file drops it, so the next search compares
+// the value as it is now.
+TEST_F(LongRowSearchTest, ASearchApartReadsADeepPieceOnceUntilTheFileChanges) {
+    constexpr std::size_t logBytes = 4'000'000;
+    constexpr std::int64_t deep = 3'900'000;
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const auto log = textItem(logWith(logBytes, {{deep, "deep needle"}}), 50);
+    ASSERT_TRUE(db->insert(log));
+    indexAll();
+    db.reset();
+
+    ReadCountingVfs counter;
+    db = std::make_unique<SQLiteHistoryDatabase>(file);
+    ASSERT_FALSE(db->open().has_value());
+    const auto reader = db->searchReader();
+    ASSERT_TRUE(reader);
+    std::uint64_t generation = 0;
+    const auto searchApart = [&](const char* query) {
+        const auto before = counter.reads();
+        auto page =
+            reader->fetchPage(++generation,
+                              PageRequest::make(30, std::nullopt, std::nullopt, ItemCategory::all,
+                                                query, std::nullopt, std::nullopt),
+                              db->hasSearchIndex());
+        return std::make_pair(page ? idsOf(*page) : std::vector<Uuid>{Uuid::generate()},
+                              counter.reads() - before);
+    };
+    const auto [first, firstReads] = searchApart("deep needl");
+    EXPECT_THAT(first, ElementsAre(log.id));
+    EXPECT_GT(firstReads, 500); // the pages before the piece
+    for (const char* key : {"deep needle", "deep need"}) {
+        const auto [again, reads] = searchApart(key);
+        EXPECT_THAT(again, ElementsAre(log.id)) << key;
+        EXPECT_LT(reads, 100) << key;
+    }
+
+    // The same piece offered for every trigram of the query, without the query in it.
+    const std::string without = "deep xneedle sap nest";
+    std::string changed = *log.text;
+    changed.replace(deep, without.size(), without);
+    ASSERT_TRUE(db->updateText(log.id, changed));
+    db->fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "zzqx", std::nullopt,
+                  std::nullopt);
+    buildSearchIndex(*db);
+    const auto [after, afterReads] = searchApart("deep needle");
+    EXPECT_THAT(after, IsEmpty());
+    EXPECT_GT(afterReads, 500);
+}

@@ -22,6 +22,26 @@ TEST_F(HistoryDatabaseTest, TextLookupSeeksThePrefixIndex) {
     EXPECT_THAT(plan, HasSubstr("SEARCH i USING INDEX idx_items_text_prefix (<expr>=?)"));
 }
 
+// A long row is listed from its rowid and id alone, both stored before its text; every column it
+// lists, and every filter, comes from the listing index.
+TEST_F(HistoryDatabaseTest, ALongRowIsListedFromTheListingIndexAlone) {
+    RawSqlite raw(file);
+    const auto cursor = textItem("cursor", 5);
+    const auto tag = Uuid::generate();
+    for (const auto& query :
+         {historySql::listedRowQuery(std::nullopt, std::nullopt, ItemCategory::all, std::nullopt,
+                                     std::nullopt, true),
+          historySql::listedRowQuery("org.example.App", tag, ItemCategory::favorites, cursor,
+                                     std::nullopt, true),
+          historySql::listedRowQuery(std::nullopt, std::nullopt, ItemCategory::images, std::nullopt,
+                                     cursor, true)}) {
+        const auto plan = raw.plan(query.sql);
+        EXPECT_THAT(plan, HasSubstr("SEARCH r USING INTEGER PRIMARY KEY (rowid=?)")) << query.sql;
+        EXPECT_THAT(plan, HasSubstr("SEARCH l USING COVERING INDEX idx_items_listing (id=?"))
+            << query.sql;
+    }
+}
+
 class CategoryPagePlan : public HistoryDatabaseTest,
                          public ::testing::WithParamInterface<ItemCategory> {};
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct sqlite3_vfs;
+
+namespace tandle::test {
+
+// Counts the pages SQLite reads from files, for a test that checks what an operation reads
+// (how deep into a long value's chain of pages it goes). Made the default VFS while it lives,
+// so connections opened meanwhile read through it; they must be closed before it goes.
+class ReadCountingVfs {
+public:
+    ReadCountingVfs();
+    ~ReadCountingVfs();
+    ReadCountingVfs(const ReadCountingVfs&) = delete;
+    ReadCountingVfs& operator=(const ReadCountingVfs&) = delete;
+
+    // Reads of the database files (the write-ahead log's and journals' included) so far.
+    std::int64_t reads() const { return reads_.load(); }
+
+private:
+    static ReadCountingVfs* current_;
+    sqlite3_vfs* vfs_;
+    std::atomic<std::int64_t> reads_{0};
+
+    friend struct CountingFile;
+};
+
+} // namespace tandle::test
