@@ -123,6 +123,7 @@ private slots:
     void aSearchReadApartIsDrawnWhenItLands() {
         ShownPanel p;
         p.f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        p.f.executor.drain(); // its row is written apart
         p.settle();
         p.type(QStringLiteral("note c"));
         QCOMPARE(p.view->rows().size(), std::size_t(0));

@@ -168,7 +168,7 @@ private slots:
     void aSearchReadApartIsDrawnWhenItLands() {
         ViewFixture f;
         f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
-        f.executor.runMain();
+        f.executor.drain(); // its row is written apart
         QTest::keyClicks(&f.view->searchField(), QStringLiteral("note c"));
         f.executor.runMain();
         QCOMPARE(f.view->list().cellCount(), 0);

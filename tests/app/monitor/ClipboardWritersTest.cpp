@@ -95,6 +95,7 @@ private slots:
             large += "large ";
         f.text(large);
         f.text("small");
+        f.executor.drain(); // the large copy's row is written apart, then the small one
         const auto reopened = f.reopenStore();
         // Copied within the same second, the two may list in either order.
         const std::vector<ClipboardItem>& listed = reopened->items.get();

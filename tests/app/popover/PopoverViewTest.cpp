@@ -201,6 +201,7 @@ private slots:
     void aSearchReadApartIsDrawnWhenItLands() {
         ViewFixture f;
         f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        f.executor.drain(); // its row is written apart
         f.settle();
         QCOMPARE(f.rowCount(), 6);
         f.type("note c");
@@ -220,6 +221,7 @@ private slots:
         f.panel.setListIsComing([&store = f.store] { return store.isSearchingApart(); });
         const Connection landed = f.store.changed.connect([&f] { f.panel.listMayHaveLanded(); });
         f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        f.executor.drain(); // its row is written apart
         f.settle();
         f.type("note c");
         QCOMPARE(f.rowCount(), 0);

@@ -159,6 +159,7 @@ private slots:
         for (int line = 0; body.size() <= std::size_t(HistoryStore::largeTextBytes); ++line)
             body += "line " + std::to_string(line) + " of a log\n";
         f.text(body);
+        f.executor.drain(); // its row is written apart
         const auto reopened = f.reopenStore();
         const ClipboardItem cut = reopened->items.get().front();
         QuickLookViewModel model(*reopened, f.executor);

@@ -112,6 +112,7 @@ private slots:
         while (body.size() <= std::size_t(HistoryStore::largeTextBytes))
             body += "INFO a line of a long log\n";
         f.text(body);
+        f.executor.drain(); // its row is written apart
         const auto reopened = f.reopenStore();
         const ClipboardItem cut = reopened->items.get().front();
         QVERIFY(f.store.fullTextIsLarge(cut));
