@@ -27,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -144,6 +145,22 @@ void startPeak(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
 }
 
+// Launches the program and shows its panel once, which builds it (that first show is left to the
+// summon benchmark); the panel's window, none once the benchmark is skipped.
+std::optional<Window> launchAndShowOnce(benchmark::State& state, SummonSession& session) {
+    if (!session.launchUntilReady()) {
+        state.SkipWithError("the program did not get ready");
+        return std::nullopt;
+    }
+    session.idle(3000);
+    if (!session.pressUntilShown()) {
+        state.SkipWithError("the panel did not show");
+        return std::nullopt;
+    }
+    session.idle(3000);
+    return session.shownFrame() ? session.shownFrame()->window : 0;
+}
+
 // A presentation ("displayStyle") over the history with the log newest: shown (the log first),
 // the highlight moved to the next row and back, its preview opened and closed with Space, and
 // the query "request" (which the log holds) typed key by key and erased. Each figure is the
@@ -156,18 +173,9 @@ void presentationSteps(benchmark::State& state, const std::string& style) {
     copyHome(pristineHome(History::textsAndIndexedLog), home);
     writeSettings(home, style);
     SummonSession session(home);
-    if (!session.launchUntilReady()) {
-        state.SkipWithError("the program did not get ready");
+    const std::optional<Window> panel = launchAndShowOnce(state, session);
+    if (!panel)
         return;
-    }
-    session.idle(3000);
-    // The first show builds the panel: left to the summon benchmark.
-    if (!session.pressUntilShown()) {
-        state.SkipWithError("the panel did not show");
-        return;
-    }
-    session.idle(3000);
-    const Window panel = session.shownFrame() ? session.shownFrame()->window : 0;
     if (!session.pressUntilHidden()) {
         state.SkipWithError("the panel did not hide");
         return;
@@ -186,7 +194,7 @@ void presentationSteps(benchmark::State& state, const std::string& style) {
                           int settleMs) {
         runHook("begin", name);
         const double ms = probe.longestStep(
-            panel, [&] { session.pressKey(keysym, control ? SummonSession::control : 0u); },
+            *panel, [&] { session.pressKey(keysym, control ? SummonSession::control : 0u); },
             settleMs);
         runHook("end", name);
         session.idle(50); // reads the program's trace lines, so its output never blocks it
@@ -249,21 +257,13 @@ void searchKeyToList(benchmark::State& state) {
     const std::string style = state.range(0) == 0 ? "spotlight" : "popover";
     writeSettings(home, style);
     SummonSession session(home);
-    if (!session.launchUntilReady()) {
-        state.SkipWithError("the program did not get ready");
+    const std::optional<Window> panel = launchAndShowOnce(state, session);
+    if (!panel)
         return;
-    }
-    session.idle(3000);
-    if (!session.pressUntilShown()) {
-        state.SkipWithError("the panel did not show");
-        return;
-    }
-    session.idle(3000);
-    const Window panel = session.shownFrame() ? session.shownFrame()->window : 0;
     // From the key until the panel showed what it shows `settleMs` later.
     const auto keyToList = [&](unsigned long keysym) {
         constexpr std::int64_t settleNs = 1'500'000'000;
-        bench::PixelWatch watch(session.display(), panel);
+        bench::PixelWatch watch(session.display(), *panel);
         const std::int64_t pressed = bench::monotonicNanoseconds();
         session.pressKey(keysym);
         for (std::int64_t now = pressed; now - pressed < settleNs;

@@ -47,6 +47,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +82,24 @@ template <typename T> T* findWidget(QObject* root) {
         if (auto* found = dynamic_cast<T*>(widget))
             return found;
     return nullptr;
+}
+
+// The rows of the history file with `id`, read through a connection of the test's own.
+int rowsWithId(const std::filesystem::path& file, const Uuid& id) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string text = id.toString();
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM items WHERE id = ?1;", -1, &statement,
+                           nullptr);
+        sqlite3_bind_text(statement, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return rows;
 }
 
 } // namespace
@@ -439,6 +460,33 @@ private slots:
         if (!feed)
             QTRY_VERIFY(!check->isEnabled());
         window->close();
+    }
+
+    // A search past a long text is read on another thread. Keys pressed before its page lands
+    // wait for it in the program's own panel: the arrow highlights the row found, and the delete
+    // takes that row, not the newest one shown before the search.
+    void keysPressedBeforeASearchReadApartActOnItsRows() {
+        const ClipboardItem found = addText("note c");
+        const ClipboardItem longText = addText(std::string(3'000'000, 'x') + " note zte c");
+        const auto file = environment().store.rootDirectory() / "history.sqlite3";
+        // Its row is written apart; the search reads the file.
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithId(file, longText.id), 1, patience);
+        showPopover();
+        PopoverPanel* panel = presenter().panel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        QWindow* window = panel->windowHandle();
+        for (const QChar c : QStringLiteral("note c"))
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        QVERIFY(environment().store.isSearchingApart());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!environment().store.item(found.id), patience);
+        const auto kept = environment().store.item(longText.id);
+        QVERIFY(kept);
+        environment().store.deleteItem(*kept);
+        presenter().hidePanels(false);
     }
 
     // The Storage page on the program's own store, executor, alerts and toast: it measures the

@@ -21,14 +21,6 @@ public:
     explicit OtherProgram(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db_); }
     ~OtherProgram() { sqlite3_close_v2(db_); }
     void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), 0); }
-    std::int64_t pageCount() {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_, "PRAGMA page_count;", -1, &statement, nullptr);
-        sqlite3_step(statement);
-        const auto pages = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        return pages;
-    }
 
 private:
     sqlite3* db_ = nullptr;
@@ -43,7 +35,7 @@ protected:
     }
     std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
     // Fills the file up to its current size: the next write that needs a page fails.
-    void fillDisk() { store->setPageLimit(OtherProgram(historyFile()).pageCount()); }
+    void fillDisk() { store->setPageLimit(storedPageCount()); }
     void freeDisk() { store->setPageLimit(1'000'000'000); }
     void retry() { executor.advance(HistoryStore::retryIntervalSeconds); }
     // What a killed run leaves: "earlier" rows in the file (none when it was killed before

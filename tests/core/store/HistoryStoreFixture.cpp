@@ -1,5 +1,7 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <fstream>
 #include <utility>
@@ -43,6 +45,21 @@ std::optional<ClipboardItem> HistoryStoreFixture::storedRow(const Uuid& id) {
 
 std::int64_t HistoryStoreFixture::storedCount() {
     return file().count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::all);
+}
+
+std::int64_t HistoryStoreFixture::storedPageCount() {
+    sqlite3* db = nullptr;
+    std::int64_t pages = 0;
+    if (sqlite3_open_v2((dir / "history.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            pages = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return pages;
 }
 
 ClipboardItem HistoryStoreFixture::textRecord(std::string text, double createdAt) {

@@ -29,6 +29,9 @@ protected:
     // The row as stored now, read through a connection of its own.
     std::optional<ClipboardItem> storedRow(const Uuid& id);
     std::int64_t storedCount();
+    // The pages the history file has now: a page limit of that many makes the next write that
+    // grows it fail, as a full disk does.
+    std::int64_t storedPageCount();
 
     static ClipboardItem textRecord(std::string text, double createdAt);
     // An image record whose file in "images" holds `bytes`; `withSize` false leaves the row

@@ -4,7 +4,6 @@
 #include "tests/support/ImmutableFolder.h"
 
 #include <gmock/gmock.h>
-#include <sqlite3.h>
 
 #include <fstream>
 
@@ -13,27 +12,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::int64_t pagesOf(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    std::int64_t pages = 0;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr);
-        if (sqlite3_step(statement) == SQLITE_ROW)
-            pages = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close_v2(db);
-    return pages;
-}
-
 using HeldCounts = HistoryStoreFixture;
 
 TEST_F(HeldCounts, FullDiskCountsTheKeptCopiesAndChangesAsListed) {
     auto rows = seedTexts(20, "строка ");
     openStore();
     // The file takes no new page: the long copies are kept in memory, and every change after.
-    store->setPageLimit(pagesOf(dir / "history.sqlite3"));
+    store->setPageLimit(storedPageCount());
     store->addText("kept · מוחזק " + std::string(20'000, 'a'), "com.a", "Alpha");
     store->addText("kept 😀 " + std::string(20'000, 'b'), "com.a", "Alpha");
     store->toggleFavorite(rows[19]);

@@ -3,7 +3,6 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
 #include <gmock/gmock.h>
-#include <sqlite3.h>
 
 #include <fstream>
 #include <iterator>
@@ -14,19 +13,6 @@ namespace {
 using ::testing::ContainerEq;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-// The pages the history file has now: a limit of that many makes the next growing write fail.
-std::int64_t currentPageCount(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr);
-    sqlite3_step(statement);
-    const auto pages = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close_v2(db);
-    return pages;
-}
 
 // A history whose images folder is a file: every copied image is held with its bytes.
 class HeldHistory : public HistoryStoreFixture {
@@ -44,7 +30,7 @@ protected:
         std::filesystem::remove(dir / "images");
         std::filesystem::create_directories(dir / "images");
     }
-    void fillDisk() { store->setPageLimit(currentPageCount(dir / "history.sqlite3")); }
+    void fillDisk() { store->setPageLimit(storedPageCount()); }
     void freeDisk() { store->setPageLimit(1'000'000'000); }
     // A text long enough to need new pages of the file, named by what comes before its "|".
     static std::string longText(const std::string& name) {

@@ -26,17 +26,6 @@ protected:
         store.reset();
         openStore();
     }
-    std::int64_t pageCount() {
-        sqlite3* db = nullptr;
-        sqlite3_open((dir / "history.sqlite3").c_str(), &db);
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr);
-        sqlite3_step(statement);
-        const auto pages = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close_v2(db);
-        return pages;
-    }
 
     const std::string large = largeText("end of the log");
 };
@@ -189,7 +178,7 @@ TEST_F(LargeCopies, WriteTheFileRefusesIsKeptAndRetried) {
     std::vector<std::string> notices;
     store->setStorageNoticeHandler(
         [&notices](const StorageNotice& notice) { notices.push_back(notice.text()); });
-    store->setPageLimit(pageCount()); // the disk is full for the large row
+    store->setPageLimit(storedPageCount()); // the disk is full for the large row
     store->addText(large, "org.gnome.Terminal", "Terminal");
     const ClipboardItem copied = store->items.get().front();
     executor.drain();
