@@ -187,10 +187,11 @@ const std::filesystem::path& historyWithLargeText() {
     return root;
 }
 
-// Copies made while the index of that history is built anew on its connection apart (the first
-// start after the index was found not to describe the file, or after an update): one copy every
-// 20 ms, each written on the program's own connection. "longest_wait_ms" is the longest write;
-// "failed" the writes the file refused (the user would read that the copy can't be saved).
+// Copies made while the writer builds the index of that history anew (the first start after the
+// index was found not to describe the file, or after an update): the build goes a slice at a
+// time on the writer's connection, and a copy (one every 20 ms) is written between two slices.
+// "longest_wait_ms" is the longest a copy waited to be written; "failed" the writes the file
+// refused (the user would read that the copy can't be saved).
 void copyWhileIndexIsBuilt(benchmark::State& state) {
     const auto& pristine = historyWithLargeText();
     test::TempDir work;
@@ -206,11 +207,12 @@ void copyWhileIndexIsBuilt(benchmark::State& state) {
         (void)db.open();
         if (!db.searchIndexBuildOwed())
             state.SkipWithError("the opening left no build");
-        const auto build = db.startSearchIndexBuild();
         std::atomic<bool> done = false;
         const auto started = std::chrono::steady_clock::now();
+        // The writer's turns: a slice of the upkeep whenever no copy is there to be written.
         std::thread builder([&] {
-            build->run();
+            while (db.runUpkeepSlice().more) {
+            }
             done = true;
         });
         state.ResumeTiming();

@@ -147,10 +147,13 @@ const std::filesystem::path& searchHistory(int n) {
 bool buildIndex(SQLiteHistoryDatabase& db) {
     if (!db.searchIndexBuildOwed())
         return true;
-    const auto build = db.startSearchIndexBuild();
-    const bool complete = build->run();
-    db.searchIndexBuilt(build, complete);
-    return complete;
+    while (true) {
+        const auto slice = db.runUpkeepSlice();
+        if (slice.failed)
+            return false;
+        if (!slice.more)
+            return db.hasSearchIndex();
+    }
 }
 
 } // namespace tandle::bench

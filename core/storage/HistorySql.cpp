@@ -73,6 +73,8 @@ const char* const indexCandidates =
 const char* const termCandidates =
     "SELECT doc AS r FROM temp.items_search_terms WHERE term >= ? AND term < ?";
 const char* const longCandidates = "SELECT item_rowid FROM items_search_long";
+// Rows changed since the index last took them in: compared whole until the writer's upkeep has.
+const char* const listedCandidates = "SELECT item_rowid FROM items_search_pending";
 
 // The condition a category adds (none for All); `prefix` names the items table's alias.
 std::optional<std::string> categoryCondition(ItemCategory category, const std::string& prefix) {
@@ -126,7 +128,8 @@ std::string candidates(const std::string& foldedQuery, SearchRows rows, const ch
     }
     bindings.emplace_back(foldedQuery);
     return std::string(rows == SearchRows::index ? indexCandidates : termCandidates) + "\n" + join +
-           "\n" + tagCandidates + "\n" + join + "\n" + longCandidates;
+           "\n" + tagCandidates + "\n" + join + "\n" + longCandidates + "\n" + join + "\n" +
+           listedCandidates;
 }
 
 } // namespace
@@ -143,7 +146,8 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::optional<Uuid>& tag, ItemCategory category,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows,
-                const std::optional<RowKey>& rangeEnd, bool excludes, bool decidedLongRows) {
+                const std::optional<RowKey>& rangeEnd, bool excludes, bool decidedLongRows,
+                const QueueMask* mask) {
     Query query;
     query.ascending = !olderThan && newerThan;
     const char* direction = query.ascending ? "ASC" : "DESC";
@@ -203,6 +207,9 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
     // The unary + keeps SQLite off the kind and favourite indexes: walking the date index
     // stops at the page's last row, where those indexes give every match to sort first.
     addTagOrCategory(conditions, query.bindings, tag, category, walksDates ? "+i." : "i.", "+i.");
+    // Before the search: a row whose changes wait for the writer is the store's to test.
+    if (mask && !mask->empty())
+        query.maskPosition = queueMask::addCondition(*mask, "i.", conditions, query.bindings);
     if (!foldedQuery.empty()) {
         conditions.emplace_back(searchExpression);
         query.bindings.emplace_back(foldedQuery);
@@ -240,7 +247,8 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
 
 Query listedRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
                      ItemCategory category, const std::optional<ClipboardItem>& olderThan,
-                     const std::optional<ClipboardItem>& newerThan, bool fromListingIndex) {
+                     const std::optional<ClipboardItem>& newerThan, bool fromListingIndex,
+                     const QueueMask* mask) {
     Query query;
     query.bindings.emplace_back(nullptr); // the rowid, bound by the caller
     // The row itself gives only its id and its text's type, both read from its header and first
@@ -260,6 +268,8 @@ Query listedRowQuery(const std::optional<std::string>& app, const std::optional<
         query.bindings.emplace_back(*app);
     }
     addTagOrCategory(conditions, query.bindings, tag, category, prefix, prefix);
+    if (mask && !mask->empty())
+        query.maskPosition = queueMask::addCondition(*mask, prefix, conditions, query.bindings);
     if (const ClipboardItem* cursor = olderThan ? &*olderThan : newerThan ? &*newerThan : nullptr) {
         conditions.push_back("(" + prefix + "created_at, " + prefix + "id) " +
                              (olderThan ? "<" : ">") + " (?, ?)");
@@ -342,7 +352,7 @@ Query recentEndQuery(const std::optional<ClipboardItem>& olderThan,
 
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                  const std::optional<Uuid>& tag, ItemCategory category,
-                 std::optional<std::int64_t> atMost) {
+                 std::optional<std::int64_t> atMost, const QueueMask* mask) {
     Query query;
     std::vector<std::string> conditions;
     if (kind) {
@@ -354,6 +364,8 @@ Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::s
         query.bindings.emplace_back(*app);
     }
     addTagOrCategory(conditions, query.bindings, tag, category, "", "");
+    if (mask && !mask->empty())
+        query.maskPosition = queueMask::addCondition(*mask, "", conditions, query.bindings);
     const std::string where = conditions.empty() ? "" : "WHERE " + joined(conditions, " AND ");
     if (atMost) {
         query.sql = "SELECT COUNT(*) FROM (SELECT 1 FROM items " + where + " LIMIT ?);";

@@ -2,6 +2,7 @@
 
 #include "core/model/ItemCategory.h"
 #include "core/model/ItemKind.h"
+#include "core/storage/QueueMask.h"
 #include "core/storage/Statement.h"
 #include "core/support/Uuid.h"
 
@@ -48,6 +49,7 @@ struct Query {
     int rowSetPosition = 0;   // walk, offered: the RowSet pointer's position (NULL in bindings)
     int excludedPosition = 0; // the position of a RowSet of rows left out, when there is one
     std::vector<int> longRowsPositions; // where the search's LongRows go, when it has them
+    int maskPosition = 0;               // where a QueueMask goes, when the query takes one
 };
 
 // Which rows a search page compares with its query (all give the same page when it is full):
@@ -78,14 +80,15 @@ Query pageQuery(std::int64_t limit, const std::optional<std::string>& app,
                 const std::string& foldedQuery, const std::optional<ClipboardItem>& olderThan,
                 const std::optional<ClipboardItem>& newerThan, SearchRows rows = SearchRows::all,
                 const std::optional<RowKey>& rangeEnd = std::nullopt, bool excludes = false,
-                bool decidedLongRows = false);
+                bool decidedLongRows = false, const QueueMask* mask = nullptr);
 
 // The page columns of the row whose rowid is bound first, when the page's filters and cursor
 // keep it, read from listingIndex (nothing past the row's text is read), or without it from the
 // row itself.
 Query listedRowQuery(const std::optional<std::string>& app, const std::optional<Uuid>& tag,
                      ItemCategory category, const std::optional<ClipboardItem>& olderThan,
-                     const std::optional<ClipboardItem>& newerThan, bool fromListingIndex);
+                     const std::optional<ClipboardItem>& newerThan, bool fromListingIndex,
+                     const QueueMask* mask = nullptr);
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
 // items of tags whose name matches and the long rows among them (searched whole, beyond what the
@@ -114,7 +117,8 @@ Query filterRowsQuery(const std::optional<std::string>& app, const std::optional
 // With `atMost`, counting stops there: the rows past it are never read.
 Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                  const std::optional<Uuid>& tag, ItemCategory category,
-                 std::optional<std::int64_t> atMost = std::nullopt);
+                 std::optional<std::int64_t> atMost = std::nullopt,
+                 const QueueMask* mask = nullptr);
 
 // "source_bundle_id = ?" for a bundle id, "source_bundle_id IS NULL" for none.
 std::string sourceCondition(const std::optional<std::string>& sourceBundleID);

@@ -113,9 +113,9 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
                                         const std::optional<historySql::RowKey>& rangeEnd,
                                         const searchIndex::RowSet* offered) {
     const bool decided = long_ && !long_->rows.all.rowids.empty();
-    const auto query = historySql::pageQuery(part.limit, r_.app, r_.tag, r_.category,
-                                             r_.foldedQuery, part.olderThan, part.newerThan, rows,
-                                             rangeEnd, budget_ && !heavy_.rowids.empty(), decided);
+    const auto query = historySql::pageQuery(
+        part.limit, r_.app, r_.tag, r_.category, r_.foldedQuery, part.olderThan, part.newerThan,
+        rows, rangeEnd, budget_ && !heavy_.rowids.empty(), decided, r_.mask.get());
     std::vector<ClipboardItem> items;
     auto statement = prepare_(query.sql);
     prepared_ = static_cast<bool>(statement);
@@ -130,6 +130,9 @@ std::vector<ClipboardItem> Search::page(const Part& part, historySql::SearchRows
         statement.bindPointer(query.excludedPosition, &heavy_, searchIndex::rowSetType);
     for (const int position : query.longRowsPositions)
         statement.bindPointer(position, &long_->rows, searchIndex::longRowsType);
+    if (query.maskPosition > 0)
+        statement.bindPointer(query.maskPosition, const_cast<QueueMask*>(r_.mask.get()),
+                              queueMask::pointerType);
     int stepped = SQLITE_ROW;
     while ((stepped = statement.step()) == SQLITE_ROW)
         if (auto item = itemRow::decode(statement, &heads_))
@@ -244,7 +247,7 @@ std::optional<std::vector<ClipboardItem>> Search::withLongRows(std::vector<Clipb
     std::vector<ClipboardItem> listed;
     for (const bool fromIndex : {true, false}) {
         const auto query = historySql::listedRowQuery(r_.app, r_.tag, r_.category, r_.olderThan,
-                                                      r_.newerThan, fromIndex);
+                                                      r_.newerThan, fromIndex, r_.mask.get());
         listed.clear();
         // A file without the listing index (one opened read-only, or changed by another program
         // meanwhile) lists them from their rows.
@@ -255,6 +258,9 @@ std::optional<std::vector<ClipboardItem>> Search::withLongRows(std::vector<Clipb
             statement.rewind();
             statement.bindAll(query.bindings);
             statement.bindInt64(1, *row);
+            if (query.maskPosition > 0)
+                statement.bindPointer(query.maskPosition, const_cast<QueueMask*>(r_.mask.get()),
+                                      queueMask::pointerType);
             const int stepped = statement.step();
             if (stepped == SQLITE_ROW) {
                 if (auto item = itemRow::decode(statement, &heads_))
@@ -321,7 +327,14 @@ PageAttempt Search::finish(std::vector<ClipboardItem> items) {
         if (comesBefore(item, first, ascending))
             before.push_back(std::move(item));
     const bool full = static_cast<std::int64_t>(before.size()) == r_.limit;
-    return {std::move(before), full};
+    PageAttempt attempt{std::move(before), full};
+    if (!full)
+        if (const auto id = Uuid::parse(first.id)) {
+            attempt.undecidedFrom.emplace();
+            attempt.undecidedFrom->id = *id;
+            attempt.undecidedFrom->createdAt = Date::fromSecondsSince1970(first.createdAt);
+        }
+    return attempt;
 }
 
 PageAttempt Search::run(bool indexUsable) {
@@ -403,14 +416,16 @@ PageRequest PageRequest::make(std::int64_t limit, const std::optional<std::strin
                               const std::optional<Uuid>& tag, ItemCategory category,
                               std::string_view searchQuery,
                               const std::optional<ClipboardItem>& olderThan,
-                              const std::optional<ClipboardItem>& newerThan) {
+                              const std::optional<ClipboardItem>& newerThan,
+                              std::shared_ptr<const QueueMask> mask) {
     return {limit,
             app,
             tag,
             category,
             searchIndex::foldedQuery(searchQuery),
             olderThan,
-            olderThan ? std::nullopt : newerThan};
+            olderThan ? std::nullopt : newerThan,
+            mask && !mask->empty() ? std::move(mask) : nullptr};
 }
 
 PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,

@@ -2,12 +2,14 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/model/ItemCategory.h"
+#include "core/storage/QueueMask.h"
 #include "core/storage/Statement.h"
 #include "core/storage/TextHead.h"
 #include "core/support/Uuid.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +29,16 @@ struct PageRequest {
     std::string foldedQuery; // searchIndex::foldedQuery of the user's text; empty: no search
     std::optional<ClipboardItem> olderThan;
     std::optional<ClipboardItem> newerThan; // only without olderThan
+    // The rows the store answers for from memory (changes waiting for the writer): left out.
+    std::shared_ptr<const QueueMask> mask;
 
     // The request of fetchPage's arguments: the query folded, and of two cursors the older-than.
     static PageRequest make(std::int64_t limit, const std::optional<std::string>& app,
                             const std::optional<Uuid>& tag, ItemCategory category,
                             std::string_view searchQuery,
                             const std::optional<ClipboardItem>& olderThan,
-                            const std::optional<ClipboardItem>& newerThan);
+                            const std::optional<ClipboardItem>& newerThan,
+                            std::shared_ptr<const QueueMask> mask = nullptr);
 };
 
 // How much a page search may compare.
@@ -54,6 +59,10 @@ struct PageAttempt {
     // A statement the answer rests on failed (its preparation, a step, a busy file): the items
     // are not the page, however many there are, and an empty list does not mean no match.
     bool failed = false;
+    // Short of the page: the first row left undecided, in page order (its date and id); every
+    // row before it was compared, and the items are those of them that match. Nothing when the
+    // whole page is decided, or when it is not known where the undecided rows begin.
+    std::optional<ClipboardItem> undecidedFrom;
 };
 
 // Lends a prepared statement of the connection for one use.

@@ -3,6 +3,7 @@
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
 #include "core/storage/ListedPart.h"
+#include "core/storage/QueueMask.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/Statement.h"
 #include "core/support/Log.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <set>
 #include <system_error>
-#include <thread>
 
 namespace tandle {
 
@@ -104,6 +104,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     checkOwed_ = false;
     damageSeen_ = false;
     readOnly_ = false;
+    reader_ = false;
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
@@ -215,67 +216,33 @@ std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
 
 void SQLiteHistoryDatabase::cancelBackgroundWork() {
     std::shared_ptr<IntegrityCheck> check;
-    std::shared_ptr<SearchIndexBuild> build;
     std::shared_ptr<SearchReader> reader;
     {
         std::lock_guard lock(queue_);
         check = std::move(check_);
         check_.reset();
-        build = std::move(build_);
-        build_.reset();
-        applyCheckpointMode();
-        reader = std::move(reader_);
-        reader_.reset();
+        reader = std::move(searchReader_);
+        searchReader_.reset();
     }
     if (check)
         check->cancel();
-    if (build)
-        build->cancel();
     if (reader)
         reader->close();
 }
 
 std::shared_ptr<SearchReader> SQLiteHistoryDatabase::searchReader() const {
     std::lock_guard lock(queue_);
-    return reader_;
+    return searchReader_;
 }
 
 bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
     std::lock_guard lock(queue_);
-    return searchIndexBuildOwed_ && db_ && !build_;
+    return searchIndexBuildOwed_ && db_;
 }
 
-std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild() {
+void SQLiteHistoryDatabase::setSearchIndexTrusted(bool trusted) {
     std::lock_guard lock(queue_);
-    if (!build_) {
-        build_ = std::make_shared<SearchIndexBuild>(fileURL_, writes_);
-        applyCheckpointMode();
-    }
-    return build_;
-}
-
-bool SQLiteHistoryDatabase::isBuildingSearchIndex() const {
-    std::lock_guard lock(queue_);
-    return build_ != nullptr;
-}
-
-void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build,
-                                             bool complete) {
-    std::lock_guard lock(queue_);
-    // A build that a reopening cancelled (or a closing) tells of a file that is no longer open.
-    if (!build || build != build_)
-        return;
-    build_.reset();
-    applyCheckpointMode();
-    if (!complete || !db_ || !searchIndexBuildOwed_)
-        return;
-    searchIndexBuildOwed_ = false;
-    // Rows listed since the build's last part are indexed now, and what the index holds is
-    // compared with the rows before a search trusts it: the rows it did not list may be held
-    // under other numbers (a copy through SQL text).
-    searchIndexReady_ = true;
-    searchIndexCheckOwed_ = true;
-    searchIndexIsCurrent();
+    searchIndexReady_ = trusted && db_ != nullptr;
 }
 
 void SQLiteHistoryDatabase::prepareSearchIndex() {
@@ -306,6 +273,9 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
         return false;
     const int stepped = listed.step();
     listed.rewind();
+    // The main thread's connection indexes nothing: the writer's upkeep takes listed rows in.
+    if (reader_)
+        return stepped == SQLITE_DONE;
     if (stepped != SQLITE_ROW)
         return stepped == SQLITE_DONE && searchIndexChecked();
     switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
@@ -383,32 +353,22 @@ int SQLiteHistoryDatabase::openConnection() {
     const int result = sqlite3_open_v2(fileURL_.c_str(), &db_, flags, nullptr);
     if (result != SQLITE_OK)
         return result;
-    // A passing lock of another connection only delays a write.
-    sqlite3_busy_handler(db_, &SQLiteHistoryDatabase::waitForLock, this);
+    // A passing lock of another connection only delays a write (on the writer's thread).
+    sqlite3_busy_timeout(db_, busyTimeout_);
     sqlite3_extended_result_codes(db_, 1);
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
     // A row replaced by INSERT OR REPLACE is then listed for the search index by its trigger.
     exec("PRAGMA recursive_triggers = ON;");
     applyCheckpointMode();
-    if (!searchIndex::registerFunctions(db_))
-        Log::error(logCategory, "Cannot register the search functions");
-    reader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "mode=ro"));
+    registerFunctions();
+    searchReader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "mode=ro"));
     return SQLITE_OK;
 }
 
-int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
-    auto& self = *static_cast<SQLiteHistoryDatabase*>(database);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0)
-        self.busySince_ = now;
-    // The index build ends its transaction at its next step and keeps out until this is done.
-    self.queue_.noteWait();
-    if (now - self.busySince_ >= std::chrono::milliseconds(self.busyTimeout_))
-        return 0;
-    // Asked often, so that the lock is taken in the short gap the build leaves.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
+void SQLiteHistoryDatabase::registerFunctions() {
+    if (!searchIndex::registerFunctions(db_) || !queueMask::registerFunctions(db_))
+        Log::error(logCategory, "Cannot register the search functions");
 }
 
 int SQLiteHistoryDatabase::openReadOnlyConnection() {
@@ -418,13 +378,39 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
     if (result != SQLITE_OK)
         return result;
     sqlite3_extended_result_codes(db_, 1);
-    if (!searchIndex::registerFunctions(db_))
-        Log::error(logCategory, "Cannot register the search functions");
+    registerFunctions();
     // Nothing can be indexed here: the index serves only when it holds every row already.
     searchIndexReady_ = searchIndex::prepare(db_) && searchIndex::listedRowCount(db_, 1) == 0 &&
                         searchIndex::describesRows(db_).value_or(false);
-    reader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "immutable=1"));
+    searchReader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "immutable=1"));
     return SQLITE_OK;
+}
+
+std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(bool readOnlyFile,
+                                                               bool indexTrusted) {
+    cancelBackgroundWork();
+    std::lock_guard lock(queue_);
+    closeLocked();
+    reader_ = true;
+    readOnly_ = readOnlyFile;
+    const std::string uri = fileUri(fileURL_, readOnly_ ? "immutable=1" : "mode=ro");
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    if (const int result = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
+        result != SQLITE_OK) {
+        auto failure =
+            DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
+        closeLocked();
+        return failure;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // The writer's commits are short next to what a reader in WAL mode waits for: the log's
+    // index being rebuilt after a crash, or a checkpoint that restarts the log.
+    sqlite3_busy_timeout(db_, 100);
+    registerFunctions();
+    searchIndex::prepareTerms(db_);
+    searchIndexReady_ = indexTrusted;
+    searchReader_ = std::make_shared<SearchReader>(uri);
+    return std::nullopt;
 }
 
 void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
@@ -469,25 +455,22 @@ bool SQLiteHistoryDatabase::folderIsWritable() const {
 
 void SQLiteHistoryDatabase::close() {
     cancelBackgroundWork();
-    std::lock_guard apart(checkpointing_);
     std::lock_guard lock(queue_);
     if (!db_)
         return;
     const bool damage = damageSeen_ || statements_->damageSeen();
     closeLocked();
     damageSeen_ = damage;
-    if (readOnly_)
+    if (readOnly_ || reader_)
         return; // nothing can be recorded beside the file
     // Written after the connection has folded its log into the file, so the identity is final.
     writeSessionRecord(false);
 }
 
 void SQLiteHistoryDatabase::closeLocked() {
-    if (reader_) {
-        // Reached by a reopening from within an operation (a damaged file replaced): the reader
-        // stops first, as it does in close().
-        reader_->close();
-        reader_.reset();
+    if (searchReader_) {
+        searchReader_->close();
+        searchReader_.reset();
     }
     statements_->finalizeAll();
     if (db_)
@@ -506,11 +489,17 @@ void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
     std::lock_guard lock(queue_);
     busyTimeout_ = milliseconds;
+    if (db_)
+        sqlite3_busy_timeout(db_, milliseconds);
+}
+
+int SQLiteHistoryDatabase::busyTimeout() const {
+    std::lock_guard lock(queue_);
+    return busyTimeout_;
 }
 
 void SQLiteHistoryDatabase::setPageLimit(std::int64_t pages) {
     std::lock_guard lock(queue_);
-    pageLimit_ = pages;
     exec("PRAGMA max_page_count = " + std::to_string(pages) + ";");
 }
 

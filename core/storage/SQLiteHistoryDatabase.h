@@ -6,12 +6,11 @@
 #include "core/model/ItemKind.h"
 #include "core/storage/ClearSelection.h"
 #include "core/storage/DatabaseError.h"
-#include "core/storage/ForegroundWrites.h"
 #include "core/storage/HistoryRecovery.h"
 #include "core/storage/IntegrityCheck.h"
 #include "core/storage/ItemFields.h"
 #include "core/storage/PageSearch.h"
-#include "core/storage/SearchIndexBuild.h"
+#include "core/storage/QueueMask.h"
 #include "core/storage/SearchReader.h"
 #include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
@@ -52,10 +51,21 @@ struct ClearUnprotectedResult {
     bool written = true; // false when the deletion failed
 };
 
-// The history file "history.sqlite3": tables `items` and `folders`. Every operation holds one
-// mutex for its whole body (the serial queue): callers block, operations never interleave.
-// After a failed opening every operation gives its empty result. `delete` is spelled deleteItem.
-// Every write says whether it reached the file; lastFault() tells why the last one did not.
+// What one slice of the writer's upkeep did (runUpkeepSlice).
+struct UpkeepSlice {
+    bool more = false;   // more upkeep is owed
+    bool failed = false; // the file refused it (locked, full): try again later
+    // A build of the search index ended: whether searches may trust the index now.
+    std::optional<bool> indexSettled;
+};
+
+// The history file "history.sqlite3": tables `items` and `folders`. Two of these serve the
+// store: the writer's (open(): it makes, migrates, recovers and writes the file, on the writer's
+// thread alone once open) and the main thread's (openReader(): a read-only connection that never
+// takes the file's write lock). Every operation holds one mutex for its whole body: operations
+// never interleave. After a failed opening every operation gives its empty result. `delete` is
+// spelled deleteItem. Every write says whether it reached the file; lastFault() tells why the
+// last one did not.
 class SQLiteHistoryDatabase {
 public:
     // Marks a history file as ours in its header ("Tndl").
@@ -79,7 +89,12 @@ public:
     // changed the file since, no damage was met in it, and it passed a check within
     // checkIntervalSeconds; otherwise the check is owed (integrityCheckOwed).
     std::optional<DatabaseError> open();
-    // Closes; a clean close records the file as it leaves it (see SessionRecord).
+    // Opens the file for reading only, as the writer's connection has it open (a file the writer
+    // opened read-only, `readOnlyFile`, is read as it stands), trusting the search index as the
+    // writer found it. Nothing is made, checked or written.
+    std::optional<DatabaseError> openReader(bool readOnlyFile, bool indexTrusted);
+    bool isReader() const { return reader_; }
+    // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
     void close();
     // The opening trusted the file without its full check: one on a connection apart is owed.
     bool integrityCheckOwed() const;
@@ -102,24 +117,26 @@ public:
     // the thread of that operation and inside it: the handler must not call the database.
     void setDamageHandler(std::function<void()> handler);
     // Whether searches are narrowed by the search index (else they compare every row). The
-    // index is trusted once nothing is listed and it describes the file's rows (a file copied
-    // through SQL text numbers its rows anew): one that does not is made anew and built apart.
+    // index is trusted once it describes the file's rows (a file copied through SQL text numbers
+    // its rows anew): one that does not is made anew and built by the upkeep. Rows listed for it
+    // and not indexed yet are compared beside what it offers.
     bool hasSearchIndex() const;
-    // The opening, a search or a batch found more to index than is indexed at once (a new
-    // index, many rows changed at once), or the index did not describe the file's rows: a build
-    // on a connection apart is owed and not started yet, and searches compare every row until
-    // it is done.
+    // The writer's: the index and the rows listed for it describe the file's rows together, so
+    // a reading connection that compares the listed rows beside what the index offers may use
+    // it (true while a build is owed, too).
+    bool searchIndexServesReads() const;
+    // The reader's: what the writer found of the index (at its opening, at the end of a build).
+    void setSearchIndexTrusted(bool trusted);
+    // The writer's: a build of the index is owed (a new index, one made anew, more rows changed
+    // at once than a change indexes): its upkeep does it a slice at a time.
     bool searchIndexBuildOwed() const;
-    // A build to run on another thread; close() and open() cancel it and wait for it to end.
-    std::shared_ptr<SearchIndexBuild> startSearchIndexBuild();
-    // The outcome of `build`: a complete build lets searches use the index from now on. That of
-    // a build other than the one started last (one a reopening cancelled) changes nothing.
-    void searchIndexBuilt(const std::shared_ptr<SearchIndexBuild>& build, bool complete);
-    // A build started is still running (its commits move outsideVersion).
-    bool isBuildingSearchIndex() const;
+    // The writer's: one slice of its upkeep, a transaction of about 25 ms at most: rows listed
+    // for the search index (and long values' pieces) indexed, else the log copied into the file
+    // once it has grown past SQLite's usual size.
+    UpkeepSlice runUpkeepSlice();
     // How long a write waits for another connection's lock: applies now and at later openings.
-    // The wait asks every millisecond, and the index build apart lets it in at its next step.
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const;
     // Caps the file at `pages` pages (SQLite's max_page_count) for this connection: a write that
     // needs more fails as on a full disk. Tests reach "disk full" with it.
     void setPageLimit(std::int64_t pages);
@@ -128,13 +145,6 @@ public:
     void releaseMemory();
     // Bytes the connection's page cache holds now.
     std::int64_t cacheBytes() const;
-    // While a long run of writes goes on in the background (a copy of many files), commits
-    // leave the log as it is instead of copying it into the file while every operation waits
-    // (SQLiteHistoryDatabaseCheckpoints.cpp). checkpointApart makes that copy from a connection
-    // of its own, waiting for no operation and holding none up, once the log has grown past the
-    // size at which a commit would have; true when it did. Any thread.
-    void setCheckpointsApart(bool apart);
-    bool checkpointApart();
     // Why the most recent failed write failed (kept until the next failure).
     std::optional<StorageFault> lastFault() const;
     // Every image file name the rows name; nothing when the table cannot be read.
@@ -144,20 +154,26 @@ public:
     bool rowNamesImageFile(std::string_view id, std::string_view filename);
 
     // Reading items. Pages come newest first, without OCR text; a page text holds at most 500
-    // characters and isTextTruncated is set whenever the stored text is longer than it.
+    // characters and isTextTruncated is set whenever the stored text is longer than it. The
+    // reads that take a QueueMask leave out the rows it names (see there).
     std::vector<ClipboardItem> fetchPage(std::int64_t limit, const std::optional<std::string>& app,
                                          const std::optional<Uuid>& tag, ItemCategory category,
                                          std::string_view searchQuery,
                                          const std::optional<ClipboardItem>& olderThan,
-                                         const std::optional<ClipboardItem>& newerThan);
+                                         const std::optional<ClipboardItem>& newerThan,
+                                         const QueueMask* mask = nullptr);
     // The same page within the main thread's budget (PageReach::withinBudget): a search that
     // needs rows the index has not taken in yet, or long rows past the budget, gives only the
     // page's first rows found without them, and the page is to be read apart (searchReader).
+    PageAttempt fetchPageWithinBudget(const PageRequest& request);
     PageAttempt fetchPageWithinBudget(std::int64_t limit, const std::optional<std::string>& app,
                                       const std::optional<Uuid>& tag, ItemCategory category,
                                       std::string_view searchQuery,
                                       const std::optional<ClipboardItem>& olderThan,
-                                      const std::optional<ClipboardItem>& newerThan);
+                                      const std::optional<ClipboardItem>& newerThan) {
+        return fetchPageWithinBudget(
+            PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan));
+    }
     // Reads whole pages on a connection of its own for a background thread; null while the
     // file is not open. close() and open() close it (a search running then gives nothing).
     std::shared_ptr<SearchReader> searchReader() const;
@@ -170,10 +186,11 @@ public:
     std::optional<ClipboardItem> fetchListed(const Uuid& id);
     // Whether a row with this id is stored (read by its key, nothing decoded).
     bool contains(const Uuid& id);
-    std::optional<ClipboardItem> fetchText(std::string_view text);
-    std::optional<ClipboardItem> fetchFile(std::string_view filePath);
+    std::optional<ClipboardItem> fetchText(std::string_view text, const QueueMask* mask = nullptr);
+    std::optional<ClipboardItem> fetchFile(std::string_view filePath,
+                                           const QueueMask* mask = nullptr);
     std::vector<ClipboardItem> fetchFiles(); // every file row
-    std::vector<ClipboardItem> fetchImages(std::int64_t byteCount);
+    std::vector<ClipboardItem> fetchImages(std::int64_t byteCount, const QueueMask* mask = nullptr);
     std::optional<std::string> fetchFullText(const Uuid& id);
     // The first `characters` characters of the item's stored text, read without the rest of it;
     // nothing when the row is gone or has no text.
@@ -189,15 +206,8 @@ public:
     };
     std::optional<TextPiece> readTextPiece(const Uuid& id, std::int64_t offset, std::size_t bytes);
 
-    // Writing items.
+    // Writing items (the writer's connection).
     bool insert(const ClipboardItem& item);
-    // Inserts a new row on a connection of its own, for a background thread: the program's
-    // connection stays free for reads meanwhile (a write of it would wait for this one). The
-    // log it fills is noted as a commit of the program's is (setCheckpointsApart). Its failure
-    // becomes lastFault(). Any thread; not while close() or open() runs.
-    bool insertApart(const ClipboardItem& item);
-    // How long insertApart waits for another connection's lock: it holds up no one meanwhile.
-    static constexpr int apartBusyTimeoutMilliseconds = 10'000;
     // All or nothing, in one transaction: false when any row failed (nothing is then stored).
     bool insertBatch(const std::vector<ClipboardItem>& items);
     // What a promotion did: moved the row, found none (deleted meanwhile), or failed to write.
@@ -229,12 +239,15 @@ public:
 
     // Counts and source applications (a bundle id of nothing means items without a source).
     std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
-                       const std::optional<Uuid>& tag, ItemCategory category);
+                       const std::optional<Uuid>& tag, ItemCategory category,
+                       const QueueMask* mask = nullptr);
     // The same count, but no higher than `atMost`: reads at most that many rows.
     std::int64_t countUpTo(std::int64_t atMost, const std::optional<std::string>& app,
-                           const std::optional<Uuid>& tag, ItemCategory category);
-    std::int64_t countSource(const std::optional<std::string>& sourceBundleID);
-    std::vector<SourceCount> sourceCounts();
+                           const std::optional<Uuid>& tag, ItemCategory category,
+                           const QueueMask* mask = nullptr);
+    std::int64_t countSource(const std::optional<std::string>& sourceBundleID,
+                             const QueueMask* mask = nullptr);
+    std::vector<SourceCount> sourceCounts(const QueueMask* mask = nullptr);
     // Of the rows with these ids that are stored: the id, kind, favourite flag, tag and source,
     // no text; for telling which the file holds and in what state (a count of it set against
     // what waits in memory).
@@ -244,11 +257,19 @@ public:
 
     // Bulk deletion; only the "unprotected" ones spare favourites and tagged items.
     bool clearAll();
+    // Deletes, in one transaction, the rows `selection` takes as they are now except those with
+    // the ids `spared`, and the rows with the ids `taken`; the image files those rows named, or
+    // nothing when the file refused it (nothing is then deleted).
+    std::optional<std::vector<std::string>> clearRows(const ClearSelection& selection,
+                                                      const std::vector<Uuid>& spared,
+                                                      const std::vector<Uuid>& taken);
     // Deletes those of the rows with these ids that `selection` takes as they are now.
     bool deleteSelected(const std::vector<Uuid>& ids, const ClearSelection& selection);
-    std::int64_t unprotectedCount();
+    std::int64_t unprotectedCount(const QueueMask* mask = nullptr);
     ClearUnprotectedResult clearUnprotected();
     std::vector<std::string> imageFilenames(Date olderThan);
+    // The ids of the rows a clear would take now (for the clean-up's answer).
+    std::vector<Uuid> selectedIds(const ClearSelection& selection, const QueueMask* mask = nullptr);
     std::vector<Uuid> pruneOlderThan(Date date);
     bool pruneToCapacity(std::int64_t count);
 
@@ -262,7 +283,7 @@ private:
     // Whether the opening must run the full check (see open()); takes the date of the last one.
     bool checkIsDueAtOpening(const std::optional<historyFile::SessionRecord>& previous);
     void writeSessionRecord(bool open);
-    // Cancels the integrity check and the index build and waits for them to end.
+    // Cancels the integrity check and the search reader and waits for them to end.
     void cancelBackgroundWork();
     void prepareSearchIndex();
     // Indexes the rows changed since the index was last brought up to date; false when it
@@ -277,11 +298,12 @@ private:
     // the index may be trusted.
     bool searchIndexChecked();
     PageAttempt searchPageLocked(const PageRequest& request, PageReach reach);
-    // The busy handler of the program's connection (sqlite3_busy_handler).
-    static int waitForLock(void* database, int attempts);
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
+    // The writer's commits only note the log's frames; the upkeep copies them into the file.
     void applyCheckpointMode();
+    // Registers the SQL functions the reads and the index use.
+    void registerFunctions();
     void closeLocked();
     void exec(const std::string& sql);
     bool execChecked(const std::string& sql);
@@ -294,9 +316,11 @@ private:
     // Prepares, binds and steps once; the step's result.
     int run(const std::string& sql, const std::vector<Binding>& bindings);
     std::vector<ClipboardItem> queryItems(const std::string& sql,
-                                          const std::vector<Binding>& bindings, bool cut);
+                                          const std::vector<Binding>& bindings, bool cut,
+                                          const QueueMask* mask = nullptr, int maskPosition = 0);
     std::optional<ClipboardItem> queryItem(const std::string& sql, const Binding& binding);
-    std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings);
+    std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings,
+                            const QueueMask* mask = nullptr, int maskPosition = 0);
     std::vector<std::string> queryTexts(const std::string& sql,
                                         const std::vector<Binding>& bindings);
     std::optional<std::int64_t> rowidOf(const Uuid& id);
@@ -307,7 +331,7 @@ private:
     std::optional<HistoryRecovery> recovery_;
     std::optional<StorageFault> lastFault_;
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
-    std::optional<std::int64_t> pageLimit_; // applied to the connections of insertApart too
+    bool reader_ = false; // opened by openReader
     bool searchIndexReady_ = false;
     bool searchIndexBuildOwed_ = false;
     // A build ended: the index is compared with the rows once nothing is listed.
@@ -321,21 +345,13 @@ private:
     bool damageSeen_ = false;
     bool readOnly_ = false;
     std::shared_ptr<IntegrityCheck> check_;
-    std::shared_ptr<SearchIndexBuild> build_;
-    std::shared_ptr<SearchReader> reader_;
-    // The program's writes announce their waits here; the index build lets them in first.
-    std::shared_ptr<ForegroundWrites> writes_ = std::make_shared<ForegroundWrites>();
-    std::chrono::steady_clock::time_point busySince_; // when the current wait for a lock began
+    std::shared_ptr<SearchReader> searchReader_;
     // SQLite's own threshold for copying the log into the file at a commit.
     static constexpr int autoCheckpointFrames = 1000;
-    bool checkpointsApart_ = false;
-    // Frames in the log after the last commit, while checkpoints are made apart.
+    // Frames in the log after the writer's last commit; the upkeep copies them once past
+    // autoCheckpointFrames.
     std::atomic<int> logFrames_ = 0;
-    // Held by a checkpoint apart; closing waits for it, so the log is folded in at the close.
-    std::mutex checkpointing_;
-    // The serial queue; an operation that waited for the write lock tells the index build when
-    // it ends.
-    mutable OperationMutex queue_{*writes_};
+    mutable std::mutex queue_;
 };
 
 } // namespace tandle

@@ -2,6 +2,7 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 
 #include "core/storage/HistorySql.h"
+#include "core/storage/QueueMask.h"
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
@@ -36,11 +37,14 @@ constexpr const char* amongIds = "id IN (SELECT value FROM json_each(?))";
 } // namespace
 
 std::int64_t SQLiteHistoryDatabase::queryCount(const std::string& sql,
-                                               const std::vector<Binding>& bindings) {
+                                               const std::vector<Binding>& bindings,
+                                               const QueueMask* mask, int maskPosition) {
     auto statement = prepare(sql);
     if (!statement)
         return 0;
     statement.bindAll(bindings);
+    if (maskPosition > 0)
+        statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
     return statement.step() == SQLITE_ROW ? statement.int64Value(0) : 0;
 }
 
@@ -113,26 +117,46 @@ bool SQLiteHistoryDatabase::setItemsFolder(const std::vector<Uuid>& itemIDs,
 
 std::int64_t SQLiteHistoryDatabase::count(const std::optional<ItemKind>& kind,
                                           const std::optional<std::string>& app,
-                                          const std::optional<Uuid>& tag, ItemCategory category) {
-    const auto query = historySql::countQuery(kind, app, tag, category);
+                                          const std::optional<Uuid>& tag, ItemCategory category,
+                                          const QueueMask* mask) {
+    const auto query = historySql::countQuery(kind, app, tag, category, std::nullopt, mask);
     std::lock_guard lock(queue_);
-    return queryCount(query.sql, query.bindings);
+    return queryCount(query.sql, query.bindings, mask, query.maskPosition);
 }
 
 std::int64_t SQLiteHistoryDatabase::countUpTo(std::int64_t atMost,
                                               const std::optional<std::string>& app,
-                                              const std::optional<Uuid>& tag,
-                                              ItemCategory category) {
-    const auto query = historySql::countQuery(std::nullopt, app, tag, category, atMost);
+                                              const std::optional<Uuid>& tag, ItemCategory category,
+                                              const QueueMask* mask) {
+    const auto query = historySql::countQuery(std::nullopt, app, tag, category, atMost, mask);
     std::lock_guard lock(queue_);
-    return queryCount(query.sql, query.bindings);
+    return queryCount(query.sql, query.bindings, mask, query.maskPosition);
 }
 
-std::int64_t SQLiteHistoryDatabase::countSource(const std::optional<std::string>& sourceBundleID) {
+namespace {
+
+// The WHERE text of `conditions`, with the mask's condition added when it has one.
+std::string whereWithMask(std::vector<std::string> conditions, std::vector<Binding>& bindings,
+                          const QueueMask* mask, int& maskPosition) {
+    maskPosition = 0;
+    if (mask && !mask->empty())
+        maskPosition = queueMask::addCondition(*mask, "", conditions, bindings);
+    std::string where;
+    for (const auto& condition : conditions)
+        where += (where.empty() ? " WHERE " : " AND ") + condition;
+    return where;
+}
+
+} // namespace
+
+std::int64_t SQLiteHistoryDatabase::countSource(const std::optional<std::string>& sourceBundleID,
+                                                const QueueMask* mask) {
+    auto bindings = sourceBindings(sourceBundleID);
+    int maskPosition = 0;
+    const auto where =
+        whereWithMask({historySql::sourceCondition(sourceBundleID)}, bindings, mask, maskPosition);
     std::lock_guard lock(queue_);
-    return queryCount("SELECT COUNT(*) FROM items WHERE " +
-                          historySql::sourceCondition(sourceBundleID) + ";",
-                      sourceBindings(sourceBundleID));
+    return queryCount("SELECT COUNT(*) FROM items" + where + ";", bindings, mask, maskPosition);
 }
 
 bool SQLiteHistoryDatabase::contains(const Uuid& id) {
@@ -140,15 +164,22 @@ bool SQLiteHistoryDatabase::contains(const Uuid& id) {
     return queryCount("SELECT COUNT(*) FROM items WHERE id = ?;", {id.toString()}) > 0;
 }
 
-std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts() {
+std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts(const QueueMask* mask) {
+    std::vector<Binding> bindings;
+    int maskPosition = 0;
+    const auto where = whereWithMask({"source_bundle_id IS NOT NULL", "source_bundle_id != ''"},
+                                     bindings, mask, maskPosition);
     std::lock_guard lock(queue_);
     std::vector<SourceCount> counts;
     auto statement =
         prepare("SELECT source_bundle_id, coalesce(max(source_app_name), source_bundle_id), "
-                "count(*)\nFROM items\nWHERE source_bundle_id IS NOT NULL AND source_bundle_id != "
-                "''\nGROUP BY source_bundle_id;");
+                "count(*)\nFROM items" +
+                where + "\nGROUP BY source_bundle_id;");
     if (!statement)
         return counts;
+    statement.bindAll(bindings);
+    if (maskPosition > 0)
+        statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
     while (statement.step() == SQLITE_ROW) {
         auto bundleID = statement.text(0);
         auto name = statement.text(1);
@@ -248,10 +279,86 @@ bool SQLiteHistoryDatabase::deleteSelected(const std::vector<Uuid>& ids,
     return write(sql + ";", bindings);
 }
 
-std::int64_t SQLiteHistoryDatabase::unprotectedCount() {
+std::int64_t SQLiteHistoryDatabase::unprotectedCount(const QueueMask* mask) {
+    std::vector<Binding> bindings;
+    int maskPosition = 0;
+    const auto where =
+        whereWithMask({"is_favorite = 0", "folder_id IS NULL"}, bindings, mask, maskPosition);
     std::lock_guard lock(queue_);
-    return queryCount("SELECT COUNT(*) FROM items WHERE is_favorite = 0 AND folder_id IS NULL;",
-                      {});
+    return queryCount("SELECT COUNT(*) FROM items" + where + ";", bindings, mask, maskPosition);
+}
+
+namespace {
+
+// The condition of the rows a clear takes, with its bindings.
+std::string selectionCondition(const ClearSelection& selection, std::vector<Binding>& bindings) {
+    switch (selection.kind) {
+    case ClearSelection::Kind::everything:
+        return "1";
+    case ClearSelection::Kind::unprotected:
+        if (selection.olderThan) {
+            bindings.emplace_back(*selection.olderThan);
+            return "is_favorite = 0 AND folder_id IS NULL AND created_at < ?";
+        }
+        return "is_favorite = 0 AND folder_id IS NULL";
+    case ClearSelection::Kind::source:
+        bindings.emplace_back(textOrNull(selection.sourceBundleID));
+        return "source_bundle_id IS ?";
+    }
+    return "0";
+}
+
+} // namespace
+
+std::vector<Uuid> SQLiteHistoryDatabase::selectedIds(const ClearSelection& selection,
+                                                     const QueueMask* mask) {
+    std::vector<Binding> bindings;
+    int maskPosition = 0;
+    const auto where =
+        whereWithMask({selectionCondition(selection, bindings)}, bindings, mask, maskPosition);
+    std::lock_guard lock(queue_);
+    std::vector<Uuid> ids;
+    auto statement = prepare("SELECT id FROM items" + where + ";");
+    if (!statement)
+        return ids;
+    statement.bindAll(bindings);
+    if (maskPosition > 0)
+        statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
+    while (statement.step() == SQLITE_ROW)
+        if (auto id = Uuid::parse(statement.text(0).value_or("")))
+            ids.push_back(*id);
+    return ids;
+}
+
+std::optional<std::vector<std::string>>
+SQLiteHistoryDatabase::clearRows(const ClearSelection& selection, const std::vector<Uuid>& spared,
+                                 const std::vector<Uuid>& taken) {
+    std::lock_guard lock(queue_);
+    std::vector<Binding> bindings;
+    std::string condition = "(" + selectionCondition(selection, bindings) + ")";
+    if (!spared.empty()) {
+        condition += std::string(" AND NOT ") + amongIds;
+        bindings.emplace_back(idArray(spared));
+    }
+    if (!taken.empty()) {
+        condition += std::string(" OR ") + amongIds;
+        bindings.emplace_back(idArray(taken));
+    }
+    if (!execWrite("BEGIN IMMEDIATE;"))
+        return std::nullopt;
+    std::vector<std::string> names = queryTexts("SELECT image_filename FROM items WHERE (" +
+                                                    condition + ") AND image_filename IS NOT NULL;",
+                                                bindings);
+    const bool everything = selection.kind == ClearSelection::Kind::everything && spared.empty();
+    bool deleted = write("DELETE FROM items WHERE " + condition + ";", bindings);
+    // With no row left, the index is emptied whole, where taking each row out costs seconds;
+    // should that fail, the deleted rows stay listed and the upkeep takes them out.
+    if (deleted && everything && searchIndexReady_)
+        searchIndex::clear(db_);
+    if (deleted && execWrite("COMMIT;"))
+        return names;
+    exec("ROLLBACK;");
+    return std::nullopt;
 }
 
 ClearUnprotectedResult SQLiteHistoryDatabase::clearUnprotected() {

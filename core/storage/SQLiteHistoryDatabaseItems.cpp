@@ -17,7 +17,7 @@ namespace tandle {
 
 namespace {
 
-std::string selectItems(const char* tail) {
+std::string selectItems(const std::string& tail) {
     return std::string("SELECT ") + historySql::itemColumns + tail;
 }
 
@@ -35,6 +35,10 @@ std::string_view sqlHead(std::string_view text) {
     return text.substr(0, end);
 }
 
+// The most rows listed and not indexed yet that a search within the main thread's budget compares
+// beside what the index offers: the writer indexes its changes between them, so there are a few.
+constexpr searchIndex::Work listedWithinBudget{200, 1024 * 1024};
+
 } // namespace
 
 int SQLiteHistoryDatabase::run(const std::string& sql, const std::vector<Binding>& bindings) {
@@ -47,12 +51,15 @@ int SQLiteHistoryDatabase::run(const std::string& sql, const std::vector<Binding
 
 std::vector<ClipboardItem> SQLiteHistoryDatabase::queryItems(const std::string& sql,
                                                              const std::vector<Binding>& bindings,
-                                                             bool cut) {
+                                                             bool cut, const QueueMask* mask,
+                                                             int maskPosition) {
     std::vector<ClipboardItem> items;
     auto statement = prepare(sql);
     if (!statement)
         return items;
     statement.bindAll(bindings);
+    if (maskPosition > 0)
+        statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
     TextHeadReader heads(db_, *statements_);
     while (statement.step() == SQLITE_ROW)
         if (auto item = itemRow::decode(statement, cut ? &heads : nullptr))
@@ -71,19 +78,16 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::queryItem(const std::string&
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
     std::int64_t limit, const std::optional<std::string>& app, const std::optional<Uuid>& tag,
     ItemCategory category, std::string_view searchQuery,
-    const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan) {
-    const auto request =
-        PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan);
+    const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan,
+    const QueueMask* mask) {
+    auto request = PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan);
+    if (mask && !mask->empty())
+        request.mask = std::make_shared<const QueueMask>(*mask);
     std::lock_guard lock(queue_);
     return searchPageLocked(request, PageReach::whole).items;
 }
 
-PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(
-    std::int64_t limit, const std::optional<std::string>& app, const std::optional<Uuid>& tag,
-    ItemCategory category, std::string_view searchQuery,
-    const std::optional<ClipboardItem>& olderThan, const std::optional<ClipboardItem>& newerThan) {
-    const auto request =
-        PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan);
+PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(const PageRequest& request) {
     std::lock_guard lock(queue_);
     auto attempt = searchPageLocked(request, PageReach::withinBudget);
     // A page that failed here is read apart rather than shown as no match.
@@ -96,18 +100,42 @@ PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(
 
 PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, PageReach reach) {
     const auto& folded = request.foldedQuery;
-    // Only a search that the index can narrow brings it up to date first.
-    const bool indexUsable = !folded.empty() &&
-                             (searchIndex::canNarrow(folded) || searchIndex::termsEnd(folded)) &&
-                             searchIndexIsCurrent();
-    TextHeadReader heads(db_, *statements_);
-    return searchPage([this](const std::string& sql) { return prepare(sql); }, heads, request,
-                      indexUsable, reach);
+    const bool narrows =
+        !folded.empty() && (searchIndex::canNarrow(folded) || searchIndex::termsEnd(folded));
+    // One snapshot for the search's statements: the writer commits meanwhile.
+    const bool snapshot = reader_ && db_ && execChecked("BEGIN;");
+    // The reader compares the rows listed and not indexed yet beside what the index offers: on
+    // the main thread only a few short ones (the writer's last changes, before its upkeep).
+    bool indexUsable = narrows && searchIndexIsCurrent();
+    if (narrows && reader_ && searchIndexReady_ && !indexUsable) {
+        if (reach == PageReach::whole) {
+            indexUsable = true;
+        } else {
+            const auto listed = searchIndex::ListedPart::measure(db_, listedWithinBudget);
+            indexUsable = listed && listed->rowsWhole && listed->longRows.empty() &&
+                          listed->work.rows <= listedWithinBudget.rows;
+        }
+    }
+    PageAttempt attempt;
+    {
+        TextHeadReader heads(db_, *statements_);
+        attempt = searchPage([this](const std::string& sql) { return prepare(sql); }, heads,
+                             request, indexUsable, reach);
+    }
+    if (snapshot && !execChecked("COMMIT;"))
+        exec("ROLLBACK;");
+    return attempt;
 }
 
 bool SQLiteHistoryDatabase::hasSearchIndex() const {
     std::lock_guard lock(queue_);
     return searchIndexReady_;
+}
+
+bool SQLiteHistoryDatabase::searchIndexServesReads() const {
+    std::lock_guard lock(queue_);
+    // While a build is owed, every row the index does not hold as it is is listed for it.
+    return searchIndexReady_ || searchIndexBuildOwed_;
 }
 
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchAll() {
@@ -137,12 +165,32 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchListed(const Uuid& id) 
     return std::move(items.front());
 }
 
-std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text) {
+std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text,
+                                                              const QueueMask* mask) {
     std::lock_guard lock(queue_);
+    std::string sql = selectItems(historySql::fetchTextCondition);
+    std::vector<std::string> conditions;
+    std::vector<Binding> bindings;
+    int maskPosition = 0;
+    if (mask && !mask->empty()) {
+        // The row's id is read before its text: a row the store answers for is not compared.
+        maskPosition = queueMask::addCondition(*mask, "i.", conditions, bindings);
+        std::string extra;
+        for (const auto& condition : conditions)
+            extra += " AND " + condition;
+        // After ?2 and before ?1 in the text, so that its own parameters are numbered from 3.
+        sql.replace(sql.find(" AND +i.text"), 0, extra);
+    }
     // Bound in place: the text compared may be tens of megabytes.
-    auto statement = prepare(selectItems(historySql::fetchTextCondition));
+    auto statement = prepare(sql);
     if (!statement)
         return std::nullopt;
+    // ?1 and ?2 are numbered; the mask's parameters follow them.
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        statement.bind(static_cast<int>(i) + 3, bindings[i]);
+    if (maskPosition > 0)
+        statement.bindPointer(maskPosition + 2, const_cast<QueueMask*>(mask),
+                              queueMask::pointerType);
     statement.bindTextInPlace(1, text);
     statement.bindTextInPlace(2, sqlHead(text));
     if (statement.step() != SQLITE_ROW)
@@ -150,11 +198,22 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
     return itemRow::decode(statement);
 }
 
-std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath) {
+std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath,
+                                                              const QueueMask* mask) {
     std::lock_guard lock(queue_);
-    return queryItem(
-        selectItems(" FROM items i WHERE i.kind = 'file' AND i.file_path = ? LIMIT 1;"),
-        std::string(filePath));
+    std::vector<std::string> conditions{"i.kind = 'file'", "i.file_path = ?"};
+    std::vector<Binding> bindings{std::string(filePath)};
+    int maskPosition = 0;
+    if (mask && !mask->empty())
+        maskPosition = queueMask::addCondition(*mask, "i.", conditions, bindings);
+    std::string where;
+    for (const auto& condition : conditions)
+        where += (where.empty() ? " WHERE " : " AND ") + condition;
+    auto items = queryItems(selectItems(" FROM items i" + where + " LIMIT 1;"), bindings, false,
+                            mask, maskPosition);
+    if (items.empty())
+        return std::nullopt;
+    return std::move(items.front());
 }
 
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchFiles() {
@@ -162,12 +221,20 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchFiles() {
     return queryItems(selectItems(" FROM items i WHERE i.kind = 'file';"), {}, false);
 }
 
-std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchImages(std::int64_t byteCount) {
+std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchImages(std::int64_t byteCount,
+                                                              const QueueMask* mask) {
     std::lock_guard lock(queue_);
-    return queryItems(
-        selectItems(
-            " FROM items i WHERE i.kind = 'image' AND (i.file_size = ? OR i.file_size IS NULL);"),
-        {byteCount}, false);
+    std::vector<std::string> conditions{"i.kind = 'image'",
+                                        "(i.file_size = ? OR i.file_size IS NULL)"};
+    std::vector<Binding> bindings{byteCount};
+    int maskPosition = 0;
+    if (mask && !mask->empty())
+        maskPosition = queueMask::addCondition(*mask, "i.", conditions, bindings);
+    std::string where;
+    for (const auto& condition : conditions)
+        where += (where.empty() ? " WHERE " : " AND ") + condition;
+    return queryItems(selectItems(" FROM items i" + where + ";"), bindings, false, mask,
+                      maskPosition);
 }
 
 std::optional<std::string> SQLiteHistoryDatabase::fetchFullText(const Uuid& id) {
@@ -233,64 +300,6 @@ bool SQLiteHistoryDatabase::insert(const ClipboardItem& item) {
         return noteFailure(SQLITE_ERROR);
     itemRow::bind(statement, item);
     return noteResult(statement.step());
-}
-
-namespace {
-
-// Takes the place of the automatic checkpoint on a connection apart: its commit only notes the
-// frames in the log, which are copied into the file apart (checkpointApart).
-int noteApartLogFrames(void* frames, sqlite3*, const char*, int count) {
-    static_cast<std::atomic<int>*>(frames)->store(count);
-    return SQLITE_OK;
-}
-
-} // namespace
-
-bool SQLiteHistoryDatabase::insertApart(const ClipboardItem& item) {
-    std::optional<std::int64_t> pageLimit;
-    {
-        std::lock_guard lock(queue_);
-        if (!db_ || readOnly_)
-            return noteFailure(readOnly_ ? SQLITE_READONLY : SQLITE_CANTOPEN);
-        pageLimit = pageLimit_;
-    }
-    sqlite3* db = nullptr;
-    int result = sqlite3_open_v2(fileURL_.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (result == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, apartBusyTimeoutMilliseconds);
-        sqlite3_exec(db, "PRAGMA synchronous = NORMAL; PRAGMA recursive_triggers = ON;", nullptr,
-                     nullptr, nullptr);
-        if (pageLimit)
-            sqlite3_exec(db,
-                         ("PRAGMA max_page_count = " + std::to_string(*pageLimit) + ";").c_str(),
-                         nullptr, nullptr, nullptr);
-        sqlite3_wal_hook(db, noteApartLogFrames, &logFrames_);
-        sqlite3_stmt* raw = nullptr;
-        result = sqlite3_prepare_v2(db, historySql::insertItem, -1, &raw, nullptr);
-        if (result == SQLITE_OK) {
-            {
-                Statement statement(raw);
-                itemRow::bind(statement, item);
-                result = statement.step();
-            }
-            sqlite3_finalize(raw);
-        }
-    }
-    if (result == SQLITE_DONE) {
-        sqlite3_close_v2(db);
-        return true;
-    }
-    StorageFault fault;
-    fault.code = db ? sqlite3_extended_errcode(db) : result;
-    fault.message = db ? sqlite3_errmsg(db) : "the history file cannot be opened";
-    fault.kind = StorageFault::kindOf(fault.code, db ? sqlite3_system_errno(db) : 0);
-    sqlite3_close_v2(db);
-    Log::error("Store", "History write failed: " + fault.message);
-    std::lock_guard lock(queue_);
-    lastFault_ = std::move(fault);
-    return false;
 }
 
 bool SQLiteHistoryDatabase::insertBatch(const std::vector<ClipboardItem>& items) {

@@ -1,5 +1,6 @@
 #include "core/storage/SearchReader.h"
 
+#include "core/storage/QueueMask.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/Statement.h"
 #include "core/storage/TextHead.h"
@@ -54,7 +55,8 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             // The searches of one or two code points read the index's trigrams through a table
             // of the connection's own.
             if (sqlite3_open_v2(uri_.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
-                !searchIndex::registerFunctions(db_) || !searchIndex::prepareTerms(db_)) {
+                !searchIndex::registerFunctions(db_) || !queueMask::registerFunctions(db_) ||
+                !searchIndex::prepareTerms(db_)) {
                 Log::error(logCategory,
                            std::string("Cannot open a connection to search apart (") +
                                sqlite3_errstr(db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM) +
@@ -88,11 +90,8 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             else
                 pieces_.clear();
         }
-        bool usable = false;
-        if (indexReady) {
-            auto listed = prepare("SELECT 1 FROM items_search_pending LIMIT 1;");
-            usable = listed && listed.step() == SQLITE_DONE;
-        }
+        // Rows listed and not indexed yet are compared beside what the index offers.
+        const bool usable = indexReady;
         {
             // Closed before the transaction ends: its open handle keeps an interruption in
             // force, which would fail the COMMIT and leave every later BEGIN refused.

@@ -34,8 +34,8 @@ public:
     void supersede(std::uint64_t generation);
     // The page, read whole (PageReach::whole); nothing when stale, closed or failed. A failure
     // is logged, and the next search opens the connection anew.
-    // `indexReady`: the program's connection trusts the index; it serves this read too when
-    // nothing is listed in the snapshot read.
+    // `indexReady`: the program's connection trusts the index; it serves this read too, rows
+    // listed for it and not indexed yet compared beside what it offers.
     std::optional<std::vector<ClipboardItem>>
     fetchPage(std::uint64_t generation, const PageRequest& request, bool indexReady);
     // Whether a search is running now.

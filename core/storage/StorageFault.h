@@ -12,6 +12,8 @@ struct StorageFault {
     StorageFaultKind kind = StorageFaultKind::other;
     int code = 0;
     std::string message;
+    // The images folder refused an image's file, not the history file its row.
+    bool imageFile = false;
 
     // Classifies an (extended) SQLite result code and the OS error behind it (0 for none).
     static StorageFaultKind kindOf(int sqliteCode, int systemErrno = 0);

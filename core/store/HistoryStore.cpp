@@ -1,5 +1,6 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/ItemRow.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 #include "core/support/Log.h"
@@ -13,28 +14,32 @@ namespace tandle {
 HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap,
                            Executor& executor, Clock& clock)
     : root_(std::move(rootDirectory)), cap_(cap), executor_(executor), clock_(clock),
-      database_(root_ / "history.sqlite3") {
+      writerDatabase_(root_ / "history.sqlite3"), database_(root_ / "history.sqlite3") {
     itemsChanged_ = items.changed.connect([this](const auto&) { changed.emit(); });
     foldersChanged_ = folders.changed.connect([this](const auto&) { changed.emit(); });
     std::error_code ignored;
     std::filesystem::create_directories(imagesDirectory(), ignored);
-    // A database that cannot be opened leaves a working store that keeps its writes in memory.
+    // A database that cannot be opened leaves a working store that keeps its changes queued.
     openHistoryFile("History cannot be opened: ");
+    writer_ = std::make_unique<HistoryWriter>(writerDatabase_, executor_);
+    wireWriter();
     tellOfUnfinishedCopy();
-    // Damage met while the history is in use is checked at once, not at the next start.
-    database_.setDamageHandler(
-        [&executor = executor_, alive = std::weak_ptr<char>(lifetime_), this] {
-            executor.postMain([this, alive] {
-                if (!alive.expired())
-                    runIntegrityCheck();
-            });
+    // Damage met while the history is in use is checked at once, not at the next start. The
+    // writer's connection meets it on its own thread: the check starts on the main queue.
+    const auto onDamage = [&executor = executor_, alive = std::weak_ptr<char>(lifetime_), this] {
+        executor.postMain([this, alive] {
+            if (!alive.expired())
+                runIntegrityCheck();
         });
+    };
+    writerDatabase_.setDamageHandler(onDamage);
+    database_.setDamageHandler(onDamage);
     folders.set(database_.fetchAllFolders());
 }
 
 HistoryStore::~HistoryStore() {
     // A last try for what the file has not taken yet.
-    saveWhatWaits();
+    close();
 }
 
 void HistoryStore::load() {
@@ -45,11 +50,21 @@ void HistoryStore::load() {
     if (isUnlimited()) {
         loadNewestPage();
     } else {
-        items.set(database_.fetchAll());
+        auto all = queued_.clearsEverything() ? std::vector<ClipboardItem>{} : database_.fetchAll();
+        std::erase_if(all, [this](const ClipboardItem& i) { return queued_.find(i.id); });
+        for (const auto& [id, row] : queued_.rows())
+            if (!row.removed)
+                all.push_back(row.listed);
+        std::sort(all.begin(), all.end(), [](const ClipboardItem& a, const ClipboardItem& b) {
+            if (a.createdAt.secondsSince1970 != b.createdAt.secondsSince1970)
+                return a.createdAt.secondsSince1970 > b.createdAt.secondsSince1970;
+            return b.id < a.id;
+        });
+        items.set(std::move(all));
         hasOlderItems_ = false;
         hasNewerItems_ = false;
     }
-    folders.set(database_.fetchAllFolders());
+    folders.set(queued_.tagsOver(database_.fetchAllFolders()));
     dropFilterCache();
     enforceCap();
 }
@@ -76,9 +91,7 @@ void HistoryStore::enforceCap() {
         ClipboardItem evicted = *last;
         auto index = static_cast<std::ptrdiff_t>(current.size()) - 1 - (last - current.rbegin());
         items.mutate([index](auto& list) { list.erase(list.begin() + index); });
-        if (evicted.imageFilename)
-            removeImageFile(*evicted.imageFilename);
-        deleteRow(evicted.id);
+        queueDelete(evicted);
         --unprotected;
     }
 }
@@ -105,39 +118,10 @@ std::optional<std::size_t> HistoryStore::windowIndex(const Uuid& id) const {
     return std::nullopt;
 }
 
-std::vector<ClipboardItem> HistoryStore::fetchPage(const Filter& filter,
-                                                   const ClipboardItem* olderThan,
-                                                   const ClipboardItem* newerThan) {
-    ++pageQueries_;
-    auto cursor = [](const ClipboardItem* item) {
-        return item ? std::optional<ClipboardItem>(*item) : std::nullopt;
-    };
-    auto page = database_.fetchPage(static_cast<std::int64_t>(pageSize), filter.appBundleID,
-                                    filter.folderID, filter.category, filter.query,
-                                    cursor(olderThan), cursor(newerThan));
-    // A search that found too much to index at once (a bulk change) leaves it to a build apart.
-    if (!filter.query.empty())
-        buildSearchIndexInBackground();
-    return page;
-}
-
-PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
-                                                const ClipboardItem* olderThan) {
-    ++pageQueries_;
-    auto attempt = database_.fetchPageWithinBudget(
-        static_cast<std::int64_t>(pageSize), filter.appBundleID, filter.folderID, filter.category,
-        filter.query, olderThan ? std::optional<ClipboardItem>(*olderThan) : std::nullopt,
-        std::nullopt);
-    if (!filter.query.empty())
-        buildSearchIndexInBackground();
-    return attempt;
-}
-
 void HistoryStore::loadNewestPage() {
-    windowVersion_ = database_.outsideVersion();
+    windowVersion_ = fileVersion();
     auto page = fetchPage(Filter{}, nullptr, nullptr);
     hasOlderItems_ = page.size() == pageSize;
-    mergePending(page);
     hasNewerItems_ = false;
     items.set(std::move(page));
 }
@@ -148,6 +132,13 @@ void HistoryStore::removeImageFile(const std::string& imageFilename) const {
         return;
     std::error_code ignored;
     std::filesystem::remove(imagesDirectory() / imageFilename, ignored);
+}
+
+void HistoryStore::removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected) {
+    const auto& window = items.get();
+    if (std::none_of(window.begin(), window.end(), selected))
+        return;
+    items.mutate([&selected](auto& list) { std::erase_if(list, selected); });
 }
 
 } // namespace tandle

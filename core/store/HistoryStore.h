@@ -4,20 +4,20 @@
 #include "core/model/CustomTag.h"
 #include "core/model/ItemCategory.h"
 #include "core/model/SourceGroup.h"
+#include "core/storage/HistoryWriter.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/store/BackgroundGate.h"
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
 #include "core/store/ImageImportTask.h"
-#include "core/store/LargeCopies.h"
 #include "core/store/MountTable.h"
-#include "core/store/PendingImages.h"
-#include "core/store/PendingWrites.h"
+#include "core/store/QueuedPage.h"
+#include "core/store/QueuedRows.h"
 #include "core/store/StorageNotice.h"
-#include "core/store/TextWrites.h"
 #include "core/store/UnfinishedCopy.h"
 #include "core/support/Published.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -35,9 +35,13 @@ namespace tandle {
 class Clock;
 class Executor;
 
-// The one observable model of the history, on the main thread. It owns the database and publishes
-// `items`, a window of the newest records (paged in 30 at a time, cut back to 150 on insertion),
-// and `folders`, the tags oldest first. Beside the window it caches the first pages of one filter.
+// The one observable model of the history, on the main thread. It publishes `items`, a window of
+// the newest records (paged in 30 at a time, cut back to 150 on insertion), and `folders`, the
+// tags oldest first. Beside the window it caches the first pages of one filter.
+// Every change is made in memory at once and queued for the history's one writer
+// (HistoryWriter), which writes it on a thread and a connection of its own; until it lands, the
+// store answers for it from memory (QueuedRows) in lists, counts and searches alike. The main
+// thread reads the file on a read-only connection and never takes its write lock.
 // Its members are defined in one source file per concern (HistoryStore*.cpp).
 class HistoryStore {
 public:
@@ -72,54 +76,50 @@ public:
     std::uint64_t pageQueryCount() const { return pageQueries_; }
 
     // Failures of the history file the user must be told of (HistoryStoreDurability.cpp): each
-    // kind of failed write once, and an unusable file set aside. Notices from before the handler
+    // kind of refused write once, and an unusable file set aside. Notices from before the handler
     // was set (the opening) are handed to it as it is set.
     void setStorageNoticeHandler(std::function<void(const StorageNotice&)> handler);
-    // What the file did not take is kept in memory, shown, and written back by this, which also
-    // runs by itself every retryIntervalSeconds while something waits: rows at once, held images'
-    // files in the background (their rows follow once the files are in). True when nothing waits.
+    // What the file refused stays queued, shown, and is written again by the writer on its own
+    // (after a short wait that grows to retryIntervalSeconds); this tries it now, and first
+    // reopens a history opened read-only whose folder takes files again. True when nothing waits.
     bool retryPendingWrites();
-    std::size_t pendingWriteCount() const { return pending_.size(); }
-    // Copied images whose file the images folder did not take: shown, held in memory up to a
-    // budget (the oldest go beyond it, and the user is told), written by retryPendingWrites.
-    std::size_t pendingImageCount() const { return pendingImages_.size(); }
+    // Changes not written to the file yet.
+    std::size_t pendingWriteCount() const { return writer_ ? writer_->queuedCount() : 0; }
+    // Copied images whose file the images folder has not taken yet: shown, their bytes held in
+    // memory up to a budget (the oldest go beyond it, and the user is told).
+    std::size_t pendingImageCount() const;
     // The bytes of a held image, which stand in for its file until it is written; null for any
     // other record.
-    std::shared_ptr<const ImageData> heldImage(const Uuid& id) const {
-        return pendingImages_.data(id);
-    }
+    std::shared_ptr<const ImageData> heldImage(const Uuid& id) const;
     // An image import has not ended yet (its record is still to be made).
     bool isImporting() const { return imageImportTask_ && !imageImportTask_->isFinished(); }
-    void setPendingImageBudget(std::size_t bytes) { pendingImages_.setBudget(bytes); }
-    static constexpr double retryIntervalSeconds = 10;
-    void setBusyTimeout(int milliseconds) {
-        busyTimeout_ = milliseconds;
-        database_.setBusyTimeout(milliseconds);
-    }
-    // A retry waits at most this long for a lock: a lock held for minutes must not stall the
-    // main thread for the whole timeout every retryIntervalSeconds.
-    static constexpr int retryBusyTimeoutMilliseconds = 200;
-    void setPageLimit(std::int64_t pages) { database_.setPageLimit(pages); }
-    // Hands back the database's page cache that no read holds (see SQLiteHistoryDatabase).
+    // What the file refused of new copies (their texts and images) is held in memory up to this
+    // many bytes; beyond it the oldest are let go, and the user is told.
+    void setPendingImageBudget(std::size_t bytes) { heldBudget_ = bytes; }
+    static constexpr std::size_t defaultHeldBudgetBytes = 96u * 1024u * 1024u;
+    static constexpr double retryIntervalSeconds = HistoryWriter::retrySeconds;
+    // Settings of the writer's connection, for tests: how long a write waits for another
+    // program's lock, and a cap on the file's pages (a write past it fails as on a full disk).
+    void setBusyTimeout(int milliseconds);
+    void setPageLimit(std::int64_t pages);
+    // Hands back the reading connection's page cache that no read holds.
     void releaseMemory() { database_.releaseMemory(); }
     std::int64_t databaseCacheBytes() const { return database_.cacheBytes(); }
-    // Writes what waits and closes the file, at the end of the process.
+    // Writes what waits, within endBudget, and closes the file, at the end of the process. What
+    // could not be written is logged and told at the next start.
     void close();
+    static constexpr std::chrono::milliseconds endBudget{5000};
     // Clean-up: removes the files in "images" that no row names (a write cut short by a kill).
     std::size_t removeUnnamedImageFiles();
     // What start-up leaves for after the first turn of the main queue: removeUnnamedImageFiles,
-    // then the integrity check and the search index build the opening owes
-    // (checkIntegrityInBackground, buildSearchIndexInBackground).
+    // then the integrity check the opening owes (checkIntegrityInBackground).
     void scheduleStartUpUpkeep();
     // When the opening trusted the file without its full check, runs that check in the
-    // background on a connection of its own. A file found damaged is opened again at once: that
-    // opening checks it on the store's own connection, moves it aside unchanged, saves every
-    // readable row into a new history, tells the user and reloads the window.
+    // background on a connection of its own. A file found damaged is opened again by the writer,
+    // after what it was writing: that opening checks it, moves it aside unchanged, saves every
+    // readable row into a new history, tells the user and reloads the window; what was copied
+    // meanwhile is written into the new file.
     void checkIntegrityInBackground();
-    // When the opening or a search left rows of the search index to index (a new index, a very
-    // large text, many rows changed at once), indexes them in the background on a connection of
-    // its own, unless a build already does; searches compare every row until it is done.
-    void buildSearchIndexInBackground();
 
     // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a
     // cap, the whole history) and the tags (LegacyHistoryImport.cpp holds the import).
@@ -189,11 +189,9 @@ public:
     // Deletion and editing (HistoryStoreDeletion.cpp). `delete` is spelled deleteItem. Edits
     // reach records outside the window too, through the database.
     void deleteItem(const ClipboardItem& item);
-    // A large text (old or new) is shown at once, its beginning in the window, and compared with
-    // the stored one and written on the worker; until then the store reads it from memory.
+    // The new text is shown at once (a large one by its beginning) and read from memory until the
+    // writer has compared it with the stored one and written it.
     void updateText(const ClipboardItem& item, const std::string& text);
-    // How many edited texts are on their way to the file.
-    std::size_t textWriteCount() const { return textWrites_.size(); }
     void clearOriginalPath(const ClipboardItem& item);
     // Clears reach what waits in memory for the file as well. The counts include it.
     void clearSource(const std::optional<std::string>& bundleID); // protected items too
@@ -293,43 +291,16 @@ public:
     void scanFullText(const ClipboardItem& item, std::function<bool(std::string_view)> part,
                       std::function<void(bool)> done);
     static constexpr std::size_t scanPieceBytes = 1024 * 1024;
-    // The stored text's size in bytes, read without the text; nothing without a stored row.
-    std::optional<std::int64_t> storedTextBytes(const ClipboardItem& item) {
-        return database_.storedTextBytes(item.id);
+    // The complete text's size in bytes, read without the text; nothing without a row.
+    std::optional<std::int64_t> storedTextBytes(const ClipboardItem& item);
+    // Changes whenever a change has landed in the history file, the store's own or another
+    // program's: a text may then differ from what was read of it, though no record did.
+    std::int64_t outsideVersion() const {
+        return landings_ + (writer_ ? writer_->outsideVersion() : 0);
     }
-    // Changes whenever another program, or a task of the store's own apart, has written to the
-    // history file: a text may then differ from what was read of it, though no record did.
-    std::int64_t outsideVersion() { return database_.outsideVersion(); }
     const std::vector<CustomTag>& tags() const { return folders.get(); }
 
 private:
-    // Whether the complete text of `current` is `text`, read only when their sizes are equal.
-    bool storedTextEquals(const ClipboardItem& current, const std::string& text);
-    // The complete text of the row that the store holds in memory ahead of the file: an edit on
-    // its way to it, or a held record's; null when the file's text stands.
-    const std::string* textAhead(const Uuid& id) const;
-    // Edited texts on their way (HistoryStoreTextWrites.cpp): the window shows the new text's
-    // beginning at once; the worker compares it with the file's and writes it, one at a time.
-    void showEditedText(const Uuid& id, const std::string& text);
-    void startTextWrite();
-    void landTextWrite(const TextWrites::Write& write, bool written);
-    // Writes what is on its way now, on this thread: for the end of the process.
-    void writeTextsNow();
-    // The whole text of a row on its way to the file: an edit, else a new large copy.
-    std::shared_ptr<const std::string> textOnItsWay(const Uuid& id) const;
-    // New large texts (HistoryStoreLargeCopies.cpp), written apart one at a time; the writes
-    // that come meanwhile wait in memory (writesWait) and are written as each lands.
-    static bool isLargeText(const ClipboardItem& record);
-    // Takes the record over and starts its write; returns it as the window shows it.
-    ClipboardItem storeApart(ClipboardItem record);
-    void startLargeCopy();
-    void landLargeCopy(bool written);
-    // Keeps a copy the file did not take, whole, for the retry.
-    void holdLargeCopy(const LargeCopies::Copy& copy);
-    // Waits for a write running apart (or takes it back) and holds what is left: for the end.
-    void writeLargeCopiesNow();
-    // Writes of the file wait: held after a failure, or behind a large copy being written.
-    bool writesWait() const;
     // The four values a bump may give a record anew; an absent one keeps the record's own.
     struct Renewal {
         std::optional<std::string> sourceBundleID;
@@ -354,12 +325,6 @@ private:
     };
     // Readings of one page apart before the list is left as it is.
     static constexpr int maxAttemptsApart = 3;
-    // A held image's file on its way to the images folder.
-    struct HeldImageFile {
-        Uuid id;
-        std::filesystem::path path;
-        std::shared_ptr<const ImageData> data;
-    };
 
     // Held by every operation that changes the history: observers hear of it once, when its
     // rows are written and its caches dropped, so what they read back is the final state.
@@ -368,6 +333,39 @@ private:
         Published<std::vector<ClipboardItem>>::Hold items;
         Published<std::vector<CustomTag>>::Hold folders;
     };
+
+    // Queueing changes for the writer (HistoryStoreWrites.cpp). Each shows its row as it will be
+    // in the queued rows until it lands.
+    // A new record, written whole (its text, its image's bytes when its file is not written).
+    void queueRecord(const ClipboardItem& record,
+                     std::shared_ptr<const ImageData> heldImage = nullptr);
+    // `fields` of a row as `state` has them (its state from now on, as a page lists it, with
+    // its complete text when the change carries one).
+    void queueFields(const ClipboardItem& state, ItemFields fields,
+                     std::shared_ptr<const std::string> wholeText = nullptr);
+    // The row goes, with its image file once the row is gone.
+    void queueDelete(const ClipboardItem& record);
+    // A tag written (new or renamed) or deleted, its items untagged.
+    void queueTag(const CustomTag& tag);
+    void queueTagDeletion(const Uuid& tagID);
+    // One tag for many rows.
+    void queueItemsFolder(const std::vector<ClipboardItem>& states,
+                          const std::optional<Uuid>& tagID);
+    // A clear: every queued change of the rows it takes (as the store shows them) is taken back
+    // or written first, the rows it spares are named, and nothing queued later goes before it.
+    void queueClear(const ClearSelection& selection);
+    // New file records of one copy, and the time and source of those stored, in one change.
+    void queueFileRecords(std::vector<ClipboardItem> fresh, std::vector<ClipboardItem> moved);
+    // Takes back the queued changes of a row that the file has never held, when none is being
+    // written: nothing of it needs writing any more. False when one is on its way.
+    bool takeBackFresh(const Uuid& id);
+    // A row's state as the store shows it now, beyond the window too (nothing when it has none).
+    std::optional<ClipboardItem> shownState(const Uuid& id);
+    void landed(const Uuid& id, HistoryWriter::ChangeId change);
+    void refused(const StorageFault& fault, HistoryWriter::ChangeId change);
+    // Held payloads of refused new copies beyond the budget are let go, oldest first.
+    void keepWithinHeldBudget();
+    void wireWriter();
 
     std::optional<ClipboardItem>
     firstInWindow(const std::function<bool(const ClipboardItem&)>& matches) const;
@@ -378,42 +376,36 @@ private:
     void insert(ClipboardItem item);
     // The window's part of an insertion, for a record stored or held.
     void showInserted(ClipboardItem item);
-    // Keeps an image whose file could not be written (the write's error number), shown.
-    void holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data, int systemErrno);
-    // Writes the held images' files now, on this thread; the records of those written go to the
-    // file. For the end of the process, when no background write can land any more.
-    void writeHeldImages();
-    // The same on the worker, at most one write at a time; landHeldImages takes the result.
-    void startHeldImageWrite();
-    void landHeldImages(const std::vector<HeldImageFile>& files, std::size_t written);
-    // Writes the held rows, tags and deletions; true when nothing of them waits any more.
-    bool writePendingRows();
-    // Everything that waits, at once: for close() and the store's end.
-    void saveWhatWaits();
-    // A clear's part in what waits: held records it selects go (their rows and files too);
-    // returns how many went.
-    std::size_t dropHeld(const std::function<bool(const ClipboardItem&)>& selected);
-    // What a count of the file leaves out of the history the views show: the records held in
-    // memory, each as it is held, and the file's own state of every row held or still to
-    // delete (id, kind, favourite, tag and source), which must not be counted.
-    struct HeldCounts {
-        std::vector<const ClipboardItem*> held;
-        std::vector<ClipboardItem> inFile;
-        // What these add to a count of the file that takes the records `counted` takes.
-        std::int64_t correction(const std::function<bool(const ClipboardItem&)>& counted) const;
-    };
-    HeldCounts heldCounts();
     void bumpToTop(const ClipboardItem& existing, const Renewal& renewal);
-    // Writes a record's new time and source.
-    void promote(const ClipboardItem& updated);
+    // Writes a record's new time and source (and an image's new path and size).
+    void promote(const ClipboardItem& updated, const Renewal& renewal);
     void moveToTop(std::size_t index, const Renewal& renewal);
     void trimWindow();
     void dropFilterCache();
     bool isUnlimited() const { return cap_ == noLimit; }
     std::optional<std::size_t> windowIndex(const Uuid& id) const;
+    // The whole text of a row the store holds in memory ahead of the file; null when the file's
+    // text stands.
+    const std::string* textAhead(const Uuid& id) const;
+    std::shared_ptr<const std::string> textOnItsWay(const Uuid& id) const;
+    // Whether the complete text of `current` is `text`, read only when their sizes are equal.
+    bool storedTextEquals(const ClipboardItem& current, const std::string& text);
+    void showEditedText(const Uuid& id, const std::string& text);
+
+    // Pages (HistoryStorePaging.cpp): the file's, without the rows the queue answers for, with
+    // the queued rows the filter keeps put in their place.
     std::vector<ClipboardItem> fetchPage(const Filter& filter, const ClipboardItem* olderThan,
                                          const ClipboardItem* newerThan);
     PageAttempt fetchPageWithinBudget(const Filter& filter, const ClipboardItem* olderThan);
+    PageRequest pageRequest(const Filter& filter, const ClipboardItem* olderThan,
+                            const ClipboardItem* newerThan) const;
+    // The rows on their way that a page of `filter` past the cursor keeps, each with what a
+    // search compares of it. A complete text of largeTextBytes or more is read from the file
+    // only with `readLarge`; without it, rows whose match rests on one go to `undecided`.
+    std::vector<queuedPage::Candidate>
+    queuedCandidates(const Filter& filter, const ClipboardItem* olderThan,
+                     const ClipboardItem* newerThan, bool readLarge,
+                     std::vector<queuedPage::Candidate>* undecided);
     // Reads the page on another thread; it lands in the filtered list on the main queue.
     void readPageApart(const Filter& filter, const ClipboardItem* olderThan);
     // Starts the reading of searchApart_ on the database's current reader.
@@ -422,12 +414,10 @@ private:
     // The page read apart will not be shown (the filter or the history changed).
     void stopReadingApart();
     // The cached filtered list is to be read again: a reading of it failed, or another program
-    // changed the file since (not counting the commits of an index build of ours apart).
+    // changed the file since.
     bool filteredIsStale();
     void loadNewestPage();
     void removeImageFile(const std::string& imageFilename) const;
-    // Also writes a new originalPath or imagePixelSize of a bump, which promote does not carry.
-    void storeImageDetails(const Uuid& id, const Renewal& renewal);
     std::vector<ImageCandidate> imageCandidates(std::int64_t byteCount);
     std::optional<ClipboardItem> findDuplicateImage(const ImageData& data);
     ClipboardItem imageRecord(const Uuid& id, std::int64_t byteCount, Renewal renewal) const;
@@ -436,69 +426,45 @@ private:
                             const std::optional<Uuid>& match);
     void finishImageImport(const std::shared_ptr<ImageImport>& import, const Uuid& id, bool written,
                            int systemErrno);
+    // Keeps an image whose file could not be written (the write's error number): shown, its
+    // bytes queued with its row, the file written by the writer first.
+    void holdImage(ClipboardItem record, std::shared_ptr<const ImageData> data, int systemErrno);
     void startFileBatch(const std::shared_ptr<FileBatch>& batch);
-    void writeNextFileSlice(const std::shared_ptr<FileBatch>& batch);
-    // Background: writes one slice of a batch; false when the file did not take it.
-    bool writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice);
+    void readNextFileSlice(const std::shared_ptr<FileBatch>& batch);
     void landFileSlice(const std::shared_ptr<FileBatch>& batch, std::vector<ClipboardItem> slice,
-                       bool written, bool last);
+                       bool last);
     // Ends the copies of many files still arriving that the clear takes: the rest of them is
-    // not recorded, and a slice written meanwhile goes as far as the clear takes it.
+    // not recorded.
     void dropFileBatches(const ClearSelection& clear);
     // At the end of the store: a copy of many files still arriving is cut short there. What was
     // saved of it is logged and noted beside the history file, for the next start to tell.
     void noteUnfinishedCopies();
     // At the start: tells of a copy the last run cut short, once.
     void tellOfUnfinishedCopy();
-    // A file record of a copy the file did not take, kept for later: a new one whole, one the
-    // file holds (`stored`) as its new time and source.
-    void holdFileRecord(const ClipboardItem& record, bool stored);
-    // Notes the device of each new file record, to tell an unmounted drive from a deleted file.
-    void recordDevices(const std::vector<ClipboardItem>& records);
     // Puts records of one copy (newest first) into the window; false when it did not change.
     bool showFiles(std::vector<ClipboardItem> slice, const Renewal& renewal);
     void migrateLegacyJSON();
     // Whether the file an item names has gone from a file system that is there.
     bool isMissing(const ClipboardItem& item, const std::string& path);
     void notify(StorageNotice notice);
-    // Opens the history file, logging `failure` with the cause, and tells of a file set aside.
-    // When that was a damaged file, what `shown` (the list of the session) holds that the
-    // salvage could not read is written into the new history (keepSessionRecords).
-    void openHistoryFile(const std::string& failure,
-                         const std::vector<ClipboardItem>* shown = nullptr);
-    // Returns how many records of `shown` were written.
-    std::int64_t keepSessionRecords(const std::vector<ClipboardItem>& shown);
-    // After a reopening for writing: sets what was held against the file as it is now.
-    void reconcileHeld();
-    void noteWriteFailure();
-    void scheduleRetry();
-    // A history opened read-only whose folder takes files again is opened for writing and
-    // loaded anew, so that what waits can be written.
+    // Opens the history file for the writer and the main thread's reading, logging `failure`
+    // with the cause, and tells of a file set aside (HistoryStoreDurability.cpp).
+    void openHistoryFile(const std::string& failure);
+    // What the writer's opening found, told on the main thread: a file set aside (and how many
+    // records `kept` of the session's list it saved into the new one), a read-only folder.
+    void tellOfOpening(const std::optional<DatabaseError>& error,
+                       const std::optional<HistoryRecovery>& recovery, bool readOnly,
+                       std::int64_t kept);
+    void reopenReader(bool readOnly, bool indexTrusted);
+    // A history opened read-only whose folder takes files again is opened for writing by the
+    // writer and loaded anew, so that what waits can be written.
     void reopenForWriting();
+    // The writer opens the history file again (a damaged file found, a folder writable again),
+    // after what it is writing and before what is queued after.
+    void reopenByWriter(const std::string& failure, std::vector<ClipboardItem> shown);
     void integrityChecked(IntegrityResult result);
     // Starts the background check; at most one at a time.
     void runIntegrityCheck();
-    // Writes a whole record (insert or replace), or keeps it for later.
-    void storeRecord(const ClipboardItem& record);
-    // Copies the log into the history file from a connection apart, then lets the commits copy
-    // it again once no other such copy is due.
-    void checkpointApartInBackground();
-    // Runs a write of one row; when the file does not take it, `change` is applied to the
-    // row's whole state, which is kept for later, to write back only the `fields` it sets. True
-    // when the file took it.
-    bool writeItem(const Uuid& id, const std::function<bool()>& write,
-                   const std::function<void(ClipboardItem&)>& change, ItemFields fields);
-    // Keeps `change` of a row for later: on the held record, else on the row as a page lists
-    // it (a large text is neither read nor held for a change of another field).
-    void holdChange(const Uuid& id, const std::function<void(ClipboardItem&)>& change,
-                    ItemFields fields);
-    // Writes the `fields` a held record changed of its stored row; what the file does not take
-    // goes into `left`. A copy of a row the file no longer holds is written as a copy afresh.
-    void writeChange(const ClipboardItem& record, ItemFields fields, PendingWrites& left);
-    void deleteRow(const Uuid& id);
-    void storeTag(const CustomTag& tag, const std::function<bool()>& write);
-    // Puts what waits to be written into a newest page read from the file.
-    void mergePending(std::vector<ClipboardItem>& page) const;
     void removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected);
     std::filesystem::path imagesDirectory() const { return root_ / "images"; }
 
@@ -506,7 +472,11 @@ private:
     std::int64_t cap_;
     Executor& executor_;
     Clock& clock_;
+    // The writer's connection (its thread's alone once open) and the main thread's.
+    SQLiteHistoryDatabase writerDatabase_;
     SQLiteHistoryDatabase database_;
+    std::unique_ptr<HistoryWriter> writer_;
+    QueuedRows queued_;
     bool hasOlderItems_ = false;
     bool hasNewerItems_ = false;
     std::optional<Filter> activeFilter_;
@@ -516,32 +486,36 @@ private:
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
     std::optional<SearchApart> searchApart_;
-    // outsideVersion when the window's newest page and the filtered list's first were read.
-    std::int64_t windowVersion_ = 0;
-    std::int64_t filteredVersion_ = 0;
+    // The file as it was when the window's newest page and the filtered list's first were read.
+    struct FileVersion {
+        std::int64_t reader = 0;   // the reading connection's data version
+        std::int64_t landings = 0; // changes of the store's own landed
+        std::int64_t outside = 0;  // other programs' changes the writer found
+        bool outsideChangeSince(const FileVersion& read) const;
+    };
+    FileVersion fileVersion();
+    FileVersion windowVersion_;
+    FileVersion filteredVersion_;
     bool filteredFailed_ = false; // the filtered list's page could not be read
     std::uint64_t searchGeneration_ = 0;
     std::uint64_t landedPages_ = 0;
+    std::int64_t landings_ = 0; // changes of the store's own landed in the file
     ImageImportHandle imageImportTask_;
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();
-    PendingWrites pending_;
-    TextWrites textWrites_;
-    LargeCopies largeCopies_;
-    // Set while an edited text is written on the worker; a landing of another is stale.
-    std::shared_ptr<char> textWrite_;
-    PendingImages pendingImages_;
+    std::size_t heldBudget_ = defaultHeldBudgetBytes;
     MountTable mounts_ = MountTable::system();
     bool imagesHeldReported_ = false;
-    // Set while held images' files are written in the background; a landing of another is stale.
-    std::shared_ptr<char> heldImageWrite_;
     std::optional<StorageFaultKind> reportedFault_;
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;
-    bool retryScheduled_ = false;
-    int checkpointsApart_ = 0; // background copies of the log still due
+    bool readOnly_ = false;  // the writer opened the file read-only
+    bool reopening_ = false; // a reopening by the writer is queued
+    bool integrityCheckOwed_ = false;
+    bool indexBuildOwed_ = false; // by the last opening
     bool integrityCheckRunning_ = false;
-    int busyTimeout_ = SQLiteHistoryDatabase::defaultBusyTimeoutMilliseconds;
+    std::shared_ptr<IntegrityCheck> integrityCheck_;
+    bool closed_ = false;
     Connection itemsChanged_;
     Connection foldersChanged_;
     std::deque<std::shared_ptr<FileBatch>> fileBatches_;

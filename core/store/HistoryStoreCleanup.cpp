@@ -40,11 +40,19 @@ std::vector<Uuid> HistoryStore::pruneOlderThan(double ageSeconds) {
     if (!(ageSeconds > 0))
         return {};
     const Date cutOff = clock_.now().addingSeconds(-ageSeconds);
-    for (const auto& name : database_.imageFilenames(cutOff))
-        removeImageFile(name);
-    auto deleted = database_.pruneOlderThan(cutOff);
+    const auto clear = ClearSelection::unprotectedBefore(cutOff.secondsSince1970);
+    // What it deletes, as the store shows the history now: the file's rows the queue does not
+    // answer for, and the queued rows the clear takes.
+    std::vector<Uuid> deleted;
+    if (!queued_.clearsEverything())
+        deleted = database_.selectedIds(clear, queued_.mask().get());
+    for (const auto& [id, row] : queued_.rows())
+        if (!row.removed && clear.takes(row.listed))
+            deleted.push_back(id);
     if (deleted.empty())
         return {};
+    // Their image files go once their rows are gone.
+    queueClear(clear);
     std::unordered_set<Uuid> ids(deleted.begin(), deleted.end());
     removeFromWindow([&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; });
     dropFilterCache();
@@ -77,9 +85,7 @@ std::vector<ClipboardItem> HistoryStore::pruneMissingFiles() {
         return {};
     std::unordered_set<Uuid> ids;
     for (const auto& item : missing) {
-        if (item.imageFilename)
-            removeImageFile(*item.imageFilename);
-        deleteRow(item.id);
+        queueDelete(item);
         ids.insert(item.id);
     }
     removeFromWindow([&ids](const ClipboardItem& i) { return ids.count(i.id) > 0; });

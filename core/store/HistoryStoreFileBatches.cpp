@@ -1,5 +1,6 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/ItemRow.h"
 #include "core/store/FileRows.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
@@ -13,27 +14,26 @@
 
 namespace tandle {
 
-// One copy of many files on its way into the history. The background builds its records and
-// writes them a slice at a time; the main thread shows each slice as it comes.
+// One copy of many files on its way into the history. The background reads the stored file rows
+// and builds its records once; the main thread then shows and queues them a slice at a time, each
+// in a turn of its own.
 struct HistoryStore::FileBatch {
     std::vector<std::filesystem::path> paths;
     Renewal renewal;
     Date now;
-    // File records the history file has not taken yet, by path, as they were at the start.
-    std::unordered_map<std::string, ClipboardItem> held;
-    // With writes waiting, the new ones wait behind them, in memory.
-    bool holdInMemory = false;
     std::atomic<bool> cancelled = false;
-    // The clear that dropped the rest of the copy: a slice written meanwhile goes as it would.
-    std::optional<ClearSelection> droppedBy;
     bool started = false;
-    // The files of the copy (main thread; repeats counted once, once they are known), and how
-    // many of them the history has taken: written to the file, or held in memory.
+    // The files of the copy (repeats counted once, once they are known), and how many of them
+    // were handed to the writer.
     std::size_t fileCount = 0;
-    std::atomic<std::size_t> recorded = 0;
-    // Built by the first slice's background turn: the records newest first, which of them were
-    // stored then, and where the next slice begins. The background and the main thread take
-    // turns with them: the next slice is handed to the background once the last one is shown.
+    std::size_t queuedFiles = 0;
+    // The rows the queue answers for, as the store shows them when the copy began: they stand
+    // for the file's rows of the same ids (those removed are left out).
+    std::vector<ClipboardItem> queuedRows;
+    std::unordered_set<Uuid> hidden;
+    bool readOnly = false;
+    // Built by the first background turn: the records newest first, which of them were stored
+    // then, and where the next slice begins.
     bool built = false;
     std::vector<ClipboardItem> records;
     std::unordered_set<Uuid> stored;
@@ -75,25 +75,20 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
     }
     const Renewal renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt,
                           std::nullopt};
-    auto rows = database_.fetchFiles();
-    for (const auto& record : pending_.records())
-        if (record.kind == ItemKind::file && record.filePath)
-            rows.push_back(record);
+    auto rows = queued_.clearsEverything() ? std::vector<ClipboardItem>{} : database_.fetchFiles();
+    std::erase_if(rows, [this](const ClipboardItem& r) { return queued_.find(r.id); });
+    for (const auto& [id, row] : queued_.rows())
+        if (!row.removed && row.listed.kind == ItemKind::file && row.listed.filePath)
+            rows.push_back(row.listed);
     std::unordered_set<Uuid> stored;
     auto records = buildRecords(fileURLs, std::move(rows), clock_.now(), stored);
-    for (auto& record : records)
+    std::vector<ClipboardItem> fresh;
+    std::vector<ClipboardItem> moved;
+    for (auto& record : records) {
         renewal.applyTo(record);
-    if (writesWait() || !database_.insertBatch(records)) {
-        for (const auto& record : records)
-            holdFileRecord(record, stored.contains(record.id));
-        noteWriteFailure();
-    } else {
-        std::vector<ClipboardItem> fresh;
-        for (const auto& record : records)
-            if (!stored.contains(record.id))
-                fresh.push_back(record);
-        recordDevices(fresh);
+        (stored.contains(record.id) ? moved : fresh).push_back(record);
     }
+    queueFileRecords(std::move(fresh), std::move(moved));
     if (!showFiles(std::move(records), renewal))
         changed.emit();
     if (onInsert)
@@ -121,150 +116,104 @@ void HistoryStore::startFileBatch(const std::shared_ptr<FileBatch>& batch) {
     if (batch->started)
         return;
     batch->started = true;
-    for (const auto& record : pending_.records())
-        if (record.kind == ItemKind::file && record.filePath)
-            batch->held.insert_or_assign(*record.filePath, record);
-    batch->holdInMemory = writesWait();
-    database_.setCheckpointsApart(true);
-    writeNextFileSlice(batch);
+    for (const auto& [id, row] : queued_.rows()) {
+        batch->hidden.insert(id);
+        if (!row.removed && row.listed.kind == ItemKind::file && row.listed.filePath)
+            batch->queuedRows.push_back(row.listed);
+    }
+    // A clear on its way takes every stored row: none of them is known any more.
+    batch->readOnly = readOnly_;
+    if (queued_.clearsEverything())
+        batch->built = true;
+    readNextFileSlice(batch);
 }
 
-// The files' attributes and the stored rows are read in the background, and each slice written
-// there in its own turn. The next turn starts only once the main thread has shown this slice:
-// taking the database again at once would keep a read of the main thread (a panel's counts and
-// page) waiting behind the whole copy, not one slice. The log such a copy fills is copied into
-// the history file from a connection apart, not inside a slice's commit while the main thread
-// waits for it.
-void HistoryStore::writeNextFileSlice(const std::shared_ptr<FileBatch>& batch) {
+// The stored rows and the files' attributes are read in the background, on a connection of the
+// batch's own; each slice is shown and queued on the main thread in a turn of its own.
+void HistoryStore::readNextFileSlice(const std::shared_ptr<FileBatch>& batch) {
     std::weak_ptr<char> alive = lifetime_;
     Executor* executor = &executor_;
-    executor_.runInBackground(TaskPriority::utility, [this, alive, executor, batch,
-                                                      pass = gate_.pass()] {
-        pass.enter([&] {
-            if (batch->cancelled)
-                return;
+    const auto file = writerDatabase_.fileURL();
+    executor_.runInBackground(TaskPriority::utility, [this, alive, executor, batch, file] {
+        if (batch->cancelled)
+            return;
+        if (!batch->built || batch->records.empty()) {
+            std::vector<ClipboardItem> rows;
             if (!batch->built) {
-                batch->records =
-                    buildRecords(batch->paths, database_.fetchFiles(), batch->now, batch->stored);
-                batch->built = true;
+                SQLiteHistoryDatabase reader(file);
+                if (!reader.openReader(batch->readOnly, false))
+                    rows = reader.fetchFiles();
+                reader.close();
+                std::erase_if(rows,
+                              [&](const ClipboardItem& r) { return batch->hidden.contains(r.id); });
             }
-            auto& records = batch->records;
-            const std::size_t start = std::min(batch->next, records.size());
-            const std::size_t end = std::min(records.size(), start + fileSliceRows);
-            std::vector<ClipboardItem> slice(
-                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(start)),
-                std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
-            batch->next = end;
-            const bool last = end == records.size();
-            if (last)
-                records = {};
-            const bool written = writeFileSlice(*batch, slice);
-            if (written)
-                batch->recorded += slice.size();
-            executor->postMain([this, alive, batch, slice = std::move(slice), written, last,
-                                fileCount = end]() mutable {
+            rows.insert(rows.end(), batch->queuedRows.begin(), batch->queuedRows.end());
+            batch->records = buildRecords(batch->paths, std::move(rows), batch->now, batch->stored);
+            batch->built = true;
+        }
+        auto& records = batch->records;
+        const std::size_t start = std::min(batch->next, records.size());
+        const std::size_t end = std::min(records.size(), start + fileSliceRows);
+        std::vector<ClipboardItem> slice(
+            std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(start)),
+            std::make_move_iterator(records.begin() + static_cast<std::ptrdiff_t>(end)));
+        batch->next = end;
+        const bool last = end == records.size();
+        if (last)
+            records = {};
+        executor->postMain(
+            [this, alive, batch, slice = std::move(slice), last, fileCount = end]() mutable {
                 if (alive.expired())
                     return;
                 if (last)
                     batch->fileCount = fileCount;
-                landFileSlice(batch, std::move(slice), written, last);
+                landFileSlice(batch, std::move(slice), last);
             });
-            database_.checkpointApart();
-        });
     });
 }
 
-// Background: the slice's new records in one transaction, and the new time and source of those
-// already stored (only those fields, so a star or tag given meanwhile stays). Records the file
-// has not taken yet are left to the main thread.
-bool HistoryStore::writeFileSlice(const FileBatch& batch, std::vector<ClipboardItem>& slice) {
-    std::vector<ClipboardItem> fresh;
-    bool written = !batch.holdInMemory;
-    for (auto& record : slice) {
-        if (const auto held = batch.held.find(*record.filePath); held != batch.held.end()) {
-            const Date date = record.createdAt;
-            record = held->second;
-            record.createdAt = date;
-        }
-        batch.renewal.applyTo(record);
-        if (!written || batch.held.contains(*record.filePath))
-            continue;
-        if (batch.stored.contains(record.id)) {
-            using Promotion = SQLiteHistoryDatabase::Promotion;
-            const auto promotion = database_.promote(record.id, record.createdAt,
-                                                     record.sourceBundleID, record.sourceAppName);
-            written = promotion != Promotion::failed;
-            if (promotion != Promotion::absent)
-                continue;
-            // Deleted since the stored rows were read: recorded as a file copied for the first
-            // time, not shown on top while the history file no longer holds it.
-            const Date date = record.createdAt;
-            record = fileRows::newRecord(*record.filePath);
-            record.createdAt = date;
-            batch.renewal.applyTo(record);
-        }
-        fresh.push_back(record);
-    }
-    if (!written || !database_.insertBatch(fresh))
-        return false;
-    recordDevices(fresh);
-    return true;
-}
-
-void HistoryStore::recordDevices(const std::vector<ClipboardItem>& records) {
-    std::vector<std::pair<Uuid, std::int64_t>> devices;
-    for (const auto& record : records)
-        if (record.filePath)
-            if (const auto device = fileRows::deviceOf(*record.filePath))
-                devices.emplace_back(record.id, *device);
-    if (!devices.empty())
-        database_.recordFileDevices(devices);
-}
-
 void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
-                                 std::vector<ClipboardItem> slice, bool written, bool last) {
-    if (batch->droppedBy) {
-        // Cleared while this slice was being written: what the clear takes of it goes, as the
-        // rows stand now (a row starred meanwhile stays when the clear spares starred rows).
-        if (written) {
-            std::vector<Uuid> ids;
-            for (const auto& record : slice)
-                if (!batch->held.contains(*record.filePath))
-                    ids.push_back(record.id);
-            database_.deleteSelected(ids, *batch->droppedBy);
-        }
-        return;
-    }
-    if (written) {
-        // Only what the file holds now is shown, as it holds it: a row deleted or cleared after
-        // its slice was written stays gone, one starred or tagged since shows so.
-        std::vector<Uuid> ids;
-        for (const auto& record : slice)
-            ids.push_back(record.id);
-        std::unordered_map<Uuid, ClipboardItem> inFile;
-        for (auto& state : database_.storedStates(ids))
-            inFile.emplace(state.id, std::move(state));
-        std::erase_if(slice, [&](const ClipboardItem& record) {
-            return !batch->held.contains(*record.filePath) && !inFile.contains(record.id);
-        });
-        for (auto& record : slice) {
-            if (const auto found = inFile.find(record.id); found != inFile.end()) {
-                record.isFavorite = found->second.isFavorite;
-                record.folderID = found->second.folderID;
-            }
-        }
-    }
+                                 std::vector<ClipboardItem> slice, bool last) {
+    if (batch->cancelled)
+        return; // cleared meanwhile: the rest of the copy is not recorded
     {
         const NotifyWhenDone notify(*this);
+        // The rows the copy found stored, as they are now: starred or tagged since, or deleted
+        // since (then the file is recorded as copied anew, under an id of its own).
+        std::unordered_map<Uuid, ClipboardItem> now;
+        std::vector<Uuid> unseen;
         for (const auto& record : slice) {
-            if (!written || batch->held.contains(*record.filePath))
-                holdFileRecord(record, batch->stored.contains(record.id) ||
-                                           batch->held.contains(*record.filePath));
+            if (!batch->stored.contains(record.id))
+                continue;
+            if (auto index = windowIndex(record.id))
+                now.emplace(record.id, items.get()[*index]);
+            else if (const auto* row = queued_.find(record.id)) {
+                if (!row->removed)
+                    now.emplace(record.id, row->listed);
+            } else
+                unseen.push_back(record.id);
         }
-        if (!written) {
-            batch->recorded += slice.size();
-            noteWriteFailure();
+        if (!unseen.empty() && !queued_.clearsEverything())
+            for (auto& state : database_.storedStates(unseen))
+                now.emplace(state.id, std::move(state));
+        std::vector<ClipboardItem> fresh;
+        std::vector<ClipboardItem> moved;
+        for (auto& record : slice) {
+            const Date date = record.createdAt;
+            const auto found = now.find(record.id);
+            const bool stored = batch->stored.contains(record.id) && found != now.end();
+            if (stored) {
+                record.isFavorite = found->second.isFavorite;
+                record.folderID = found->second.folderID;
+            } else if (batch->stored.contains(record.id)) {
+                record = fileRows::newRecord(*record.filePath);
+                record.createdAt = date;
+            }
+            batch->renewal.applyTo(record);
+            (stored ? moved : fresh).push_back(record);
         }
+        queueFileRecords(std::move(fresh), std::move(moved));
+        batch->queuedFiles += slice.size();
         const bool drew = showFiles(std::move(slice), batch->renewal);
         if (last) {
             fileBatches_.pop_front();
@@ -278,15 +227,11 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
     if (last) {
         if (!fileBatches_.empty())
             startFileBatch(fileBatches_.front());
-        else if (checkpointsApart_ == 0)
-            database_.setCheckpointsApart(false);
         return;
     }
-    // The views follow a change on the next turn: they read the history file before the
-    // background takes it for the next slice.
     executor_.postMain([this, alive = std::weak_ptr<char>(lifetime_), batch] {
         if (!alive.expired() && !batch->cancelled)
-            writeNextFileSlice(batch);
+            readNextFileSlice(batch);
     });
 }
 
@@ -301,37 +246,10 @@ void HistoryStore::dropFileBatches(const ClearSelection& clear) {
         if (!dropped(*batch))
             return false;
         batch->cancelled = true;
-        batch->droppedBy = clear;
         return true;
     });
-    if (fileBatches_.empty() && checkpointsApart_ == 0)
-        database_.setCheckpointsApart(false);
-    else if (!fileBatches_.empty() && frontGoes)
+    if (!fileBatches_.empty() && frontGoes)
         startFileBatch(fileBatches_.front());
-}
-
-void HistoryStore::holdFileRecord(const ClipboardItem& record, bool stored) {
-    if (!stored) {
-        pending_.putRecord(record);
-        return;
-    }
-    // Held already: it takes the copy's time and source, and keeps any change made meanwhile.
-    if (auto* held = pending_.record(record.id)) {
-        held->createdAt = record.createdAt;
-        held->sourceBundleID = record.sourceBundleID;
-        held->sourceAppName = record.sourceAppName;
-        pending_.markChanged(record.id, itemField::promotion);
-        return;
-    }
-    if (pending_.isRemoved(record.id))
-        return; // deleted meanwhile: the delete came later and wins
-    // The row as it is now, not as the copy read it when it began: only the copy's time and
-    // source are written of it, but the rest is what is shown meanwhile.
-    auto current = database_.fetch(record.id).value_or(record);
-    current.createdAt = record.createdAt;
-    current.sourceBundleID = record.sourceBundleID;
-    current.sourceAppName = record.sourceAppName;
-    pending_.putChange(std::move(current), itemField::promotion);
 }
 
 void HistoryStore::noteUnfinishedCopies() {
@@ -339,32 +257,39 @@ void HistoryStore::noteUnfinishedCopies() {
         return;
     for (const auto& batch : fileBatches_)
         batch->cancelled = true;
-    // A slice being written now ends first: it counts as saved once the file has taken it.
-    gate_.pass().enter([] {});
     UnfinishedCopy cut;
+    const auto path = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
+    if (const auto earlier = UnfinishedCopy::read(path))
+        cut.changes = earlier->changes;
     for (const auto& batch : fileBatches_) {
         cut.files += batch->fileCount;
-        cut.saved += std::min<std::size_t>(batch->recorded, batch->fileCount);
+        cut.saved += std::min(batch->queuedFiles, batch->fileCount);
     }
     fileBatches_.clear();
-    database_.setCheckpointsApart(false);
     Log::error("Store", "The program ends before a copy of " + std::to_string(cut.files) +
                             " files is saved whole: " + std::to_string(cut.saved) +
                             " of them are saved, " + std::to_string(cut.files - cut.saved) +
                             " are not");
-    if (!cut.write(UnfinishedCopy::pathBeside(database_.fileURL())))
+    if (!cut.write(path))
         Log::error("Store", "Cannot note the unfinished copy for the next start");
 }
 
 void HistoryStore::tellOfUnfinishedCopy() {
-    const auto path = UnfinishedCopy::pathBeside(database_.fileURL());
+    const auto path = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return;
     if (const auto copy = UnfinishedCopy::read(path)) {
-        auto notice = StorageNotice::copyCutShortOf(copy->files, copy->saved);
-        Log::error("Store", notice.text());
-        notify(std::move(notice));
+        if (copy->files > 0) {
+            auto notice = StorageNotice::copyCutShortOf(copy->files, copy->saved);
+            Log::error("Store", notice.text());
+            notify(std::move(notice));
+        }
+        if (copy->changes > 0) {
+            auto notice = StorageNotice::changesUnsavedOf(copy->changes);
+            Log::error("Store", notice.text());
+            notify(std::move(notice));
+        }
     }
     std::filesystem::remove(path, error);
 }
@@ -372,7 +297,7 @@ void HistoryStore::tellOfUnfinishedCopy() {
 std::size_t HistoryStore::filesToRecord() const {
     std::size_t waiting = 0;
     for (const auto& batch : fileBatches_)
-        waiting += batch->fileCount - std::min<std::size_t>(batch->recorded, batch->fileCount);
+        waiting += batch->fileCount - std::min(batch->queuedFiles, batch->fileCount);
     return waiting;
 }
 

@@ -43,27 +43,22 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
         return record.kind == ItemKind::file && record.filePath == path;
     });
     if (!existing) {
-        if (auto* held = pending_.findRecord([&path](const ClipboardItem& record) {
-                return record.kind == ItemKind::file && record.filePath == path;
+        if (const auto* queued = queued_.findLive([&path](const QueuedRows::Row& row) {
+                return row.listed.kind == ItemKind::file && row.listed.filePath == path;
             }))
-            existing = *held;
+            existing = queued->listed;
     }
-    if (!existing)
-        existing = database_.fetchFile(path);
+    if (!existing && !queued_.clearsEverything())
+        existing = database_.fetchFile(path, queued_.mask().get());
     if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
     ClipboardItem item = fileRows::newRecord(fileURL);
     item.createdAt = clock_.now();
     item.sourceBundleID = std::move(sourceBundleID);
     item.sourceAppName = std::move(sourceAppName);
-    const Uuid id = item.id;
-    insert(std::move(item));
-    // Not while a large copy is being written: this would wait for the file's lock (the row is
-    // held meanwhile, and its device goes unrecorded).
-    if (!largeCopies_.empty())
-        return;
-    if (auto device = fileRows::deviceOf(fileURL))
-        database_.recordFileDevices({{id, *device}});
+    // Written with the device its file is on, to tell an unmounted drive from a deleted file.
+    queueFileRecords({item}, {});
+    showInserted(std::move(item));
 }
 
 void HistoryStore::record(const std::optional<std::string>& text, ItemKind kind,

@@ -19,7 +19,14 @@ struct HistoryStore::ImageImport {
 
 std::vector<ImageCandidate> HistoryStore::imageCandidates(std::int64_t byteCount) {
     std::vector<ImageCandidate> candidates;
-    for (const auto& row : database_.fetchImages(byteCount)) {
+    auto rows = queued_.clearsEverything() ? std::vector<ClipboardItem>{}
+                                           : database_.fetchImages(byteCount, queued_.mask().get());
+    // Images on their way whose files are written already compare by their files too.
+    for (const auto& [id, row] : queued_.rows())
+        if (!row.removed && !row.image && row.listed.kind == ItemKind::image &&
+            (!row.listed.fileSize || *row.listed.fileSize == byteCount))
+            rows.push_back(row.listed);
+    for (const auto& row : rows) {
         // A name that would leave the images folder is never opened.
         if (row.kind != ItemKind::image || !row.imageFilename ||
             !imageFiles::isPlainFileName(*row.imageFilename))
@@ -34,11 +41,7 @@ std::optional<ClipboardItem> HistoryStore::findDuplicateImage(const ImageData& d
     auto match = firstMatchingImage(imageCandidates(byteCount), data);
     if (!match)
         return std::nullopt;
-    for (auto& row : database_.fetchImages(byteCount)) {
-        if (row.id == *match)
-            return std::move(row);
-    }
-    return std::nullopt;
+    return item(*match);
 }
 
 ClipboardItem HistoryStore::imageRecord(const Uuid& id, std::int64_t byteCount,
@@ -66,8 +69,9 @@ bool HistoryStore::addImage(ImageData data, std::optional<std::string> sourceBun
     auto existing = findDuplicateImage(data);
     // An image still waiting for its file is the same image too.
     if (!existing)
-        if (const auto* held = pendingImages_.findData(data))
-            existing = *held;
+        if (const auto* held = queued_.findLive(
+                [&data](const QueuedRows::Row& row) { return row.image && *row.image == data; }))
+            existing = held->listed;
     if (existing) {
         bumpToTop(*existing, renewal);
         return true;
@@ -83,7 +87,7 @@ bool HistoryStore::addImage(ImageData data, std::optional<std::string> sourceBun
     // its bytes instead, shown, and written once the folder takes it.
     holdImage(imageRecord(id, byteCount, std::move(renewal)),
               std::make_shared<const ImageData>(std::move(data)), systemErrno);
-    return pendingImages_.record(id) != nullptr;
+    return heldImage(id) != nullptr;
 }
 
 ImageImportHandle HistoryStore::addImageInBackground(ImageData data,
@@ -135,11 +139,13 @@ void HistoryStore::compareImageImport(const std::shared_ptr<ImageImport>& import
     const NotifyWhenDone notify(*this);
     std::optional<ClipboardItem> existing;
     if (match)
-        existing = database_.fetch(*match);
+        existing = item(*match);
     // An image still waiting for its file is the same image too.
     if (!existing)
-        if (const auto* held = pendingImages_.findData(*import->data))
-            existing = *held;
+        if (const auto* held = queued_.findLive([&import](const QueuedRows::Row& row) {
+                return row.image && *row.image == *import->data;
+            }))
+            existing = held->listed;
     if (existing) {
         bumpToTop(*existing, import->renewal);
         import->task->finish();
@@ -185,13 +191,13 @@ std::optional<std::filesystem::path> HistoryStore::imageURL(const ClipboardItem&
 void HistoryStore::updateOCRText(const ClipboardItem& target, const std::string& text) {
     const NotifyWhenDone notify(*this);
     // A record beyond the window (a search result) is still the user's record to annotate.
-    if (!item(target.id))
+    auto current = item(target.id);
+    if (!current)
         return;
     if (auto index = windowIndex(target.id))
         items.mutate([i = *index, &text](auto& list) { list[i].ocrText = text; });
-    writeItem(
-        target.id, [&] { return database_.updateOCRText(target.id, text); },
-        [&text](ClipboardItem& row) { row.ocrText = text; }, itemField::ocrText);
+    current->ocrText = text;
+    queueFields(*current, itemField::ocrText);
     dropFilterCache();
 }
 

@@ -32,18 +32,19 @@ void HistoryStore::addText(std::string text, std::optional<std::string> sourceBu
         return record.kind == ItemKind::text && !record.isTextTruncated && record.text == text;
     });
     if (!existing) {
-        // A text the file has not taken yet is only in memory.
-        if (auto* held = pending_.findRecord([&text](const ClipboardItem& record) {
-                return record.kind == ItemKind::text && !record.isTextTruncated &&
-                       record.text == text;
+        // A text on its way to the file is only in memory (and the file's row of a row whose
+        // queued edit changes its text is not that text any more).
+        if (const auto* queued = queued_.findLive([&text](const QueuedRows::Row& row) {
+                if (row.listed.kind != ItemKind::text)
+                    return false;
+                if (row.text)
+                    return row.text->size() == text.size() && *row.text == text;
+                return !row.listed.isTextTruncated && row.listed.text == text;
             }))
-            existing = *held;
+            existing = queued->listed;
     }
     if (!existing)
-        if (const auto* copy = largeCopies_.findText(text))
-            existing = copy->listed; // on its way to the file
-    if (!existing)
-        existing = database_.fetchText(text);
+        existing = database_.fetchText(text, queued_.mask().get());
     if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
     ClipboardItem item;
@@ -77,19 +78,16 @@ bool HistoryStore::bumpFound(const std::optional<ClipboardItem>& found,
 }
 
 void HistoryStore::insert(ClipboardItem item) {
-    // Held after a failure, a large text waits with the rest; else its write goes apart.
-    if (isLargeText(item) && pending_.empty() && !database_.openedReadOnly()) {
-        showInserted(storeApart(std::move(item)));
-        return;
-    }
-    storeRecord(item);
-    showInserted(std::move(item));
+    // The window holds what a page read would: a huge text is held once, by the queued record.
+    std::optional<std::string> text = std::move(item.text);
+    ClipboardItem listed = text ? itemRow::pageCopy(item, *text) : item;
+    item.text = std::move(text);
+    queueRecord(std::move(item));
+    showInserted(std::move(listed));
 }
 
 void HistoryStore::showInserted(ClipboardItem item) {
-    // The window holds what a page read would: a huge text stays whole only in the file.
-    items.mutate(
-        [&item](auto& list) { list.insert(list.begin(), itemRow::pageCopy(std::move(item))); });
+    items.mutate([&item](auto& list) { list.insert(list.begin(), std::move(item)); });
     trimWindow();
     dropFilterCache();
     enforceCap();
@@ -106,8 +104,7 @@ void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renew
     ClipboardItem updated = existing;
     updated.createdAt = clock_.now();
     renewal.applyTo(updated);
-    promote(updated);
-    storeImageDetails(updated.id, renewal);
+    promote(updated, renewal);
     items.mutate([&updated](auto& list) {
         list.insert(list.begin(), itemRow::pageCopy(std::move(updated)));
     });
@@ -124,8 +121,7 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
             return;
         renewal.applyTo(updated);
         items.mutate([&updated](auto& list) { list.front() = updated; });
-        promote(updated);
-        storeImageDetails(updated.id, renewal);
+        promote(updated, renewal);
         return;
     }
     updated.createdAt = clock_.now();
@@ -134,58 +130,31 @@ void HistoryStore::moveToTop(std::size_t index, const Renewal& renewal) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         list.insert(list.begin(), updated);
     });
-    promote(updated);
-    storeImageDetails(updated.id, renewal);
+    promote(updated, renewal);
     if (onInsert)
         onInsert();
 }
 
-void HistoryStore::promote(const ClipboardItem& updated) {
-    writeItem(
-        updated.id,
-        [&] {
-            return database_.promote(updated.id, updated.createdAt, updated.sourceBundleID,
-                                     updated.sourceAppName) !=
-                   SQLiteHistoryDatabase::Promotion::failed;
-        },
-        [&updated](ClipboardItem& row) {
-            row.createdAt = updated.createdAt;
-            row.sourceBundleID = updated.sourceBundleID;
-            row.sourceAppName = updated.sourceAppName;
-        },
-        itemField::promotion);
-}
-
-void HistoryStore::storeImageDetails(const Uuid& id, const Renewal& renewal) {
-    if (!renewal.originalPath && !renewal.imagePixelSize)
-        return;
-    ClipboardItem values;
-    values.id = id;
-    renewal.applyTo(values);
-    const ItemFields fields = (renewal.originalPath ? itemField::originalPath : 0u) |
+void HistoryStore::promote(const ClipboardItem& updated, const Renewal& renewal) {
+    // An image's new path and size are written with its new time and source.
+    const ItemFields fields = itemField::promotion |
+                              (renewal.originalPath ? itemField::originalPath : 0u) |
                               (renewal.imagePixelSize ? itemField::imagePixelSize : 0u);
-    writeItem(
-        id,
-        [&] {
-            return database_.updateFields(values, fields) !=
-                   SQLiteHistoryDatabase::Promotion::failed;
-        },
-        [&renewal](ClipboardItem& row) { renewal.applyTo(row); }, fields);
+    queueFields(updated, fields);
 }
 
 void HistoryStore::toggleFavorite(const ClipboardItem& target) {
     const NotifyWhenDone notify(*this);
-    // A search result may lie beyond the window: its stored row holds the flag the user sees.
-    const auto current = item(target.id);
+    // A search result may lie beyond the window: the record as the store shows it holds the flag
+    // the user sees.
+    auto current = item(target.id);
     if (!current)
         return;
     const bool favorite = !current->isFavorite;
     if (auto index = windowIndex(target.id))
         items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
-    writeItem(
-        target.id, [&] { return database_.toggleFavorite(target.id, favorite); },
-        [favorite](ClipboardItem& row) { row.isFavorite = favorite; }, itemField::favorite);
-    // The next filtered read comes from the database and so carries the new flag.
+    current->isFavorite = favorite;
+    queueFields(*current, itemField::favorite);
     dropFilterCache();
     enforceCap();
 }

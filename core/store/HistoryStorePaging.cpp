@@ -1,5 +1,8 @@
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/SearchIndex.h"
+
+#include <algorithm>
 #include <utility>
 
 namespace tandle {
@@ -20,6 +23,134 @@ private:
 
 } // namespace
 
+PageRequest HistoryStore::pageRequest(const Filter& filter, const ClipboardItem* olderThan,
+                                      const ClipboardItem* newerThan) const {
+    const auto cursor = [](const ClipboardItem* item) {
+        return item ? std::optional<ClipboardItem>(*item) : std::nullopt;
+    };
+    return PageRequest::make(static_cast<std::int64_t>(pageSize), filter.appBundleID,
+                             filter.folderID, filter.category, filter.query, cursor(olderThan),
+                             cursor(newerThan), queued_.mask());
+}
+
+std::vector<queuedPage::Candidate>
+HistoryStore::queuedCandidates(const Filter& filter, const ClipboardItem* olderThan,
+                               const ClipboardItem* newerThan, bool readLarge,
+                               std::vector<queuedPage::Candidate>* undecided) {
+    std::vector<queuedPage::Candidate> kept;
+    if (queued_.rows().empty())
+        return kept;
+    const std::string folded = searchIndex::foldedQuery(filter.query);
+    for (const auto& [id, row] : queued_.rows()) {
+        if (row.removed || !queuedPage::keptByFilters(row.listed, filter) ||
+            !queuedPage::pastCursor(row.listed, olderThan, newerThan))
+            continue;
+        queuedPage::Candidate candidate{row.listed, row.text, std::nullopt, std::nullopt};
+        if (!folded.empty()) {
+            if (row.listed.folderID)
+                for (const auto& tag : folders.get())
+                    if (tag.id == *row.listed.folderID)
+                        candidate.tagName = tag.name;
+            // What the state lacks is the file's: a stored image's recognised text, a stored
+            // text beyond the page's beginning.
+            if (!row.fresh && row.listed.kind == ItemKind::image && !row.listed.ocrText)
+                if (auto stored = database_.fetch(id))
+                    candidate.ocrText = stored->ocrText;
+            if (row.listed.isTextTruncated && !candidate.text && !row.fresh) {
+                const auto bytes = database_.storedTextBytes(id).value_or(0);
+                if (readLarge || bytes < largeTextBytes)
+                    if (auto text = database_.fetchFullText(id))
+                        candidate.text = std::make_shared<const std::string>(std::move(*text));
+            }
+            const bool large = candidate.text &&
+                               candidate.text->size() >= static_cast<std::size_t>(largeTextBytes);
+            if ((large && !readLarge) || !candidate.text) {
+                // Decided where the text may be read whole, unless another value holds it.
+                auto probe = candidate;
+                if (row.listed.isTextTruncated)
+                    probe.listed.text.reset();
+                if (queuedPage::holds(probe, folded) == true) {
+                    kept.push_back(std::move(candidate));
+                    continue;
+                }
+                if (row.listed.isTextTruncated) {
+                    if (undecided)
+                        undecided->push_back(std::move(candidate));
+                    continue;
+                }
+            }
+            if (queuedPage::holds(candidate, folded) != true)
+                continue;
+        }
+        kept.push_back(std::move(candidate));
+    }
+    return kept;
+}
+
+std::vector<ClipboardItem> HistoryStore::fetchPage(const Filter& filter,
+                                                   const ClipboardItem* olderThan,
+                                                   const ClipboardItem* newerThan) {
+    ++pageQueries_;
+    std::vector<ClipboardItem> page;
+    if (!queued_.clearsEverything()) {
+        const auto request = pageRequest(filter, olderThan, newerThan);
+        page = database_.fetchPage(request.limit, request.app, request.tag, request.category,
+                                   filter.query, request.olderThan, request.newerThan,
+                                   request.mask.get());
+    }
+    if (!filter.query.empty() && !database_.hasSearchIndex())
+        writer_->wantUpkeep();
+    std::vector<ClipboardItem> queued;
+    for (auto& candidate : queuedCandidates(filter, olderThan, newerThan, true, nullptr))
+        queued.push_back(std::move(candidate.listed));
+    return queuedPage::merge(std::move(page), std::move(queued), pageSize, !olderThan && newerThan);
+}
+
+PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
+                                                const ClipboardItem* olderThan) {
+    ++pageQueries_;
+    PageAttempt attempt;
+    if (!queued_.clearsEverything()) {
+        attempt = database_.fetchPageWithinBudget(pageRequest(filter, olderThan, nullptr));
+        // Rows listed and not indexed yet: the writer takes them in between its changes.
+        if (!attempt.complete && !filter.query.empty())
+            writer_->wantUpkeep();
+    }
+    std::vector<queuedPage::Candidate> undecided;
+    auto kept = queuedCandidates(filter, olderThan, nullptr, false, &undecided);
+    if (attempt.complete && undecided.empty() && kept.empty())
+        return attempt;
+    // Where the page stops being decided: at the file's first undecided row, or at a row on its
+    // way whose match rests on a large text, whichever comes first. Rows before it are shown at
+    // once; the whole page is read apart.
+    std::optional<ClipboardItem> until;
+    bool nothingDecided = false;
+    if (!attempt.complete) {
+        if (attempt.undecidedFrom)
+            until = attempt.undecidedFrom;
+        else
+            nothingDecided = true;
+    }
+    for (const auto& candidate : undecided)
+        if (!until || queuedPage::pastCursor(*until, &candidate.listed, nullptr))
+            until = candidate.listed;
+    std::vector<ClipboardItem> queued;
+    for (auto& candidate : kept)
+        queued.push_back(std::move(candidate.listed));
+    auto merged = queuedPage::merge(std::move(attempt.items), std::move(queued), pageSize, false);
+    if (!until && !nothingDecided)
+        return {std::move(merged), true};
+    PageAttempt partial;
+    if (!nothingDecided)
+        for (auto& item : merged)
+            if (queuedPage::pastCursor(*until, &item, nullptr))
+                partial.items.push_back(std::move(item));
+    partial.complete = partial.items.size() == pageSize;
+    if (!partial.complete)
+        partial.undecidedFrom = until;
+    return partial;
+}
+
 const std::vector<ClipboardItem>&
 HistoryStore::filtered(const std::string& query, ItemCategory category,
                        const std::optional<Uuid>& folderID, const std::optional<Uuid>& tagID,
@@ -31,7 +162,7 @@ HistoryStore::filtered(const std::string& query, ItemCategory category,
         return filteredItems_;
     stopReadingApart();
     // Called while a view draws: fetch and cache, but announce nothing.
-    filteredVersion_ = database_.outsideVersion();
+    filteredVersion_ = fileVersion();
     filteredFailed_ = false;
     auto attempt = fetchPageWithinBudget(filter, nullptr);
     filteredItems_ = std::move(attempt.items);
@@ -123,16 +254,27 @@ HistoryStore::loadPrevious(const std::string& query, ItemCategory category,
     return items.get();
 }
 
+HistoryStore::FileVersion HistoryStore::fileVersion() {
+    return {database_.outsideVersion(), landings_, writer_ ? writer_->outsideVersion() : 0};
+}
+
+bool HistoryStore::FileVersion::outsideChangeSince(const FileVersion& read) const {
+    // The reading connection sees every commit, the writer's too: a commit with no change of the
+    // store's own landed since is another program's. The writer, which sees only other
+    // programs' commits, tells of one that came with one of ours.
+    return outside != read.outside || (reader != read.reader && landings == read.landings);
+}
+
 bool HistoryStore::filteredIsStale() {
-    if (filteredFailed_)
-        return true;
-    // Asked on every redraw: one pragma. An index build of ours commits while it runs; a change
-    // made meanwhile is followed once it is done.
-    return database_.outsideVersion() != filteredVersion_ && !database_.isBuildingSearchIndex();
+    // A reading of it failed, or another program changed the file since (the store's own
+    // changes are in the list as they are made).
+    return filteredFailed_ || fileVersion().outsideChangeSince(filteredVersion_);
 }
 
 void HistoryStore::followOutsideChanges() {
-    if (database_.outsideVersion() == windowVersion_ && !(activeFilter_ && filteredIsStale()))
+    // The writer looks too: a change it finds reaches the lists at the next draw.
+    writer_->probe();
+    if (!fileVersion().outsideChangeSince(windowVersion_) && !(activeFilter_ && filteredIsStale()))
         return;
     const NotifyWhenDone notify(*this);
     dropFilterCache();
@@ -142,7 +284,7 @@ void HistoryStore::followOutsideChanges() {
 void HistoryStore::resetToInitialPage() {
     const NotifyWhenDone notify(*this);
     if (items.get().size() <= pageSize && !activeFilter_ &&
-        database_.outsideVersion() == windowVersion_)
+        !fileVersion().outsideChangeSince(windowVersion_))
         return;
     dropFilterCache();
     loadNewestPage();

@@ -64,42 +64,13 @@ std::vector<SourceGroup> HistoryStore::groupedSearch(const std::string& query) {
     return groups;
 }
 
-HistoryStore::HeldCounts HistoryStore::heldCounts() {
-    HeldCounts counts;
-    if (pending_.empty() && pendingImages_.empty() && largeCopies_.empty())
-        return counts;
-    std::vector<Uuid> ids;
-    for (const auto& record : pending_.records()) {
-        counts.held.push_back(&record);
-        ids.push_back(record.id);
-    }
-    for (const auto& entry : pendingImages_.entries())
-        counts.held.push_back(&entry.record); // never in the file before its image is
-    for (const auto& copy : largeCopies_.copies()) {
-        counts.held.push_back(&copy.listed);
-        ids.push_back(copy.listed.id); // its write may have committed before it landed
-    }
-    ids.insert(ids.end(), pending_.removals().begin(), pending_.removals().end());
-    counts.inFile = database_.storedStates(ids);
-    return counts;
-}
-
-std::int64_t HistoryStore::HeldCounts::correction(
-    const std::function<bool(const ClipboardItem&)>& counted) const {
-    std::int64_t correction = 0;
-    for (const auto* record : held)
-        correction += counted(*record) ? 1 : 0;
-    for (const auto& state : inFile)
-        correction -= counted(state) ? 1 : 0;
-    return correction;
-}
-
 std::vector<SourceCount> HistoryStore::sourceCounts() {
-    auto counts = database_.sourceCounts();
-    const auto held = heldCounts();
-    const auto add = [&counts](const ClipboardItem& record, std::int64_t weight) {
-        if (!record.sourceBundleID || record.sourceBundleID->empty())
-            return;
+    auto counts = queued_.clearsEverything() ? std::vector<SourceCount>{}
+                                             : database_.sourceCounts(queued_.mask().get());
+    for (const auto& [id, row] : queued_.rows()) {
+        const auto& record = row.listed;
+        if (row.removed || !record.sourceBundleID || record.sourceBundleID->empty())
+            continue;
         auto found = std::find_if(counts.begin(), counts.end(), [&](const SourceCount& c) {
             return c.bundleID == *record.sourceBundleID;
         });
@@ -107,13 +78,8 @@ std::vector<SourceCount> HistoryStore::sourceCounts() {
             found = counts.insert(
                 counts.end(),
                 {*record.sourceBundleID, record.sourceAppName.value_or(*record.sourceBundleID), 0});
-        found->count += weight;
-    };
-    for (const auto* record : held.held)
-        add(*record, 1);
-    for (const auto& state : held.inFile)
-        add(state, -1);
-    std::erase_if(counts, [](const SourceCount& c) { return c.count <= 0; });
+        found->count += 1;
+    }
     return counts;
 }
 
@@ -124,47 +90,54 @@ std::int64_t HistoryStore::totalCount() {
 std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
                                  const std::optional<Uuid>& tagID,
                                  const std::optional<std::string>& appBundleID) {
-    // Unlike a filter, an empty application identifier is a condition of its own here.
-    return database_.count(kind, appBundleID, tagID, category) +
-           heldCounts().correction([&](const ClipboardItem& record) {
-               return countedBy(record, kind, category, tagID, appBundleID);
-           });
+    // Unlike a filter, an empty application identifier is a condition of its own here. The file
+    // counts what the queue does not answer for; the queue counts the rest as the views show it.
+    std::int64_t held = 0;
+    for (const auto& [id, row] : queued_.rows())
+        held += !row.removed && countedBy(row.listed, kind, category, tagID, appBundleID) ? 1 : 0;
+    const std::int64_t stored =
+        queued_.clearsEverything()
+            ? 0
+            : database_.count(kind, appBundleID, tagID, category, queued_.mask().get());
+    return stored + held;
 }
 
 std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,
                                      const std::optional<Uuid>& tagID) {
-    const auto held = heldCounts();
-    if (held.held.empty() && held.inFile.empty())
-        return database_.countUpTo(atMost, std::nullopt, tagID, category);
-    // Counted that far past the cap, the file's part still tells whether the whole reaches it.
-    const auto past = static_cast<std::int64_t>(held.inFile.size());
-    const std::int64_t whole =
-        database_.countUpTo(atMost + past, std::nullopt, tagID, category) +
-        held.correction([&](const ClipboardItem& record) {
-            return countedBy(record, std::nullopt, category, tagID, std::nullopt);
-        });
-    return std::clamp<std::int64_t>(whole, 0, atMost);
+    std::int64_t held = 0;
+    for (const auto& [id, row] : queued_.rows())
+        held += !row.removed && countedBy(row.listed, std::nullopt, category, tagID, std::nullopt)
+                    ? 1
+                    : 0;
+    if (held >= atMost)
+        return atMost;
+    const std::int64_t stored = queued_.clearsEverything()
+                                    ? 0
+                                    : database_.countUpTo(atMost - held, std::nullopt, tagID,
+                                                          category, queued_.mask().get());
+    return std::clamp<std::int64_t>(stored + held, 0, atMost);
 }
 
 std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {
-    return database_.countSource(bundleID) +
-           heldCounts().correction([&bundleID](const ClipboardItem& record) {
-               return record.sourceBundleID == bundleID;
-           });
+    std::int64_t held = 0;
+    for (const auto& [id, row] : queued_.rows())
+        held += !row.removed && row.listed.sourceBundleID == bundleID ? 1 : 0;
+    const std::int64_t stored =
+        queued_.clearsEverything() ? 0 : database_.countSource(bundleID, queued_.mask().get());
+    return stored + held;
 }
 
 std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
     if (auto index = windowIndex(id))
         return items.get()[*index];
-    if (auto* held = pending_.record(id))
-        return *held;
-    if (const auto* copy = largeCopies_.find(id))
-        return copy->listed;
-    // An edit on its way stands for the file's text, and is listed as a page lists it.
-    if (const auto writing = textWrites_.text(id)) {
-        auto row = database_.fetchListed(id);
-        return row ? std::optional(itemRow::pageCopy(std::move(*row), *writing)) : std::nullopt;
+    // A row on its way to the file is as the store shows it (gone once deleted).
+    if (const auto* row = queued_.find(id)) {
+        if (row->removed)
+            return std::nullopt;
+        return row->listed;
     }
+    if (queued_.clearsEverything())
+        return std::nullopt;
     // A large text comes as a page lists it, its beginning: the complete one is read apart,
     // and off the main thread (withFullText).
     if (database_.storedTextBytes(id).value_or(0) >= largeTextBytes)
@@ -177,8 +150,8 @@ bool HistoryStore::canCopy(const ClipboardItem& item) const {
     case ItemKind::text:
         return item.text.has_value();
     case ItemKind::image:
-        return item.imageFilename && (pendingImages_.data(item.id) ||
-                                      pathExists(imagesDirectory() / *item.imageFilename));
+        return item.imageFilename &&
+               (heldImage(item.id) || pathExists(imagesDirectory() / *item.imageFilename));
     case ItemKind::file:
         return item.filePath && pathExists(*item.filePath);
     }

@@ -1,6 +1,8 @@
 // Search pages the main thread could not read within its budget, read on another thread.
 #include "core/store/HistoryStore.h"
 
+#include "core/storage/SearchIndex.h"
+#include "core/storage/StoredTextReader.h"
 #include "core/support/Executor.h"
 #include "core/support/Log.h"
 
@@ -27,15 +29,36 @@ void HistoryStore::startReadingApart() {
         return;
     }
     reader->supersede(generation);
-    auto request =
-        PageRequest::make(static_cast<std::int64_t>(pageSize), searchApart_->filter.appBundleID,
-                          searchApart_->filter.folderID, searchApart_->filter.category,
-                          searchApart_->filter.query, searchApart_->after, std::nullopt);
+    const ClipboardItem* after = searchApart_->after ? &*searchApart_->after : nullptr;
+    auto request = pageRequest(searchApart_->filter, after, nullptr);
+    // The rows on their way are decided there too: those whose match rests on a large text
+    // read it there, from memory or from the file.
+    std::vector<queuedPage::Candidate> undecided;
+    auto kept = queuedCandidates(searchApart_->filter, after, nullptr, false, &undecided);
     executor_.runInBackground(
         TaskPriority::userInitiated,
         [this, &executor = executor_, alive = std::weak_ptr<char>(lifetime_), reader,
-         request = std::move(request), generation, indexReady = database_.hasSearchIndex()] {
-            auto page = reader->fetchPage(generation, request, indexReady);
+         request = std::move(request), generation, indexReady = database_.hasSearchIndex(),
+         everything = queued_.clearsEverything(), kept = std::move(kept),
+         undecided = std::move(undecided), file = database_.fileURL()]() mutable {
+            std::optional<std::vector<ClipboardItem>> page;
+            if (everything)
+                page.emplace();
+            else
+                page = reader->fetchPage(generation, request, indexReady);
+            if (page) {
+                std::vector<ClipboardItem> queued;
+                for (auto& candidate : kept)
+                    queued.push_back(std::move(candidate.listed));
+                for (auto& candidate : undecided) {
+                    if (!candidate.text)
+                        if (auto text = readStoredTextApart(file, candidate.listed.id))
+                            candidate.text = std::make_shared<const std::string>(std::move(*text));
+                    if (queuedPage::holds(candidate, request.foldedQuery) == true)
+                        queued.push_back(std::move(candidate.listed));
+                }
+                page = queuedPage::merge(std::move(*page), std::move(queued), pageSize, false);
+            }
             executor.postMain([this, alive, generation, page = std::move(page)]() mutable {
                 if (!alive.expired())
                     landPageApart(generation, std::move(page));

@@ -13,7 +13,7 @@ CustomTag HistoryStore::createFolder(const std::string& name) {
     std::string trimmed = unicode::trimWhiteSpace(name);
     CustomTag tag{Uuid::generate(), trimmed.empty() ? "New Folder" : trimmed, clock_.now()};
     folders.mutate([&tag](auto& list) { list.push_back(tag); });
-    storeTag(tag, [&] { return database_.insertFolder(tag); });
+    queueTag(tag);
     return tag;
 }
 
@@ -32,11 +32,9 @@ void HistoryStore::renameFolder(const Uuid& tagID, const std::string& name) {
     std::string trimmed = unicode::trimWhiteSpace(name);
     if (trimmed.empty())
         return;
-    auto index = found - tags.begin();
-    folders.mutate(
-        [index, &trimmed](auto& list) { list[static_cast<std::size_t>(index)].name = trimmed; });
-    storeTag(folders.get()[static_cast<std::size_t>(index)],
-             [&] { return database_.updateFolder(tagID, trimmed); });
+    auto index = static_cast<std::size_t>(found - tags.begin());
+    folders.mutate([index, &trimmed](auto& list) { list[index].name = trimmed; });
+    queueTag(folders.get()[index]);
 }
 
 void HistoryStore::deleteFolder(const Uuid& tagID) {
@@ -48,11 +46,15 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
         if (items.get()[i].folderID == tagID)
             items.mutate([i](auto& list) { list[i].folderID.reset(); });
     }
-    pending_.untag(tagID);
-    if (writesWait() || !database_.deleteFolder(tagID)) {
-        pending_.removeTag(tagID);
-        noteWriteFailure();
-    }
+    // Rows on their way are written with the tag and then untagged with every other: they show
+    // untagged from now on.
+    std::vector<Uuid> tagged;
+    for (const auto& [id, row] : queued_.rows())
+        if (row.listed.folderID == tagID)
+            tagged.push_back(id);
+    for (const auto& id : tagged)
+        queued_.find(id)->listed.folderID.reset();
+    queueTagDeletion(tagID);
     dropFilterCache();
     enforceCap();
 }
@@ -61,9 +63,11 @@ void HistoryStore::setItemFolder(const ClipboardItem& item, const std::optional<
     const NotifyWhenDone notify(*this);
     if (auto index = windowIndex(item.id))
         items.mutate([i = *index, &tagID](auto& list) { list[i].folderID = tagID; });
-    writeItem(
-        item.id, [&] { return database_.setItemFolder(item.id, tagID); },
-        [&tagID](ClipboardItem& row) { row.folderID = tagID; }, itemField::folder);
+    // A row beyond the window and the queue is tagged as the file holds it; one nowhere is gone.
+    if (auto state = shownState(item.id)) {
+        state->folderID = tagID;
+        queueFields(*state, itemField::folder);
+    }
     dropFilterCache();
     enforceCap();
 }
@@ -72,19 +76,20 @@ void HistoryStore::setItemsFolder(const std::vector<ClipboardItem>& list,
                                   const std::optional<Uuid>& tagID) {
     const NotifyWhenDone notify(*this);
     std::unordered_set<Uuid> ids;
-    for (const auto& item : list)
-        ids.insert(item.id);
+    std::vector<ClipboardItem> states;
+    for (const auto& item : list) {
+        if (!ids.insert(item.id).second)
+            continue;
+        if (auto state = shownState(item.id)) {
+            state->folderID = tagID;
+            states.push_back(std::move(*state));
+        }
+    }
     for (std::size_t i = 0; i < items.get().size(); ++i) {
         if (ids.count(items.get()[i].id))
             items.mutate([i, &tagID](auto& window) { window[i].folderID = tagID; });
     }
-    if (writesWait() ||
-        !database_.setItemsFolder(std::vector<Uuid>(ids.begin(), ids.end()), tagID)) {
-        for (const auto& id : ids)
-            writeItem(
-                id, [] { return false; }, [&tagID](ClipboardItem& row) { row.folderID = tagID; },
-                itemField::folder);
-    }
+    queueItemsFolder(states, tagID);
     dropFilterCache();
     enforceCap();
 }

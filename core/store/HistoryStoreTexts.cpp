@@ -17,6 +17,29 @@ std::optional<TextHead> headOf(const std::string& text, std::size_t characters) 
 
 } // namespace
 
+std::shared_ptr<const std::string> HistoryStore::textOnItsWay(const Uuid& id) const {
+    const auto* row = queued_.find(id);
+    return row && !row->removed ? row->text : nullptr;
+}
+
+const std::string* HistoryStore::textAhead(const Uuid& id) const {
+    const auto* row = queued_.find(id);
+    if (!row || row->removed)
+        return nullptr;
+    if (row->text)
+        return row->text.get();
+    // Listed whole, the queued row's text is the complete one.
+    if (!row->listed.isTextTruncated && row->listed.text)
+        return &*row->listed.text;
+    return nullptr;
+}
+
+std::optional<std::int64_t> HistoryStore::storedTextBytes(const ClipboardItem& item) {
+    if (const std::string* ahead = textAhead(item.id))
+        return static_cast<std::int64_t>(ahead->size());
+    return database_.storedTextBytes(item.id);
+}
+
 bool HistoryStore::fullTextIsLarge(const ClipboardItem& item) {
     if (!item.isTextTruncated)
         return false;

@@ -55,8 +55,13 @@ void HistoryStore::migrateLegacyJSON() {
         if (record.imageFilename && !imageFiles::isPlainFileName(*record.imageFilename))
             record.imageFilename.reset();
     }
-    // Records the database did not take stay in the file for the next start.
-    if (!database_.insertBatch(records))
+    // Written at once, at the start, before the window is read. Records the database did not
+    // take stay in the file for the next start.
+    const auto written = writer_->writeNow([&records](SQLiteHistoryDatabase& database) {
+        return database.insertBatch(records) ? HistoryWriter::Outcome{}
+                                             : database.lastFault().value_or(StorageFault{});
+    });
+    if (written)
         return;
     setAside(legacy, root_ / "history.json.migrated");
 }

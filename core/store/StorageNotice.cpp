@@ -93,7 +93,28 @@ std::string copyCutShortText(std::size_t copied, std::size_t saved) {
            std::to_string(copied - saved) + " are not. Copy them again to keep them all";
 }
 
+std::string copiesDroppedText(std::size_t dropped) {
+    const std::string what = dropped == 1
+                                 ? std::string("the oldest copy was dropped")
+                                 : "the " + std::to_string(dropped) + " oldest copies were dropped";
+    return "Too many copies are waiting to be saved: " + what;
+}
+
+std::string changesUnsavedText(std::size_t changes) {
+    return "Tandle was quit before " +
+           (changes == 1 ? std::string("one change") : std::to_string(changes) + " changes") +
+           " to the history could be saved: the history may miss the last things you copied or "
+           "changed";
+}
+
 } // namespace
+
+StorageNotice StorageNotice::changesUnsavedOf(std::size_t changes) {
+    StorageNotice notice;
+    notice.kind = Kind::changesUnsaved;
+    notice.dropped = changes;
+    return notice;
+}
 
 StorageNotice StorageNotice::copyCutShortOf(std::size_t copiedFiles, std::size_t savedFiles) {
     StorageNotice notice;
@@ -142,6 +163,10 @@ std::string StorageNotice::text() const {
         return cannotOpenText(folder, reason);
     case Kind::copyCutShort:
         return copyCutShortText(copiedFiles, savedFiles);
+    case Kind::copiesDropped:
+        return copiesDroppedText(dropped);
+    case Kind::changesUnsaved:
+        return changesUnsavedText(dropped);
     case Kind::movedAside:
         break;
     }

@@ -18,11 +18,13 @@ struct StorageNotice {
         folderReadOnly, // the history's folder takes no file: shown read-only, copies in memory
         cannotOpen,     // no history could be opened at all: copies live in memory until the end
         copyCutShort,   // the program ended before a copy of many files was all saved
+        copiesDropped,  // copies kept for later (texts, images) went beyond their memory budget
+        changesUnsaved, // the program ended before every change was written
     };
     Kind kind = Kind::cannotSave;
     StorageFault fault;       // cannotSave, imagesHeld
     HistoryRecovery recovery; // movedAside
-    std::size_t dropped = 0;  // imagesDropped
+    std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved: how many
     std::string folder;       // folderReadOnly, movedAside, cannotOpen: the history's folder
     std::string reason;       // cannotOpen: why, as the user reads it
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
@@ -39,6 +41,8 @@ struct StorageNotice {
     static StorageNotice openFailed(std::string folder, std::string reason);
     // A copy of `copiedFiles` files of which the end of the last run let `savedFiles` be saved.
     static StorageNotice copyCutShortOf(std::size_t copiedFiles, std::size_t savedFiles);
+    // `changes` changes the end of the last run could not write.
+    static StorageNotice changesUnsavedOf(std::size_t changes);
 
     // The toast's text: "History can't be saved: disk full", and so on. A path it names stands
     // last, on a line of its own, so that a toast too narrow for it shortens it in its middle.

@@ -25,6 +25,9 @@ std::optional<UnfinishedCopy> UnfinishedCopy::read(const std::filesystem::path& 
     in >> copy.saved >> copy.files;
     if (!in || copy.saved > copy.files)
         return std::nullopt;
+    // Written by an earlier version without it: none.
+    if (!(in >> copy.changes))
+        copy.changes = 0;
     return copy;
 }
 
@@ -33,7 +36,7 @@ bool UnfinishedCopy::write(const std::filesystem::path& path) const {
     const std::filesystem::path partial = path.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::trunc);
-        out << unfinishedHeader << '\n' << saved << ' ' << files << '\n';
+        out << unfinishedHeader << '\n' << saved << ' ' << files << ' ' << changes << '\n';
         out.flush();
         if (!out)
             return false;

@@ -6,11 +6,13 @@
 
 namespace tandle {
 
-// A copy of many files that the end of the program cut short: how many of its files were saved,
-// of how many. Kept beside the history file until the next start has told the user of it.
+// What the end of the program cut short: a copy of many files (how many of its files were saved,
+// of how many), and the changes the writer could not write within the end's budget. Kept beside
+// the history file until the next start has told the user of it.
 struct UnfinishedCopy {
     std::size_t saved = 0;
     std::size_t files = 0;
+    std::size_t changes = 0; // changes not written
 
     // "<history file>.unfinished-copy".
     static std::filesystem::path pathBeside(const std::filesystem::path& historyFile);

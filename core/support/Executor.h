@@ -16,6 +16,11 @@ public:
     // Runs on the main queue once `delaySeconds` have passed on the monotonic clock.
     virtual void postMainAfter(double delaySeconds, std::function<void()> task) = 0;
     virtual void runInBackground(TaskPriority priority, std::function<void()> task) = 0;
+    // The history's writer runs its turns here, one at a time, in the order posted: on a thread
+    // of its own where the executor has one, so no other background work holds it up.
+    virtual void runOnWriter(std::function<void()> task) {
+        runInBackground(TaskPriority::utility, std::move(task));
+    }
 };
 
 } // namespace tandle

@@ -11,6 +11,9 @@ namespace tandle {
 QtExecutor::QtExecutor(QObject* context) : context_(context) {
     // Never fewer than two: one long user-initiated read leaves room for another.
     userInitiated_.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    writer_.setMaxThreadCount(1);
+    // Kept: a thread made anew for each burst of changes would cost its start each time.
+    writer_.setExpiryTimeout(-1);
 }
 
 void QtExecutor::postMain(std::function<void()> task) {
@@ -48,9 +51,14 @@ void QtExecutor::runInBackground(TaskPriority priority, std::function<void()> ta
         background_.start(std::move(task), qtPriority);
 }
 
+void QtExecutor::runOnWriter(std::function<void()> task) {
+    writer_.start(std::move(task));
+}
+
 void QtExecutor::waitForBackgroundWork() {
     userInitiated_.waitForDone();
     background_.waitForDone();
+    writer_.waitForDone();
 }
 
 } // namespace tandle

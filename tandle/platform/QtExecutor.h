@@ -22,13 +22,16 @@ public:
     void postMain(std::function<void()> task) override;
     void postMainAfter(double delaySeconds, std::function<void()> task) override;
     void runInBackground(TaskPriority priority, std::function<void()> task) override;
-    // Returns once every background task given so far, on both pools, has run.
+    // On a thread of the history writer's own, so its turns never wait behind other work.
+    void runOnWriter(std::function<void()> task) override;
+    // Returns once every background task given so far, on every pool, has run.
     void waitForBackgroundWork();
 
 private:
     QPointer<QObject> context_;
     QThreadPool background_;
     QThreadPool userInitiated_;
+    QThreadPool writer_;
 };
 
 } // namespace tandle

@@ -116,13 +116,30 @@ std::vector<ClipboardItem> HistoryDatabaseTest::search(const std::string& query)
                          std::nullopt);
 }
 
+bool runUpkeep(SQLiteHistoryDatabase& db) {
+    for (int slices = 0; slices < 1'000'000; ++slices) {
+        const auto slice = db.runUpkeepSlice();
+        if (slice.failed)
+            return false;
+        if (!slice.more)
+            return true;
+    }
+    return false;
+}
+
+std::optional<bool> runUpkeepUntilSettled(SQLiteHistoryDatabase& db) {
+    for (int slices = 0; slices < 1'000'000; ++slices) {
+        const auto slice = db.runUpkeepSlice();
+        if (slice.indexSettled || slice.failed || !slice.more)
+            return slice.indexSettled;
+    }
+    return std::nullopt;
+}
+
 void buildSearchIndex(SQLiteHistoryDatabase& db) {
     if (!db.searchIndexBuildOwed())
         return;
-    const auto build = db.startSearchIndexBuild();
-    const bool complete = build->run();
-    db.searchIndexBuilt(build, complete);
-    EXPECT_TRUE(complete);
+    EXPECT_TRUE(runUpkeep(db));
     EXPECT_TRUE(db.hasSearchIndex());
 }
 

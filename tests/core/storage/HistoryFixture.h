@@ -42,8 +42,11 @@ ClipboardItem imageItem(const std::string& filename, std::optional<std::int64_t>
 ClipboardItem fileItem(const std::string& path, double createdAt);
 std::vector<Uuid> idsOf(const std::vector<ClipboardItem>& items);
 
-// Runs the index build the database owes (a batch or an opening left more rows listed than are
-// indexed at once), as the store has one run in the background; searches then ask the index.
+// Runs the writer's upkeep slice after slice until it owes nothing; false when one failed.
+bool runUpkeep(SQLiteHistoryDatabase& db);
+// Runs the upkeep until a build of the search index ends (its outcome), or it has nothing left.
+std::optional<bool> runUpkeepUntilSettled(SQLiteHistoryDatabase& db);
+// Builds the search index the database owes, as the writer's upkeep does between changes.
 void buildSearchIndex(SQLiteHistoryDatabase& db);
 
 // Runs the SQL through the sqlite3 shell, as a user or a script of theirs would: the exit code,

@@ -244,9 +244,6 @@ TEST_F(LongRowSearchTest, IndexWithoutPiecesIsMadeAnewAtOpening) {
     EXPECT_THAT(idsOf(search("deep needle")), ElementsAre(log.id));
 }
 
-} // namespace
-} // namespace tandle::test
-
 // A long row that holds the query is listed from the listing index: a page never reads the pages
 // of its value that lie before the columns it lists (all of them, for a log found by its head),
 // whatever the page's filters and cursor, and lists it as a plain fetch reads it.
@@ -375,3 +372,6 @@ TEST_F(LongRowSearchTest, ASearchApartReadsADeepPieceOnceUntilTheFileChanges) {
     EXPECT_THAT(after, IsEmpty());
     EXPECT_GT(afterReads, 500);
 }
+
+} // namespace
+} // namespace tandle::test

@@ -21,25 +21,18 @@ std::vector<ClipboardItem> logFillingRows(double firstDate) {
 
 } // namespace
 
-// While a copy of many files writes in the background, its commits must not copy the log into
-// the file while the program's reads wait for them: a connection apart does it.
-TEST_F(HistoryDatabaseTest, CheckpointsApartLeaveTheLogToAConnectionOfItsOwn) {
-    db->setCheckpointsApart(true);
-    EXPECT_FALSE(db->checkpointApart()); // nothing worth copying yet
+// The writer's commits leave the log as it is: copying it into the file is the upkeep's, between
+// changes, not a change's (which would keep the changes after it waiting meanwhile).
+TEST_F(HistoryDatabaseTest, TheUpkeepCopiesTheLogIntoTheFileNotTheCommits) {
+    ASSERT_TRUE(runUpkeep(*db));
     const auto empty = std::filesystem::file_size(file);
 
     ASSERT_TRUE(db->insertBatch(logFillingRows(1)));
+    ASSERT_TRUE(db->insertBatch(logFillingRows(5000)));
     EXPECT_EQ(std::filesystem::file_size(file), empty);
 
-    EXPECT_TRUE(db->checkpointApart());
-    const auto copied = std::filesystem::file_size(file);
-    EXPECT_GT(copied, empty);
+    ASSERT_TRUE(runUpkeep(*db));
+    EXPECT_GT(std::filesystem::file_size(file), empty);
     RawSqlite raw(file);
-    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "1500");
-    EXPECT_FALSE(db->checkpointApart()); // all of it was copied
-
-    // Back as before: a commit copies a long log itself.
-    db->setCheckpointsApart(false);
-    ASSERT_TRUE(db->insertBatch(logFillingRows(5000)));
-    EXPECT_GT(std::filesystem::file_size(file), copied);
+    EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "3000");
 }

@@ -51,14 +51,11 @@ protected:
         ASSERT_TRUE(db->searchIndexBuildOwed());
     }
 
-    // Runs the build the database owes, as the store does on another thread.
+    // Runs the build the database owes, as the writer's upkeep does between changes.
     void build() {
         if (!db->searchIndexBuildOwed())
             return;
-        const auto started = db->startSearchIndexBuild();
-        const bool complete = started->run();
-        db->searchIndexBuilt(started, complete);
-        ASSERT_TRUE(complete);
+        ASSERT_TRUE(runUpkeep(*db));
     }
 
     // A log whose text alone is more than an opening or a search indexes at once.
@@ -236,9 +233,9 @@ TEST_F(SearchIndexCatchUpTest, LongTextCopiedWhileOpenIsIndexedByTheNextSearch) 
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search_content;"), "1501");
 }
 
-// A build of rows that hold a very long text lets the program's copies in between its short
-// transactions: none waits out the busy timeout, none is refused ("database is locked").
-TEST_F(SearchIndexCatchUpTest, CopiesDuringABuildOfALongTextAreWritten) {
+// A build of rows that hold a very long text goes in short slices, between which the writer's
+// changes are written: copies made between them are found once it is done, and so is the text.
+TEST_F(SearchIndexCatchUpTest, CopiesBetweenSlicesOfABuildOfALongTextAreFound) {
     std::string huge;
     while (huge.size() < 16'000'000)
         huge += "12:00:01 INFO request handled in 12 ms\n";
@@ -252,22 +249,20 @@ TEST_F(SearchIndexCatchUpTest, CopiesDuringABuildOfALongTextAreWritten) {
     ASSERT_FALSE(db->open().has_value());
     ASSERT_TRUE(db->searchIndexBuildOwed());
 
-    const auto build = db->startSearchIndexBuild();
-    std::atomic<bool> done = false;
-    bool complete = false;
-    std::thread apart([&] {
-        complete = build->run();
-        done = true;
-    });
-    // A few copies while the build starts, one after another.
     int copies = 0;
-    for (; copies < 20 && (!done || copies == 0); ++copies)
-        EXPECT_TRUE(
-            db->insert(textItem("copied during the build " + std::to_string(copies), 100 + copies)))
-            << (db->lastFault() ? db->lastFault()->message : "");
-    apart.join();
-    ASSERT_TRUE(complete);
-    db->searchIndexBuilt(build, complete);
+    int slices = 0;
+    for (bool more = true; more; ++slices) {
+        const auto slice = db->runUpkeepSlice();
+        ASSERT_FALSE(slice.failed);
+        more = slice.more;
+        if (copies < 20) {
+            EXPECT_TRUE(db->insert(
+                textItem("copied during the build " + std::to_string(copies), 100 + copies)));
+            ++copies;
+        }
+    }
+    EXPECT_GT(slices, 1) << "the build did not go in slices";
+    EXPECT_FALSE(db->searchIndexBuildOwed());
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_THAT(search("copied during the build"), SizeIs(copies));
     EXPECT_THAT(search("the end of the log"), SizeIs(1));
@@ -321,47 +316,6 @@ TEST_F(SearchIndexCatchUpTest, ClearAllEndsAnOwedBuild) {
     EXPECT_EQ(listedRows(), 0);
     ASSERT_TRUE(db->insert(textItem("first after the clear", 10)));
     EXPECT_THAT(search("first after"), SizeIs(1));
-}
-
-// A reopening (the integrity check's repair) cancels the running build and the new opening
-// starts another; the cancelled one's late outcome must neither forget the new build, which
-// closing must then stop, nor say that the index is complete.
-TEST_F(SearchIndexCatchUpTest, OutcomeOfACancelledBuildDoesNotOrphanTheNextOne) {
-    const int rows = static_cast<int>(searchIndex::catchUpLimit.rows) + 500;
-    openOwingABuild(rows);
-    const auto cancelled = db->startSearchIndexBuild();
-    ASSERT_FALSE(db->open().has_value());
-    ASSERT_TRUE(db->searchIndexBuildOwed());
-    const auto running = db->startSearchIndexBuild();
-
-    EXPECT_FALSE(cancelled->run());
-    db->searchIndexBuilt(cancelled, false);
-    EXPECT_FALSE(db->searchIndexBuildOwed());
-    db->close();
-    EXPECT_FALSE(running->run()) << "the build went on after the history was closed";
-    EXPECT_EQ(listedRows(), rows);
-}
-
-TEST_F(SearchIndexCatchUpTest, CompleteOutcomeOfABuildBeforeAReopeningIsIgnored) {
-    const int rows = static_cast<int>(searchIndex::catchUpLimit.rows) + 500;
-    openOwingABuild(rows);
-    const auto finished = db->startSearchIndexBuild();
-    ASSERT_TRUE(finished->run());
-    // Before its outcome is taken: every row changed by another program, the file reopened.
-    std::string said;
-    ASSERT_EQ(sqliteShell(file, "UPDATE items SET text = text || ' edited';", said), 0) << said;
-    ASSERT_FALSE(db->open().has_value());
-    const auto next = db->startSearchIndexBuild();
-
-    db->searchIndexBuilt(finished, true);
-    EXPECT_FALSE(db->hasSearchIndex());
-    EXPECT_EQ(listedRows(), rows);
-    EXPECT_THAT(search("row 1234 edited"), SizeIs(1));
-    const bool complete = next->run();
-    db->searchIndexBuilt(next, complete);
-    EXPECT_TRUE(db->hasSearchIndex());
-    EXPECT_EQ(listedRows(), 0);
-    EXPECT_THAT(search("row 1234 edited"), SizeIs(1));
 }
 
 } // namespace

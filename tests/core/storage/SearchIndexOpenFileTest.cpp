@@ -257,9 +257,7 @@ TEST_F(SearchIndexOpenFileTest, IndexBuiltApartIsComparedWithTheRowsBeforeItIsTr
     ASSERT_FALSE(copied.open().has_value());
     EXPECT_FALSE(copied.hasSearchIndex());
     ASSERT_TRUE(copied.searchIndexBuildOwed());
-    auto build = copied.startSearchIndexBuild();
-    ASSERT_TRUE(build->run());
-    copied.searchIndexBuilt(build, true);
+    EXPECT_EQ(runUpkeepUntilSettled(copied), std::optional<bool>(true));
     EXPECT_FALSE(copied.hasSearchIndex());
     EXPECT_TRUE(copied.searchIndexBuildOwed());
     EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "after the first build";
@@ -336,10 +334,11 @@ TEST_F(SearchIndexOpenFileTest, IndexFoundWrongAfterItWasMadeAnewIsLeftUntrusted
     RawSqlite(file).exec(change);
     ASSERT_FALSE(db->open().has_value());
     ASSERT_TRUE(db->searchIndexBuildOwed());
-    const auto build = db->startSearchIndexBuild();
-    ASSERT_TRUE(build->run());
+    // The rows indexed, then the index changed again before the check that ends the build.
+    while (RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;") != "0")
+        ASSERT_FALSE(db->runUpkeepSlice().failed);
     RawSqlite(file).exec(change);
-    db->searchIndexBuilt(build, true);
+    EXPECT_EQ(runUpkeepUntilSettled(*db), std::optional<bool>(false));
     EXPECT_FALSE(db->hasSearchIndex());
     EXPECT_FALSE(db->searchIndexBuildOwed());
     EXPECT_THAT(search("first note"), ::testing::SizeIs(1));
@@ -426,19 +425,16 @@ TEST_F(SearchIndexOpenFileTest, MissingIndexIsBuiltApartWhileTheHistoryIsUsed) {
     EXPECT_EQ(search("older row 123").size(), 11u); // 123 and 1230 to 1239
     EXPECT_EQ(page(5).size(), 5u);
 
-    auto build = db->startSearchIndexBuild();
-    bool complete = false;
-    std::thread apart([&] { complete = build->run(); });
     std::vector<ClipboardItem> written;
     for (int i = 0; i < 20; ++i) {
+        // The writer's changes go between two slices of the build.
+        ASSERT_FALSE(db->runUpkeepSlice().failed);
         written.push_back(textItem("written during the build ꙮ" + std::to_string(i), 100 + i));
         EXPECT_TRUE(db->insert(written.back()));
         EXPECT_EQ(page(1).front().id, written.back().id);
     }
     EXPECT_TRUE(db->deleteItem(written.front().id));
-    apart.join();
-    ASSERT_TRUE(complete);
-    db->searchIndexBuilt(build, complete);
+    ASSERT_TRUE(runUpkeep(*db));
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_FALSE(db->searchIndexBuildOwed());
 
@@ -450,7 +446,8 @@ TEST_F(SearchIndexOpenFileTest, MissingIndexIsBuiltApartWhileTheHistoryIsUsed) {
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), std::to_string(rows + 19));
 }
 
-// Closing the history stops a build; it is owed again at the next opening.
+// Closing the history between two slices of a build leaves the rest listed in the file: the next
+// opening indexes it, at once or by the upkeep.
 TEST_F(SearchIndexOpenFileTest, BuildStoppedByClosingIsOwedAgain) {
     addOlderRows(*db, static_cast<int>(searchIndex::catchUpLimit.rows) + 100);
     db->close();
@@ -459,13 +456,14 @@ TEST_F(SearchIndexOpenFileTest, BuildStoppedByClosingIsOwedAgain) {
         raw.exec("DROP TABLE items_search;");
     }
     ASSERT_FALSE(db->open().has_value());
-    auto build = db->startSearchIndexBuild();
+    ASSERT_TRUE(db->runUpkeepSlice().more);
     db->close();
-    EXPECT_FALSE(build->run());
-    db->searchIndexBuilt(build, false);
+    EXPECT_NE(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "0");
     ASSERT_FALSE(db->open().has_value());
-    EXPECT_FALSE(db->hasSearchIndex());
-    EXPECT_TRUE(db->searchIndexBuildOwed());
+    buildSearchIndex(*db);
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "0");
+    EXPECT_EQ(search("older row 123").size(), 11u);
 }
 
 } // namespace

@@ -43,14 +43,17 @@ protected:
         return rows;
     }
 
-    // The first slice of the copy shown, the second written but not shown yet.
+    // The first two slices of the first copy shown and written by the writer; the rest of the
+    // copy still to come.
     void secondSliceWritten() {
+        const std::size_t first = store->filesToRecord();
+        for (int turn = 0; first - store->filesToRecord() < 2 * HistoryStore::fileSliceRows;
+             ++turn) {
+            ASSERT_LT(turn, 50);
+            executor.runBackground();
+            executor.runOneMain();
+        }
         executor.runBackground();
-        ASSERT_TRUE(executor.runOneMain());
-        ASSERT_TRUE(executor.runOneMain());
-        ASSERT_EQ(executor.pendingBackground(), 1u);
-        executor.runBackground();
-        ASSERT_EQ(executor.pendingMain(), 1u);
     }
 
     void expectEveryListedRowStored() {
@@ -72,9 +75,10 @@ TEST_P(ClearOfTheApplication, EndsItsCopyAndListsOnlyWhatTheFileHolds) {
     store->addFilesInBackground(filesIn("notes", 250), terminalApp, "Terminal");
     secondSliceWritten();
     if (!beforeTheSliceIsShown) {
-        ASSERT_TRUE(executor.runOneMain()); // the second slice shown
-        ASSERT_TRUE(executor.runOneMain()); // the third handed to the background
-        ASSERT_EQ(executor.pendingBackground(), 1u);
+        // The third slice read and on its way to the main queue.
+        executor.runMain();
+        executor.runBackground();
+        ASSERT_GT(executor.pendingMain(), 0u);
     }
     ASSERT_GT(storedFrom(filesApp), 0);
 

@@ -74,6 +74,7 @@ TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceRetur
     store->addText(first, "org.example.editor", "Editor");
     clock.advance(5);
     store->addText(second, "org.example.editor", "Editor");
+    settle(); // the writer tries
 
     EXPECT_THAT(notices, ElementsAre(diskFullText));
     ASSERT_THAT(store->items.get(), SizeIs(2u));
@@ -105,6 +106,7 @@ TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceRetur
     // A new failure after writing worked again is a new state: told again.
     fillDisk();
     store->addText(std::string(20'000, 'c'), std::nullopt, std::nullopt);
+    settle();
     EXPECT_THAT(notices, ElementsAre(diskFullText, diskFullText));
 
     freeDisk();
@@ -124,6 +126,7 @@ TEST_F(Durability, WriteBlockedByAnotherProgramsLockIsKeptWithLaterChanges) {
     store->toggleFavorite(copied);
     const auto tag = store->createTag("Work");
     store->setItemTag(store->items.get().front(), tag.id);
+    settle();
 
     EXPECT_THAT(
         notices,
@@ -160,6 +163,7 @@ TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
         GTEST_SKIP() << "this file system has no immutable flag";
     openWatchedStore();
     store->addText("read-only", std::nullopt, std::nullopt);
+    settle();
     const bool kept = store->pendingWriteCount() == 1u;
     const auto seen = notices;
     store.reset();

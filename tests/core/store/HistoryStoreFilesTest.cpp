@@ -59,7 +59,7 @@ std::vector<std::string> storedNames(const TempDir& dir, ManualExecutor& executo
     return names;
 }
 
-TEST_F(Files, ManyFilesArriveInOrderOneSliceWrittenPerTurnOfTheMainQueue) {
+TEST_F(Files, ManyFilesArriveInOrderOneSliceShownPerTurnOfTheMainQueue) {
     openStore();
     const auto paths = manyFiles(dir, 1000);
     int redraws = 0;
@@ -68,33 +68,32 @@ TEST_F(Files, ManyFilesArriveInOrderOneSliceWrittenPerTurnOfTheMainQueue) {
     store->addFilesInBackground(paths, "org.gnome.Nautilus", "Files");
     // Nothing is read or written on the main thread by the call itself.
     EXPECT_EQ(executor.pendingMain(), 0u);
-    EXPECT_EQ(storedCount(), 0);
     EXPECT_TRUE(store->items.get().empty());
     const std::size_t slices =
         (1000 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows;
     ASSERT_GT(slices, 1u);
-    for (std::size_t turn = 1; turn <= slices; ++turn) {
-        SCOPED_TRACE(turn);
-        // The background writes one slice, then leaves the history file to the main thread
-        // until that slice is shown: a read there never waits for more than one slice.
+    // Each slice is shown (and handed to the writer) in a turn of the main queue of its own, so
+    // the views redraw between two of them.
+    std::size_t shownSlices = 0;
+    std::size_t shownFiles = 0;
+    for (int turn = 0; store->isRecordingFiles(); ++turn) {
+        ASSERT_LT(turn, 100);
         executor.runBackground();
-        EXPECT_EQ(storedCount(), static_cast<std::int64_t>(std::min<std::size_t>(
-                                     1000, turn * HistoryStore::fileSliceRows)));
-        EXPECT_EQ(executor.pendingMain(), 1u);
+        const std::size_t before = store->filesToRecord();
         ASSERT_TRUE(executor.runOneMain());
-        // The copy counts as recorded once its last slice is shown.
-        EXPECT_EQ(inserts, turn == slices ? 1 : 0);
-        EXPECT_EQ(store->isRecordingFiles(), turn < slices);
-        if (turn == slices)
-            break;
-        // The next slice goes to the background on a later turn, after what the views redraw.
-        EXPECT_EQ(executor.pendingBackground(), 0u);
-        ASSERT_TRUE(executor.runOneMain());
-        EXPECT_EQ(executor.pendingBackground(), 1u);
+        if (store->filesToRecord() < before) {
+            ++shownSlices;
+            EXPECT_EQ(before - store->filesToRecord(),
+                      std::min(HistoryStore::fileSliceRows, 1000 - shownFiles));
+            shownFiles += before - store->filesToRecord();
+            // The copy counts as recorded once its last slice is shown.
+            EXPECT_EQ(inserts, shownFiles == 1000 ? 1 : 0);
+        }
     }
-    EXPECT_EQ(executor.pendingBackground(), 0u);
-    EXPECT_EQ(executor.pendingMain(), 0u);
+    EXPECT_EQ(shownSlices, slices);
+    settle();
     EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(storedCount(), 1000);
     // The newest rows came first: the window was drawn only until it was full.
     EXPECT_EQ(redraws,
               static_cast<int>((HistoryStore::maxSessionItems + HistoryStore::fileSliceRows - 1) /

@@ -39,15 +39,30 @@ std::vector<ClipboardItem> HistoryStoreFixture::seedTexts(int count, const std::
     return records;
 }
 
+void HistoryStoreFixture::settle() {
+    executor.drain();
+}
+
 std::optional<ClipboardItem> HistoryStoreFixture::storedRow(const Uuid& id) {
+    settle();
     return file().fetch(id);
 }
 
 std::int64_t HistoryStoreFixture::storedCount() {
+    settle();
+    return storedCountNow();
+}
+
+std::optional<ClipboardItem> HistoryStoreFixture::storedRowNow(const Uuid& id) {
+    return file().fetch(id);
+}
+
+std::int64_t HistoryStoreFixture::storedCountNow() {
     return file().count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::all);
 }
 
 std::int64_t HistoryStoreFixture::storedPageCount() {
+    settle();
     sqlite3* db = nullptr;
     std::int64_t pages = 0;
     if (sqlite3_open_v2((dir / "history.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==

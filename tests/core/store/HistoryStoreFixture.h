@@ -26,9 +26,15 @@ protected:
     void seedTag(const CustomTag& tag);
     // `count` text records "item 0" (oldest) to "item count-1" (newest), one second apart.
     std::vector<ClipboardItem> seedTexts(int count, const std::string& prefix = "item ");
-    // The row as stored now, read through a connection of its own.
+    // Lets the store's writer write what it has queued, and its landings run.
+    void settle();
+    // The row as stored now (once the writer has written what is queued), read through a
+    // connection of its own.
     std::optional<ClipboardItem> storedRow(const Uuid& id);
     std::int64_t storedCount();
+    // The same as the file holds them now, whatever the writer has queued still.
+    std::optional<ClipboardItem> storedRowNow(const Uuid& id);
+    std::int64_t storedCountNow();
     // The pages the history file has now: a page limit of that many makes the next write that
     // grows it fail, as a full disk does.
     std::int64_t storedPageCount();

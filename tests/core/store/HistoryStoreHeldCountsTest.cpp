@@ -17,14 +17,15 @@ using HeldCounts = HistoryStoreFixture;
 TEST_F(HeldCounts, FullDiskCountsTheKeptCopiesAndChangesAsListed) {
     auto rows = seedTexts(20, "строка ");
     openStore();
-    // The file takes no new page: the long copies are kept in memory, and every change after.
+    // The file takes no new page: the long copies are kept in memory. The star and the delete
+    // after them need no new page, and wait for nothing of theirs: they are written.
     store->setPageLimit(storedPageCount());
     store->addText("kept · מוחזק " + std::string(20'000, 'a'), "com.a", "Alpha");
     store->addText("kept 😀 " + std::string(20'000, 'b'), "com.a", "Alpha");
     store->toggleFavorite(rows[19]);
     store->deleteItem(rows[5]);
-    ASSERT_EQ(storedCount(), 20);
-    ASSERT_EQ(store->pendingWriteCount(), 4u);
+    ASSERT_EQ(storedCount(), 19);
+    ASSERT_EQ(store->pendingWriteCount(), 2u);
 
     ASSERT_EQ(store->items.get().size(), 21u);
     EXPECT_EQ(store->totalCount(), 21);

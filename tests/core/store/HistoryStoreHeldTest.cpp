@@ -46,28 +46,23 @@ protected:
     }
 };
 
-TEST_F(HeldHistory, HeldImagesAreWrittenOnTheWorkerAndRecordedOnTheMainThread) {
+// The writer writes a held image's file, then its row, off the main thread; a star given
+// meanwhile is written after the row.
+TEST_F(HeldHistory, HeldImagesAreWrittenByTheWriterFileThenRow) {
     const ClipboardItem first = hold(pngBytes(100, 1));
     clock.advance(1);
     const ClipboardItem second = hold(pngBytes(120, 2));
     folderBack();
 
-    // The retry hands the files to the worker and returns: nothing is written yet.
+    // The retry hands them to the writer and returns: nothing is written on this thread.
     EXPECT_FALSE(store->retryPendingWrites());
     EXPECT_THAT(imageFiles(), IsEmpty());
-    EXPECT_EQ(executor.pendingBackground(), 1u);
-    store->retryPendingWrites(); // a second retry meanwhile starts no second write
-    EXPECT_EQ(executor.pendingBackground(), 1u);
-
-    executor.runBackground();
-    EXPECT_EQ(imageFiles().size(), 2u);
-    EXPECT_EQ(storedCount(), 0); // the rows are written back on the main thread
-    EXPECT_EQ(store->pendingImageCount(), 2u);
-    // A star given while the files were written is saved with the row.
     store->toggleFavorite(second);
+    EXPECT_EQ(store->pendingImageCount(), 2u);
 
-    executor.runMain();
+    settle();
     EXPECT_EQ(store->pendingImageCount(), 0u);
+    EXPECT_EQ(imageFiles().size(), 2u);
     EXPECT_EQ(storedCount(), 2);
     EXPECT_TRUE(storedRow(second.id)->isFavorite);
     EXPECT_FALSE(storedRow(first.id)->isFavorite);
@@ -87,6 +82,8 @@ TEST_F(HeldHistory, WriteRefusedAgainKeepsTheImagesForTheNextRetry) {
 }
 
 enum class Removal { deleteItem, clearSource, clearUnprotected, clearAll, budget };
+// Before the writer writes the image (its file, then its row), or after it did and before the
+// main thread has heard of it.
 enum class Moment { beforeTheFileIsWritten, beforeTheRowIsWritten };
 
 struct RemovalCase {
@@ -159,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"clearUnprotectedBeforeTheRow", Removal::clearUnprotected,
                     Moment::beforeTheRowIsWritten},
         RemovalCase{"clearAllBeforeTheRow", Removal::clearAll, Moment::beforeTheRowIsWritten},
-        RemovalCase{"budgetBeforeTheRow", Removal::budget, Moment::beforeTheRowIsWritten}),
+        RemovalCase{"budgetBeforeTheFile", Removal::budget, Moment::beforeTheFileIsWritten}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class EndDuringTheWrite : public HeldHistory, public ::testing::WithParamInterface<bool> {};

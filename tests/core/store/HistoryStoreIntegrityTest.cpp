@@ -136,6 +136,7 @@ TEST_F(Integrity, DamageMetDuringTheSessionKeepsWhatTheSessionHolds) {
         listed.push_back(record.id.toString());
     clock.advance(10);
     store->addText("this session · שלום 😀", "org.example.editor", "Editor");
+    settle();
     // The disk fills: a long copy waits in memory for the file.
     store->setPageLimit(1);
     clock.advance(10);

@@ -12,8 +12,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A large copy's row is written in the background; the manual executor holds that write until
-// the test runs it, so what the main thread does meanwhile is seen in order, with no timing.
+// A large copy's row is written by the writer; the manual executor holds that write until the
+// test runs it, so what the main thread does meanwhile is seen in order, with no timing.
 class LargeCopies : public HistoryStoreFixture {
 protected:
     static std::string largeText(const std::string& tail) {
@@ -30,7 +30,7 @@ protected:
     const std::string large = largeText("end of the log");
 };
 
-TEST_F(LargeCopies, SmallCopyMadeDuringTheWriteIsListedAtOnceAndStoredAfterIt) {
+TEST_F(LargeCopies, SmallCopyMadeBeforeTheWriteIsListedAtOnceAndStoredAfterIt) {
     openStore();
     store->addText(large, "org.gnome.Terminal", "Terminal");
     // addText returned with the row's write still to run.
@@ -46,11 +46,11 @@ TEST_F(LargeCopies, SmallCopyMadeDuringTheWriteIsListedAtOnceAndStoredAfterIt) {
     EXPECT_THAT(textsOf(store->items.get()), ElementsAre("a small copy", copied.text.value_or("")));
     EXPECT_EQ(inserts, 2);
     EXPECT_EQ(store->totalCount(), 2);
-    EXPECT_EQ(storedCount(), 0); // neither waited for the file
-    EXPECT_EQ(store->pendingWriteCount(), 1u);
+    EXPECT_EQ(storedCountNow(), 0); // neither waited for the file
+    EXPECT_EQ(store->pendingWriteCount(), 2u);
 
     ASSERT_TRUE(executor.runNewestBackground()); // the large row's write
-    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(storedCountNow(), 1);
     // In the file and still in memory until it lands: counted and listed once.
     EXPECT_EQ(store->totalCount(), 2);
     store->load();
@@ -188,11 +188,15 @@ TEST_F(LargeCopies, WriteTheFileRefusesIsKeptAndRetried) {
     EXPECT_EQ(storedCount(), 0);
     EXPECT_EQ(store->fullText(copied), large);
     clock.advance(1);
-    store->addText("after it", std::nullopt, std::nullopt); // held behind it, in order
+    // Not held behind it: a small copy fits where the large one does not.
+    store->addText("after it", std::nullopt, std::nullopt);
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
 
     store->setPageLimit(1'000'000'000);
-    EXPECT_TRUE(store->retryPendingWrites());
+    store->retryPendingWrites();
     EXPECT_EQ(storedRow(copied.id)->text, large);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
     reopen();
     EXPECT_THAT(textsOf(store->items.get()), ElementsAre("after it", copied.text.value_or("")));
 }

@@ -35,8 +35,10 @@ protected:
         return path;
     }
 
-    // Runs SQL on the history file through a connection of its own.
+    // Runs SQL on the history file through a connection of its own, once the store's writer has
+    // written what it has queued.
     void onTheFile(const std::string& sql) {
+        settle();
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open((dir / "history.sqlite3").c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);

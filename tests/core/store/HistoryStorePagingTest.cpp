@@ -214,6 +214,10 @@ TEST_F(Paging, ListsFollowChangesMadeByAnotherProgram) {
     std::vector<std::string> left = {"changed note"};
     for (const auto& text : expectedTexts("note ", 5, 0))
         left.push_back(text);
+    // The rows the other program changed are not indexed yet: the page is read apart (the main
+    // thread indexes nothing), and the writer indexes them meanwhile.
+    store->filtered("note", ItemCategory::all);
+    executor.drain();
     EXPECT_EQ(textsOf(store->filtered("note", ItemCategory::all)), left);
     EXPECT_EQ(textsOf(store->filtered("note", ItemCategory::all)), left);
     store->followOutsideChanges(); // a panel shows

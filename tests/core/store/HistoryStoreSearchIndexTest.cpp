@@ -71,21 +71,23 @@ TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShows
     EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), 0);
     store->addText("copied before the build · ꙮ", "org.example.editor", "Editor");
-    EXPECT_EQ(storedCount(), rowCount + 1);
+    EXPECT_EQ(textsOf(store->items.get()).front(), "copied before the build · ꙮ");
     EXPECT_THAT(searchedApart("row 123"), SizeIs(11)); // 123 and 1230 to 1239, every row compared
 
     store->scheduleStartUpUpkeep();
     executor.drain();
 
+    EXPECT_EQ(storedCount(), rowCount + 1);
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), rowCount + 1);
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
     EXPECT_THAT(store->search("ꙮ"), SizeIs(1));
     EXPECT_THAT(store->search("row 123"), SizeIs(11));
 }
 
-// Clear History on a large history, then a search: the search compares the rows left instead
-// of first indexing every deletion, and it starts the build that indexes them apart.
-TEST_F(SearchIndexAtStartUp, ClearHistoryIsIndexedByABuildTheNextSearchStarts) {
+// Clear History on a large history, then a search: the search answers from what the store shows
+// (the clear on its way), never indexing every deletion on the main thread; the writer indexes
+// them after the clear, a slice at a time.
+TEST_F(SearchIndexAtStartUp, ClearHistoryIsIndexedByTheWritersUpkeep) {
     writeHistoryWithoutIndex();
     openStore();
     store->scheduleStartUpUpkeep();
@@ -95,11 +97,10 @@ TEST_F(SearchIndexAtStartUp, ClearHistoryIsIndexedByABuildTheNextSearchStarts) {
     store->toggleFavorite(store->items.get().front());
 
     EXPECT_EQ(store->clearUnprotected(), rowCount);
-    EXPECT_THAT(searchedApart("recipe"), SizeIs(1));
-    EXPECT_THAT(searchedApart("row 12"), IsEmpty());
-    // Listed still: every deleted row, and the starred copy.
-    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), rowCount + 1);
-    EXPECT_EQ(executor.pendingBackground(), 1u);
+    EXPECT_THAT(store->search("recipe"), SizeIs(1));
+    EXPECT_THAT(store->search("row 12"), IsEmpty());
+    // The clear and the copy are on their way: nothing of them is listed for the index yet.
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
 
     executor.drain();
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
@@ -120,8 +121,8 @@ TEST_F(SearchIndexAtStartUp, DumpCopyWithListedChangesIsBuiltAgainAfterStartUp) 
         for (int i = 0; i < rowCount; ++i)
             records.push_back(textRecord("row " + std::to_string(i), start + i));
         ASSERT_TRUE(db.insertBatch(records));
-        const auto build = db.startSearchIndexBuild();
-        db.searchIndexBuilt(build, build->run());
+        while (db.runUpkeepSlice().more) {
+        }
         ASSERT_TRUE(db.hasSearchIndex());
         ASSERT_TRUE(db.deleteItem(records[77].id));
         std::vector<ClipboardItem> later;

@@ -43,9 +43,10 @@ protected:
         listed = store->items.get()[0];
         ASSERT_TRUE(listed.isTextTruncated);
     }
-    // Large texts are compared by hand: a failure must not print megabytes.
+    // Large texts are compared by hand: a failure must not print megabytes. The file as it is
+    // now, whatever the writer has queued still.
     bool storedTextIs(const std::string& text) {
-        const auto row = storedRow(listed.id);
+        const auto row = storedRowNow(listed.id);
         return row && row->text == text;
     }
     // A copy: an operation given a record of the window may change the window.
@@ -55,10 +56,10 @@ protected:
     ClipboardItem listed;
 };
 
-// The uppercased log keeps its size: before, the store read the stored text whole to compare
-// and wrote it during the call. Now its beginning shows at once, every read of it answers the
-// edit, and the file holds it once the worker has run.
-TEST_F(TextWrites, CaseChangeOfALargeTextIsShownAtOnceAndWrittenOnTheWorker) {
+// The uppercased log keeps its size: the store does not read the stored text whole to compare
+// it. Its beginning shows at once, every read of it answers the edit, and the file holds it once
+// the writer has compared and written it.
+TEST_F(TextWrites, CaseChangeOfALargeTextIsShownAtOnceAndWrittenByTheWriter) {
     const std::string upper = unicode::toUpper(log);
     ASSERT_EQ(upper.size(), log.size());
     store->updateText(listed, upper);
@@ -66,7 +67,7 @@ TEST_F(TextWrites, CaseChangeOfALargeTextIsShownAtOnceAndWrittenOnTheWorker) {
     EXPECT_TRUE(shown().isTextTruncated);
     EXPECT_EQ(shown().text, upper.substr(0, 500));
     EXPECT_TRUE(storedTextIs(log)) << "written during the call";
-    EXPECT_EQ(store->textWriteCount(), 1u);
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
     EXPECT_TRUE(store->fullTextIsLarge(shown()));
     EXPECT_EQ(store->textHead(shown(), 20)->text, upper.substr(0, 20));
     EXPECT_TRUE(store->fullText(shown()) == upper);
@@ -89,13 +90,14 @@ TEST_F(TextWrites, CaseChangeOfALargeTextIsShownAtOnceAndWrittenOnTheWorker) {
         ASSERT_TRUE(executor.runNewestBackground());
     executor.runMain();
     EXPECT_TRUE(storedTextIs(log));
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
     EXPECT_TRUE(loaded == upper);
     EXPECT_TRUE(later->get() == upper);
     EXPECT_TRUE(scanned == upper);
 
     executor.drain();
     EXPECT_TRUE(storedTextIs(upper));
-    EXPECT_EQ(store->textWriteCount(), 0u);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
     EXPECT_TRUE(store->fullText(shown()) == upper);
     // A page read from the file lists what was written.
     store->resetToInitialPage();
@@ -120,7 +122,7 @@ TEST_F(TextWrites, TheLastOfEditsMadeInTurnIsTheOneKept) {
     EXPECT_FALSE(shown().isTextTruncated);
     executor.drain();
     EXPECT_TRUE(storedTextIs("short again"));
-    EXPECT_EQ(store->textWriteCount(), 0u);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
 }
 
 // Saving the text unchanged (the editor's save without an edit) writes nothing.
@@ -144,11 +146,12 @@ TEST_F(TextWrites, AnEditTheFileRefusesIsKeptAndWrittenLater) {
         store->updateText(listed, upper);
         executor.drain();
         EXPECT_EQ(store->pendingWriteCount(), 1u);
-        EXPECT_EQ(store->textWriteCount(), 0u);
         EXPECT_TRUE(store->fullText(shown()) == upper);
     }
     EXPECT_TRUE(storedTextIs(log));
-    EXPECT_TRUE(store->retryPendingWrites());
+    store->retryPendingWrites();
+    settle();
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
     EXPECT_TRUE(storedTextIs(upper));
 }
 
@@ -162,10 +165,11 @@ TEST_F(TextWrites, AnEditStillOnItsWayIsWrittenAtTheEnd) {
     EXPECT_TRUE(storedTextIs(upper));
 }
 
+// The edit not begun goes with the row: only the delete is left to write.
 TEST_F(TextWrites, DeletingARowWhoseEditIsOnItsWayLeavesNothing) {
     store->updateText(listed, unicode::toUpper(log));
     store->deleteItem(shown());
-    EXPECT_EQ(store->textWriteCount(), 0u);
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
     executor.drain();
     EXPECT_FALSE(storedRow(listed.id).has_value());
     EXPECT_EQ(store->pendingWriteCount(), 0u);
@@ -178,6 +182,7 @@ TEST_F(TextWrites, AStarTheFileRefusesIsKeptWithoutTheLargeText) {
     {
         const WriteLock lock(dir / "history.sqlite3");
         store->toggleFavorite(listed);
+        executor.drain();
         ASSERT_EQ(store->pendingWriteCount(), 1u);
         EXPECT_TRUE(store->item(listed.id)->isFavorite);
         // Read from the file, off the main thread: the held row has only its beginning.
@@ -188,7 +193,7 @@ TEST_F(TextWrites, AStarTheFileRefusesIsKeptWithoutTheLargeText) {
         store->updateText(shown(), "edited while refused");
         EXPECT_EQ(store->item(listed.id)->text, "edited while refused");
     }
-    EXPECT_TRUE(store->retryPendingWrites());
+    store->retryPendingWrites();
     const auto row = storedRow(listed.id);
     ASSERT_TRUE(row.has_value());
     EXPECT_TRUE(row->isFavorite);
@@ -202,8 +207,9 @@ TEST_F(TextWrites, AStarOfALargeRowKeptForLaterLeavesItsTextWhole) {
         store->toggleFavorite(listed);
         // A copy that begins as the held beginning does is another text.
         store->addText(*store->item(listed.id)->text, std::nullopt, std::nullopt);
+        executor.drain();
     }
-    EXPECT_TRUE(store->retryPendingWrites());
+    store->retryPendingWrites();
     const auto row = storedRow(listed.id);
     ASSERT_TRUE(row.has_value());
     EXPECT_TRUE(row->isFavorite);

@@ -1,0 +1,388 @@
+#include "core/storage/HistoryWriter.h"
+
+#include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/storage/WriteOrder.h"
+#include "core/support/Executor.h"
+#include "core/support/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_set>
+
+namespace tandle {
+
+struct HistoryWriter::State {
+    struct Queued {
+        ChangeId id = 0;
+        std::unordered_set<Uuid> keys;
+        bool barrier = false;
+        bool waiting = false; // refused; tried again at the next retry
+        std::function<Outcome(SQLiteHistoryDatabase&)> write;
+        std::function<void(ChangeId)> landed;
+    };
+
+    SQLiteHistoryDatabase* database = nullptr;
+    Executor* executor = nullptr;
+
+    // Guards what follows, up to the handlers.
+    std::mutex mutex;
+    std::condition_variable settled; // nothing runs on the connection any more
+    std::deque<Queued> queue;        // oldest first
+    ChangeId nextId = 1;
+    ChangeId running = 0;   // the change being written
+    bool busy = false;      // something runs on the connection (a change, the upkeep, writeNow)
+    bool scheduled = false; // a step is queued on the executor
+    bool stopped = false;
+    bool upkeepOwed = true;
+    bool upkeepWaiting = false; // the upkeep failed; it waits for the retry too
+    bool probeOwed = true;
+    int refusals = 0;             // in a row, for the retry's back-off
+    std::int64_t dataVersion = 0; // the writer connection's, as last read
+    std::atomic<std::int64_t> outsideVersion = 0;
+
+    // Main thread only.
+    bool retryScheduled = false;
+    bool handlersOff = false;
+    std::function<void(const StorageFault&, ChangeId)> onRefused;
+    std::function<void()> onSavedAgain;
+    std::function<void()> onOutsideChange;
+    std::function<void(bool)> onIndexSettled;
+
+    std::vector<writeOrder::Entry> entries() const {
+        std::vector<writeOrder::Entry> all;
+        all.reserve(queue.size());
+        for (const auto& queued : queue)
+            all.push_back({&queued.keys, queued.barrier, queued.waiting});
+        return all;
+    }
+    std::optional<std::size_t> nextChange() const {
+        const auto all = entries();
+        return writeOrder::next(all);
+    }
+    bool hasWork() const {
+        return !stopped && !busy && (nextChange() || probeOwed || (upkeepOwed && !upkeepWaiting));
+    }
+    bool anyWaiting() const {
+        return std::any_of(queue.begin(), queue.end(), [](const Queued& q) { return q.waiting; });
+    }
+    std::deque<Queued>::iterator find(ChangeId id) {
+        return std::find_if(queue.begin(), queue.end(),
+                            [id](const Queued& q) { return q.id == id; });
+    }
+    // Posts `task` to the main queue, to run while the writer's owner is there.
+    void toMain(const std::shared_ptr<State>& self, std::function<void(State&)> task) {
+        executor->postMain([self, task = std::move(task)] {
+            if (!self->handlersOff)
+                task(*self);
+        });
+    }
+};
+
+HistoryWriter::HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor)
+    : state_(std::make_shared<State>()) {
+    state_->database = &database;
+    state_->executor = &executor;
+    state_->dataVersion = database.outsideVersion();
+}
+
+HistoryWriter::~HistoryWriter() {
+    std::unique_lock lock(state_->mutex);
+    state_->stopped = true;
+    state_->handlersOff = true;
+    state_->settled.wait(lock, [this] { return !state_->busy; });
+}
+
+HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
+    std::lock_guard lock(state_->mutex);
+    State::Queued queued;
+    queued.id = state_->nextId++;
+    queued.keys.insert(change.keys.begin(), change.keys.end());
+    queued.barrier = change.barrier;
+    queued.write = std::move(change.write);
+    queued.landed = std::move(change.landed);
+    const ChangeId id = queued.id;
+    state_->queue.push_back(std::move(queued));
+    if (state_->hasWork() && !state_->scheduled) {
+        state_->scheduled = true;
+        state_->executor->runOnWriter([state = state_] { step(state); });
+    }
+    return id;
+}
+
+bool HistoryWriter::takeBack(ChangeId id) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->running == id)
+        return false;
+    auto found = state_->find(id);
+    if (found == state_->queue.end())
+        return false;
+    state_->queue.erase(found);
+    return true;
+}
+
+std::size_t HistoryWriter::queuedCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->queue.size();
+}
+
+bool HistoryWriter::isRefusing() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->anyWaiting();
+}
+
+void HistoryWriter::setOnRefused(std::function<void(const StorageFault&, ChangeId)> handler) {
+    state_->onRefused = std::move(handler);
+}
+
+void HistoryWriter::setOnSavedAgain(std::function<void()> handler) {
+    state_->onSavedAgain = std::move(handler);
+}
+
+void HistoryWriter::setOnOutsideChange(std::function<void()> handler) {
+    state_->onOutsideChange = std::move(handler);
+}
+
+void HistoryWriter::setOnIndexSettled(std::function<void(bool)> handler) {
+    state_->onIndexSettled = std::move(handler);
+}
+
+void HistoryWriter::kick() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->hasWork() && !state_->scheduled) {
+        state_->scheduled = true;
+        state_->executor->runOnWriter([state = state_] { step(state); });
+    }
+}
+
+void HistoryWriter::retryNow() {
+    {
+        std::lock_guard lock(state_->mutex);
+        for (auto& queued : state_->queue)
+            queued.waiting = false;
+        state_->upkeepWaiting = false;
+    }
+    kick();
+}
+
+void HistoryWriter::probe() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->probeOwed = true;
+    }
+    kick();
+}
+
+void HistoryWriter::wantUpkeep() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->upkeepOwed = true;
+    }
+    kick();
+}
+
+std::int64_t HistoryWriter::outsideVersion() const {
+    return state_->outsideVersion.load();
+}
+
+void HistoryWriter::scheduleRetry(const std::shared_ptr<State>& state) {
+    if (state->retryScheduled || state->handlersOff)
+        return;
+    state->retryScheduled = true;
+    int refusals = 0;
+    {
+        std::lock_guard lock(state->mutex);
+        refusals = state->refusals;
+    }
+    double delay = firstRetrySeconds;
+    for (int i = 1; i < refusals && delay < retrySeconds; ++i)
+        delay *= 2;
+    state->executor->postMainAfter(std::min(delay, retrySeconds), [state] {
+        if (state->handlersOff)
+            return;
+        state->retryScheduled = false;
+        std::lock_guard lock(state->mutex);
+        for (auto& queued : state->queue)
+            queued.waiting = false;
+        state->upkeepWaiting = false;
+        if (state->hasWork() && !state->scheduled) {
+            state->scheduled = true;
+            state->executor->runOnWriter([state] { step(state); });
+        }
+    });
+}
+
+// One turn on the writer's thread: one change, else a look for another program's changes, else
+// one slice of the upkeep. Each turn queues the next while work is left, so that a test's
+// executor can stop between two of them.
+void HistoryWriter::step(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
+    state->scheduled = false;
+    if (state->stopped || state->busy)
+        return;
+    SQLiteHistoryDatabase& database = *state->database;
+    const auto lookOutside = [&] {
+        const auto version = database.outsideVersion();
+        if (version == state->dataVersion)
+            return;
+        state->dataVersion = version;
+        state->outsideVersion.fetch_add(1);
+        lock.lock();
+        state->upkeepOwed = true;
+        lock.unlock();
+        state->toMain(state, [](State& s) {
+            if (s.onOutsideChange)
+                s.onOutsideChange();
+        });
+    };
+    if (const auto index = state->nextChange()) {
+        auto& queued = state->queue[*index];
+        const ChangeId id = queued.id;
+        auto write = queued.write;
+        state->running = id;
+        state->busy = true;
+        lock.unlock();
+        lookOutside();
+        const Outcome outcome = write ? write(database) : std::nullopt;
+        lock.lock();
+        state->running = 0;
+        state->busy = false;
+        state->upkeepOwed = true;
+        auto found = state->find(id);
+        if (!outcome) {
+            std::function<void(ChangeId)> landed;
+            if (found != state->queue.end()) {
+                landed = std::move(found->landed);
+                state->queue.erase(found);
+            }
+            const bool savedAgain = state->refusals > 0 && !state->anyWaiting();
+            if (savedAgain)
+                state->refusals = 0;
+            state->toMain(state, [landed = std::move(landed), savedAgain, id](State& s) {
+                if (landed)
+                    landed(id);
+                if (savedAgain && s.onSavedAgain)
+                    s.onSavedAgain();
+            });
+        } else {
+            if (found != state->queue.end())
+                found->waiting = true;
+            ++state->refusals;
+            state->toMain(state, [state, fault = *outcome, id](State& s) {
+                if (s.onRefused)
+                    s.onRefused(fault, id);
+                scheduleRetry(state);
+            });
+        }
+    } else if (state->probeOwed) {
+        state->probeOwed = false;
+        state->busy = true;
+        lock.unlock();
+        lookOutside();
+        lock.lock();
+        state->busy = false;
+    } else if (state->upkeepOwed && !state->upkeepWaiting) {
+        state->busy = true;
+        lock.unlock();
+        const auto slice = database.runUpkeepSlice();
+        lock.lock();
+        state->busy = false;
+        if (slice.failed) {
+            state->upkeepWaiting = true;
+            ++state->refusals;
+            state->toMain(state, [state](State&) { scheduleRetry(state); });
+        } else {
+            state->upkeepOwed = slice.more;
+        }
+        if (slice.indexSettled)
+            state->toMain(state, [trusted = *slice.indexSettled](State& s) {
+                if (s.onIndexSettled)
+                    s.onIndexSettled(trusted);
+            });
+    }
+    state->settled.notify_all();
+    if (state->hasWork() && !state->scheduled) {
+        state->scheduled = true;
+        state->executor->runOnWriter([state] { step(state); });
+    }
+}
+
+HistoryWriter::Outcome
+HistoryWriter::writeNow(const std::function<Outcome(SQLiteHistoryDatabase&)>& work) {
+    std::unique_lock lock(state_->mutex);
+    state_->settled.wait(lock, [this] { return !state_->busy; });
+    state_->busy = true;
+    lock.unlock();
+    const Outcome outcome = work(*state_->database);
+    lock.lock();
+    state_->busy = false;
+    state_->upkeepOwed = true;
+    state_->settled.notify_all();
+    if (state_->hasWork() && !state_->scheduled) {
+        state_->scheduled = true;
+        state_->executor->runOnWriter([state = state_] { step(state); });
+    }
+    return outcome;
+}
+
+std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
+    using SteadyClock = std::chrono::steady_clock;
+    const auto deadline = SteadyClock::now() + budget;
+    std::unique_lock lock(state_->mutex);
+    state_->stopped = true;
+    state_->settled.wait(lock, [this] { return !state_->busy; });
+    SQLiteHistoryDatabase& database = *state_->database;
+    const int busyTimeout = database.busyTimeout();
+    // Each change is tried once more here, in order, as the rule allows.
+    for (auto& queued : state_->queue)
+        queued.waiting = false;
+    while (true) {
+        const auto index = state_->nextChange();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        if (!index || left.count() <= 0)
+            break;
+        auto& queued = state_->queue[*index];
+        const ChangeId id = queued.id;
+        auto write = queued.write;
+        state_->busy = true;
+        lock.unlock();
+        database.setBusyTimeout(
+            static_cast<int>(std::min<std::int64_t>(busyTimeout, left.count())));
+        const Outcome outcome = write ? write(database) : std::nullopt;
+        lock.lock();
+        state_->busy = false;
+        auto found = state_->find(id);
+        if (found == state_->queue.end())
+            continue;
+        if (outcome) {
+            found->waiting = true;
+            continue;
+        }
+        auto landed = std::move(found->landed);
+        const bool barrier = found->barrier;
+        state_->queue.erase(found);
+        // A reopening may let what was refused before it in: each is tried once more.
+        if (barrier)
+            for (auto& queued : state_->queue)
+                queued.waiting = false;
+        if (landed) {
+            lock.unlock();
+            landed(id);
+            lock.lock();
+        }
+    }
+    database.setBusyTimeout(busyTimeout);
+    const std::size_t left = state_->queue.size();
+    if (left > 0)
+        Log::error("Store",
+                   std::to_string(left) +
+                       (left == 1 ? " change of the history was" : " changes of the history were") +
+                       " not saved before the end");
+    state_->queue.clear();
+    return left;
+}
+
+} // namespace tandle

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/storage/StorageFault.h"
+#include "core/support/Uuid.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tandle {
+
+class Executor;
+class SQLiteHistoryDatabase;
+
+// The history file's one writer. Every change of the history is queued here, on the main thread,
+// and written by this writer alone, on a connection of its own, one change at a time on the
+// executor's background queue, in the order writeOrder::next gives (WriteOrder.h holds the whole
+// rule). The main thread never waits for it and never takes the file's write lock: it answers
+// from memory what is queued (the store's QueuedRows) until the change lands. A change the file
+// refuses stays queued and is tried again (after 0.5 s, doubling up to retrySeconds), while the
+// changes that do not depend on it go on. Between changes, when none can be written, the writer
+// keeps the search index and the log up to date (SQLiteHistoryDatabase::runUpkeepSlice).
+class HistoryWriter {
+public:
+    using ChangeId = std::uint64_t;
+    // What a write tells: nothing when the file took it, else why not.
+    using Outcome = std::optional<StorageFault>;
+
+    struct Change {
+        std::vector<Uuid> keys; // the rows and tags it writes
+        bool barrier = false;   // see writeOrder (a clear, a reopening)
+        // Runs on the writer's thread with the writer's connection, never twice at once.
+        std::function<Outcome(SQLiteHistoryDatabase&)> write;
+        // Runs on the main queue once the change is written (with its id); never for one taken
+        // back.
+        std::function<void(ChangeId)> landed;
+    };
+
+    static constexpr double firstRetrySeconds = 0.5;
+    static constexpr double retrySeconds = 10;
+
+    // `database` is open (or failed to open) and is the writer's alone from now on.
+    HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor);
+    // finish() first; the writer's tasks still queued then end without effect.
+    ~HistoryWriter();
+    HistoryWriter(const HistoryWriter&) = delete;
+    HistoryWriter& operator=(const HistoryWriter&) = delete;
+
+    // All of what follows is for the main thread.
+    ChangeId queue(Change change);
+    // Takes back a change that has not begun; false once it runs or has been written.
+    bool takeBack(ChangeId id);
+    // Changes not written yet, the one being written included.
+    std::size_t queuedCount() const;
+    // Some change was refused and waits for its retry.
+    bool isRefusing() const;
+
+    // Told on the main queue: each refusal of a change, and the first write that works after
+    // refusals.
+    void setOnRefused(std::function<void(const StorageFault&, ChangeId)> handler);
+    void setOnSavedAgain(std::function<void()> handler);
+    // Another program changed the file (found before a write, or by probe()).
+    void setOnOutsideChange(std::function<void()> handler);
+    // The upkeep ended a build of the search index: searches may trust it (or not).
+    void setOnIndexSettled(std::function<void(bool trusted)> handler);
+
+    // Refused changes are tried again now, not at their retry.
+    void retryNow();
+    // Looks at once whether another program changed the file.
+    void probe();
+    // The upkeep has work: rows listed for the search index (a change of another program).
+    void wantUpkeep();
+    // Moves whenever another program has changed the file, as the writer found.
+    std::int64_t outsideVersion() const;
+
+    // Runs `work` on the writer's connection on this thread, before anything queued runs again:
+    // for the start-up (the legacy import) and for settings of the connection in tests.
+    Outcome writeNow(const std::function<Outcome(SQLiteHistoryDatabase&)>& work);
+
+    // The end of the writer: waits for the change being written, then writes on this thread
+    // what is left, in order, until `budget` has passed; returns how many changes were not
+    // written. Nothing runs afterwards.
+    std::size_t finish(std::chrono::milliseconds budget);
+
+private:
+    struct State;
+    void kick();
+    static void scheduleRetry(const std::shared_ptr<State>& state);
+    static void step(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace tandle

@@ -1,0 +1,105 @@
+// The writer's upkeep between changes: rows listed for the search index taken in, and the log
+// copied into the history file. A slice is one short transaction, so that a change made meanwhile
+// waits for no more than that.
+#include "core/storage/SQLiteHistoryDatabase.h"
+
+#include "core/storage/ListedPart.h"
+#include "core/storage/SearchIndex.h"
+#include "core/support/Log.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace tandle {
+
+namespace {
+
+// What one transaction of the upkeep indexes: small parts until it has run this long.
+constexpr searchIndex::Work sliceParts{50, 32 * 1024, 128 * 1024};
+constexpr auto sliceTime = std::chrono::milliseconds(25);
+
+// Called by SQLite after each of the writer's commits with the frames in the log: only noted.
+// Set, it takes the place of the automatic checkpoint, which would copy them inside the commit
+// of a change.
+int noteLogFrames(void* frames, sqlite3*, const char*, int count) {
+    static_cast<std::atomic<int>*>(frames)->store(count);
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void SQLiteHistoryDatabase::applyCheckpointMode() {
+    if (!db_ || readOnly_ || reader_)
+        return;
+    sqlite3_wal_hook(db_, noteLogFrames, &logFrames_);
+}
+
+UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
+    std::lock_guard lock(queue_);
+    UpkeepSlice slice;
+    if (!db_ || readOnly_ || reader_)
+        return slice;
+    const bool indexed = searchIndexReady_ || searchIndexBuildOwed_;
+    if (indexed) {
+        auto first = searchIndex::ListedPart::measure(db_, sliceParts);
+        if (!first) {
+            slice.failed = true;
+            return slice;
+        }
+        if (!first->empty()) {
+            if (!execChecked("BEGIN IMMEDIATE;")) {
+                slice.failed = true;
+                return slice;
+            }
+            const auto began = std::chrono::steady_clock::now();
+            bool whole = false;
+            bool failed = false;
+            std::optional<searchIndex::ListedPart> part = std::move(first);
+            while (true) {
+                if (!part || !part->index(db_)) {
+                    failed = true;
+                    break;
+                }
+                whole = part->whole;
+                if (whole || std::chrono::steady_clock::now() - began >= sliceTime)
+                    break;
+                part = searchIndex::ListedPart::measure(db_, sliceParts);
+            }
+            if (failed || !execChecked("COMMIT;")) {
+                exec("ROLLBACK;");
+                slice.failed = true;
+                return slice;
+            }
+            // What follows the indexing (the check after a build, the log) is a slice of its
+            // own.
+            slice.more = true;
+            return slice;
+        }
+        // Nothing listed any more: a build owed since the opening (a new index, one made anew)
+        // is over, and the index is compared with the rows before searches trust it.
+        if (searchIndexBuildOwed_) {
+            searchIndexBuildOwed_ = false;
+            searchIndexReady_ = true;
+            searchIndexCheckOwed_ = true;
+            searchIndexChecked();
+            slice.indexSettled = searchIndexReady_ || searchIndexBuildOwed_;
+            // An index made anew by that check is built again from the start.
+            slice.more = searchIndexBuildOwed_;
+            if (slice.more)
+                return slice;
+        }
+    }
+    if (logFrames_.load() >= autoCheckpointFrames) {
+        int logged = 0;
+        int copied = 0;
+        // Passive: it waits for no reader, and copies what no reader still needs.
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+                SQLITE_OK &&
+            copied == logged)
+            logFrames_.store(0);
+    }
+    return slice;
+}
+
+} // namespace tandle

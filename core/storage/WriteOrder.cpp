@@ -1,0 +1,35 @@
+#include "core/storage/WriteOrder.h"
+
+namespace tandle::writeOrder {
+
+namespace {
+
+bool shares(const std::unordered_set<Uuid>* keys, const std::unordered_set<Uuid>& earlier) {
+    if (!keys)
+        return false;
+    for (const auto& key : *keys)
+        if (earlier.contains(key))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<std::size_t> next(std::span<const Entry> queue) {
+    std::unordered_set<Uuid> earlier; // the rows and tags of the changes passed over
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const Entry& entry = queue[i];
+        if (entry.barrier) {
+            if (!entry.waiting)
+                return i;
+            return std::nullopt; // nothing passes a barrier
+        }
+        if (!entry.waiting && !shares(entry.keys, earlier))
+            return i;
+        if (entry.keys)
+            earlier.insert(entry.keys->begin(), entry.keys->end());
+    }
+    return std::nullopt;
+}
+
+} // namespace tandle::writeOrder

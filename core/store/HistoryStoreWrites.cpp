@@ -1,0 +1,541 @@
+// The store's changes queued for the history's one writer. Each change is made in memory first
+// (the window, and the queued rows that answer for it in every read), then queued; the writer
+// writes it on its own thread and it lands here, on the main queue.
+#include "core/store/HistoryStore.h"
+
+#include "core/storage/ItemRow.h"
+#include "core/storage/StoredTextReader.h"
+#include "core/store/FileRows.h"
+#include "core/support/Executor.h"
+#include "core/support/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace tandle {
+
+namespace {
+
+using Outcome = HistoryWriter::Outcome;
+
+Outcome faultOf(const SQLiteHistoryDatabase& database) {
+    return database.lastFault().value_or(StorageFault{});
+}
+
+StorageFault imageFault(int systemErrno) {
+    StorageFault fault;
+    fault.code = systemErrno;
+    fault.message = std::system_category().message(systemErrno);
+    fault.kind = systemErrno == ENOSPC || systemErrno == EDQUOT ? StorageFaultKind::diskFull
+                                                                : StorageFaultKind::readOnly;
+    fault.imageFile = true;
+    return fault;
+}
+
+void removeFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// A new copy again, for a row another program deleted from the file before its new time was
+// written: only when the whole of it is at hand.
+std::optional<ClipboardItem> copyAfresh(const ClipboardItem& values, ItemFields fields,
+                                        const std::shared_ptr<const std::string>& text) {
+    if ((fields & itemField::createdAt) == 0 || values.kind == ItemKind::image)
+        return std::nullopt;
+    ClipboardItem fresh = values;
+    if (values.isTextTruncated) {
+        if (!text)
+            return std::nullopt;
+        fresh.text = *text;
+        fresh.isTextTruncated = false;
+    }
+    fresh.isFavorite = false;
+    fresh.folderID.reset();
+    return fresh;
+}
+
+} // namespace
+
+void HistoryStore::wireWriter() {
+    const std::weak_ptr<char> alive = lifetime_;
+    writer_->setOnRefused([this, alive](const StorageFault& fault, HistoryWriter::ChangeId change) {
+        if (!alive.expired())
+            refused(fault, change);
+    });
+    writer_->setOnSavedAgain([this, alive] {
+        if (alive.expired() || !reportedFault_)
+            return;
+        Log::info("Store", "History is saved again");
+        reportedFault_.reset();
+    });
+    writer_->setOnOutsideChange([this, alive] {
+        if (alive.expired())
+            return;
+        // The filtered list is read again at the next draw (filteredIsStale); a panel about to
+        // show reads the newest page anew.
+        if (activeFilter_)
+            changed.emit();
+    });
+    writer_->setOnIndexSettled([this, alive](bool trusted) {
+        if (!alive.expired())
+            database_.setSearchIndexTrusted(trusted);
+    });
+}
+
+std::optional<ClipboardItem> HistoryStore::shownState(const Uuid& id) {
+    if (auto index = windowIndex(id))
+        return items.get()[*index];
+    if (const auto* row = queued_.find(id))
+        return row->removed ? std::nullopt : std::optional(row->listed);
+    return database_.fetchListed(id);
+}
+
+void HistoryStore::queueRecord(const ClipboardItem& record,
+                               std::shared_ptr<const ImageData> heldImage) {
+    auto whole = std::make_shared<const ClipboardItem>(record);
+    ClipboardItem listed = itemRow::pageCopy(record);
+    HistoryWriter::Change change;
+    change.keys = {record.id};
+    change.write = [whole, heldImage,
+                    images = imagesDirectory()](SQLiteHistoryDatabase& database) -> Outcome {
+        if (heldImage && whole->imageFilename) {
+            int systemErrno = 0;
+            if (!imageFiles::write(images / *whole->imageFilename, *heldImage, &systemErrno))
+                return imageFault(systemErrno);
+        }
+        if (database.insert(*whole))
+            return std::nullopt;
+        return faultOf(database);
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), id = record.id](auto change) {
+        if (!alive.expired())
+            landed(id, change);
+    };
+    const auto changeId = writer_->queue(std::move(change));
+    auto& row = queued_.note(record.id, changeId, listed);
+    row.fresh = true;
+    row.removed = false;
+    row.image = std::move(heldImage);
+    // The listed text is cut: the complete one is the record's, held once.
+    row.text = listed.isTextTruncated && whole->text
+                   ? std::shared_ptr<const std::string>(whole, &*whole->text)
+                   : nullptr;
+}
+
+void HistoryStore::queueFields(const ClipboardItem& state, ItemFields fields,
+                               std::shared_ptr<const std::string> wholeText) {
+    if (fields == 0)
+        return;
+    auto* row = queued_.find(state.id);
+    // The complete text the file does not hold yet stays with the row (an edit, a copy on its
+    // way), whatever field changes now.
+    if (!wholeText && row && row->text && (fields & itemField::text) == 0)
+        wholeText = row->text;
+    const bool fresh = row && row->fresh;
+    HistoryWriter::Change change;
+    change.keys = {state.id};
+    if (state.folderID && (fields & itemField::folder))
+        change.keys.push_back(*state.folderID);
+    change.write = [values = state, fields, text = wholeText,
+                    file = writerDatabase_.fileURL()](SQLiteHistoryDatabase& database) -> Outcome {
+        if (fields & itemField::text) {
+            const std::string& whole = text ? *text : values.text.value_or(std::string());
+            // Compared a piece at a time on a connection of its own: an unchanged text (a case
+            // change of an ASCII text keeps its size) is not written at all.
+            const bool same = whole.size() >= static_cast<std::size_t>(largeTextBytes) &&
+                              storedTextIsApart(file, values.id, whole) == true;
+            if (!same && !database.updateText(values.id, whole))
+                return faultOf(database);
+        }
+        const ItemFields rest = fields & ~itemField::text;
+        if (rest == 0)
+            return std::nullopt;
+        switch (database.updateFields(values, rest)) {
+        case SQLiteHistoryDatabase::Promotion::moved:
+            return std::nullopt;
+        case SQLiteHistoryDatabase::Promotion::failed:
+            return faultOf(database);
+        case SQLiteHistoryDatabase::Promotion::absent:
+            break;
+        }
+        // Another program deleted the row: a copy of it made since is a copy afresh.
+        if (const auto fresh = copyAfresh(values, fields, text); fresh && !database.insert(*fresh))
+            return faultOf(database);
+        return std::nullopt;
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), id = state.id](auto change) {
+        if (!alive.expired())
+            landed(id, change);
+    };
+    const auto changeId = writer_->queue(std::move(change));
+    auto& noted = queued_.note(state.id, changeId, itemRow::pageCopy(state));
+    noted.fresh = fresh;
+    noted.removed = false;
+    noted.fields |= fields;
+    noted.text = noted.listed.isTextTruncated ? wholeText : nullptr;
+}
+
+bool HistoryStore::takeBackFresh(const Uuid& id) {
+    auto* row = queued_.find(id);
+    if (!row || !row->fresh || row->changes.empty())
+        return false;
+    // The first change writes the row: once it runs, every later one must follow it.
+    if (!writer_->takeBack(row->changes.front()))
+        return false;
+    for (std::size_t i = 1; i < row->changes.size(); ++i)
+        writer_->takeBack(row->changes[i]);
+    queued_.erase(id);
+    return true;
+}
+
+void HistoryStore::queueDelete(const ClipboardItem& record) {
+    const auto* row = queued_.find(record.id);
+    const auto image = record.imageFilename
+                           ? std::optional(imagesDirectory() / *record.imageFilename)
+                           : std::nullopt;
+    if (row && row->removed)
+        return;
+    if (takeBackFresh(record.id)) {
+        // Never written: its file, written before its row, goes now.
+        if (image && imageFiles::isPlainFileName(*record.imageFilename))
+            removeFile(*image);
+        return;
+    }
+    // What is queued for the row and not begun goes with it: a change the file refuses (a large
+    // edit on a full disk) must not keep the delete waiting.
+    if (auto* queued = queued_.find(record.id))
+        std::erase_if(queued->changes, [this](auto change) { return writer_->takeBack(change); });
+    HistoryWriter::Change change;
+    change.keys = {record.id};
+    const bool plainName =
+        record.imageFilename && imageFiles::isPlainFileName(*record.imageFilename);
+    change.write = [id = record.id, image = plainName ? image : std::nullopt](
+                       SQLiteHistoryDatabase& database) -> Outcome {
+        if (!database.deleteItem(id))
+            return faultOf(database);
+        // Only once the row is gone: a row left without its file would show an image that can
+        // never be copied.
+        if (image)
+            removeFile(*image);
+        return std::nullopt;
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), id = record.id](auto change) {
+        if (!alive.expired())
+            landed(id, change);
+    };
+    const auto changeId = writer_->queue(std::move(change));
+    auto& noted = queued_.note(record.id, changeId, itemRow::pageCopy(record));
+    noted.removed = true;
+    noted.text.reset();
+    noted.image.reset();
+}
+
+void HistoryStore::queueTag(const CustomTag& tag) {
+    HistoryWriter::Change change;
+    change.keys = {tag.id};
+    change.write = [tag](SQLiteHistoryDatabase& database) -> Outcome {
+        if (database.insertFolder(tag))
+            return std::nullopt;
+        return faultOf(database);
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), id = tag.id](auto change) {
+        if (alive.expired())
+            return;
+        queued_.tagLanded(id, change);
+        ++landings_;
+    };
+    queued_.noteTag(tag.id, writer_->queue(std::move(change)), tag);
+}
+
+void HistoryStore::queueTagDeletion(const Uuid& tagID) {
+    HistoryWriter::Change change;
+    change.keys = {tagID};
+    change.write = [tagID](SQLiteHistoryDatabase& database) -> Outcome {
+        if (database.deleteFolder(tagID))
+            return std::nullopt;
+        return faultOf(database);
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), tagID](auto change) {
+        if (alive.expired())
+            return;
+        queued_.tagLanded(tagID, change);
+        ++landings_;
+    };
+    queued_.noteTag(tagID, writer_->queue(std::move(change)), std::nullopt);
+}
+
+void HistoryStore::queueItemsFolder(const std::vector<ClipboardItem>& states,
+                                    const std::optional<Uuid>& tagID) {
+    if (states.empty())
+        return;
+    std::vector<Uuid> ids;
+    for (const auto& state : states)
+        ids.push_back(state.id);
+    HistoryWriter::Change change;
+    change.keys = ids;
+    if (tagID)
+        change.keys.push_back(*tagID);
+    change.write = [ids, tagID](SQLiteHistoryDatabase& database) -> Outcome {
+        if (database.setItemsFolder(ids, tagID))
+            return std::nullopt;
+        return faultOf(database);
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
+        if (alive.expired())
+            return;
+        for (const auto& id : ids)
+            landed(id, change);
+    };
+    const auto changeId = writer_->queue(std::move(change));
+    for (const auto& state : states) {
+        const bool fresh = queued_.find(state.id) && queued_.find(state.id)->fresh;
+        const auto text = queued_.find(state.id) ? queued_.find(state.id)->text : nullptr;
+        auto& noted = queued_.note(state.id, changeId, itemRow::pageCopy(state));
+        noted.fresh = fresh;
+        noted.removed = false;
+        noted.fields |= itemField::folder;
+        noted.text = noted.listed.isTextTruncated ? text : nullptr;
+    }
+}
+
+void HistoryStore::queueClear(const ClearSelection& selection) {
+    std::vector<Uuid> spared;
+    std::vector<Uuid> taken;
+    std::vector<Uuid> ids;
+    for (const auto& [id, row] : queued_.rows())
+        ids.push_back(id);
+    for (const auto& id : ids) {
+        auto* row = queued_.find(id);
+        if (!row || row->removed)
+            continue; // its deletion is on its way already
+        if (!selection.takes(row->listed)) {
+            spared.push_back(id);
+            continue;
+        }
+        const auto image = row->listed.imageFilename;
+        if (takeBackFresh(id)) {
+            if (image && imageFiles::isPlainFileName(*image))
+                removeFile(imagesDirectory() / *image);
+            continue;
+        }
+        // Written meanwhile, or being written: deleted by the clear, which goes after it. Its
+        // changes not begun are void (one written after the clear would bring the row back).
+        auto& changes = row->changes;
+        std::erase_if(changes, [this](auto change) { return writer_->takeBack(change); });
+        row->removed = true;
+        row->text.reset();
+        row->image.reset();
+        taken.push_back(id);
+    }
+    HistoryWriter::Change change;
+    change.barrier = true;
+    change.write = [selection, spared, taken,
+                    images = imagesDirectory()](SQLiteHistoryDatabase& database) -> Outcome {
+        const auto names = database.clearRows(selection, spared, taken);
+        if (!names)
+            return faultOf(database);
+        for (const auto& name : *names)
+            if (imageFiles::isPlainFileName(name))
+                removeFile(images / name);
+        return std::nullopt;
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), taken](auto change) {
+        if (alive.expired())
+            return;
+        queued_.clearLanded(change);
+        for (const auto& id : taken)
+            landed(id, change);
+        ++landings_;
+    };
+    const auto changeId = writer_->queue(std::move(change));
+    queued_.noteClear(changeId, selection);
+    for (const auto& id : taken)
+        if (auto* row = queued_.find(id))
+            row->changes.push_back(changeId);
+}
+
+void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
+                                    std::vector<ClipboardItem> moved) {
+    if (fresh.empty() && moved.empty())
+        return;
+    HistoryWriter::Change change;
+    for (const auto& record : fresh)
+        change.keys.push_back(record.id);
+    for (const auto& record : moved)
+        change.keys.push_back(record.id);
+    auto devices = std::make_shared<std::vector<std::pair<Uuid, std::int64_t>>>();
+    for (const auto& record : fresh)
+        if (record.filePath)
+            if (const auto device = fileRows::deviceOf(*record.filePath))
+                devices->emplace_back(record.id, *device);
+    change.write = [fresh, moved, devices](SQLiteHistoryDatabase& database) -> Outcome {
+        using Promotion = SQLiteHistoryDatabase::Promotion;
+        std::vector<ClipboardItem> rows = fresh;
+        for (const auto& record : moved) {
+            const auto promotion = database.promote(record.id, record.createdAt,
+                                                    record.sourceBundleID, record.sourceAppName);
+            if (promotion == Promotion::failed)
+                return faultOf(database);
+            // Deleted by another program since it was read: recorded as a file copied anew.
+            if (promotion == Promotion::absent) {
+                ClipboardItem again = record;
+                again.isFavorite = false;
+                again.folderID.reset();
+                rows.push_back(std::move(again));
+            }
+        }
+        if (!database.insertBatch(rows))
+            return faultOf(database);
+        if (!devices->empty())
+            database.recordFileDevices(*devices);
+        return std::nullopt;
+    };
+    std::vector<Uuid> ids = change.keys;
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
+        if (alive.expired())
+            return;
+        for (const auto& id : ids)
+            landed(id, change);
+    };
+    const auto changeId = writer_->queue(std::move(change));
+    for (const auto& record : fresh) {
+        auto& row = queued_.note(record.id, changeId, itemRow::pageCopy(record));
+        row.fresh = true;
+        row.removed = false;
+    }
+    for (const auto& record : moved) {
+        const bool wasFresh = queued_.find(record.id) && queued_.find(record.id)->fresh;
+        auto& row = queued_.note(record.id, changeId, itemRow::pageCopy(record));
+        row.fresh = wasFresh;
+        row.removed = false;
+        row.fields |= itemField::promotion;
+    }
+}
+
+void HistoryStore::landed(const Uuid& id, HistoryWriter::ChangeId change) {
+    queued_.landed(id, change);
+    ++landings_;
+}
+
+void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId change) {
+    std::vector<Uuid> ids;
+    for (const auto& [id, row] : queued_.rows())
+        if (std::find(row.changes.begin(), row.changes.end(), change) != row.changes.end())
+            ids.push_back(id);
+    for (const auto& id : ids)
+        queued_.find(id)->refused = true;
+    keepWithinHeldBudget();
+    // A folder that takes files again gets the history opened for writing: looked at with each
+    // retry of the writer while changes wait.
+    if (readOnly_)
+        reopenForWriting();
+    // An image's file refused was told when the image was held.
+    if (fault.imageFile)
+        return;
+    StorageFault told = fault;
+    // Opened read-only, every write fails for that, whatever SQLite names: told at the opening.
+    if (readOnly_)
+        told.kind = StorageFaultKind::readOnly;
+    if (reportedFault_ == told.kind)
+        return;
+    reportedFault_ = told.kind;
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::cannotSave;
+    notice.fault = std::move(told);
+    notify(std::move(notice));
+}
+
+void HistoryStore::keepWithinHeldBudget() {
+    // What new copies hold in memory while the file refuses them: their complete texts and the
+    // bytes of images whose files are not written.
+    struct Held {
+        Uuid id;
+        HistoryWriter::ChangeId queued = 0; // copies are queued in the order they were made
+        std::size_t bytes = 0;
+        bool image = false;
+    };
+    std::vector<Held> held;
+    std::size_t total = 0;
+    for (const auto& [id, row] : queued_.rows()) {
+        if (!row.fresh || row.removed || !row.refused)
+            continue;
+        std::size_t bytes = 0;
+        if (row.image)
+            bytes += row.image->size();
+        if (row.text)
+            bytes += row.text->size();
+        if (bytes == 0)
+            continue;
+        total += bytes;
+        held.push_back({id, row.changes.front(), bytes, row.image != nullptr});
+    }
+    if (total <= heldBudget_)
+        return;
+    std::sort(held.begin(), held.end(),
+              [](const Held& a, const Held& b) { return a.queued < b.queued; });
+    std::size_t images = 0;
+    std::size_t texts = 0;
+    std::unordered_set<Uuid> gone;
+    for (const auto& entry : held) {
+        if (total <= heldBudget_)
+            break;
+        const auto* row = queued_.find(entry.id);
+        const auto image = row ? row->listed.imageFilename : std::nullopt;
+        if (!takeBackFresh(entry.id))
+            continue; // being written now
+        if (image && imageFiles::isPlainFileName(*image))
+            removeFile(imagesDirectory() / *image);
+        total -= entry.bytes;
+        gone.insert(entry.id);
+        (entry.image ? images : texts) += 1;
+    }
+    if (gone.empty())
+        return;
+    const NotifyWhenDone notify(*this);
+    removeFromWindow([&gone](const ClipboardItem& i) { return gone.contains(i.id); });
+    dropFilterCache();
+    Log::error("Store", std::to_string(gone.size()) +
+                            " copies waiting to be saved went beyond the memory kept for them");
+    StorageNotice notice;
+    notice.kind = images > 0 && texts == 0 ? StorageNotice::Kind::imagesDropped
+                                           : StorageNotice::Kind::copiesDropped;
+    notice.dropped = gone.size();
+    this->notify(std::move(notice));
+}
+
+std::size_t HistoryStore::pendingImageCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(queued_.rows().begin(), queued_.rows().end(), [](const auto& entry) {
+            return entry.second.image && !entry.second.removed;
+        }));
+}
+
+std::shared_ptr<const ImageData> HistoryStore::heldImage(const Uuid& id) const {
+    const auto* row = queued_.find(id);
+    return row && !row->removed ? row->image : nullptr;
+}
+
+bool HistoryStore::retryPendingWrites() {
+    // A folder that takes files again first gets the history reopened for writing.
+    reopenForWriting();
+    writer_->retryNow();
+    return writer_->queuedCount() == 0;
+}
+
+void HistoryStore::setBusyTimeout(int milliseconds) {
+    writer_->writeNow([milliseconds](SQLiteHistoryDatabase& database) -> Outcome {
+        database.setBusyTimeout(milliseconds);
+        return std::nullopt;
+    });
+}
+
+void HistoryStore::setPageLimit(std::int64_t pages) {
+    writer_->writeNow([pages](SQLiteHistoryDatabase& database) -> Outcome {
+        database.setPageLimit(pages);
+        return std::nullopt;
+    });
+}
+
+} // namespace tandle

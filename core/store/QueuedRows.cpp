@@ -1,0 +1,103 @@
+#include "core/store/QueuedRows.h"
+
+#include <algorithm>
+
+namespace tandle {
+
+QueuedRows::Row* QueuedRows::find(const Uuid& id) {
+    auto found = rows_.find(id);
+    return found == rows_.end() ? nullptr : &found->second;
+}
+
+const QueuedRows::Row* QueuedRows::find(const Uuid& id) const {
+    auto found = rows_.find(id);
+    return found == rows_.end() ? nullptr : &found->second;
+}
+
+QueuedRows::Row& QueuedRows::note(const Uuid& id, ChangeId change, const ClipboardItem& listed) {
+    auto [found, added] = rows_.try_emplace(id);
+    Row& row = found->second;
+    row.listed = listed;
+    row.changes.push_back(change);
+    if (added)
+        changed();
+    return row;
+}
+
+void QueuedRows::landed(const Uuid& id, ChangeId change) {
+    auto found = rows_.find(id);
+    if (found == rows_.end())
+        return;
+    auto& changes = found->second.changes;
+    std::erase(changes, change);
+    if (changes.empty()) {
+        rows_.erase(found);
+        changed();
+    } else {
+        found->second.fresh = false;
+    }
+}
+
+void QueuedRows::erase(const Uuid& id) {
+    if (rows_.erase(id) > 0)
+        changed();
+}
+
+void QueuedRows::noteClear(ChangeId change, ClearSelection selection) {
+    clears_.push_back({change, std::move(selection)});
+    changed();
+}
+
+void QueuedRows::clearLanded(ChangeId change) {
+    if (std::erase_if(clears_, [change](const Clear& c) { return c.change == change; }) > 0)
+        changed();
+}
+
+bool QueuedRows::clearsEverything() const {
+    return std::any_of(clears_.begin(), clears_.end(), [](const Clear& c) {
+        return c.selection.kind == ClearSelection::Kind::everything;
+    });
+}
+
+void QueuedRows::noteTag(const Uuid& id, ChangeId change, std::optional<CustomTag> tag) {
+    auto& entry = tags_[id];
+    entry.tag = std::move(tag);
+    entry.changes.push_back(change);
+}
+
+void QueuedRows::tagLanded(const Uuid& id, ChangeId change) {
+    auto found = tags_.find(id);
+    if (found == tags_.end())
+        return;
+    std::erase(found->second.changes, change);
+    if (found->second.changes.empty())
+        tags_.erase(found);
+}
+
+std::vector<CustomTag> QueuedRows::tagsOver(std::vector<CustomTag> stored) const {
+    for (const auto& [id, entry] : tags_) {
+        std::erase_if(stored, [&id](const CustomTag& t) { return t.id == id; });
+        if (entry.tag)
+            stored.push_back(*entry.tag);
+    }
+    std::stable_sort(stored.begin(), stored.end(), [](const CustomTag& a, const CustomTag& b) {
+        return a.createdAt.secondsSince1970 < b.createdAt.secondsSince1970;
+    });
+    return stored;
+}
+
+std::shared_ptr<const QueueMask> QueuedRows::mask() const {
+    if (rows_.empty() && clears_.empty())
+        return nullptr;
+    if (!mask_) {
+        auto mask = std::make_shared<QueueMask>();
+        for (const auto& [id, row] : rows_)
+            mask->rows.insert(id.toString());
+        for (const auto& clear : clears_)
+            mask->clears.push_back(clear.selection);
+        mask_ = std::move(mask);
+    }
+    return mask_;
+}
+
+} // namespace tandle

@@ -1,0 +1,228 @@
+// The history's one writer: changes written in order on the writer's turns, what the file refuses
+// kept and tried again without holding back what does not depend on it, and the end.
+#include "core/storage/HistoryWriter.h"
+#include "core/storage/ListedPart.h"
+#include "core/support/Clock.h"
+#include "core/support/ManualExecutor.h"
+#include "tests/core/storage/HistoryFixture.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tandle::test {
+namespace {
+
+using ::testing::ElementsAre;
+using Outcome = HistoryWriter::Outcome;
+
+Outcome faultOf(SQLiteHistoryDatabase& db) {
+    return db.lastFault().value_or(StorageFault{});
+}
+
+// Another program holding the file's write lock until it lets go.
+class WriteLock {
+public:
+    explicit WriteLock(const std::filesystem::path& file) {
+        sqlite3_open(file.c_str(), &db_);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLock() { release(); }
+    void release() {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class HistoryWriterTest : public HistoryDatabaseTest {
+protected:
+    HistoryWriterTest() {
+        db->setBusyTimeout(1);
+        writer = std::make_unique<HistoryWriter>(*db, executor);
+        writer->setOnRefused([this](const StorageFault& fault, HistoryWriter::ChangeId) {
+            refusals.push_back(fault.kind);
+        });
+        writer->setOnSavedAgain([this] { ++savedAgain; });
+    }
+    ~HistoryWriterTest() override {
+        if (writer)
+            writer->finish(std::chrono::milliseconds(1000));
+    }
+
+    // A copy of `record`: written as a row, its landing noted.
+    HistoryWriter::ChangeId copy(const ClipboardItem& record) {
+        HistoryWriter::Change change;
+        change.keys = {record.id};
+        change.write = [record](SQLiteHistoryDatabase& database) -> Outcome {
+            return database.insert(record) ? Outcome{} : faultOf(database);
+        };
+        change.landed = [this, text = *record.text](auto) { landed.push_back(text); };
+        return writer->queue(std::move(change));
+    }
+    HistoryWriter::ChangeId star(const ClipboardItem& record) {
+        HistoryWriter::Change change;
+        change.keys = {record.id};
+        change.write = [id = record.id](SQLiteHistoryDatabase& database) -> Outcome {
+            return database.toggleFavorite(id, true) ? Outcome{} : faultOf(database);
+        };
+        change.landed = [this, text = *record.text](auto) { landed.push_back("★ " + text); };
+        return writer->queue(std::move(change));
+    }
+    std::string stored() {
+        return RawSqlite(file).scalar(
+            "SELECT group_concat(text || CASE is_favorite WHEN 1 THEN ' ★' ELSE '' END, ',') FROM "
+            "(SELECT text, is_favorite FROM items ORDER BY created_at);");
+    }
+
+    FakeClock clock{Date{1'700'000'000}};
+    ManualExecutor executor{&clock};
+    std::unique_ptr<HistoryWriter> writer;
+    std::vector<std::string> landed;
+    std::vector<StorageFaultKind> refusals;
+    int savedAgain = 0;
+};
+
+TEST_F(HistoryWriterTest, ChangesAreWrittenInOrderOnTheWritersTurnsAndLandOnTheMainQueue) {
+    const auto first = textItem("first · первый", 1);
+    const auto second = textItem("second 😀", 2);
+    copy(first);
+    star(first);
+    copy(second);
+    EXPECT_EQ(writer->queuedCount(), 3u);
+    EXPECT_EQ(stored(), "NULL") << "written on the caller's thread";
+
+    // One change a turn: a test can stop between two of them.
+    ASSERT_TRUE(executor.runNewestBackground());
+    EXPECT_EQ(stored(), "first · первый");
+    EXPECT_TRUE(landed.empty()) << "landed off the main queue";
+    executor.drain();
+    EXPECT_EQ(stored(), "first · первый ★,second 😀");
+    EXPECT_THAT(landed, ElementsAre("first · первый", "★ first · первый", "second 😀"));
+    EXPECT_EQ(writer->queuedCount(), 0u);
+}
+
+// A change the file refuses is kept and tried again 0.5 s later, then at doubling intervals;
+// what does not depend on it is written meanwhile, and what does waits for it.
+TEST_F(HistoryWriterTest, RefusedChangeIsRetriedWithoutHoldingBackOthers) {
+    // The file takes no new page: a large text cannot go in, a short one still fits.
+    db->setPageLimit(std::stoll(RawSqlite(file).scalar("PRAGMA page_count;")));
+    const auto large = textItem(std::string(200'000, 'L'), 1);
+    const auto small = textItem("small", 2);
+    copy(large);
+    star(large);
+    copy(small);
+    executor.drain();
+
+    EXPECT_EQ(stored(), "small");
+    EXPECT_THAT(landed, ElementsAre("small"));
+    EXPECT_THAT(refusals, ElementsAre(StorageFaultKind::diskFull));
+    EXPECT_TRUE(writer->isRefusing());
+    EXPECT_EQ(writer->queuedCount(), 2u);
+
+    executor.advance(0.4);
+    EXPECT_EQ(refusals.size(), 1u) << "tried again before its retry";
+    executor.advance(0.2);
+    EXPECT_EQ(refusals.size(), 2u);
+    executor.advance(0.8);
+    EXPECT_EQ(refusals.size(), 2u) << "the second retry waits twice as long";
+    executor.advance(0.2);
+    EXPECT_EQ(refusals.size(), 3u);
+
+    db->setPageLimit(1'000'000);
+    executor.advance(HistoryWriter::retrySeconds);
+    EXPECT_EQ(stored(), std::string(200'000, 'L') + " ★,small");
+    EXPECT_THAT(landed, ElementsAre("small", std::string(200'000, 'L'), "★ " + large.text.value()));
+    EXPECT_EQ(savedAgain, 1);
+    EXPECT_FALSE(writer->isRefusing());
+}
+
+TEST_F(HistoryWriterTest, ChangeTakenBackBeforeItRunsIsNeverWritten) {
+    const auto kept = textItem("kept", 1);
+    const auto taken = textItem("taken back", 2);
+    copy(kept);
+    const auto id = copy(taken);
+    EXPECT_TRUE(writer->takeBack(id));
+    EXPECT_FALSE(writer->takeBack(id));
+    executor.drain();
+    EXPECT_EQ(stored(), "kept");
+    EXPECT_THAT(landed, ElementsAre("kept"));
+}
+
+// The end writes what is left within its budget; against another program's lock it stops
+// there and says how many changes were not written.
+TEST_F(HistoryWriterTest, TheEndWritesWhatIsLeftWithinItsBudget) {
+    copy(textItem("one", 1));
+    copy(textItem("two", 2));
+    EXPECT_EQ(writer->finish(std::chrono::milliseconds(5000)), 0u);
+    EXPECT_EQ(stored(), "one,two");
+    EXPECT_THAT(landed, ElementsAre("one", "two"));
+    executor.drain(); // its turns queued before the end find nothing to do
+
+    writer = std::make_unique<HistoryWriter>(*db, executor);
+    db->setBusyTimeout(60'000);
+    copy(textItem("three", 3));
+    WriteLock lock(file);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(writer->finish(std::chrono::milliseconds(300)), 1u);
+    // Bounded by the budget, not the connection's busy timeout.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+    writer.reset();
+}
+
+// The upkeep's slices go only when no change can be written: a copy made while the index is
+// being built waits for one slice at most.
+TEST_F(HistoryWriterTest, ChangesGoBeforeTheUpkeep) {
+    std::vector<ClipboardItem> rows;
+    for (int i = 0; i < static_cast<int>(searchIndex::catchUpLimit.rows) + 100; ++i)
+        rows.push_back(textItem("row " + std::to_string(i), i));
+    ASSERT_TRUE(db->insertBatch(rows));
+    db->close();
+    RawSqlite(file).exec("DROP TABLE items_search;");
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->searchIndexBuildOwed());
+    writer = std::make_unique<HistoryWriter>(*db, executor);
+    writer->wantUpkeep();
+    ASSERT_TRUE(executor.runNewestBackground()); // a slice of the build
+    const auto listed = RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;");
+    ASSERT_NE(listed, "0");
+
+    copy(textItem("copied during the build", 100000));
+    ASSERT_TRUE(executor.runNewestBackground());
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items WHERE text = 'copied during the "
+                                     "build';"),
+              "1");
+    executor.drain();
+    EXPECT_TRUE(db->hasSearchIndex());
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "0");
+}
+
+TEST_F(HistoryWriterTest, ChangesOfAnotherProgramAreFoundByTheWriter) {
+    int told = 0;
+    writer->setOnOutsideChange([&told] { ++told; });
+    const auto before = writer->outsideVersion();
+    writer->probe();
+    executor.drain();
+    EXPECT_EQ(told, 0);
+    RawSqlite(file).exec(
+        "INSERT INTO items (id, kind, text, created_at) VALUES ('X', 'text', 'outside', 1);");
+    copy(textItem("ours", 2)); // looked for before the change is written
+    executor.drain();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(writer->outsideVersion(), before + 1);
+    writer->probe();
+    executor.drain();
+    EXPECT_EQ(told, 1) << "our own change is not another program's";
+}
+
+} // namespace
+} // namespace tandle::test
