@@ -19,6 +19,7 @@ struct HistoryWriter::State {
         ChangeId id = 0;
         std::unordered_set<Uuid> keys;
         bool barrier = false;
+        bool heavy = false;
         bool waiting = false; // refused; tried again at the next retry
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         std::function<void(ChangeId)> landed;
@@ -43,6 +44,9 @@ struct HistoryWriter::State {
     std::int64_t dataVersion = 0; // the writer connection's, as last read
     std::atomic<std::int64_t> outsideVersion = 0;
 
+    // whenTried: the newest change queued when it was asked, with what to run then.
+    std::vector<std::pair<ChangeId, std::function<void()>>> tried;
+
     // Main thread only.
     bool retryScheduled = false;
     bool handlersOff = false;
@@ -55,7 +59,7 @@ struct HistoryWriter::State {
         std::vector<writeOrder::Entry> all;
         all.reserve(queue.size());
         for (const auto& queued : queue)
-            all.push_back({&queued.keys, queued.barrier, queued.waiting});
+            all.push_back({&queued.keys, queued.barrier, queued.waiting, queued.heavy});
         return all;
     }
     std::optional<std::size_t> nextChange() const {
@@ -67,6 +71,21 @@ struct HistoryWriter::State {
     }
     bool anyWaiting() const {
         return std::any_of(queue.begin(), queue.end(), [](const Queued& q) { return q.waiting; });
+    }
+    // Hands to the main queue what waited for changes that have all been tried by now.
+    void settleTried(const std::shared_ptr<State>& self) {
+        for (auto it = tried.begin(); it != tried.end();) {
+            const ChangeId upTo = it->first;
+            const bool untried = std::any_of(queue.begin(), queue.end(), [&](const Queued& q) {
+                return q.id <= upTo && !q.waiting;
+            });
+            if (untried) {
+                ++it;
+                continue;
+            }
+            toMain(self, [done = std::move(it->second)](State&) { done(); });
+            it = tried.erase(it);
+        }
     }
     std::deque<Queued>::iterator find(ChangeId id) {
         return std::find_if(queue.begin(), queue.end(),
@@ -101,6 +120,7 @@ HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
     queued.id = state_->nextId++;
     queued.keys.insert(change.keys.begin(), change.keys.end());
     queued.barrier = change.barrier;
+    queued.heavy = change.heavy;
     queued.write = std::move(change.write);
     queued.landed = std::move(change.landed);
     const ChangeId id = queued.id;
@@ -120,6 +140,7 @@ bool HistoryWriter::takeBack(ChangeId id) {
     if (found == state_->queue.end())
         return false;
     state_->queue.erase(found);
+    state_->settleTried(state_);
     return true;
 }
 
@@ -155,6 +176,12 @@ void HistoryWriter::kick() {
         state_->scheduled = true;
         state_->executor->runOnWriter([state = state_] { step(state); });
     }
+}
+
+void HistoryWriter::whenTried(std::function<void()> done) {
+    std::lock_guard lock(state_->mutex);
+    state_->tried.emplace_back(state_->nextId - 1, std::move(done));
+    state_->settleTried(state_);
 }
 
 void HistoryWriter::retryNow() {
@@ -276,6 +303,7 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
                 scheduleRetry(state);
             });
         }
+        state->settleTried(state);
     } else if (state->probeOwed) {
         state->probeOwed = false;
         state->busy = true;

@@ -33,6 +33,7 @@ public:
     struct Change {
         std::vector<Uuid> keys; // the rows and tags it writes
         bool barrier = false;   // see writeOrder (a clear, a reopening)
+        bool heavy = false;     // see writeOrder (a value of many megabytes)
         // Runs on the writer's thread with the writer's connection, never twice at once.
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         // Runs on the main queue once the change is written (with its id); never for one taken
@@ -68,6 +69,9 @@ public:
     // The upkeep ended a build of the search index: searches may trust it (or not).
     void setOnIndexSettled(std::function<void(bool trusted)> handler);
 
+    // Runs `done` on the main queue once every change queued so far has been written, taken back
+    // or refused at least once (so a file that refuses them never keeps it waiting).
+    void whenTried(std::function<void()> done);
     // Refused changes are tried again now, not at their retry.
     void retryNow();
     // Looks at once whether another program changed the file.

@@ -62,7 +62,7 @@ struct PageAttempt {
     // Short of the page: the first row left undecided, in page order (its date and id); every
     // row before it was compared, and the items are those of them that match. Nothing when the
     // whole page is decided, or when it is not known where the undecided rows begin.
-    std::optional<ClipboardItem> undecidedFrom;
+    std::optional<ClipboardItem> undecidedFrom = std::nullopt;
 };
 
 // Lends a prepared statement of the connection for one use.

@@ -17,19 +17,24 @@ bool shares(const std::unordered_set<Uuid>* keys, const std::unordered_set<Uuid>
 
 std::optional<std::size_t> next(std::span<const Entry> queue) {
     std::unordered_set<Uuid> earlier; // the rows and tags of the changes passed over
+    std::optional<std::size_t> heavy;  // the first heavy change that may be written
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const Entry& entry = queue[i];
         if (entry.barrier) {
-            if (!entry.waiting)
+            if (!entry.waiting && !heavy)
                 return i;
-            return std::nullopt; // nothing passes a barrier
+            break; // nothing passes a barrier
         }
-        if (!entry.waiting && !shares(entry.keys, earlier))
-            return i;
+        if (!entry.waiting && !shares(entry.keys, earlier)) {
+            if (!entry.heavy)
+                return i;
+            if (!heavy)
+                heavy = i;
+        }
         if (entry.keys)
             earlier.insert(entry.keys->begin(), entry.keys->end());
     }
-    return std::nullopt;
+    return heavy;
 }
 
 } // namespace tandle::writeOrder

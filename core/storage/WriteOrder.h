@@ -21,7 +21,10 @@ namespace tandle::writeOrder {
 // 3. A change the file refused waits for its retry, and so does every change that waits for it
 //    by 1 or 2; changes that do not are written meanwhile (a copy too large for a full disk does
 //    not hold back the small copies after it).
-// 4. The writer's own upkeep (search index slices, checkpoints) runs only when no change can be
+// 4. A heavy change (a value of many megabytes, whose write holds the file for a second) goes
+//    after the lighter changes queued after it that can be written, so that they are not kept
+//    waiting (and lost to a kill) behind it; what depends on it still waits for it.
+// 5. The writer's own upkeep (search index slices, checkpoints) runs only when no change can be
 //    written.
 
 // What the rule needs to know of one queued change.
@@ -29,6 +32,7 @@ struct Entry {
     const std::unordered_set<Uuid>* keys = nullptr; // its rows and tags; null: none
     bool barrier = false;
     bool waiting = false; // refused, its retry not due yet
+    bool heavy = false;
 };
 
 // The first change in `queue` (oldest first) that may be written now; nothing when every one

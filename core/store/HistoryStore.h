@@ -85,6 +85,14 @@ public:
     bool retryPendingWrites();
     // Changes not written to the file yet.
     std::size_t pendingWriteCount() const { return writer_ ? writer_->queuedCount() : 0; }
+    // Runs `done` on the main queue once the changes made so far have reached the file (or the
+    // file has refused them): for what measures the files (the storage overview).
+    void whenWritten(std::function<void()> done) {
+        writer_->whenTried([alive = std::weak_ptr<char>(lifetime_), done = std::move(done)] {
+            if (!alive.expired())
+                done();
+        });
+    }
     // Copied images whose file the images folder has not taken yet: shown, their bytes held in
     // memory up to a budget (the oldest go beyond it, and the user is told).
     std::size_t pendingImageCount() const;
@@ -293,11 +301,10 @@ public:
     static constexpr std::size_t scanPieceBytes = 1024 * 1024;
     // The complete text's size in bytes, read without the text; nothing without a row.
     std::optional<std::int64_t> storedTextBytes(const ClipboardItem& item);
-    // Changes whenever a change has landed in the history file, the store's own or another
-    // program's: a text may then differ from what was read of it, though no record did.
-    std::int64_t outsideVersion() const {
-        return landings_ + (writer_ ? writer_->outsideVersion() : 0);
-    }
+    // Changes whenever another program has changed the history file, as the writer found: a
+    // text may then differ from what was read of it, though no record the store shows did (the
+    // store's own changes are shown, and read back from memory, as they are made).
+    std::int64_t outsideVersion() const { return writer_ ? writer_->outsideVersion() : 0; }
     const std::vector<CustomTag>& tags() const { return folders.get(); }
 
 private:

@@ -281,8 +281,10 @@ void HistoryStore::close() {
         if (!note.write(path))
             Log::error("Store", "Cannot note the changes not saved for the next start");
     }
-    writerDatabase_.close();
+    // The readers first: the last connection to close folds the log into the file and removes
+    // it, and only the writer's may.
     database_.close();
+    writerDatabase_.close();
 }
 
 void HistoryStore::scheduleStartUpUpkeep() {

@@ -33,6 +33,10 @@ StorageFault imageFault(int systemErrno) {
     return fault;
 }
 
+// A value that holds the file for about a second as it is written (tens of milliseconds a
+// megabyte): the writer lets lighter changes go first.
+constexpr std::size_t heavyBytes = 4 * 1024 * 1024;
+
 void removeFile(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -73,10 +77,10 @@ void HistoryStore::wireWriter() {
     writer_->setOnOutsideChange([this, alive] {
         if (alive.expired())
             return;
-        // The filtered list is read again at the next draw (filteredIsStale); a panel about to
-        // show reads the newest page anew.
-        if (activeFilter_)
-            changed.emit();
+        // The views look again: the filtered list is read again at the next draw
+        // (filteredIsStale), a text shown is read again (outsideVersion moved), and a panel about
+        // to show reads the newest page anew.
+        changed.emit();
     });
     writer_->setOnIndexSettled([this, alive](bool trusted) {
         if (!alive.expired())
@@ -98,6 +102,8 @@ void HistoryStore::queueRecord(const ClipboardItem& record,
     ClipboardItem listed = itemRow::pageCopy(record);
     HistoryWriter::Change change;
     change.keys = {record.id};
+    change.heavy = (record.text && record.text->size() >= heavyBytes) ||
+                   (heldImage && heldImage->size() >= heavyBytes);
     change.write = [whole, heldImage,
                     images = imagesDirectory()](SQLiteHistoryDatabase& database) -> Outcome {
         if (heldImage && whole->imageFilename) {
@@ -136,6 +142,7 @@ void HistoryStore::queueFields(const ClipboardItem& state, ItemFields fields,
     const bool fresh = row && row->fresh;
     HistoryWriter::Change change;
     change.keys = {state.id};
+    change.heavy = (fields & itemField::text) && wholeText && wholeText->size() >= heavyBytes;
     if (state.folderID && (fields & itemField::folder))
         change.keys.push_back(*state.folderID);
     change.write = [values = state, fields, text = wholeText,

@@ -2,6 +2,8 @@
 
 #include "core/store/HistoryStore.h"
 
+#include <QLocale>
+
 namespace tandle {
 
 namespace {
@@ -36,6 +38,20 @@ void withEditableText(HistoryStore& store, const ClipboardItem& item,
     store.loadFullText(item, [item, done = std::move(done)](std::optional<std::string> full) {
         done(completed(item, std::move(full)));
     });
+}
+
+std::optional<QString> tooLongToEdit(HistoryStore& store, const ClipboardItem& item) {
+    if (item.kind != ItemKind::text || !item.text)
+        return std::nullopt;
+    const std::int64_t bytes = item.isTextTruncated
+                                   ? store.storedTextBytes(item).value_or(0)
+                                   : static_cast<std::int64_t>(item.text->size());
+    if (bytes <= maxEditableTextBytes)
+        return std::nullopt;
+    const QLocale locale;
+    return QStringLiteral("This text is too long to edit here (%1; up to %2)")
+        .arg(locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat),
+             locale.formattedDataSize(maxEditableTextBytes, 0, QLocale::DataSizeSIFormat));
 }
 
 } // namespace tandle

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -25,5 +26,12 @@ void withEditableText(HistoryStore& store, const ClipboardItem& item,
 // What the presentations, the preview and the text editor say when they refuse for that reason.
 inline const QString fullTextUnavailableMessage =
     QStringLiteral("Full text could not be read; nothing was changed");
+
+// The longest text the editors take: a text widget holding tens of megabytes freezes the
+// program while it lays them out and again at each key, so a longer one is refused, said why.
+inline constexpr std::int64_t maxEditableTextBytes = 1024 * 1024;
+// The message refusing to edit `item` for its size ("This text is too long to edit here
+// (50 MB; up to 1 MB)"), read from the store without the text; none for a text short enough.
+std::optional<QString> tooLongToEdit(HistoryStore& store, const ClipboardItem& item);
 
 } // namespace tandle

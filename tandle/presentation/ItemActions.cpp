@@ -66,6 +66,10 @@ void ItemActions::togglePreview(const ClipboardItem& item, PreviewCopyAction onC
 void ItemActions::editText(const ClipboardItem& item) {
     if (item.kind != ItemKind::text || !item.text)
         return;
+    if (const auto refusal = tooLongToEdit(store_, item)) {
+        services_.panels.showToast(*refusal, refusalToastSeconds);
+        return;
+    }
     std::weak_ptr<char> alive = alive_;
     withEditableText(store_, item, [this, alive, item](std::optional<ClipboardItem> editable) {
         if (alive.expired())

@@ -245,6 +245,10 @@ void QuickLookViewModel::beginEditing(std::function<void(const std::string&)> on
     const std::optional<ClipboardItem> shown = item.get();
     if (!shown || shown->kind != ItemKind::text || !shown->text)
         return;
+    if (const auto refusal = tooLongToEdit(store_, *shown)) {
+        showToast(*refusal);
+        return;
+    }
     // A large text is read off the main thread first; another item shown meanwhile wins.
     const std::uint64_t request = textRequest_;
     std::weak_ptr<char> alive = alive_;

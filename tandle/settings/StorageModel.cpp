@@ -39,6 +39,17 @@ void StorageModel::refreshStorageBreakdown() {
     const std::int64_t textCount = store.count(ItemKind::text, ItemCategory::all);
     const auto tagCount = std::int64_t(store.folders.get().size());
     scans_->running = true;
+    // The files are measured once the changes made so far are in them (a clear's image files
+    // go with their rows).
+    store.whenWritten([this, scans = scans_, entryCount, textCount, tagCount] {
+        if (scans->model)
+            scanFolder(entryCount, textCount, tagCount);
+    });
+}
+
+void StorageModel::scanFolder(std::int64_t entryCount, std::int64_t textCount,
+                              std::int64_t tagCount) {
+    HistoryStore& store = services_.store;
     services_.executor.runInBackground(
         TaskPriority::userInitiated,
         [scans = scans_, &executor = services_.executor, folder = store.rootDirectory(), entryCount,

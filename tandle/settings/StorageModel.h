@@ -59,6 +59,8 @@ public:
     static Alert clearAllAlert();
 
 private:
+    // Measures the folder on a background thread with the counts taken when it was asked.
+    void scanFolder(std::int64_t entryCount, std::int64_t textCount, std::int64_t tagCount);
     struct Scans;
 
     void storePublished();

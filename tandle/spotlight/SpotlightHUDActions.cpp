@@ -80,6 +80,10 @@ void SpotlightHUDModel::confirmDeleteChecked() {
 }
 
 void SpotlightHUDModel::beginInlineEdit(const ClipboardItem& item) {
+    if (const auto refusal = tooLongToEdit(store_, item)) {
+        notify(*refusal);
+        return;
+    }
     // A large text is read off the main thread first.
     std::weak_ptr<char> alive = alive_;
     withEditableText(store_, item, [this, alive, item](std::optional<ClipboardItem> editable) {

@@ -15,8 +15,10 @@ struct StoreFixture : SettingsFixture {
 
     std::filesystem::path historyFolder() const { return dir / "history"; }
 
-    // A second store on the same files, loaded: it reads back what the first one wrote.
+    // A second store on the same files, loaded: it reads back what the first one wrote, once
+    // the first one's writer has written what it queued.
     std::unique_ptr<HistoryStore> reopenStore() {
+        executor.drain();
         auto reopened =
             std::make_unique<HistoryStore>(historyFolder(), HistoryStore::noLimit, executor, clock);
         reopened->load();

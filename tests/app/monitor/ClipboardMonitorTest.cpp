@@ -142,19 +142,24 @@ private slots:
         QCOMPARE(f.store.totalCount(), std::int64_t(0));
         QVERIFY(f.store.isRecordingFiles());
         int slices = 0;
-        while (f.executor.pendingBackground() > 0) {
-            // One slice is written, then shown on the main thread before the next is written.
+        for (int turn = 0; f.store.isRecordingFiles(); ++turn) {
+            QVERIFY(turn < 100);
+            // One slice is shown in a turn of the main queue of its own, and counted at once.
             f.executor.runBackground();
+            const std::int64_t before = f.store.totalCount();
+            f.executor.runOneMain();
+            const std::int64_t shown = f.store.totalCount();
+            if (shown == before)
+                continue;
             ++slices;
-            QCOMPARE(
-                f.store.totalCount(),
-                std::min<std::int64_t>(600, slices * std::int64_t(HistoryStore::fileSliceRows)));
-            f.executor.runMain();
+            QCOMPARE(shown, std::min<std::int64_t>(
+                                600, slices * std::int64_t(HistoryStore::fileSliceRows)));
         }
         QCOMPARE(slices,
                  int((600 + HistoryStore::fileSliceRows - 1) / HistoryStore::fileSliceRows));
         QVERIFY(slices > 1);
-        QVERIFY(!f.store.isRecordingFiles());
+        f.executor.drain();
+        QCOMPARE(f.store.pendingWriteCount(), std::size_t(0));
         const auto& window = f.store.items.get();
         QCOMPARE(window.front().fileName, std::optional<std::string>("photo 599.jpg"));
         QCOMPARE(window.back().fileName, std::optional<std::string>("photo 450.jpg"));

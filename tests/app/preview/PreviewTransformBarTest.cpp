@@ -150,6 +150,7 @@ private slots:
         const auto reopened = f.reopenStore();
         const ClipboardItem cut = reopened->items.get().front();
         f.store.deleteItem(stored);
+        f.executor.drain();
         QuickLookViewModel model(*reopened, f.executor);
         QuickLookWindowView view(model, f.viewServices());
         model.loadItem(cut, std::nullopt, {});

@@ -195,6 +195,7 @@ private slots:
         const ClipboardItem cut = reopened->items.get().front();
         // The record goes from the database behind the second store's back.
         f.store.deleteItem(stored);
+        f.executor.drain();
         QuickLookViewModel model(*reopened, f.executor);
         model.loadItem(cut, std::nullopt, {});
         QVERIFY(model.item.get()->isTextTruncated);
@@ -393,6 +394,28 @@ private slots:
         f.model.loadItem(items[1], std::nullopt, {});
         f.model.onCopy(*f.model.item.get());
         QCOMPARE(copied, (Log{"a"}));
+    }
+
+    // A text too long for a text widget to lay out and edit at each key is refused, with its
+    // size; its preview stays, and one just short enough opens for editing.
+    void aTextTooLongToEditIsRefusedWithItsSize() {
+        PreviewFixture f;
+        const auto items = f.addTexts({std::string(maxEditableTextBytes + 1, 'x'),
+                                       std::string(maxEditableTextBytes, 'y')});
+        f.model.loadItem(items[0], std::nullopt, {});
+        f.model.beginEditing({}, false);
+        f.executor.drain();
+        QVERIFY(!f.model.isEditing.get());
+        QVERIFY(f.model.message().get());
+        QVERIFY(f.model.message().get()->startsWith(
+            QStringLiteral("This text is too long to edit here (1")));
+        QVERIFY(f.model.editText.get().empty());
+
+        f.model.loadItem(items[1], std::nullopt, {});
+        f.model.beginEditing({}, false);
+        f.executor.drain();
+        QVERIFY(f.model.isEditing.get());
+        QCOMPARE(f.model.editText.get().size(), std::size_t(maxEditableTextBytes));
     }
 
     void choosingEditForAnImageLeavesTheControlOnPreview() {

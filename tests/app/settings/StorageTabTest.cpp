@@ -142,15 +142,18 @@ private slots:
         StorageTabFixture f;
         f.open();
         f.addText("first");
+        f.executor.drain();
         f.model().refreshStorageBreakdown();
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // the scan
         f.addText("second");
         f.model().refreshStorageBreakdown();
         f.model().refreshStorageBreakdown();
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        // The scan, and the history writer's turn for the copy: no second scan yet.
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(2));
         f.executor.runBackground();
         f.executor.runMain(); // the first result lands and starts the waiting one
         QCOMPARE(f.model().breakdown.get().entryCount, 1);
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        QVERIFY(f.model().isScanning());
         f.executor.drain();
         QCOMPARE(f.model().breakdown.get().entryCount, 2);
         QVERIFY(!f.model().isScanning());
@@ -223,10 +226,11 @@ private slots:
 
         QCOMPARE(f.store.totalCount(), 2);
         QCOMPARE(f.texts(), (std::vector<std::string>{"tagged", "starred"}));
-        QCOMPARE(f.imageFiles(), std::size_t(0));
         QCOMPARE(f.toasts, QStringList{"Cleared 3 items; starred and tagged items kept (2.5 s)"});
         QVERIFY(f.model().isScanning());
+        // The image files go once the writer has deleted their rows, before the scan measures.
         f.executor.drain();
+        QCOMPARE(f.imageFiles(), std::size_t(0));
         QCOMPARE(f.model().breakdown.get().entryCount, 2);
         QCOMPARE(f.model().breakdown.get().imageCount, 0);
         QVERIFY(!f.tab->clearRegularButton().isEnabled());
@@ -288,11 +292,11 @@ private slots:
 
         QCOMPARE(f.store.totalCount(), 0);
         QVERIFY(f.store.items.get().empty());
-        QVERIFY(fs::is_directory(f.images()));
-        QCOMPARE(f.imageFiles(), std::size_t(0));
         QCOMPARE(f.store.folders.get().size(), std::size_t(1));
         QCOMPARE(f.toasts, QStringList{"All history and data cleared (2 s)"});
         f.executor.drain();
+        QVERIFY(fs::is_directory(f.images()));
+        QCOMPARE(f.imageFiles(), std::size_t(0));
         QCOMPARE(f.model().breakdown.get().entryCount, 0);
         QCOMPARE(f.model().breakdown.get().imageBytes, 0);
         QCOMPARE(f.model().breakdown.get().tagCount, 1);

@@ -161,6 +161,7 @@ private slots:
             told.contains(QString::fromStdString((folder / "history.sqlite3.unusable-").string())),
             qPrintable(told));
         environment->store.addText("into the new history", std::nullopt, std::nullopt);
+        f.executor.drain();
         QCOMPARE(environment->store.pendingWriteCount(), std::size_t(0));
     }
 

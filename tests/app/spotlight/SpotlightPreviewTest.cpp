@@ -763,7 +763,12 @@ private slots:
 
         f.store.toggleFavorite(listed); // a change of the history, not of this text
         QCoreApplication::processEvents();
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(0)); // nothing read again
+        // The writer's turn writes the star; once it has landed, nothing is read again.
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        QVERIFY(f.executor.runNewestBackground());
+        f.executor.runMain();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
     }
 
     // The count of a long text runs on a worker; the pane may be gone (the program quitting)

@@ -11,11 +11,12 @@ namespace tandle::test {
 namespace {
 
 // A queued change in a table: its rows as letters ("ab": rows a and b), "|" for a barrier, a
-// trailing "!" for one refused and waiting for its retry.
+// trailing "!" for one refused and waiting for its retry, a leading "^" for a heavy one.
 struct QueuedChange {
     std::unordered_set<Uuid> keys;
     bool barrier = false;
     bool waiting = false;
+    bool heavy = false;
 };
 
 Uuid row(char name) {
@@ -28,6 +29,10 @@ std::vector<QueuedChange> parse(const std::vector<std::string>& queue) {
     std::vector<QueuedChange> changes;
     for (std::string text : queue) {
         QueuedChange change;
+        if (!text.empty() && text.front() == '^') {
+            change.heavy = true;
+            text.erase(0, 1);
+        }
         if (!text.empty() && text.back() == '!') {
             change.waiting = true;
             text.pop_back();
@@ -46,7 +51,7 @@ std::optional<std::size_t> nextOf(const std::vector<std::string>& queue) {
     const auto changes = parse(queue);
     std::vector<writeOrder::Entry> entries;
     for (const auto& change : changes)
-        entries.push_back({&change.keys, change.barrier, change.waiting});
+        entries.push_back({&change.keys, change.barrier, change.waiting, change.heavy});
     return writeOrder::next(entries);
 }
 
@@ -70,6 +75,10 @@ TEST(WriteOrder, WhatMayBeWrittenNext) {
         {"a barrier goes before the refused changes ahead of it", {"a!", "b!", "|", "c"}, 2},
         {"a barrier waits its turn behind a change that can be written", {"a", "|", "b"}, 0},
         {"a change with no rows passes the waiting ones", {"a!", ""}, 1},
+        {"a heavy copy lets the lighter copies after it go first", {"^a", "b", "c"}, 1},
+        {"what depends on a heavy copy waits for it", {"^a", "a"}, 0},
+        {"a heavy copy goes when nothing lighter can", {"^a", "b!", "ab"}, 0},
+        {"a heavy copy goes before a barrier behind it", {"^a", "|", "b"}, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nextOf(c.queue), c.next) << c.name;
