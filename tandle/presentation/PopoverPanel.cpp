@@ -126,6 +126,10 @@ void PopoverPanel::setListIsComing(std::function<bool()> listIsComing) {
     held_.listIsComing = std::move(listIsComing);
 }
 
+void PopoverPanel::setKeyWaitClock(const Clock& clock) {
+    held_.clock = &clock;
+}
+
 void PopoverPanel::listMayHaveLanded() {
     if (held_.isEmpty())
         return;

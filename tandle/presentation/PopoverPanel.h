@@ -14,6 +14,7 @@ class QTimer;
 
 namespace tandle {
 
+class Clock;
 class UserDefaults;
 
 // The floating window of every presentation: frameless, above other windows, without a task-bar
@@ -28,12 +29,15 @@ public:
     // Gets the key first; returning true consumes it. Empty when the panel is created.
     std::function<bool(QKeyEvent&)> onKeyDown;
 
-    // Whether the list the keys act on is still being read; keys for it wait until it is in
-    // (HeldKeys). Empty: no key waits.
+    // Whether the list of the query typed is not in yet; the keys that act on its rows wait
+    // until it is (HeldKeys). Empty: no key waits.
     void setListIsComing(std::function<bool()> listIsComing);
+    // The clock that bounds those waits; the system's when none is set.
+    void setKeyWaitClock(const Clock& clock);
     // The list may have come in: the keys waiting for it are handed on, on the next turn, after
     // the views have taken it.
     void listMayHaveLanded();
+    bool hasKeysWaiting() const { return !held_.isEmpty(); }
 
     // Hosts `view`, pinned to the four edges; the panel takes ownership.
     void setContentView(QWidget* view);
@@ -95,7 +99,8 @@ private:
     std::unique_ptr<OverrideFilter> overrideFilter_;
     bool wasKey_ = false;
     HeldKeys held_;
-    // Looks again while keys wait: a reading may end without a change to announce it.
+    // Looks again while keys wait: a reading may end without a change to announce it, and what
+    // waits too long is dropped.
     QTimer* heldCheck_ = nullptr;
 };
 
