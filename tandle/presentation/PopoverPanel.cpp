@@ -102,6 +102,11 @@ void PopoverPanel::makeKeyAndOrderFront() {
     activateWindow();
 }
 
+void PopoverPanel::takeKeyboardBack() {
+    makeKeyAndOrderFront();
+    emit keyboardTakenBack();
+}
+
 void PopoverPanel::orderOut() {
     hide();
 }

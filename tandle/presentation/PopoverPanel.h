@@ -57,10 +57,14 @@ public:
     void orderOut();
     // Whether the panel has the keyboard, as last reported or seen from the keys it gets.
     bool isKey() const;
+    // Takes the keyboard back from a window of ours beside it (the preview): the panel asks to
+    // be key, and its view puts the caret back in its search field (keyboardTakenBack).
+    void takeKeyboardBack();
 
 signals:
     void becameKey();
     void resignedKey();
+    void keyboardTakenBack();
     // The user or the code moved the shown panel.
     void moved();
 

@@ -95,11 +95,19 @@ void QuickLookWindowController::showForEditing(const ClipboardItem& item,
 void QuickLookWindowController::closePreview() {
     if (!isVisible_)
         return;
+    const bool hadKeyboard = window_ && window_->isActiveWindow();
+
     if (window_)
         window_->orderOut();
+    forget(hadKeyboard);
+}
+
+void QuickLookWindowController::forget(bool hadKeyboard) {
     loadItem(std::nullopt, std::nullopt, {});
     viewModel_.onCopy = nullptr;
     isVisible_ = false;
+    if (onClosed)
+        onClosed(hadKeyboard);
 }
 
 std::optional<Uuid> QuickLookWindowController::currentItemID() const {
@@ -134,9 +142,7 @@ void QuickLookWindowController::positionWindow(QWidget* anchor) {
 }
 
 void QuickLookWindowController::windowWillClose() {
-    loadItem(std::nullopt, std::nullopt, {});
-    viewModel_.onCopy = nullptr;
-    isVisible_ = false;
+    forget(window_ && window_->isActiveWindow());
 }
 
 bool QuickLookWindowController::removeWhenMissing(const ClipboardItem& item) {

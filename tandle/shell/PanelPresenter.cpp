@@ -194,6 +194,30 @@ void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
     });
 }
 
+void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
+    PopoverPanel* shown = nullptr;
+    for (PopoverPanel* p :
+         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+        if (p && p->isVisible())
+            shown = p;
+    }
+    if (!shown || !(hadKeyboard || shown->isKey()))
+        return;
+    // On the next turn: a preview closed by hiding the panels finds none up by then.
+    QPointer<PopoverPanel> panel(shown);
+    QTimer::singleShot(0, this, [this, panel] {
+        if (!panel || !panel->isVisible())
+            return;
+        ++keyRequests_;
+        panel->takeKeyboardBack();
+        // The window manager may leave the keyboard where it fell: ask until it is given.
+        if (!panel->isKey()) {
+            focus_.activate(FocusTracker::WindowId(panel->winId()));
+            insistOnKey(*panel, keyRetries);
+        }
+    });
+}
+
 std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
     removeOutsideClickMonitor();
     if (services_.closePreview)

@@ -114,6 +114,11 @@ public:
     void handleOutsideClick();
     // A panel stopped being key.
     void panelResignedKey(PopoverPanel* panel = nullptr);
+    // A window of ours beside the panels (the preview) went. When it or the visible panel had
+    // the keyboard, the panel has it again, in its search field, as it is driven from there
+    // (a click into its list, say for a row's menu, took the field's focus). Nothing when no
+    // panel stays up, or when the keyboard is elsewhere (another application, a dialog).
+    void floatingPanelClosed(bool hadKeyboard);
     // A presentation's list may be in: keys waiting for it are handed on once it is.
     void listMayHaveLanded();
 

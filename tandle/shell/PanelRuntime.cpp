@@ -349,6 +349,12 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
             {}},
         *focus_);
     itemWindows_ = std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_);
+    // The presentations are driven from their search fields: when the preview goes, the one it
+    // was opened from has the keyboard there again.
+    preview_->onClosed = [this](bool hadKeyboard) {
+        if (presenter_)
+            presenter_->floatingPanelClosed(hadKeyboard);
+    };
     directActions_ = std::make_unique<WorkspaceDirectActions>(
         makeWorkspace(),
         [&environment](const QString& text) {
