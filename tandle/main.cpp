@@ -4,6 +4,7 @@
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/shell/ProgramLog.h"
 #include "tandle/shell/QuitSignals.h"
 #include "tandle/shell/SecondStart.h"
 #include "tandle/shell/SingleInstance.h"
@@ -18,6 +19,8 @@
 int main(int argc, char** argv) {
     tandle::MemoryCoordinator::tuneAllocator();
     QApplication app(argc, argv);
+    // The program's messages read as the user's, without the categories that sort them.
+    tandle::program_log::install();
     tandle::SummonTrace::installIfRequested(&app);
     // The pictures live in the static app library, so they must be registered by hand.
     Q_INIT_RESOURCE(app);

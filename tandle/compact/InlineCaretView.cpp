@@ -211,14 +211,9 @@ void InlineCaretView::build() {
     column->addWidget(divider(0.35, this));
     footer_ = new Band(0.03, this);
     footer_->setObjectName(QStringLiteral("footer"));
-    footerLayout_ = new QVBoxLayout(footer_);
+    footerLayout_ = new QHBoxLayout(footer_);
     footerLayout_->setContentsMargins(9, 5, 9, 5);
-    footerLayout_->setSpacing(3);
-    for (QBoxLayout*& line : footerLines_) {
-        line = new QHBoxLayout;
-        line->setSpacing(6);
-        footerLayout_->addLayout(line);
-    }
+    footerLayout_->setSpacing(footerSpacing);
     count_ = new QLabel(footer_);
     count_->setObjectName(QStringLiteral("count"));
     column->addWidget(footer_);
@@ -362,8 +357,7 @@ void InlineCaretView::syncFooter() {
     if (footerItems_.empty() || staging != footerStaging_ || staged != footerStagedCount_) {
         // Later, not now: the button being clicked may be what changed the footer.
         for (QWidget* item : footerItems_) {
-            for (QBoxLayout* line : footerLines_)
-                line->removeWidget(item);
+            footerLayout_->removeWidget(item);
             item->hide();
             item->deleteLater();
         }
@@ -415,36 +409,37 @@ void InlineCaretView::syncFooter() {
 }
 
 void InlineCaretView::fitFooter() {
-    // Every hint and the count stay: what the first line has no room for (the desktop's key
-    // names, "Ctrl+1–9", are wider than glyphs) goes to a second line, the count at its end.
+    // One line: every hint (or button) beside the count, closer together if need be; else the
+    // ones that fit, in their order. The desktop's key names ("Ctrl+1–9") are wider than glyphs.
     const QMargins margins = footerLayout_->contentsMargins();
     const int room = width() - margins.left() - margins.right();
-    const int spacing = footerLines_[0]->spacing();
     // The count follows a stretch: a spacing before and after it (at least the 2 asked for).
-    const int countWidth = count_->sizeHint().width() + 2 * spacing;
-    for (QBoxLayout* line : footerLines_)
-        while (QLayoutItem* entry = line->takeAt(0))
-            delete entry; // the widgets stay
-    int total = 0;
-    for (QWidget* item : footerItems_)
-        total += item->sizeHint().width() + (total > 0 ? spacing : 0);
-    const bool oneLine = total + countWidth <= room;
-    int line = 0;
-    int used = 0;
-    for (QWidget* item : footerItems_) {
-        int needed = item->sizeHint().width() + (used > 0 ? spacing : 0);
-        if (!oneLine && line == 0 && used > 0 && used + needed > room) {
-            line = 1;
-            used = 0;
-            needed = item->sizeHint().width();
+    const auto widthAt = [this](int spacing, std::size_t items) {
+        int total = count_->sizeHint().width() + spacing;
+        for (std::size_t i = 0; i < items; ++i)
+            total += footerItems_[i]->sizeHint().width() + spacing;
+        return total;
+    };
+    std::size_t shown = footerItems_.size();
+    int spacing = footerSpacing;
+    if (widthAt(spacing, shown) > room && widthAt(footerTightSpacing, shown) <= room)
+        spacing = footerTightSpacing;
+    while (shown > 0 && widthAt(spacing, shown) > room)
+        --shown;
+    while (QLayoutItem* entry = footerLayout_->takeAt(0))
+        delete entry; // the widgets stay
+    footerLayout_->setSpacing(spacing);
+    for (std::size_t i = 0; i < footerItems_.size(); ++i) {
+        QWidget* item = footerItems_[i];
+        if (i >= shown) {
+            item->hide();
+            continue;
         }
-        footerLines_[line]->addWidget(item);
+        footerLayout_->addWidget(item);
         item->show();
-        used += needed;
     }
-    QBoxLayout* last = footerLines_[line];
-    last->addStretch(1);
-    last->addWidget(count_);
+    footerLayout_->addStretch(1);
+    footerLayout_->addWidget(count_);
     count_->show();
 }
 

@@ -33,8 +33,11 @@ class InlineCaretView : public QWidget {
     Q_OBJECT
 public:
     // The panel the view is drawn for: as wide as the view asks, and high enough for five rows
-    // above a footer whose hints take two lines.
-    static constexpr QSize panelSize{390, 226};
+    // above the one line of the footer.
+    static constexpr QSize panelSize{390, 209};
+    // Between the footer's hints; closer when the desktop's key names would not fit otherwise.
+    static constexpr int footerSpacing = 6;
+    static constexpr int footerTightSpacing = 3;
 
     InlineCaretView(InlineCaretModel& model, Executor& executor, ThumbnailCache& thumbnails,
                     QWidget* parent = nullptr);
@@ -88,9 +91,8 @@ private:
     QLabel* emptyIcon_ = nullptr;
     QLabel* emptyText_ = nullptr;
     QWidget* footer_ = nullptr;
+    // The footer's one line: hints or buttons, a stretch, the count.
     QBoxLayout* footerLayout_ = nullptr;
-    // The footer's two lines: the second holds what the first has no room for.
-    QBoxLayout* footerLines_[2] = {nullptr, nullptr};
     QLabel* count_ = nullptr;
     std::vector<QWidget*> footerItems_;
     bool footerStaging_ = false;

@@ -17,7 +17,7 @@ public:
     QString label() const { return label_; }
     bool isClickable() const { return clickable_; }
     QSize sizeHint() const override;
-    // The footer moves a hint it has no room for to its second line rather than grow.
+    // The footer leaves out a hint it has no room for rather than grow.
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:

@@ -8,6 +8,7 @@
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/popover/RowContent.h"
+#include "tandle/presentation/PullDownButton.h"
 
 #include <QCollator>
 #include <QContextMenuEvent>
@@ -293,14 +294,10 @@ CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
     // The search field keeps the keyboard: a focus frame would stay on the button after use.
     appFilter_->setFocusPolicy(Qt::NoFocus);
     // A borderless menu: no bezel in any state. The style's hover panel would also stay drawn
-    // after the menu closes, as the menu took the pointer's leave. The style's own menu arrow
-    // sits over the title's last letter: the title carries its arrow instead, after a space.
-    appFilter_->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; background: transparent; "
-                       "padding: 1px 2px; } "
-                       "QToolButton::menu-indicator { image: none; width: 0; }"));
+    // after the menu closes, as the menu took the pointer's leave.
+    pull_down::make(*appFilter_, QStringLiteral("QToolButton { border: none; background: "
+                                                "transparent; padding: 1px 2px; }"));
     appFilter_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    appFilter_->setPopupMode(QToolButton::InstantPopup);
     QFont caption = font();
     caption.setPixelSize(10);
     appFilter_->setFont(caption);
@@ -350,10 +347,7 @@ void CategoryBar::refresh() {
     const std::vector<AppFilterItem> items = state.selectedAppBundleID
                                                  ? appFilterItems(services_.rows.store())
                                                  : std::vector<AppFilterItem>{};
-    const QString title = controlText(appFilterTitle(items, state.selectedAppBundleID));
-    // A right-to-left name would take its arrow to its left: the line runs left to right.
-    const QString leftToRight = title.isRightToLeft() ? QStringLiteral("\u200E") : QString();
-    appFilter_->setText(leftToRight + title + QStringLiteral(" ▾"));
+    pull_down::setTitle(*appFilter_, appFilterTitle(items, state.selectedAppBundleID));
 }
 
 } // namespace tandle

@@ -1,5 +1,6 @@
 #include "tandle/presentation/HeldKeys.h"
 
+#include "core/support/Clock.h"
 #include "tandle/presentation/KeyChord.h"
 
 #include <QKeyEvent>
@@ -32,6 +33,10 @@ bool actsOnRows(const QKeyEvent& key) {
 HeldKeys::HeldKeys() = default;
 HeldKeys::~HeldKeys() = default;
 
+double HeldKeys::now() const {
+    return (clock ? *clock : SystemClock::shared()).monotonicSeconds();
+}
+
 void HeldKeys::clear() {
     keys_.clear();
 }
@@ -39,8 +44,17 @@ void HeldKeys::clear() {
 bool HeldKeys::hold(const QKeyEvent& key) {
     if (releasing_ || isModifierKey(key.key()))
         return false;
-    if (keys_.empty() && (!actsOnRows(key) || !listIsComing || !listIsComing()))
+    if (key.key() == Qt::Key_Escape) {
+        clear();
         return false;
+    }
+    if (!actsOnRows(key))
+        return false;
+    if (keys_.empty()) {
+        if (!listIsComing || !listIsComing())
+            return false;
+        oldestSince_ = now();
+    }
     auto press = std::make_unique<QKeyEvent>(
         QEvent::KeyPress, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
         key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
@@ -57,8 +71,12 @@ void HeldKeys::release(const std::function<void(QKeyEvent&)>& deliver) {
         std::unique_ptr<QKeyEvent> key = std::move(keys_.front());
         keys_.pop_front();
         deliver(*key);
+        // The next key waits from now if the list went again.
+        oldestSince_ = now();
     }
     releasing_ = false;
+    if (!keys_.empty() && now() - oldestSince_ >= longestWait)
+        clear();
 }
 
 } // namespace tandle

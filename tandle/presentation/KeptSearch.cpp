@@ -14,6 +14,7 @@ KeptSearch::KeptSearch(QWidget& view, QLineEdit& field)
 
 KeptSearch::~KeptSearch() {
     disconnect(becameKey_);
+    disconnect(takenBack_);
 }
 
 bool KeptSearch::eventFilter(QObject* watched, QEvent* event) {
@@ -28,10 +29,18 @@ void KeptSearch::follow(PopoverPanel* panel) {
     if (panel == panel_)
         return;
     disconnect(becameKey_);
+    disconnect(takenBack_);
     panel_ = panel;
-    if (panel)
-        becameKey_ =
-            connect(panel, &PopoverPanel::becameKey, &field_, [this] { field_.selectAll(); });
+    if (!panel)
+        return;
+    becameKey_ = connect(panel, &PopoverPanel::becameKey, &field_, [this] { field_.selectAll(); });
+    // A field that kept the caret keeps what the user was doing in it too.
+    takenBack_ = connect(panel, &PopoverPanel::keyboardTakenBack, &field_, [this] {
+        if (field_.hasFocus())
+            return;
+        field_.setFocus(Qt::OtherFocusReason);
+        field_.selectAll();
+    });
 }
 
 } // namespace tandle

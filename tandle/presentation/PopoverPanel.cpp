@@ -102,6 +102,11 @@ void PopoverPanel::makeKeyAndOrderFront() {
     activateWindow();
 }
 
+void PopoverPanel::takeKeyboardBack() {
+    makeKeyAndOrderFront();
+    emit keyboardTakenBack();
+}
+
 void PopoverPanel::orderOut() {
     hide();
 }
@@ -124,6 +129,10 @@ bool PopoverPanel::routeKey(QKeyEvent& key) {
 
 void PopoverPanel::setListIsComing(std::function<bool()> listIsComing) {
     held_.listIsComing = std::move(listIsComing);
+}
+
+void PopoverPanel::setKeyWaitClock(const Clock& clock) {
+    held_.clock = &clock;
 }
 
 void PopoverPanel::listMayHaveLanded() {

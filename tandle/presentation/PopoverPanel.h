@@ -14,6 +14,7 @@ class QTimer;
 
 namespace tandle {
 
+class Clock;
 class UserDefaults;
 
 // The floating window of every presentation: frameless, above other windows, without a task-bar
@@ -28,12 +29,15 @@ public:
     // Gets the key first; returning true consumes it. Empty when the panel is created.
     std::function<bool(QKeyEvent&)> onKeyDown;
 
-    // Whether the list the keys act on is still being read; keys for it wait until it is in
-    // (HeldKeys). Empty: no key waits.
+    // Whether the list of the query typed is not in yet; the keys that act on its rows wait
+    // until it is (HeldKeys). Empty: no key waits.
     void setListIsComing(std::function<bool()> listIsComing);
+    // The clock that bounds those waits; the system's when none is set.
+    void setKeyWaitClock(const Clock& clock);
     // The list may have come in: the keys waiting for it are handed on, on the next turn, after
     // the views have taken it.
     void listMayHaveLanded();
+    bool hasKeysWaiting() const { return !held_.isEmpty(); }
 
     // Hosts `view`, pinned to the four edges; the panel takes ownership.
     void setContentView(QWidget* view);
@@ -53,10 +57,14 @@ public:
     void orderOut();
     // Whether the panel has the keyboard, as last reported or seen from the keys it gets.
     bool isKey() const;
+    // Takes the keyboard back from a window of ours beside it (the preview): the panel asks to
+    // be key, and its view puts the caret back in its search field (keyboardTakenBack).
+    void takeKeyboardBack();
 
 signals:
     void becameKey();
     void resignedKey();
+    void keyboardTakenBack();
     // The user or the code moved the shown panel.
     void moved();
 
@@ -95,7 +103,8 @@ private:
     std::unique_ptr<OverrideFilter> overrideFilter_;
     bool wasKey_ = false;
     HeldKeys held_;
-    // Looks again while keys wait: a reading may end without a change to announce it.
+    // Looks again while keys wait: a reading may end without a change to announce it, and what
+    // waits too long is dropped.
     QTimer* heldCheck_ = nullptr;
 };
 

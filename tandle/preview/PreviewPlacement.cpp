@@ -34,4 +34,19 @@ std::optional<std::size_t> screenOf(const std::vector<Rect>& frames, const Rect&
     return best;
 }
 
+std::optional<Point> origin(const std::optional<Rect>& anchor,
+                            const std::vector<ScreenFrames>& screens,
+                            const std::optional<ScreenFrames>& mainScreen, Size size) {
+    if (anchor) {
+        std::vector<Rect> frames;
+        for (const ScreenFrames& screen : screens)
+            frames.push_back(screen.frame);
+        if (const auto index = screenOf(frames, *anchor))
+            return besideAnchor(*anchor, screens[*index].visibleFrame, size);
+    }
+    if (mainScreen)
+        return centred(mainScreen->visibleFrame, size);
+    return std::nullopt;
+}
+
 } // namespace tandle::preview_placement

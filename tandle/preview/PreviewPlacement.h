@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Geometry.h"
+#include "tandle/platform/WindowSystem.h"
 
 #include <optional>
 #include <vector>
@@ -25,6 +26,13 @@ Point centred(const Rect& visibleFrame, Size window);
 // The index of the screen frame that holds the largest part of `window`; none when it overlaps
 // none of them (the window is on no screen).
 std::optional<std::size_t> screenOf(const std::vector<Rect>& frames, const Rect& window);
+
+// The whole placement of a window of `size`: beside `anchor` in the visible frame of the screen
+// that holds most of the anchor; without an anchor, or with one on no screen, centred in the main
+// screen's visible frame; none without a main screen either (the window stays where it was).
+std::optional<Point> origin(const std::optional<Rect>& anchor,
+                            const std::vector<ScreenFrames>& screens,
+                            const std::optional<ScreenFrames>& mainScreen, Size size);
 
 } // namespace preview_placement
 

@@ -95,11 +95,19 @@ void QuickLookWindowController::showForEditing(const ClipboardItem& item,
 void QuickLookWindowController::closePreview() {
     if (!isVisible_)
         return;
+    const bool hadKeyboard = window_ && window_->isActiveWindow();
+
     if (window_)
         window_->orderOut();
+    forget(hadKeyboard);
+}
+
+void QuickLookWindowController::forget(bool hadKeyboard) {
     loadItem(std::nullopt, std::nullopt, {});
     viewModel_.onCopy = nullptr;
     isVisible_ = false;
+    if (onClosed)
+        onClosed(hadKeyboard);
 }
 
 std::optional<Uuid> QuickLookWindowController::currentItemID() const {
@@ -111,32 +119,19 @@ void QuickLookWindowController::positionWindow(QWidget* anchor) {
     if (!window_)
         return;
     WindowSystem& windows = services_.windows;
-    const QRect current = window_->frameGeometry();
-    const Size size{double(current.width()), double(current.height())};
-    std::optional<Point> origin;
-    if (anchor && anchor->isVisible()) {
-        const Rect anchorFrame = windows.toYUp(anchor->frameGeometry());
-        const std::vector<ScreenFrames> screens = windows.screens();
-        std::vector<Rect> frames;
-        for (const ScreenFrames& screen : screens)
-            frames.push_back(screen.frame);
-        if (const auto index = preview_placement::screenOf(frames, anchorFrame))
-            origin =
-                preview_placement::besideAnchor(anchorFrame, screens[*index].visibleFrame, size);
-    }
-    if (!origin) {
-        // Without a main screen the window stays where it was.
-        if (const std::optional<ScreenFrames> main = windows.mainScreen())
-            origin = preview_placement::centred(main->visibleFrame, size);
-    }
-    if (origin)
+    // A window not laid out yet counts at least its least size.
+    const QSize measured = window_->frameGeometry().size().expandedTo(window_->minimumSize());
+    const Size size{double(measured.width()), double(measured.height())};
+    std::optional<Rect> anchorFrame;
+    if (anchor && anchor->isVisible())
+        anchorFrame = windows.toYUp(anchor->frameGeometry());
+    if (const std::optional<Point> origin =
+            preview_placement::origin(anchorFrame, windows.screens(), windows.mainScreen(), size))
         window_->move(windows.toWindowSystem(Rect{*origin, size}).topLeft());
 }
 
 void QuickLookWindowController::windowWillClose() {
-    loadItem(std::nullopt, std::nullopt, {});
-    viewModel_.onCopy = nullptr;
-    isVisible_ = false;
+    forget(window_ && window_->isActiveWindow());
 }
 
 bool QuickLookWindowController::removeWhenMissing(const ClipboardItem& item) {
@@ -151,7 +146,12 @@ void QuickLookWindowController::orderFrontIfHidden(QWidget* anchor) {
     if (!window_ || isVisible_)
         return;
     positionWindow(anchor);
+    const QSize placed = window_->frameGeometry().size();
     window_->orderFront();
+    // Showing may settle the window's size (its layout, its least size): placed again with it,
+    // so that it is inside the visible frame as shown.
+    if (window_->frameGeometry().size() != placed)
+        positionWindow(anchor);
     isVisible_ = true;
 }
 

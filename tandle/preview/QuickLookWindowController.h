@@ -73,12 +73,19 @@ public:
     void positionWindow(QWidget* anchor);
     // The window system closed the window.
     void windowWillClose();
+
+    // The preview went, by any way of closing it; `hadKeyboard`: the preview's window had the
+    // keyboard as it went. Optional.
+    std::function<void(bool hadKeyboard)> onClosed;
     // Destroys the window while it is hidden, keeping its size for the next showing, which
     // builds it again. Returns whether there was one to destroy.
     bool releaseHiddenWindow();
 
 private:
     bool removeWhenMissing(const ClipboardItem& item);
+    // What closing and the window system's close share; `hadKeyboard` is read before the
+    // window went.
+    void forget(bool hadKeyboard);
     void orderFrontIfHidden(QWidget* anchor);
     void makePanel(QuickLookViewServices view);
     void ensurePanel();

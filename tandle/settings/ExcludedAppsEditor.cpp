@@ -5,6 +5,7 @@
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/PullDownButton.h"
 #include "tandle/settings/SettingsForm.h"
 
 #include <QFrame>
@@ -96,9 +97,10 @@ ExcludedAppsEditor::ExcludedAppsEditor(ExcludedApplications& apps, const Privacy
     boxLayout->addWidget(scroll);
     layout->addWidget(box);
 
-    menuButton_->setText(controlText(QString::fromUtf8(menuTitle)));
+    // The style's arrow sits in the corner against the title's "…": the title carries it.
+    pull_down::make(*menuButton_);
+    pull_down::setTitle(*menuButton_, QString::fromUtf8(menuTitle));
     menuButton_->setObjectName(QStringLiteral("excludeApplicationMenu"));
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     menuButton_->setMenu(menu_);
     menuButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

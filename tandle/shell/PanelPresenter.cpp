@@ -194,6 +194,30 @@ void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
     });
 }
 
+void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
+    PopoverPanel* shown = nullptr;
+    for (PopoverPanel* p :
+         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+        if (p && p->isVisible())
+            shown = p;
+    }
+    if (!shown || !(hadKeyboard || shown->isKey()))
+        return;
+    // On the next turn: a preview closed by hiding the panels finds none up by then.
+    QPointer<PopoverPanel> panel(shown);
+    QTimer::singleShot(0, this, [this, panel] {
+        if (!panel || !panel->isVisible())
+            return;
+        ++keyRequests_;
+        panel->takeKeyboardBack();
+        // The window manager may leave the keyboard where it fell: ask until it is given.
+        if (!panel->isKey()) {
+            focus_.activate(FocusTracker::WindowId(panel->winId()));
+            insistOnKey(*panel, keyRetries);
+        }
+    });
+}
+
 std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
     removeOutsideClickMonitor();
     if (services_.closePreview)
@@ -316,10 +340,14 @@ DisplayStyle PanelPresenter::availableStyle(DisplayStyle style) const {
 
 // Building the panels: each once, then kept with its view until released.
 
-std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(QSize size, double radius, QWidget* view) {
+std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(DisplayStyle style, QSize size,
+                                                         double radius, QWidget* view) {
     auto p = std::make_unique<PopoverPanel>(size, radius, defaults_);
     p->setContentView(view);
-    p->setListIsComing(services_.listIsComing);
+    if (services_.listIsComing)
+        p->setListIsComing([coming = services_.listIsComing, style] { return coming(style); });
+    if (services_.clock)
+        p->setKeyWaitClock(*services_.clock);
     PopoverPanel* raw = p.get();
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
     connect(raw, &PopoverPanel::moved, this, [this] {
@@ -334,7 +362,8 @@ std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(QSize size, double radi
 
 PopoverPanel& PanelPresenter::makePopoverPanel() {
     if (!panel_) {
-        panel_ = buildPanel(popoverSize, 10, views_.popover ? views_.popover() : nullptr);
+        panel_ = buildPanel(DisplayStyle::popover, popoverSize, 10,
+                            views_.popover ? views_.popover() : nullptr);
         panel_->setFrameAutosaveName(QLatin1String(popoverAutosaveName));
         emit panelCreated(panel_.get());
     }
@@ -343,8 +372,8 @@ PopoverPanel& PanelPresenter::makePopoverPanel() {
 
 PopoverPanel& PanelPresenter::makeInlinePanel() {
     if (!inlinePanel_) {
-        inlinePanel_ =
-            buildPanel(inlineSize, 10, views_.compact(guardedSelect(false), guardedDismiss()));
+        inlinePanel_ = buildPanel(DisplayStyle::compact, inlineSize, 10,
+                                  views_.compact(guardedSelect(false), guardedDismiss()));
         emit panelCreated(inlinePanel_.get());
     }
     return *inlinePanel_;
@@ -352,8 +381,8 @@ PopoverPanel& PanelPresenter::makeInlinePanel() {
 
 PopoverPanel& PanelPresenter::makeSpotlightPanel() {
     if (!spotlightPanel_) {
-        spotlightPanel_ =
-            buildPanel(spotlightSize, 12, views_.spotlight(guardedSelect(false), guardedDismiss()));
+        spotlightPanel_ = buildPanel(DisplayStyle::spotlight, spotlightSize, 12,
+                                     views_.spotlight(guardedSelect(false), guardedDismiss()));
         emit panelCreated(spotlightPanel_.get());
     }
     return *spotlightPanel_;
@@ -364,7 +393,8 @@ PopoverPanel& PanelPresenter::makeSidePanel() {
         const auto main = windows_.mainScreen();
         const double height = (main ? main->visibleFrame.height() : sidePanelFallbackHeight) - 16;
         const QSize size(int(panel_placement::sidePanelWidth), qRound(height));
-        sidePanel_ = buildPanel(size, 14, views_.sidePanel(guardedSelect(true), guardedDismiss()));
+        sidePanel_ = buildPanel(DisplayStyle::sidePanel, size, 14,
+                                views_.sidePanel(guardedSelect(true), guardedDismiss()));
         sidePanel_->installEventFilter(this);
         emit panelCreated(sidePanel_.get());
     }

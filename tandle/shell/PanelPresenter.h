@@ -32,9 +32,10 @@ struct PanelPresenterServices {
     std::function<void()> scheduleIdleTrim; // ... scheduled again after hiding
     std::function<void()> startMissingFilePrune;
     std::function<void()> reloadNewest; // the store back to its newest page
-    // Whether the list shown is still being read (a search answered on another thread): keys
-    // that act on its rows wait for it (listMayHaveLanded).
-    std::function<bool()> listIsComing;
+    // Whether the list of the query typed in a presentation is not in yet (its search waits for
+    // a pause in typing, or is read on another thread): keys that act on its rows wait for it
+    // (listMayHaveLanded).
+    std::function<bool(DisplayStyle)> listIsComing;
     // The store's lists read anew when another program changed the history meanwhile.
     std::function<void()> followOutsideChanges;
     std::function<void()> closePreview;
@@ -113,7 +114,12 @@ public:
     void handleOutsideClick();
     // A panel stopped being key.
     void panelResignedKey(PopoverPanel* panel = nullptr);
-    // The store's lists changed: keys waiting for a list are handed on once it is in.
+    // A window of ours beside the panels (the preview) went. When it or the visible panel had
+    // the keyboard, the panel has it again, in its search field, as it is driven from there
+    // (a click into its list, say for a row's menu, took the field's focus). Nothing when no
+    // panel stays up, or when the keyboard is elsewhere (another application, a dialog).
+    void floatingPanelClosed(bool hadKeyboard);
+    // A presentation's list may be in: keys waiting for it are handed on once it is.
     void listMayHaveLanded();
 
     // Placements (the panel's frame autosave name is cleared where noted in the .cpp).
@@ -158,7 +164,8 @@ private:
     PopoverPanel& makeInlinePanel();
     PopoverPanel& makeSpotlightPanel();
     PopoverPanel& makeSidePanel();
-    std::unique_ptr<PopoverPanel> buildPanel(QSize size, double radius, QWidget* view);
+    std::unique_ptr<PopoverPanel> buildPanel(DisplayStyle style, QSize size, double radius,
+                                             QWidget* view);
     DisplayStyle availableStyle(DisplayStyle style) const;
     void orderOutAllBut(DisplayStyle shown);
     bool isOwnPanel(FocusTracker::WindowId window) const;

@@ -99,7 +99,13 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.startMissingFilePrune = hooks_.startMissingFilePrune;
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
     ps.followOutsideChanges = [&environment] { environment.store.followOutsideChanges(); };
-    ps.listIsComing = [&environment] { return environment.store.isSearchingApart(); };
+    // The spotlight lists a copy of its own, after a pause in typing; the other presentations
+    // read the store's list as it is.
+    ps.listIsComing = [this, &environment](DisplayStyle style) {
+        if (style == DisplayStyle::spotlight && spotlightController_)
+            return spotlightController_->listIsComing();
+        return environment.store.isSearchingApart();
+    };
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;
@@ -222,6 +228,8 @@ QWidget* PanelRuntime::makeSpotlightView(UserDefaults& defaults, Executor& execu
                                                           std::move(dismiss), std::move(services));
     spotlightController_ =
         std::make_unique<SpotlightHUDController>(*spotlightModel_, environment.store, executor);
+    spotlightListed_ =
+        spotlightController_->listTaken.connect([this] { presenter_->listMayHaveLanded(); });
     SpotlightResultList::Sources rowSources;
     rowSources.icon = [](const ClipboardItem& item) {
         return AppIconCache::shared().icon(
@@ -341,6 +349,12 @@ void PanelRuntime::buildItemServices(UserDefaults& defaults, Executor& executor,
             {}},
         *focus_);
     itemWindows_ = std::make_unique<PreviewItemWindows>(*preview_, *textEditor_, *annotator_);
+    // The presentations are driven from their search fields: when the preview goes, the one it
+    // was opened from has the keyboard there again.
+    preview_->onClosed = [this](bool hadKeyboard) {
+        if (presenter_)
+            presenter_->floatingPanelClosed(hadKeyboard);
+    };
     directActions_ = std::make_unique<WorkspaceDirectActions>(
         makeWorkspace(),
         [&environment](const QString& text) {

@@ -167,7 +167,8 @@ private:
     std::unique_ptr<DockDrag> dockDrag_;
     std::unique_ptr<InlineCaretModel> compactModel_;
     std::unique_ptr<PanelPresenter> presenter_;
-    Connection listLanded_; // the store's changes to the presenter's waiting keys
+    Connection listLanded_;      // the store's changes to the presenter's waiting keys
+    Connection spotlightListed_; // ... and the spotlight's own list taken anew
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
     QObject stackContext_;               // scopes the paste-stack notice's connection

@@ -41,6 +41,11 @@ void SpotlightHUDController::refresh() {
     model_.update([&rows](SpotlightHUDState& s) { s.displayedItems = std::move(rows); });
 }
 
+bool SpotlightHUDController::listIsComing() const {
+    return searchPending_ || storeCheckPending_ || store_.isSearchingApart() ||
+           store_.landedPages() != landedPages_;
+}
+
 void SpotlightHUDController::viewAppeared() {
     if (appeared_)
         return;
@@ -77,13 +82,16 @@ void SpotlightHUDController::queryChanged() {
         ++s.highlightTick;
     });
     const auto apply = [this] {
+        searchPending_ = false;
         refresh();
         model_.update([](SpotlightHUDState& s) { s.selectedIndex = 0; });
+        listTaken();
     };
     if (model_.state().searchQuery.empty()) {
         apply();
         return;
     }
+    searchPending_ = true;
     std::weak_ptr<bool> alive = alive_;
     executor_.postMainAfter(searchDebounce, [this, alive, generation, apply] {
         // A newer keystroke started its own wait.
@@ -122,17 +130,18 @@ void SpotlightHUDController::storeSettled() {
     items_ = store_.items.get();
     folders_ = store_.folders.get();
     landedPages_ = store_.landedPages();
-    if (!itemsChanged && !foldersChanged && !pageLanded)
-        return;
-    refresh();
-    if (!itemsChanged)
-        return;
-    model_.update([this](SpotlightHUDState& s) {
-        const int count = static_cast<int>(s.displayedItems.size());
-        if (s.selectedIndex >= count)
-            s.selectedIndex = count > 0 ? count - 1 : 0;
-        s.staging.retainExisting([this](const Uuid& id) { return store_.item(id).has_value(); });
-    });
+    if (itemsChanged || foldersChanged || pageLanded) {
+        refresh();
+        if (itemsChanged)
+            model_.update([this](SpotlightHUDState& s) {
+                const int count = static_cast<int>(s.displayedItems.size());
+                if (s.selectedIndex >= count)
+                    s.selectedIndex = count > 0 ? count - 1 : 0;
+                s.staging.retainExisting(
+                    [this](const Uuid& id) { return store_.item(id).has_value(); });
+            });
+    }
+    listTaken();
 }
 
 void SpotlightHUDController::restartDimming() {

@@ -36,6 +36,13 @@ public:
     bool hasAppeared() const { return appeared_; }
     Executor& executor() { return executor_; }
 
+    // The listed rows are not yet those of the query typed and the store as it is: a query
+    // waits for its pause, its page is read on another thread, or a change of the store has not
+    // been taken into the list yet.
+    bool listIsComing() const;
+    // The list was taken anew: keys that waited for it may go on.
+    Signal<> listTaken;
+
 private:
     void stateChanged(const SpotlightHUDState& before);
     void refresh();
@@ -53,6 +60,7 @@ private:
     bool storeCheckPending_ = false;
     // Each keyed wait remembers the generation it was started in; a newer one cancels it.
     std::uint64_t searchGeneration_ = 0;
+    bool searchPending_ = false;
     std::uint64_t dimGeneration_ = 0;
     std::vector<ClipboardItem> items_;
     std::vector<CustomTag> folders_;

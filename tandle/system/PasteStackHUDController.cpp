@@ -52,8 +52,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setAlignment(Qt::AlignTop);
-        // Its size stays whatever the stack holds: the list inside scrolls.
-        setFixedSize(PasteStackHUDView::cardWidth, PasteStackHUDView::panelHeight);
+        // As large as the card: its height follows the stack up to the card's tallest, past
+        // which the list inside scrolls.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         // Without a compositor the rounded corners would be black squares.
         new RoundedWindowShape(*this, cornerRadius);
     }

@@ -285,13 +285,11 @@ private:
     PasteStackHUDView& view_;
 };
 
-// The stack's keys, as labels only: one line, or two when the desktop's key names leave the
-// words no room on one.
+// The stack's keys, as labels only, on one line.
 class Hints : public QWidget {
 public:
     explicit Hints(PasteStackHUDView& view) : QWidget(&view), view_(view) {
-        setFixedHeight(PasteStackHUDView::hintsHeight(
-            PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth).lines()));
+        setFixedHeight(PasteStackHUDView::hintsHeight);
     }
 
 protected:
@@ -301,22 +299,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const std::size_t n = row.hints.size();
-        const auto widthOf = [&](std::size_t i) {
-            return PasteStackHUDView::hintsWidthOf(row, i, i + 1);
-        };
-        // The exit cap and its label sit at the right edge, of the first line or the second.
-        const std::size_t exitFrom = n - 2;
+        const double middle = 2 + (PasteStackHUDView::hintsHeight - 2) / 2.0;
         double x = 0;
-        double middle = 2 + PasteStackHUDView::hintLineHeight / 2.0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (i == row.secondLine) {
-                x = 0;
-                middle += PasteStackHUDView::hintLineHeight + PasteStackHUDView::hintLineSpacing;
-            }
-            if (i == exitFrom)
-                x = std::max<double>(x,
-                                     width() - PasteStackHUDView::hintsWidthOf(row, exitFrom, n));
-            const double w = widthOf(i);
+            if (i == row.pushedRight)
+                x = std::max<double>(x, width() - PasteStackHUDView::hintsWidthOf(row, i, n));
+            const double w = PasteStackHUDView::hintsWidthOf(row, i, i + 1);
             paintHint(p, theme, row.hints[i], i, QRectF(x, middle - 9, w, 18));
             x += w + row.spacing;
         }
@@ -410,6 +398,8 @@ void PasteStackHUDView::reload() {
     scroll_->setVerticalScrollBarPolicy(showsScrollIndicators(n) ? Qt::ScrollBarAsNeeded
                                                                  : Qt::ScrollBarAlwaysOff);
     scroll_->setFixedHeight(shownListHeight(n));
+    // The card is as tall as what it holds; its panel follows.
+    setFixedHeight(cardHeight(n));
     static_cast<Rows*>(rows_)->reload();
     update();
     for (QWidget* child : findChildren<QWidget*>())
@@ -480,10 +470,13 @@ int PasteStackHUDView::listHeight(int count) {
 }
 
 int PasteStackHUDView::shownListHeight(int count) {
-    // The panel keeps its size: what does not fit scrolls.
-    const int room = panelHeight - 2 * cardMargin - headerHeight -
-                     hintsHeight(hintRow(hintsWidth).lines()) - 2 * spacing;
+    // What does not fit in the tallest card scrolls.
+    const int room = panelHeight - 2 * cardMargin - headerHeight - hintsHeight - 2 * spacing;
     return std::min(listHeight(count), room);
+}
+
+int PasteStackHUDView::cardHeight(int count) {
+    return 2 * cardMargin + headerHeight + shownListHeight(count) + hintsHeight + 2 * spacing;
 }
 
 QFont PasteStackHUDView::hintFont(const KeyHint& hint) {
@@ -501,26 +494,29 @@ int PasteStackHUDView::hintsWidthOf(const HintRow& row, std::size_t from, std::s
     return total + row.spacing * std::max(0, int(to - from) - 1);
 }
 
-int PasteStackHUDView::hintsHeight(int lines) {
-    return 2 + lines * hintLineHeight + (lines - 1) * hintLineSpacing;
-}
-
 PasteStackHUDView::HintRow PasteStackHUDView::hintRow(int available) {
     const std::size_t n = keyHints().size();
-    HintRow row{keyHints(), 6, 6, n};
+    HintRow row{keyHints(), 6, 6, n - 2};
     if (hintsWidthOf(row, 0, n) <= available)
         return row;
-    // The desktop's key names are longer than the glyphs: the caps and gaps draw closer, and
-    // when that is not enough the exit pair takes a line of its own. No word is cut.
+    // The desktop's key names are longer than the glyphs: the caps and gaps draw closer.
     row.spacing = 3;
     row.capPadding = 3;
     if (hintsWidthOf(row, 0, n) <= available)
         return row;
-    row.secondLine = n - 2;
-    if (hintsWidthOf(row, 0, n - 2) <= available) {
-        row.spacing = 6;
-        row.capPadding = 6;
+    // Still too wide: the first hints that fit, each key with its word; the exit pair, last,
+    // goes first (the close button says it too). No word is cut and nothing wraps.
+    row.spacing = 6;
+    row.capPadding = 6;
+    row.pushedRight = n;
+    std::size_t shown = n;
+    while (shown > 0 && hintsWidthOf(row, 0, shown) > available) {
+        shown = shown >= 2 ? shown - 2 : 0; // a key and its word
+        if (shown > 0 && row.hints[shown - 1].text == QStringLiteral("·"))
+            --shown;
     }
+    row.hints.resize(shown);
+    row.pushedRight = shown;
     return row;
 }
 

@@ -59,34 +59,35 @@ public:
     static std::optional<QUrl> thumbnailURL(const ClipboardItem& item,
                                             const std::optional<QString>& imagePath);
     static int listHeight(int count);
-    // The list's height inside the fixed panel: listHeight, at most what the panel leaves it.
+    // The list's height in the card: listHeight, at most what the tallest card leaves it.
     static int shownListHeight(int count);
+    // The card's height for `count` items: the margins, the header, the list and the hints.
+    static int cardHeight(int count);
     static bool showsScrollIndicators(int count);
     static const std::vector<KeyHint>& keyHints();
-    // The hints as drawn in `available` width: one line when they fit, else the exit cap and
-    // its label on a second line at the right edge, so every word reads whole.
+    // The hints as drawn in `available` width, on one line: all of them when they fit, at the
+    // card's spacing or closer; else the first ones that fit, in their order (the desktop's key
+    // names are wider than the glyphs). The spacer pushes the exit pair to the right edge.
     struct HintRow {
         std::vector<KeyHint> hints;
         int spacing;
-        int capPadding;         // left and right inside a key cap
-        std::size_t secondLine; // index of the first hint on the second line; hints.size() if none
-        int lines() const { return secondLine < hints.size() ? 2 : 1; }
+        int capPadding;          // left and right inside a key cap
+        std::size_t pushedRight; // index of the first hint at the right edge; hints.size() if none
     };
     static HintRow hintRow(int available);
     // The width of hints [from, to) laid out in `row`.
     static int hintsWidthOf(const HintRow& row, std::size_t from, std::size_t to);
-    // The height of the hints' block: the extra margin above and one line or two.
-    static int hintsHeight(int lines);
     static QFont hintFont(const KeyHint& hint);
     static QString closeToolTip();
 
     static constexpr int cardWidth = 320;
+    // The tallest the card grows; a longer list scrolls.
     static constexpr int panelHeight = 360;
     static constexpr int cardMargin = 14;
     static constexpr int spacing = 10;
     static constexpr int headerHeight = 26;
-    static constexpr int hintLineHeight = 22;
-    static constexpr int hintLineSpacing = 4;
+    // The hints' line with the extra margin of 2 above it.
+    static constexpr int hintsHeight = 2 + 22;
     static constexpr int hintsWidth = cardWidth - 2 * cardMargin;
     static constexpr int rowHeight = 34;
     static constexpr int rowSpacing = 5;

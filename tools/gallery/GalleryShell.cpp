@@ -184,6 +184,15 @@ int saveStackPanelShots(const QString& stem, const QString& theme) {
                                           (loops ? "-loop" : "") + ".png");
         stack.cancel();
     }
+    // The card as tall as a stack of one and of five: its list 54 and 230 high.
+    for (const auto& [count, name] : {std::pair{1, "one"}, std::pair{5, "five"}}) {
+        stack.start(std::vector<ClipboardItem>(items.begin(), items.begin() + count), false);
+        controller.refresh();
+        PasteStackHUDView view(controller, *home.defaults, thumbnails);
+        view.show();
+        failures += !saveWindow(view, stem + QStringLiteral("-stack-panel-") + name + ".png");
+        stack.cancel();
+    }
     return failures;
 }
 

@@ -1,10 +1,10 @@
 #include "tandle/popover/CategoryBar.h"
 #include "app/rows/RowFixture.h"
 #include "core/store/HistoryStore.h"
+#include "support/DrawnArrow.h"
 #include "support/QtTestRegistry.h"
 
 #include <QFontMetricsF>
-#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -305,30 +305,8 @@ private slots:
         QVERIFY(button->text().endsWith(QStringLiteral(" ▾")));
         QVERIFY(button->width() >= QFontMetrics(button->font()).horizontalAdvance(button->text()));
 
-        // Columns of the button that carry ink, drawn on nothing.
-        QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        std::vector<bool> ink(std::size_t(image.width()), false);
-        for (int x = 0; x < image.width(); ++x)
-            for (int y = 0; y < image.height(); ++y)
-                if (qAlpha(image.pixel(x, y)) > 60)
-                    ink[std::size_t(x)] = true;
-        int last = image.width() - 1;
-        while (last >= 0 && !ink[std::size_t(last)])
-            --last;
-        QVERIFY2(last >= 0 && last < image.width() - 1, "the arrow is cut at the edge");
-        int arrowStart = last;
-        while (arrowStart > 0 && ink[std::size_t(arrowStart - 1)])
-            --arrowStart;
-        // The last mark is the arrow alone, with clear columns and the title before it.
-        const int arrowWidth = QFontMetrics(button->font()).horizontalAdvance(QStringLiteral("▾"));
-        QVERIFY2(last - arrowStart + 1 <= arrowWidth,
-                 qPrintable(QStringLiteral("the last mark is %1 px wide, the arrow %2 px")
-                                .arg(last - arrowStart + 1)
-                                .arg(arrowWidth)));
-        QVERIFY(std::find(ink.begin(), ink.begin() + arrowStart - 1, true) !=
-                ink.begin() + arrowStart - 1);
+        const QString wrong = arrowStandsApart(*button);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void aFilterWhoseAppHasGoneIsTitledAllApps() {

@@ -68,6 +68,18 @@ struct ShownPanel {
         }
         return !shown.empty();
     }
+    // The footer's hints and count all on one line.
+    bool footerOnOneLine() {
+        int lowestTop = 0;
+        int highestBottom = view->footer().height();
+        for (QWidget* part : view->footer().findChildren<QWidget*>()) {
+            if (!part->isVisible() || part->parentWidget() != &view->footer())
+                continue;
+            lowestTop = std::max(lowestTop, part->geometry().top());
+            highestBottom = std::min(highestBottom, part->geometry().bottom());
+        }
+        return lowestTop < highestBottom;
+    }
 };
 
 } // namespace
@@ -81,7 +93,7 @@ private slots:
         ShownPanel p;
         InlineCaretView& v = *p.view;
         QVERIFY(p.shownAndKey);
-        QCOMPARE(v.size(), QSize(390, 226));
+        QCOMPARE(v.size(), InlineCaretView::panelSize);
         QVERIFY(v.hasFocus());
         QVERIFY(v.list().isVisible());
         QVERIFY(!v.emptyState().isVisible());
@@ -90,14 +102,45 @@ private slots:
         QVERIFY(!v.queryLabel().isVisible());
         QCOMPARE(v.rows().size(), std::size_t(5));
         QCOMPARE(v.countLabel().text(), QStringLiteral("5 clips"));
-        // Every hint in order and the count, none cut or over another.
-        QCOMPARE(v.footerEntries(), QStringList({"↵ Copy", "Space Preview", "Ctrl+1–9 Quick Copy",
-                                                 "Ctrl+P Star", "Ctrl+, Settings"}));
+        // On one line, the hints that fit beside the count, in their order, none cut or over
+        // another: the desktop's key names are wider than the glyphs.
+        const QStringList hints{"↵ Copy", "Space Preview", "Ctrl+1–9 Quick Copy", "Ctrl+P Star",
+                                "Ctrl+, Settings"};
+        const QStringList shown = v.footerEntries();
+        QVERIFY2(shown.size() >= 3, qPrintable(shown.join(" | ")));
+        QCOMPARE(shown, hints.mid(0, shown.size()));
         QVERIFY(v.countLabel().isVisible());
         QVERIFY(p.footerFits());
+        QVERIFY(p.footerOnOneLine());
         QVERIFY(v.footer().geometry().bottom() <= v.height());
         QVERIFY(p.row(0).fields().isSelected);
         QVERIFY(!p.row(1).fields().isSelected);
+    }
+
+    // However wide the panel, the footer is one line: the hints its width allows, in their
+    // order, then the count.
+    void theFooterShowsTheHintsItsWidthAllowsInOrder_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("atLeast");
+        QTest::newRow("wide") << 800 << 5;
+        QTest::newRow("the panel's") << InlineCaretView::panelSize.width() << 3;
+        QTest::newRow("narrow") << 240 << 1;
+    }
+    void theFooterShowsTheHintsItsWidthAllowsInOrder() {
+        QFETCH(int, width);
+        QFETCH(int, atLeast);
+        ShownPanel p;
+        p.panel.resize(width, p.panel.height());
+        p.settle();
+        QCOMPARE(p.view->width(), width);
+        const QStringList hints{"↵ Copy", "Space Preview", "Ctrl+1–9 Quick Copy", "Ctrl+P Star",
+                                "Ctrl+, Settings"};
+        const QStringList shown = p.view->footerEntries();
+        QVERIFY2(shown.size() >= atLeast, qPrintable(shown.join(" | ")));
+        QCOMPARE(shown, hints.mid(0, shown.size()));
+        QVERIFY(p.view->countLabel().isVisible());
+        QVERIFY(p.footerFits());
+        QVERIFY(p.footerOnOneLine());
     }
 
     void typingArrowsAndReturnOnTheRealPanel() {
@@ -183,6 +226,7 @@ private slots:
         QCOMPARE(p.view->countLabel().text(), QStringLiteral("2 staged"));
         QVERIFY(p.view->countLabel().isVisible());
         QVERIFY(p.footerFits());
+        QVERIFY(p.footerOnOneLine());
         QVERIFY(p.view->footer().geometry().right() <= p.view->width());
         QVERIFY(p.view->clickFooter(QStringLiteral("Clear")));
         p.settle();

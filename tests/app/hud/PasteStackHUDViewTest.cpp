@@ -189,56 +189,75 @@ private slots:
         HUDFixture f;
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
         QScrollArea* list = viewOf(f)->list();
-        // Within the fixed panel the list takes what the header and the hints leave (262 beside
-        // one line of hints, 236 beside two) and scrolls the rest.
-        const int lines = PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth).lines();
-        const int room = lines == 1 ? 262 : 236;
+        // Within the tallest card, 360, the list takes what the header and the hints leave and
+        // scrolls the rest.
+        const int room = 262;
         QCOMPARE(list->height(), std::min(height, room));
         QCOMPARE(PasteStackHUDView::shownListHeight(count), std::min(height, room));
         QCOMPARE(list->verticalScrollBarPolicy(),
                  indicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 
-    void panelKeepsItsSizeAndEveryHintReadsWhole_data() {
+    // The panel is as tall as its card: margins of 14 around the header, the list and one line
+    // of hints, 10 between them, the list as high as the stack asks up to the tallest card.
+    void panelIsAsTallAsItsCard_data() {
         QTest::addColumn<int>("count");
-        QTest::newRow("one") << 1;
-        QTest::newRow("seven") << 7;
-        QTest::newRow("forty") << 40;
+        QTest::addColumn<int>("listHeight");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one") << 1 << 54 << 152;
+        QTest::newRow("five") << 5 << 230 << 328;
+        QTest::newRow("seven") << 7 << 262 << 360;
+        QTest::newRow("forty") << 40 << 262 << 360;
     }
-    void panelKeepsItsSizeAndEveryHintReadsWhole() {
+    void panelIsAsTallAsItsCard() {
         QFETCH(int, count);
+        QFETCH(int, listHeight);
+        QFETCH(int, height);
         HUDFixture f;
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
         QWidget* panel = f.controller->panel();
-        QCOMPARE(panel->size(), QSize(320, 360));
+        QCOMPARE(panel->size(), QSize(320, height));
         PasteStackHUDView* view = viewOf(f);
-        QVERIFY(view->geometry().bottom() < 360);
+        QCOMPARE(view->geometry(), panel->rect());
         const QRect list = view->list()->geometry();
-        QVERIFY(list.bottom() < view->height());
+        QCOMPARE(list.height(), listHeight);
+        QCOMPARE(view->closeButton()->parentWidget()->geometry().top(), 14);
+        QCOMPARE(list.top(), 14 + PasteStackHUDView::headerHeight + 10);
+        // The hints' line, with its extra margin of 2, ends 14 above the card's bottom.
+        QCOMPARE(list.bottom() + 1 + 10 + PasteStackHUDView::hintsHeight + 14, height);
+    }
 
-        // Every hint reads whole, each line within the card, whatever the key names' width.
-        const PasteStackHUDView::HintRow row =
-            PasteStackHUDView::hintRow(PasteStackHUDView::hintsWidth);
-        QStringList texts;
-        for (const auto& hint : row.hints)
-            texts << hint.text;
-        QCOMPARE(texts, (QStringList{"Ctrl+V", "Paste & Advance", "·", "Shift+↑↓", "Select",
-                                     "Shift+Esc", "Exit"}));
+    // The hints stay on one line in the card's width: all of them when the desktop's key names
+    // leave room, else the first ones that fit, in their order, each key with its word.
+    void theHintsTakeOneLineOfWholeWords_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the card's") << PasteStackHUDView::hintsWidth;
+        QTest::newRow("wide") << 600;
+        QTest::newRow("narrow") << 160;
+    }
+    void theHintsTakeOneLineOfWholeWords() {
+        QFETCH(int, width);
+        const PasteStackHUDView::HintRow row = PasteStackHUDView::hintRow(width);
+        const auto& all = PasteStackHUDView::keyHints();
         const std::size_t n = row.hints.size();
-        const auto lineWidth = [&](std::size_t from, std::size_t to) {
-            int width = row.spacing * (int(to - from) - 1);
-            for (std::size_t i = from; i < to; ++i)
-                width += QFontMetrics(PasteStackHUDView::hintFont(row.hints[i]))
-                             .horizontalAdvance(row.hints[i].text) +
-                         (row.hints[i].isKeyCap ? 2 * row.capPadding : 0);
-            return width;
-        };
-        QVERIFY2(lineWidth(0, row.secondLine) <= PasteStackHUDView::hintsWidth,
+        QVERIFY(n >= 2);
+        QStringList texts;
+        for (std::size_t i = 0; i < n; ++i) {
+            texts << row.hints[i].text;
+            QCOMPARE(row.hints[i].text, all[i].text); // the first ones, in their order
+        }
+        QVERIFY2(!row.hints.back().isKeyCap && row.hints.back().text != QStringLiteral("·"),
                  qPrintable(texts.join(' ')));
-        if (row.secondLine < n)
-            QVERIFY(lineWidth(row.secondLine, n) <= PasteStackHUDView::hintsWidth);
-        // The exit pair is what moves to a second line, never a word of the first.
-        QVERIFY(row.secondLine == n || row.secondLine == n - 2);
+        int lineWidth = row.spacing * (int(n) - 1);
+        for (const auto& hint : row.hints)
+            lineWidth +=
+                QFontMetrics(PasteStackHUDView::hintFont(hint)).horizontalAdvance(hint.text) +
+                (hint.isKeyCap ? 2 * row.capPadding : 0);
+        QVERIFY2(lineWidth <= width, qPrintable(texts.join(' ')));
+        // The spacer pushes the exit pair right when it is shown.
+        QCOMPARE(row.pushedRight, n == all.size() ? n - 2 : n);
+        if (width == 600)
+            QCOMPARE(n, all.size());
         for (const QChar glyph : {u'⌘', u'⌃', u'⌥', u'⇧'})
             QVERIFY(!texts.join(' ').contains(glyph));
     }

@@ -1,6 +1,7 @@
 #include "tandle/presentation/PopoverPanel.h"
 #include "support/QtTestRegistry.h"
 
+#include "core/support/Clock.h"
 #include "support/SettingsFixture.h"
 
 #include <QKeyEvent>
@@ -98,10 +99,10 @@ private slots:
         QCOMPARE(f.field->text(), "ab");
     }
 
-    // While the list is still being read, typing reaches the field at once; a key for the rows,
-    // and every key after it (shortcut chords and typing too), waits, and all of them come in
-    // their order once the list is in, each offered once, as the window system's keys are. A
-    // hidden panel drops what waited.
+    // While the list of the query typed is not in, typing reaches the field at once, also past
+    // keys that wait; a key for the rows (an arrow, a Ctrl chord) waits, the row keys after it
+    // wait behind it, and they come in their order once the list is in, each offered once, as
+    // the window system's keys are. A hidden panel drops what waited.
     void keysForTheRowsWaitForTheListComing() {
         PanelFixture f;
         QVERIFY(f.show());
@@ -113,31 +114,76 @@ private slots:
         QTest::keyClick(f.panel.windowHandle(), Qt::Key_Down);
         QTest::keyClick(f.panel.windowHandle(), Qt::Key_F, Qt::ControlModifier);
         typeInto(f.panel.windowHandle(), QStringLiteral("c"));
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Backspace);
         QCOMPARE(f.field->text(), QStringLiteral("ab"));
-        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_A, Qt::Key_B}));
+        QVERIFY(f.panel.hasKeysWaiting());
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Backspace}));
         QCOMPARE(f.shortcutFired, 0);
 
         f.panel.listMayHaveLanded(); // still coming: nothing moves
         QCoreApplication::processEvents();
-        QCOMPARE(f.offered.size(), std::size_t(2));
+        QCOMPARE(f.offered.size(), std::size_t(4));
 
         coming = false;
         f.panel.listMayHaveLanded();
-        QTRY_COMPARE(f.field->text(), QStringLiteral("abc"));
-        QCOMPARE(f.offered,
-                 (std::vector<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Down, Qt::Key_F, Qt::Key_C}));
+        QTRY_COMPARE(f.shortcutFired, 1);
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Backspace,
+                                              Qt::Key_Down, Qt::Key_F}));
+        QVERIFY(!f.panel.hasKeysWaiting());
 
-        // Backspace never starts a wait; what waits goes with the panel.
+        // What waits goes with the panel.
         coming = true;
-        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Backspace);
-        QCOMPARE(f.field->text(), QStringLiteral("ab"));
         QTest::keyClick(f.panel.windowHandle(), Qt::Key_Return);
+        QVERIFY(f.panel.hasKeysWaiting());
         f.panel.orderOut();
         coming = false;
         QVERIFY(f.show());
         f.panel.listMayHaveLanded();
         QCoreApplication::processEvents();
-        QCOMPARE(f.offered.back(), int(Qt::Key_Backspace));
+        QCOMPARE(f.offered.back(), int(Qt::Key_F));
+    }
+
+    // Escape never waits behind the row keys: it drops them (they were meant for a list it
+    // leaves) and is handed on at once, whether the list is in or not.
+    void escapeGoesAtOnceAndDropsTheKeysWaiting() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        f.consume({Qt::Key_Down, Qt::Key_Escape});
+        bool coming = true;
+        f.panel.setListIsComing([&coming] { return coming; });
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Escape);
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_Escape}));
+        QVERIFY(!f.panel.hasKeysWaiting());
+        coming = false;
+        f.panel.listMayHaveLanded();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_Escape}));
+    }
+
+    // A list that never comes holds nothing for ever: keys that waited longer than the bound
+    // are dropped rather than used on a list the user never saw, and the next keys go on.
+    void keysWaitingPastTheBoundAreDropped() {
+        PanelFixture f;
+        FakeClock clock;
+        f.panel.setKeyWaitClock(clock);
+        QVERIFY(f.show());
+        f.consume({Qt::Key_Down, Qt::Key_Up});
+        bool coming = true;
+        f.panel.setListIsComing([&coming] { return coming; });
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Down);
+        clock.advance(HeldKeys::longestWait / 2);
+        f.panel.listMayHaveLanded();
+        QCoreApplication::processEvents();
+        QVERIFY(f.panel.hasKeysWaiting());
+        clock.advance(HeldKeys::longestWait / 2);
+        f.panel.listMayHaveLanded();
+        QTRY_VERIFY(!f.panel.hasKeysWaiting());
+        QVERIFY(f.offered.empty());
+
+        coming = false;
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Up);
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_Up}));
     }
 
     void keysOfOtherWindowsAreNotOffered() {

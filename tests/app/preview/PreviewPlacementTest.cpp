@@ -9,6 +9,10 @@ namespace pp = tandle::preview_placement;
 
 Q_DECLARE_METATYPE(tandle::Rect)
 Q_DECLARE_METATYPE(tandle::Size)
+Q_DECLARE_METATYPE(std::optional<tandle::Rect>)
+Q_DECLARE_METATYPE(std::optional<tandle::Point>)
+Q_DECLARE_METATYPE(std::vector<tandle::ScreenFrames>)
+Q_DECLARE_METATYPE(std::optional<tandle::ScreenFrames>)
 
 namespace {
 // A 1440-point wide screen whose visible frame ends 25 points below the top of 900.
@@ -65,6 +69,61 @@ private slots:
         QCOMPARE(pp::centred(external, preview), (Point{1440 + 680, 70 + 295}));
         // A window larger than the screen is centred all the same, running past both sides.
         QCOMPARE(pp::centred(small, Size{1000, 700}), (Point{-100, -100}));
+    }
+
+    // The whole placement, from the anchor as measured and the screens as the window system
+    // gives them: every preview lands inside the visible frame of the screen it is on.
+    void everyPreviewLandsInsideTheVisibleFrameOfItsScreen_data() {
+        QTest::addColumn<std::optional<Rect>>("anchor");
+        QTest::addColumn<std::vector<ScreenFrames>>("screens");
+        QTest::addColumn<std::optional<ScreenFrames>>("mainScreen");
+        QTest::addColumn<std::optional<Point>>("expected");
+        // 1600 × 1000 with a tray at the top that reserves no room (its visible frame is the
+        // whole screen), and the same with 24 points reserved for the tray.
+        const ScreenFrames traySharing{Rect::make(0, 0, 1600, 1000), Rect::make(0, 0, 1600, 1000)};
+        const ScreenFrames trayReserving{Rect::make(0, 0, 1600, 1000), Rect::make(0, 0, 1600, 976)};
+        const ScreenFrames second{Rect::make(1600, 0, 1920, 1080), Rect::make(1600, 0, 1920, 1050)};
+        // The popover a tray click shows under the icon: (1242, 27) from the top, 350 × 420.
+        const Rect trayPopover = Rect::make(1242, 1000 - 27 - 420, 350, 420);
+        QTest::newRow("the tray's popover near the right edge: left of it, top edges level")
+            << std::optional(trayPopover) << std::vector{traySharing} << std::optional(traySharing)
+            << std::optional(Point{672, 553});
+        QTest::newRow("the same under a tray that reserves its band: 8 below the band")
+            << std::optional(trayPopover) << std::vector{trayReserving}
+            << std::optional(trayReserving) << std::optional(Point{672, 548});
+        QTest::newRow("an anchor on the second screen: beside it in that screen's frame")
+            << std::optional(Rect::make(3100, 600, 350, 420)) << std::vector{traySharing, second}
+            << std::optional(traySharing) << std::optional(Point{2530, 600});
+        QTest::newRow("an anchor across both screens: the one holding most of it")
+            << std::optional(Rect::make(1500, 500, 350, 420)) << std::vector{traySharing, second}
+            << std::optional(traySharing) << std::optional(Point{1860, 500});
+        QTest::newRow("no anchor: centred on the main screen")
+            << std::optional<Rect>() << std::vector{traySharing, second}
+            << std::optional(traySharing) << std::optional(Point{520, 290});
+        QTest::newRow("an anchor on no screen: centred on the main screen")
+            << std::optional(Rect::make(-900, 100, 350, 420)) << std::vector{trayReserving}
+            << std::optional(trayReserving) << std::optional(Point{520, 278});
+        QTest::newRow("no anchor and no main screen: the window stays")
+            << std::optional<Rect>() << std::vector<ScreenFrames>{} << std::optional<ScreenFrames>()
+            << std::optional<Point>();
+    }
+    void everyPreviewLandsInsideTheVisibleFrameOfItsScreen() {
+        QFETCH(std::optional<Rect>, anchor);
+        QFETCH(std::vector<ScreenFrames>, screens);
+        QFETCH(std::optional<ScreenFrames>, mainScreen);
+        QFETCH(std::optional<Point>, expected);
+        const std::optional<Point> origin = pp::origin(anchor, screens, mainScreen, preview);
+        QCOMPARE(origin, expected);
+        if (!origin)
+            return;
+        const Rect placed{*origin, preview};
+        bool inside = false;
+        for (const ScreenFrames& screen : screens) {
+            const Rect& v = screen.visibleFrame;
+            inside = inside || (placed.minX() >= v.minX() && placed.maxX() <= v.maxX() &&
+                                placed.minY() >= v.minY() && placed.maxY() <= v.maxY());
+        }
+        QVERIFY(inside);
     }
 
     void theAnchorsScreenHoldsMostOfIt_data() {

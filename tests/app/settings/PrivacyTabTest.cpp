@@ -1,6 +1,7 @@
 #include "tandle/settings/PrivacyTab.h"
 #include "PrivacyTestServices.h"
 #include "SettingsTestServices.h"
+#include "support/DrawnArrow.h"
 #include "support/QtTestRegistry.h"
 #include "support/SettingsFixture.h"
 #include "tandle/platform/DefaultsKeys.h"
@@ -265,6 +266,18 @@ private slots:
         f.apps().add("org.kde.kate", "Kate");
         f.apps().remove("a");
         QCOMPARE(f.stored(), value);
+    }
+
+    // The pull-down's title carries its arrow after a space, clear of the "…": the style draws
+    // none of its own in the button's corner.
+    void excludeApplicationShowsItsTitleAndArrowApart() {
+        PrivacyTabFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.tab.get()));
+        QToolButton& button = f.tab->editor().menuButton();
+        QCOMPARE(button.text(), QStringLiteral("Exclude Application… ▾"));
+        QVERIFY(button.width() >= QFontMetrics(button.font()).horizontalAdvance(button.text()));
+        const QString wrong = test::arrowStandsApart(button);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void iconsFallBackToSymbols() {

@@ -41,6 +41,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -487,6 +488,56 @@ private slots:
         QVERIFY(kept);
         environment().store.deleteItem(*kept);
         presenter().hidePanels(false);
+    }
+
+    // The spotlight searches after a pause in typing. An arrow and a delete pressed at once after
+    // the query wait for its list in the program's own panel: they take the query's second row,
+    // and nothing when the query lists nothing, never the second row shown before the query.
+    void spotlightKeysTypedBeforeItsSearchActOnTheQuerysRows_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("deletesTheOlderMatch");
+        QTest::newRow("two rows match") << "qzx held" << true;
+        QTest::newRow("nothing matches") << "qzx none" << false;
+    }
+    void spotlightKeysTypedBeforeItsSearchActOnTheQuerysRows() {
+        QFETCH(QString, query);
+        QFETCH(bool, deletesTheOlderMatch);
+        const ClipboardItem olderMatch = addText("qzx held one");
+        const ClipboardItem other = addText("unrelated spotlight row");
+        const ClipboardItem newerMatch = addText("qzx held two");
+        const ClipboardItem newest = addText("unrelated newest row");
+        runtime_->defaults().set(QStringLiteral("displayStyle"), QStringLiteral("spotlight"));
+        presenter().showPanel(false, false);
+        PopoverPanel* panel = presenter().spotlightPanel();
+        QVERIFY(panel);
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        SpotlightHUDModel* model = runtime_->panels().spotlightModel();
+        QVERIFY(model);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto& rows = model->state().displayedItems;
+                return rows.size() >= 4 && rows[0].id == newest.id && rows[1].id == newerMatch.id &&
+                       qobject_cast<QLineEdit*>(panel->focusWidget());
+            }(),
+            patience);
+
+        QWindow* window = panel->windowHandle();
+        for (const QChar c : query)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Backspace, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->hasKeysWaiting(), patience);
+        QVERIFY(environment().store.item(newerMatch.id));
+        QCOMPARE(!environment().store.item(olderMatch.id), deletesTheOlderMatch);
+
+        QTest::keyClick(window, Qt::Key_Escape); // the query goes
+        QTRY_VERIFY_WITH_TIMEOUT(model->state().searchQuery.empty(), patience);
+        presenter().hidePanels(false);
+        runtime_->defaults().remove(QStringLiteral("displayStyle"));
+        for (const ClipboardItem& item : {olderMatch, other, newerMatch, newest})
+            if (const auto kept = environment().store.item(item.id))
+                environment().store.deleteItem(*kept);
     }
 
     // The Storage page on the program's own store, executor, alerts and toast: it measures the

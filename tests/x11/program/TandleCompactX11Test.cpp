@@ -33,7 +33,7 @@ private slots:
         const std::optional<QString> panel = summon();
         QVERIFY(panel);
         const QRect frame = windowFrame(*panel);
-        QCOMPARE(frame.size(), QSize(390, 226));
+        QCOMPARE(frame.size(), QSize(390, 209));
         // Below and right of the pointer, 8 points away.
         QVERIFY2(qAbs(frame.left() - (pointer.x() + 8)) <= 2 &&
                      qAbs(frame.top() - (pointer.y() + 8)) <= 2,

@@ -149,6 +149,40 @@ private slots:
         QVERIFY(!visibleWindows(tandle_->processId()).contains(*preview));
     }
 
+    // The popover is driven from its search field. The preview chosen from a row's menu (a
+    // right-click there takes the field's focus) and closed with Escape leaves the popover with
+    // the keyboard in its search field: typing searches and Return pastes what it found.
+    void thePopoverTypesAgainAfterAPreviewFromARowMenu() {
+        QVERIFY(startWith({}));
+        QVERIFY(xdotool({"mousemove", "5", "790"}));
+        const std::optional<QString> popover = summonFrom(editor_, tandle_->processId(), patience);
+        QVERIFY(popover);
+        const QRect frame = windowFrame(*popover);
+        const QSet<QString> shown = visibleWindows(tandle_->processId());
+        // The first row sits under the search field, the category bar and the screenshot banner.
+        const QPoint row = frame.topLeft() + QPoint(frame.width() / 2, 125);
+        QVERIFY(xdotool({"mousemove", QString::number(row.x()), QString::number(row.y())}));
+        QVERIFY(xdotool({"click", "3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!(visibleWindows(tandle_->processId()) - shown).isEmpty(),
+                                 patience);
+        const QSet<QString> menu = visibleWindows(tandle_->processId()) - shown;
+        // "Paste Item", then "Preview".
+        QVERIFY(xdotool({"key", "Down", "Down", "Return"}));
+        QSet<QString> preview;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(preview = visibleWindows(tandle_->processId()) - shown - menu).isEmpty(), patience);
+        QVERIFY(xdotool({"mousemove", "5", "790"}));
+
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(tandle_->processId()).intersects(preview),
+                                 patience);
+        QVERIFY(visibleWindows(tandle_->processId()).contains(*popover));
+        QVERIFY(xdotool({"type", "--delay", "30", "older"}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(editorInFront(), patience);
+        QTRY_COMPARE_WITH_TIMEOUT(editor_.toPlainText(), older, patience);
+    }
+
     // The other presentations pass no anchor: their preview opens in the middle of the screen.
     void theSpotlightsPreviewOpensCentred() {
         previewOpensCentred("displayStyle=spotlight\n", QPoint(5, 790));
