@@ -37,9 +37,9 @@ struct ClipboardContents {
     QString otherImageType;        // its MIME type, e.g. "image/jpeg"
     std::optional<QString> string; // the plain text; missing when none is offered
     bool timedOut = false;         // the owner stopped answering before everything came
-    // The clipboard changed hands while it was read: what came may mix two copies (the types of
-    // one, the text of the next), so nothing of it is kept. The change moves the count like any
-    // other.
+    // The clipboard changed hands while it was read, or its owner went away before it had sent
+    // everything: what came may mix two copies (the types of one, the text of the next), or be
+    // cut short, so nothing of it is kept. The change moves the count like any other.
     bool superseded = false;
 };
 

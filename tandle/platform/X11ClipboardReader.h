@@ -21,10 +21,12 @@ class X11OwnerChangeWatch;
 // Reads another client's CLIPBOARD selection over an X connection of its own, so an owner that
 // never answers costs this reader its patience and nothing else. What a reading takes comes from
 // one owner: once the clipboard has changed hands since the reading began, it asks for nothing
-// more and the reading is superseded. Used by one thread at a time; a reader that is still
-// reusable() serves the next reading too, without connecting again. A reader given up with an
-// answer still due keeps its window until linger() has taken that answer: an owner that writes
-// to a window that has gone dies of the error, on Xlib's default handler, clipboard and all.
+// more and the reading is superseded; an owner that goes away (its window destroyed) ends the
+// reading at once, even in the middle of an incremental answer. Used by one thread at a time; a
+// reader that is still reusable() serves the next reading too, without connecting again. A
+// reader given up with an answer still due keeps its window until linger() has taken that
+// answer: an owner that writes to a window that has gone dies of the error, on Xlib's default
+// handler, clipboard and all.
 class X11ClipboardReader {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -38,6 +40,10 @@ public:
             return {silence, std::chrono::steady_clock::now() + whole};
         }
     };
+    // How long an owner that has lost the clipboard to another client may pause in the middle
+    // of its incremental answer before the reading is given up: it is no longer the copy on the
+    // clipboard, and the next copy's row waits behind it.
+    static constexpr std::chrono::milliseconds handedOverSilence{1000};
 
     // Connects to $DISPLAY, or to `display` when given.
     explicit X11ClipboardReader(const char* display = nullptr);
@@ -76,8 +82,8 @@ public:
     // Whether a request of this reader ran out of patience.
     bool timedOut() const { return timedOut_; }
     // Whether the clipboard changed hands before an answer of its owner came in (or before the
-    // patience ran out, for an answer that never came). Answers that come afterwards are not
-    // taken.
+    // patience ran out, for an answer that never came), or the owner went away in the middle of
+    // its answer. Answers that come afterwards are not taken.
     bool superseded() const { return superseded_; }
 
     // The offered targets as the clipboard layer reports them: the selection protocol's
@@ -96,15 +102,23 @@ private:
     std::uint32_t atom(const QString& name);
     // Asks whether the clipboard has changed hands; true (and superseded from then on) if so.
     bool ownerChanged();
-    // When the present wait ends: `silence` after the owner's last sign, within the limit.
+    // When the present wait ends: `silence` after the owner's last sign (less once the clipboard
+    // has changed hands meanwhile), within the limit.
     Deadline due() const;
     void progressed() { lastProgress_ = std::chrono::steady_clock::now(); }
     // Waits for a SelectionNotify for `target`, to be written to `property`; returns the
     // property the owner names, 0 on refusal or timeout.
     std::uint32_t waitForSelectionNotify(std::uint32_t target, std::uint32_t property);
-    // Whether the owner that owes an answer is still there; from now on its end is told.
-    bool watchDueOwner();
+    // Whether the owner of the answer being read is still there; from now on its end is told
+    // to this reader, until watchOwner(false).
+    bool watchOwner(bool watch = true);
+    // The next chunk of an incremental answer: true once it has been written.
     bool waitForNewValue(std::uint32_t property);
+    // What became of the owner once the clipboard's owner changed in the middle of its answer:
+    // false when it has gone. One that is still there has only lost the clipboard.
+    bool ownerStillThere();
+    // The owner went away: nothing more comes, and nothing it could write is owed.
+    void ownerGone(std::uint32_t property);
     // An answer that came but is not taken: deleted, and for an incremental one the rest is
     // owed.
     void dropAnswer(std::uint32_t property);
@@ -129,8 +143,9 @@ private:
     std::unique_ptr<X11OwnerChangeWatch> ownerWatch_;
     bool timedOut_ = false;
     bool superseded_ = false;
-    bool abandoned_ = false; // a wait was given up, and what it waited for may still come
-    bool oversized_ = false; // the format being read went beyond the cap
+    bool abandoned_ = false;  // a wait was given up, and what it waited for may still come
+    bool oversized_ = false;  // the format being read went beyond the cap
+    bool handedOver_ = false; // the clipboard changed hands during the answer being read
     Due due_ = Due::nothing;
     std::uint32_t dueTarget_ = 0;   // with Due::answer: the target asked for
     std::uint32_t dueProperty_ = 0; // where the owed answer or chunk is written

@@ -60,10 +60,10 @@ bool X11ClipboardReader::chunkArrived() {
     return true;
 }
 
-bool X11ClipboardReader::watchDueOwner() {
+bool X11ClipboardReader::watchOwner(bool watch) {
     if (dueOwner_ == XCB_NONE)
         return false;
-    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const std::uint32_t events = watch ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
     Reply<xcb_generic_error_t> gone(
         xcb_request_check(connection_, xcb_change_window_attributes_checked(
                                            connection_, dueOwner_, XCB_CW_EVENT_MASK, &events)),
@@ -71,11 +71,32 @@ bool X11ClipboardReader::watchDueOwner() {
     return !gone;
 }
 
+bool X11ClipboardReader::ownerStillThere() {
+    if (dueOwner_ == XCB_NONE)
+        return true;
+    Reply<xcb_generic_error_t> error(nullptr, &std::free);
+    xcb_generic_error_t* raw = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection_,
+                                        xcb_get_window_attributes(connection_, dueOwner_), &raw),
+        &std::free);
+    error.reset(raw);
+    return attributes != nullptr;
+}
+
+void X11ClipboardReader::ownerGone(std::uint32_t property) {
+    // What the owner wrote last is left unread; nobody sends more to this window.
+    xcb_delete_property(connection_, window_, property);
+    xcb_flush(connection_);
+    due_ = Due::nothing;
+    superseded_ = true;
+}
+
 void X11ClipboardReader::linger(std::chrono::milliseconds grace) {
     if (due_ == Due::nothing || !connected() || xcb_connection_has_error(connection_))
         return;
     // An owner that has gone owes nothing; one that is there tells us when it goes.
-    if (!watchDueOwner())
+    if (!watchOwner())
         return;
     auto lastSign = std::chrono::steady_clock::now();
     while (due_ != Due::nothing) {

@@ -7,10 +7,11 @@ struct xcb_connection_t;
 namespace tandle {
 
 // Whether the owner of the CLIPBOARD selection has changed since the watch (re)started, from the
-// server's own notices (XFIXES) on a connection of its own. A reading of another client's
-// contents asks after each answer: what straddles a change of owner may mix two copies (the
-// types of one, the text of the next), and is not taken. A server that goes away ends the
-// watch, never the process. Used by one thread at a time.
+// server's own notices (XFIXES) on a connection of its own: another client took it, or its
+// owner went away. A reading of another client's contents asks after each answer: what
+// straddles a change of owner may mix two copies (the types of one, the text of the next), and
+// is not taken. A server that goes away ends the watch, never the process. Used by one thread
+// at a time.
 class X11OwnerChangeWatch {
 public:
     // Connects to `display` ($DISPLAY when null); watches from the moment it returns. Without a

@@ -1,8 +1,9 @@
 // Another application for clipboard tests: owns the CLIPBOARD selection and offers several
 // targets at once, which xclip cannot do. Prints "ready" once it owns the selection and exits
-// when it loses it. Once it owns the selection it also writes the root-window property
-// _TANDLE_CLIPBOARD_OWNER: a client that has seen that change has seen the change of owner, and
-// an X toolkit that takes its time from events is then no older than the new owner.
+// when it loses it, once the incremental answers under way are sent, as xclip does. Once it owns
+// the selection it also writes the root-window property _TANDLE_CLIPBOARD_OWNER: a client that has
+// seen that change has seen the change of owner, and an X toolkit that takes its time from events
+// is then no older than the new owner.
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
 //                  [--answer-late TARGET]... [--chunk BYTES] [--report]
@@ -14,9 +15,10 @@
 // only 0.3 s later its own answer;
 // --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
 // --report prints "sent TARGET" once the data of an offered target has been handed over (the
-// last chunk too, when sent incrementally), so a test knows that the reader has it, and
-// "ignored TARGET" once a request it leaves unanswered has come, so a test knows that the
-// reader waits for it;
+// last chunk too, when sent incrementally), so a test knows that the reader has it, "sending
+// TARGET" once the reader has taken the first chunk of an incremental answer, and "ignored
+// TARGET" once a request it leaves unanswered has come, so a test knows that the reader waits
+// for it;
 // --answer-after waits MS before it answers a request for an offered target, and --chunk-every
 // before each chunk, as a busy or slow application does;
 // --xlib-errors ends the owner at an X error with Xlib's default handler's message and exit
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
+    bool lost = false; // another client has the clipboard now
     auto sent = [&](const std::string& name) {
         if (!report)
             return;
@@ -171,8 +174,11 @@ int main(int argc, char** argv) {
         if (event->response_type == 0 && xlibErrors)
             die(*reinterpret_cast<xcb_generic_error_t*>(event));
         if (type == XCB_SELECTION_CLEAR) {
-            std::free(event);
-            break;
+            lost = true;
+            if (transfers.empty()) {
+                std::free(event);
+                break;
+            }
         }
         if (type == XCB_SELECTION_REQUEST) {
             const auto r = *reinterpret_cast<xcb_selection_request_event_t*>(event);
@@ -233,6 +239,10 @@ int main(int argc, char** argv) {
             if (p->state == XCB_PROPERTY_DELETE && it != transfers.end()) {
                 Transfer& t = it->second;
                 usleep(chunkEvery);
+                if (report && t.offset == chunk) {
+                    std::printf("sending %s\n", t.name.c_str());
+                    std::fflush(stdout);
+                }
                 const std::size_t n = std::min(chunk, t.data.size() - t.offset);
                 put(p->window, p->atom, t.type, t.data.data() + t.offset, n);
                 t.offset += n;
@@ -241,6 +251,10 @@ int main(int argc, char** argv) {
                     const std::string name = t.name;
                     transfers.erase(it);
                     sent(name);
+                    if (lost && transfers.empty()) {
+                        std::free(event);
+                        break;
+                    }
                 } else if (xlibErrors) {
                     settle();
                 }

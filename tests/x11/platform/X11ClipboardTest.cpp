@@ -100,6 +100,7 @@ class X11ClipboardTest : public QObject {
     QByteArray png_, tiff_, bigPng_;
     std::unique_ptr<X11Clipboard> clipboard_;
     std::unique_ptr<QProcess> owner_;
+    QByteArray said_; // what the owner has said since it started
     OwnerNotices ownerNotices_;
 
     QString writeFile(const char* name, const QByteArray& bytes) {
@@ -125,6 +126,27 @@ class X11ClipboardTest : public QObject {
             owner_->waitForFinished();
             owner_.reset();
         }
+        said_.clear();
+    }
+
+    // Whether the other application has said `line` (with --report), waiting for it.
+    bool ownerSays(const QByteArray& line) {
+        return QTest::qWaitFor(
+                   [&] {
+                       said_ += owner_->readAllStandardOutput();
+                       return said_.contains(line) || owner_->state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               said_.contains(line);
+    }
+
+    // Another application with `args` that stays, beside the one startOwner keeps.
+    std::unique_ptr<QProcess> startOther(const QStringList& args) {
+        auto other = std::make_unique<QProcess>();
+        other->start(TANDLE_CLIPBOARD_OWNER, args);
+        if (!other->waitForReadyRead(10000) || !other->readLine().startsWith("ready"))
+            return nullptr;
+        return other;
     }
 
     // Runs xclip as another client reading `target` from us; our event loop keeps answering.
@@ -533,6 +555,45 @@ private slots:
         QVERIFY(!reader.reusable());
         QVERIFY(!watch.ownerChanged());
         QCOMPARE(watch.descriptor(), -1);
+    }
+
+    // The owner of a large answer is killed while it sends it: the reading ends then, with
+    // nothing of the cut answer, rather than when the owner's silence has lasted its limit.
+    void readingEndsWhenItsOwnerGoesInTheMiddleOfALargeAnswer() {
+        QVERIFY(startOwner({"--report", "--chunk", "4096", "--chunk-every", "30", "--offer-file",
+                            "image/png", bigPngPath_}));
+        std::optional<ClipboardContents> got;
+        clipboard_->readContents(20000ms, [&](ClipboardContents c) { got = std::move(c); });
+        QVERIFY(ownerSays("sending image/png"));
+        owner_->kill(); // its windows go with it
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 60000);
+        QVERIFY(got->superseded);
+        QVERIFY(!got->timedOut);
+        QVERIFY(got->png.isEmpty());
+        // The reader is none the worse: the next copy is read whole.
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "after the killed one"}));
+        auto next = readNow(*clipboard_, 5000ms);
+        QVERIFY(next);
+        QCOMPARE(next->string, std::optional<QString>("after the killed one"));
+    }
+
+    // Another client copies while the owner of a large answer still sends it: that answer, the
+    // copy the user made first, is still read whole while its owner goes on sending.
+    void largeAnswerBegunBeforeTheNextCopyIsReadWhole() {
+        QVERIFY(startOwner({"--report", "--chunk", "4096", "--chunk-every", "10", "--offer-file",
+                            "image/png", bigPngPath_}));
+        std::optional<ClipboardContents> got;
+        clipboard_->readContents(20000ms, [&](ClipboardContents c) { got = std::move(c); });
+        QVERIFY(ownerSays("sending image/png"));
+        auto next = startOther({"--offer", "UTF8_STRING", "the next copy"});
+        QVERIFY(next);
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 60000);
+        QVERIFY(!got->superseded);
+        QVERIFY(!got->timedOut);
+        QCOMPARE(got->types, QStringList{"image/png"});
+        QCOMPARE(got->png, bigPng_);
+        next->kill();
+        next->waitForFinished();
     }
 
     void ownerThatQuitLeavesAnEmptyClipboard() {
