@@ -3,12 +3,14 @@
 #include "tandle/platform/DeferredTiffMimeData.h"
 #include "tandle/platform/X11ClipboardReader.h"
 #include "tandle/platform/X11OwnerChangeWatch.h"
+#include "tandle/platform/X11RetiredReaders.h"
 
 #include "core/support/Log.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
@@ -36,10 +38,16 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
                 if (unannounced_)
                     unannounced_->forgetArrived();
             });
-    lingerers_.setMaxThreadCount(maxLingering);
+    if (!readsOverX_)
+        return;
+    retired_ =
+        std::make_unique<X11RetiredReaders>(display_.isEmpty() ? nullptr : display_.constData());
+    if (retired_->descriptor() >= 0) {
+        retiredNews_ = new QSocketNotifier(retired_->descriptor(), QSocketNotifier::Read, this);
+        connect(retiredNews_, &QSocketNotifier::activated, this, [this] { retired_->serve(); });
+    }
     // Connected ahead, so that even the first copy is read at once.
-    if (readsOverX_)
-        readers_.start([this] { keepReader(takeReader()); });
+    readers_.start([this] { keepReader(takeReader()); });
 }
 
 std::unique_ptr<X11ClipboardReader> X11Clipboard::takeReader() {
@@ -56,19 +64,11 @@ std::unique_ptr<X11ClipboardReader> X11Clipboard::takeReader() {
 
 void X11Clipboard::keepReader(std::unique_ptr<X11ClipboardReader> reader) {
     if (!reader->reusable()) {
-        if (!reader->owesAnswer() || closing_)
-            return;
-        // Past the cap the reader goes at once: most that wait so long wait for a hung owner.
-        if (lingering_.fetch_add(1) >= maxLingering) {
-            lingering_.fetch_sub(1);
-            return;
-        }
-        lingerers_.start([this, owing = reader.release()] {
-            std::unique_ptr<X11ClipboardReader> reader(owing);
-            reader->linger(lingerGrace);
-            lingering_.fetch_sub(1);
-            keepReader(std::move(reader));
-        });
+        // An answer still on its way is left to the keeper, on a window the server keeps once
+        // this reader's connection closes.
+        if (reader->owesAnswer() && retired_ && reader->retire(*retired_))
+            QMetaObject::invokeMethod(
+                this, [this] { retired_->serve(); }, Qt::QueuedConnection);
         return;
     }
     std::lock_guard lock(spareMutex_);
@@ -89,10 +89,16 @@ bool X11Clipboard::serverHasXFixes() {
 }
 
 X11Clipboard::~X11Clipboard() {
-    // Every wait ends within a moment; wait so none posts to a half-destroyed object.
+    // Every wait ends within a moment; wait so none posts to a half-destroyed object, and so
+    // each reader hands what it is owed to the keeper.
     closing_ = true;
     readers_.waitForDone();
-    lingerers_.waitForDone();
+    delete retiredNews_;
+    retiredNews_ = nullptr;
+}
+
+std::size_t X11Clipboard::windowsKeptForOwners() const {
+    return retired_ ? retired_->kept() : 0;
 }
 
 bool X11Clipboard::ownsClipboard() const {

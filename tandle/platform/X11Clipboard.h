@@ -11,27 +11,26 @@
 #include <memory>
 #include <mutex>
 
+class QSocketNotifier;
+
 namespace tandle {
 
 class X11ClipboardReader;
 class X11OwnerChangeWatch;
+class X11RetiredReaders;
 
 // The CLIPBOARD selection through QClipboard for writes and change notices. Contents that another
 // client owns are read over a connection of our own on a worker thread, for as long as the owner
 // keeps answering: Qt's own reads block the whole application for seconds when the owner never
 // answers. The reader and its connection are kept for the next reading, so a copy is read
-// without connecting first; one given up while an answer is still due is kept until that answer
-// has come, so the owner never writes to a window that has gone. Contents we own (or, on a
+// without connecting first; one given up while an answer is still due leaves its window to a
+// keeper, so the owner never writes to a window that has gone. Contents we own (or, on a
 // platform without X, the in-process clipboard) are read through Qt.
 class X11Clipboard final : public QObject, public Clipboard {
 public:
     // However steadily its owner sends it, a reading ends after this: a whole answer of the
     // largest size taken comes well within it, even on a busy machine.
     static constexpr std::chrono::seconds wholeReadingLimit{120};
-    // How long a reader given up waits for what its owner still sends, from the owner's last
-    // sign; and how many such readers wait at once (each holds a connection to the server).
-    static constexpr std::chrono::seconds lingerGrace{30};
-    static constexpr int maxLingering = 8;
 
     explicit X11Clipboard(QObject* parent = nullptr);
     ~X11Clipboard() override;
@@ -46,6 +45,9 @@ public:
     void catchUp() override;
     // On X with the XFIXES extension, Qt hears of every change of owner from the server.
     bool reportsChanges() const override { return reportsChanges_; }
+
+    // Windows of readers given up that the server keeps for owners still owing them an answer.
+    std::size_t windowsKeptForOwners() const;
 
 private:
     ClipboardContents readThroughQt() const;
@@ -69,9 +71,9 @@ private:
     std::mutex spareMutex_;
     std::unique_ptr<X11ClipboardReader> spare_; // connected, waiting for the next reading
     std::atomic<bool> closing_{false};          // ends every wait of the readers
-    std::atomic<int> lingering_{0};
     QThreadPool readers_;
-    QThreadPool lingerers_; // apart, so that waiting for an old owner never delays a reading
+    std::unique_ptr<X11RetiredReaders> retired_;
+    QSocketNotifier* retiredNews_ = nullptr;
 };
 
 } // namespace tandle

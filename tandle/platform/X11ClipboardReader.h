@@ -17,6 +17,7 @@ struct xcb_connection_t;
 namespace tandle {
 
 class X11OwnerChangeWatch;
+class X11RetiredReaders;
 
 // Reads another client's CLIPBOARD selection over an X connection of its own, so an owner that
 // never answers costs this reader its patience and nothing else. What a reading takes comes from
@@ -24,9 +25,8 @@ class X11OwnerChangeWatch;
 // more and the reading is superseded; an owner that goes away (its window destroyed) ends the
 // reading at once, even in the middle of an incremental answer. Used by one thread at a time; a
 // reader that is still reusable() serves the next reading too, without connecting again. A
-// reader given up with an answer still due keeps its window until linger() has taken that
-// answer: an owner that writes to a window that has gone dies of the error, on Xlib's default
-// handler, clipboard and all.
+// reader given up with an answer still due is retire()d: an owner that writes to a window that
+// has gone dies of the error, on Xlib's default handler, clipboard and all.
 class X11ClipboardReader {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -68,10 +68,10 @@ public:
     bool reusable() const;
     // Whether an owner still owes this reader an answer, or the rest of an incremental one.
     bool owesAnswer() const { return due_ != Due::nothing; }
-    // Waits for what is still owed and lets it go unread (the chunks of an incremental answer
-    // too, so its sender finishes), for as long as the owner goes on within `grace` of its last
-    // sign of life. Afterwards the reader is reusable again when nothing is left owed.
-    void linger(std::chrono::milliseconds grace);
+    // Hands what is still owed to `keeper` and keeps this reader's window on the server once its
+    // connection closes (as it does when the reader is destroyed). False when there is nothing to
+    // keep: the window may then go with the connection.
+    bool retire(X11RetiredReaders& keeper);
 
     // The targets the owner offers, as it names them; nothing without an owner or an answer.
     std::optional<QStringList> targets(Patience patience);
@@ -122,9 +122,8 @@ private:
     // An answer that came but is not taken: deleted, and for an incremental one the rest is
     // owed.
     void dropAnswer(std::uint32_t property);
-    // linger()'s steps: the owed answer came (false once nothing more is owed), and a chunk came.
+    // The owed answer came (false once nothing more is owed).
     bool answerArrived(std::uint32_t property);
-    bool chunkArrived();
     // The property's whole value and type, deleting it afterwards. Nothing when it is absent, or
     // when it would take the data of this format beyond the cap, `already` bytes being in.
     std::optional<QByteArray> takeProperty(std::uint32_t property, std::uint32_t* type,

@@ -6,19 +6,21 @@
 // is then no older than the new owner.
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
-//                  [--answer-late TARGET]... [--chunk BYTES] [--report]
+//                  [--freeze TARGET]... [--answer-late TARGET]... [--chunk BYTES] [--report]
 //                  [--answer-after MS] [--chunk-every MS] [--xlib-errors]
 //
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
+// --freeze stops at a request for TARGET and handles nothing more, as a hung application does:
+// it neither answers nor quits when another client takes the clipboard (kill it to end it);
 // --answer-late first hands the requestor of TARGET an answer to an earlier request, with no
 // data, as a reader whose window id once belonged to a reader that has gone may receive, and
 // only 0.3 s later its own answer;
 // --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
 // --report prints "sent TARGET" once the data of an offered target has been handed over (the
 // last chunk too, when sent incrementally), so a test knows that the reader has it, "sending
-// TARGET" once the reader has taken the first chunk of an incremental answer, and "ignored
-// TARGET" once a request it leaves unanswered has come, so a test knows that the reader waits
-// for it;
+// TARGET" once the reader has taken the first chunk of an incremental answer, "ignored TARGET"
+// or "frozen TARGET" once a request it leaves unanswered has come, so a test knows that the
+// reader waits for it;
 // --answer-after waits MS before it answers a request for an offered target, and --chunk-every
 // before each chunk, as a busy or slow application does;
 // --xlib-errors ends the owner at an X error with Xlib's default handler's message and exit
@@ -109,7 +111,7 @@ void notify(const xcb_selection_request_event_t& r, xcb_atom_t property) {
 
 int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> offers;
-    std::set<std::string> ignored, answeredLate;
+    std::set<std::string> ignored, frozen, answeredLate;
     std::size_t chunk = 0;
     useconds_t answerAfter = 0, chunkEvery = 0;
     bool report = false;
@@ -124,6 +126,8 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (arg == "--ignore" && i + 1 < argc) {
             ignored.insert(argv[++i]);
+        } else if (arg == "--freeze" && i + 1 < argc) {
+            frozen.insert(argv[++i]);
         } else if (arg == "--answer-late" && i + 1 < argc) {
             answeredLate.insert(argv[++i]);
         } else if (arg == "--chunk" && i + 1 < argc) {
@@ -187,6 +191,12 @@ int main(int argc, char** argv) {
             const std::string name = r.target == targets     ? "TARGETS"
                                      : found != byAtom.end() ? found->second.first
                                                              : std::string();
+            if (frozen.count(name)) {
+                std::printf("frozen %s\n", name.c_str());
+                std::fflush(stdout);
+                for (;;)
+                    pause();
+            }
             if (answeredLate.count(name)) {
                 // Stamped with a time before the request's, as an earlier request's answer is.
                 auto earlier = r;

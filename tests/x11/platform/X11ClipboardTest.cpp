@@ -596,6 +596,42 @@ private slots:
         next->waitForFinished();
     }
 
+    // Ten owners hang at our request, and then one answers only after its reading was given
+    // up: every reader given up keeps its window for as long as its owner owes it an answer, so
+    // that owner, which dies of an X error as Xlib's default handler makes it, lives on. No
+    // thread or connection of ours waits for the hung ones, and their windows go once they go.
+    void hungOwnersNeverCostALaterOwnerItsWindow() {
+        const std::size_t before = clipboard_->windowsKeptForOwners();
+        std::vector<std::unique_ptr<QProcess>> hung;
+        for (int i = 0; i < 10; ++i) {
+            hung.push_back(startOther({"--offer", "UTF8_STRING", QStringLiteral("hung %1").arg(i),
+                                       "--freeze", "UTF8_STRING"}));
+            QVERIFY(hung.back());
+            auto given = readNow(*clipboard_, 300ms);
+            QVERIFY(given);
+            QVERIFY(given->timedOut);
+        }
+        QCOMPARE(clipboard_->windowsKeptForOwners(), before + 10);
+        const QString text = QString(4000, QChar(u'ж')) + QStringLiteral(" · late");
+        QVERIFY(startOwner({"--xlib-errors", "--report", "--answer-after", "1500", "--offer",
+                            "UTF8_STRING", text}));
+        auto given = readNow(*clipboard_, 300ms);
+        QVERIFY(given);
+        QVERIFY(given->timedOut);
+        QVERIFY(ownerSays("sent UTF8_STRING"));
+        QVERIFY2(owner_->state() == QProcess::Running, owner_->readAllStandardError().constData());
+        // Its answer has come whole: its window goes. The hung owners' go with them.
+        QTRY_COMPARE(clipboard_->windowsKeptForOwners(), before + 10);
+        for (auto& owner : hung) {
+            owner->kill();
+            owner->waitForFinished();
+        }
+        QTRY_COMPARE(clipboard_->windowsKeptForOwners(), before);
+        auto next = readNow(*clipboard_, 5000ms);
+        QVERIFY(next);
+        QCOMPARE(next->string, std::optional(text));
+    }
+
     void ownerThatQuitLeavesAnEmptyClipboard() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "short-lived"}));
         const std::int64_t before = clipboard_->changeCount();
