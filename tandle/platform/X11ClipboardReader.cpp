@@ -325,7 +325,7 @@ QList<QUrl> X11ClipboardReader::parseFileUrls(const QByteArray& uriList) {
     return urls;
 }
 
-void X11ClipboardReader::begin(Patience patience) {
+void X11ClipboardReader::begin(Patience patience, std::uint32_t owner) {
     patience_ = patience;
     progressed();
     timedOut_ = false;
@@ -336,6 +336,17 @@ void X11ClipboardReader::begin(Patience patience) {
         return;
     if (ownerWatch_)
         ownerWatch_->restart();
+    if (owner != XCB_NONE) {
+        // Asked after the watch restarted: a later change of owner is the watch's to tell.
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> now(
+            xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr),
+            &std::free);
+        if (!now || now->owner != owner) {
+            superseded_ = true;
+            return;
+        }
+    }
     // Appending nothing to a property of our window tells us the server's time, the stamp an
     // owner echoes in its answers. Every notice that came before it (an earlier reading's
     // deletions of our property) is of no use.
@@ -363,8 +374,8 @@ bool X11ClipboardReader::reusable() const {
     return connected() && !abandoned_ && !xcb_connection_has_error(connection_);
 }
 
-ClipboardContents X11ClipboardReader::read(Patience patience) {
-    begin(patience);
+ClipboardContents X11ClipboardReader::read(Patience patience, std::uint32_t owner) {
+    begin(patience, owner);
     ClipboardContents contents;
     const std::optional<QStringList> offered = targets(patience);
     if (offered) {

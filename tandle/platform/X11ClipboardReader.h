@@ -61,8 +61,9 @@ public:
 
     // The whole reading in the order a copy is examined: types, file URLs, image data (only
     // without file URLs), text. What has not arrived in time is left out; a superseded reading
-    // holds nothing but that sign.
-    ClipboardContents read(Patience patience);
+    // holds nothing but that sign. Given `owner`, the reading is of that window's copy: one that
+    // no longer owns the clipboard when it begins is superseded already.
+    ClipboardContents read(Patience patience, std::uint32_t owner = 0);
     // Whether the next reading may use this reader: no answer of an owner is still on its way
     // to it, as after a request given up in the middle.
     bool reusable() const;
@@ -97,8 +98,9 @@ private:
     enum class Due { nothing, answer, chunks };
 
     // Starts a reading afresh: what earlier ones left behind is dropped, the watch restarted,
-    // and the reading's requests are stamped with the server's time of now.
-    void begin(Patience patience);
+    // and the reading's requests are stamped with the server's time of now; superseded at once
+    // when `owner` is given and owns the clipboard no more.
+    void begin(Patience patience, std::uint32_t owner);
     std::uint32_t atom(const QString& name);
     // Asks whether the clipboard has changed hands; true (and superseded from then on) if so.
     bool ownerChanged();
@@ -110,7 +112,7 @@ private:
     // property the owner names, 0 on refusal or timeout.
     std::uint32_t waitForSelectionNotify(std::uint32_t target, std::uint32_t property);
     // Whether the owner of the answer being read is still there; from now on its end is told
-    // to this reader, until watchOwner(false).
+    // to this reader, until ownerWatched(false).
     bool watchOwner(bool watch = true);
     // The next chunk of an incremental answer: true once it has been written.
     bool waitForNewValue(std::uint32_t property);

@@ -39,24 +39,17 @@ void X11OwnerChangeWatch::restart() {
     changed_ = false;
 }
 
-void X11OwnerChangeWatch::forgetArrived() {
-    drainNotices(false);
-    changed_ = false;
-}
-
 bool X11OwnerChangeWatch::ownerChanged() {
     if (!changed_)
         drainNotices();
     return changed_;
 }
 
-void X11OwnerChangeWatch::drainNotices(bool ask) {
+void X11OwnerChangeWatch::drainNotices() {
     if (!alive())
         return;
     // The reply comes after every notice the server sent before it.
-    if (ask)
-        std::free(
-            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if ((event->response_type & 0x7f) == notifyEvent_)
             changed_ = true;

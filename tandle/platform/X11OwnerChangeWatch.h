@@ -23,9 +23,6 @@ public:
 
     // Forgets the changes so far: from now on, ownerChanged() tells of later ones only.
     void restart();
-    // Forgets the changes whose notices have arrived, without asking the server: never waits,
-    // but a change made just before may still be told of afterwards.
-    void forgetArrived();
     // Whether the owner has changed since the watch (re)started. Asks the server, so every
     // change it made before this call is seen.
     bool ownerChanged();
@@ -34,8 +31,8 @@ public:
     int descriptor() const;
 
 private:
-    // Reads every notice the server has sent so far; without `ask`, those that have arrived.
-    void drainNotices(bool ask = true);
+    // Reads every notice the server has sent so far.
+    void drainNotices();
     // Watching, and the server still there.
     bool alive() const;
 

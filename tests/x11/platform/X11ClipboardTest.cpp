@@ -632,6 +632,23 @@ private slots:
         QCOMPARE(next->string, std::optional(text));
     }
 
+    // The last look before quitting catches up with the server: a change already counted,
+    // another client's or our own write, is never counted again (and so never read again).
+    void catchingUpCountsNoChangeTwice() {
+        stopOwner();
+        clipboard_->catchUp(); // the last owner's end, counted
+        const std::int64_t before = clipboard_->changeCount();
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "counted once"}));
+        QTRY_COMPARE(clipboard_->changeCount(), before + 1);
+        clipboard_->catchUp();
+        QCOMPARE(clipboard_->changeCount(), before + 1);
+        clipboard_->write({.text = QStringLiteral("ours, counted as written")});
+        QCOMPARE(clipboard_->changeCount(), before + 2);
+        clipboard_->catchUp();
+        QTest::qWait(0); // let any notice still posted be handled
+        QCOMPARE(clipboard_->changeCount(), before + 2);
+    }
+
     void ownerThatQuitLeavesAnEmptyClipboard() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "short-lived"}));
         const std::int64_t before = clipboard_->changeCount();
