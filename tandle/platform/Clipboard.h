@@ -41,6 +41,9 @@ struct ClipboardContents {
     // everything: what came may mix two copies (the types of one, the text of the next), or be
     // cut short, so nothing of it is kept. The change moves the count like any other.
     bool superseded = false;
+    // Which taking of the clipboard these contents are of: the same for every reading of one
+    // owner's copy, another for its next copy; 0 when not known.
+    std::uint64_t ownership = 0;
     // The change count the contents belong to (readChange).
     std::int64_t change = 0;
 };

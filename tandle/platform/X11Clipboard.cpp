@@ -53,7 +53,7 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
                         return;
                     ++qtClaimsUnheard_;
                 }
-                counted(nullptr);
+                counted(0, nullptr);
                 announceChange();
             });
     if (!readsOverX_)
@@ -162,16 +162,20 @@ void X11Clipboard::heard(const X11OwnerNotice& notice) {
     change.owner = notice.owner;
     change.taken = notice.cause == X11OwnerNotice::Cause::taken;
     if (notice.owner != XCB_NONE && !isOurs(notice.owner)) {
+        change.ownership = (std::uint64_t(notice.owner) << 32) | notice.selectionTime;
+        latestOwnership_ = change.ownership;
         // Read at once, while this owner still has the clipboard: the next copy may replace it
         // before the main thread is free to look.
         if (readsAhead_) {
             change.reading = std::make_shared<Reading>();
             const auto patience = X11ClipboardReader::Patience::of(
                 std::chrono::milliseconds(silenceMs_.load()), wholeReadingLimit);
-            readers_.start([this, patience, reading = change.reading, owner = notice.owner] {
+            readers_.start([this, patience, reading = change.reading, owner = notice.owner,
+                            ownership = change.ownership] {
                 std::unique_ptr<X11ClipboardReader> reader = takeReader();
                 ClipboardContents contents = reader->read(patience, owner);
                 keepReader(std::move(reader));
+                contents.ownership = ownership;
                 ReadDone waiting;
                 {
                     std::lock_guard lock(reading->mutex);
@@ -212,16 +216,16 @@ void X11Clipboard::countHeard() {
             --clearsUnheard_;
             continue;
         }
-        counted(std::move(change.reading));
+        counted(change.ownership, std::move(change.reading));
         moved = true;
     }
     if (moved)
         announceChange();
 }
 
-void X11Clipboard::counted(std::shared_ptr<Reading> reading) {
+void X11Clipboard::counted(std::uint64_t ownership, std::shared_ptr<Reading> reading) {
     ++changeCount_;
-    changes_.push_back({changeCount_, std::move(reading)});
+    changes_.push_back({changeCount_, ownership, std::move(reading)});
     while (changes_.size() > maxChangesKept)
         changes_.pop_front();
 }
@@ -235,6 +239,10 @@ void X11Clipboard::readContents(std::chrono::milliseconds silence, ReadDone done
     readers_.start([this, patience, done = std::move(done)]() mutable {
         std::unique_ptr<X11ClipboardReader> reader = takeReader();
         ClipboardContents contents = reader->read(patience);
+        // The copy of the owner last heard of, when it answered.
+        const std::uint64_t latest = latestOwnership_;
+        if (reader->owner() != 0 && reader->owner() == latest >> 32)
+            contents.ownership = latest;
         keepReader(std::move(reader));
         deliver(std::move(done), std::move(contents));
     });
@@ -328,7 +336,7 @@ void X11Clipboard::clear() {
     inWrite_ = true;
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     inWrite_ = false;
-    counted(nullptr);
+    counted(0, nullptr);
     // Its notice is ours: the count has moved already.
     if (hadOwner && serverOwner() == XCB_NONE)
         ++clearsUnheard_;
@@ -355,7 +363,7 @@ void X11Clipboard::write(const ClipboardWrite& item) {
     inWrite_ = true;
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     inWrite_ = false;
-    counted(nullptr);
+    counted(0, nullptr);
     if (readsOverX_) {
         if (!isOurs(serverOwner()))
             Log::error("Clipboard", "The X server refused our claim on the clipboard");

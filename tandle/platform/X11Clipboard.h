@@ -62,14 +62,16 @@ public:
 
 private:
     struct Reading;
-    // A change counted, and its reading if one began.
+    // A change counted: the taking of the clipboard it was, and its reading if one began.
     struct Change {
         std::int64_t count = 0;
+        std::uint64_t ownership = 0;
         std::shared_ptr<Reading> reading;
     };
     struct Heard {
         std::uint32_t owner = 0;
         bool taken = false; // a new owner (else the owner went away)
+        std::uint64_t ownership = 0;
         std::shared_ptr<Reading> reading;
     };
 
@@ -79,7 +81,7 @@ private:
     void heard(const X11OwnerNotice& notice);
     // Main thread: counts the changes heard so far.
     void countHeard();
-    void counted(std::shared_ptr<Reading> reading);
+    void counted(std::uint64_t ownership, std::shared_ptr<Reading> reading);
     // Whether the window is one of Qt's, so of this process.
     bool isOurs(std::uint32_t window) const;
     // The window the X server names as the owner (0 for none).
@@ -101,6 +103,8 @@ private:
     std::uint32_t qtIdBase_ = 0;
     std::uint32_t qtIdMask_ = 0;
     std::atomic<bool> readsAhead_{false};
+    // The last taking of the clipboard by another client: its owner in the high half.
+    std::atomic<std::uint64_t> latestOwnership_{0};
     std::atomic<long long> silenceMs_{5000};
     std::mutex heardMutex_;
     std::vector<Heard> heard_; // heard by the notice thread, not yet counted

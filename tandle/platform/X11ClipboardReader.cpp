@@ -331,6 +331,8 @@ void X11ClipboardReader::begin(Patience patience, std::uint32_t owner) {
     timedOut_ = false;
     superseded_ = false;
     handedOver_ = false;
+    owner_ = XCB_NONE;
+    dueOwner_ = XCB_NONE;
     requestTime_ = XCB_CURRENT_TIME;
     if (!connected())
         return;
@@ -378,6 +380,7 @@ ClipboardContents X11ClipboardReader::read(Patience patience, std::uint32_t owne
     begin(patience, owner);
     ClipboardContents contents;
     const std::optional<QStringList> offered = targets(patience);
+    owner_ = dueOwner_;
     if (offered) {
         contents.types = reportedTypes(*offered);
         const auto offers = [&](const QString& t) { return offered->contains(t); };

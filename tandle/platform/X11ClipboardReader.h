@@ -80,6 +80,8 @@ public:
     // when it is larger than the cap.
     std::optional<QByteArray> convert(const QString& target, Patience patience);
 
+    // The window that owned the clipboard when the last reading asked for its types; 0 for none.
+    std::uint32_t owner() const { return owner_; }
     // Whether a request of this reader ran out of patience.
     bool timedOut() const { return timedOut_; }
     // Whether the clipboard changed hands before an answer of its owner came in (or before the
@@ -151,6 +153,7 @@ private:
     std::uint32_t dueTarget_ = 0;   // with Due::answer: the target asked for
     std::uint32_t dueProperty_ = 0; // where the owed answer or chunk is written
     std::uint32_t dueOwner_ = 0;    // the window that owned the clipboard when it was asked
+    std::uint32_t owner_ = 0;       // the owner the reading's first request went to
     qsizetype maxFormatBytes_ = defaultMaxFormatBytes;
     Patience patience_{std::chrono::milliseconds(0), Deadline()};
     Deadline lastProgress_;

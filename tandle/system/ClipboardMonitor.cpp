@@ -212,6 +212,16 @@ void ClipboardMonitor::examine(ClipboardContents& contents, bool adopted, const 
     Log::debug(clipboardLog, "Pasteboard change, types=" + quotedList(types));
     if (adopted)
         return;
+    // The same copy told of again (a notice repeated, a change counted twice): it was examined
+    // already, and its row may have been edited since, so it is not taken a second time.
+    if (contents.ownership != 0) {
+        if (contents.ownership == examinedOwnership_) {
+            Log::debug(clipboardLog, "Pasteboard change already examined: the same copy");
+            return;
+        }
+        examinedOwnership_ = contents.ownership;
+    }
+
     const QList<QUrl> files = localFiles(contents.fileUrls);
     const bool hasImageData =
         files.isEmpty() && (!contents.png.isEmpty() || !contents.tiff.isEmpty());

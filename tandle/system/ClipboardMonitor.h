@@ -29,7 +29,8 @@ class UserDefaults;
 // Notices what the user copies: polls the clipboard's change count every 0.5 s on the main
 // thread and records what passes the capture rules, files first, else an image, else the text.
 // Changes are examined one at a time in their order: a clipboard that reads each copy as it
-// comes hands over the copies replaced while this thread was busy too.
+// comes hands over the copies replaced while this thread was busy too. A copy told of twice
+// (the same taking of the clipboard) is examined once.
 // Where the clipboard announces its changes, each change is also examined as soon as its notice
 // is handled, so a copy that the next replaces within half a second still gets its row; the
 // poll then runs only after a notice and rests again once the count has stood still for a
@@ -154,6 +155,8 @@ private:
     Executor& executor_;
     Clock& clock_;
     std::int64_t lastChangeCount_ = 0;
+    // The taking of the clipboard examined last, when the clipboard knows it.
+    std::uint64_t examinedOwnership_ = 0;
     // Each start() makes a new loop; a sleeping loop whose number is old ends.
     std::uint64_t pollGeneration_ = 0;
     bool readPending_ = false;
