@@ -2,6 +2,7 @@
 
 #include "tandle/platform/DeferredTiffMimeData.h"
 #include "tandle/platform/X11ClipboardReader.h"
+#include "tandle/platform/X11LargeAnswers.h"
 #include "tandle/platform/X11OwnerNoticeThread.h"
 #include "tandle/platform/X11RetiredReaders.h"
 
@@ -62,6 +63,8 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
         const xcb_setup_t* setup = xcb_get_setup(c);
         qtIdBase_ = setup->resource_id_base;
         qtIdMask_ = setup->resource_id_mask;
+        largeAnswers_ = std::make_unique<X11LargeAnswers>(c);
+        QCoreApplication::instance()->installNativeEventFilter(largeAnswers_.get());
     }
     retired_ = std::make_unique<X11RetiredReaders>(display);
     if (retired_->descriptor() >= 0) {
@@ -86,6 +89,8 @@ X11Clipboard::~X11Clipboard() {
     readers_.waitForDone();
     delete retiredNews_;
     retiredNews_ = nullptr;
+    if (largeAnswers_)
+        QCoreApplication::instance()->removeNativeEventFilter(largeAnswers_.get());
 }
 
 std::unique_ptr<X11ClipboardReader> X11Clipboard::takeReader() {
@@ -336,6 +341,8 @@ void X11Clipboard::clear() {
     inWrite_ = true;
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     inWrite_ = false;
+    if (largeAnswers_)
+        largeAnswers_->forget();
     counted(0, nullptr);
     // Its notice is ours: the count has moved already.
     if (hadOwner && serverOwner() == XCB_NONE)
@@ -363,6 +370,8 @@ void X11Clipboard::write(const ClipboardWrite& item) {
     inWrite_ = true;
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     inWrite_ = false;
+    if (largeAnswers_)
+        largeAnswers_->forget();
     counted(0, nullptr);
     if (readsOverX_) {
         if (!isOurs(serverOwner()))

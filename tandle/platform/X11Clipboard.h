@@ -19,6 +19,7 @@ class QSocketNotifier;
 namespace tandle {
 
 class X11ClipboardReader;
+class X11LargeAnswers;
 class X11OwnerNoticeThread;
 class X11RetiredReaders;
 struct X11OwnerNotice;
@@ -31,7 +32,8 @@ struct X11OwnerNotice;
 // a copy that the next one replaces while the main thread is busy is still read, and readChange
 // hands the readings over in order. The reader and its connection are kept for the next reading;
 // one given up while an answer is still due leaves its window to a keeper, so the owner never
-// writes to a window that has gone. Contents we own (or, on a platform without X, the in-process
+// writes to a window that has gone. Large answers to others' requests for our own contents go
+// in pieces every reader takes. Contents we own (or, on a platform without X, the in-process
 // clipboard) are read through Qt.
 class X11Clipboard final : public QObject, public Clipboard {
 public:
@@ -115,6 +117,7 @@ private:
     QThreadPool readers_;
     std::unique_ptr<X11RetiredReaders> retired_;
     QSocketNotifier* retiredNews_ = nullptr;
+    std::unique_ptr<X11LargeAnswers> largeAnswers_;
     std::unique_ptr<X11OwnerNoticeThread> notices_;
 };
 

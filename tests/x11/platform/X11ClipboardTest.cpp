@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -630,6 +631,39 @@ private slots:
         auto next = readNow(*clipboard_, 5000ms);
         QVERIFY(next);
         QCOMPARE(next->string, std::optional(text));
+    }
+
+    // A large text of ours pasted into a Tk text widget, which takes at most 400,000 bytes of a
+    // property at once: it comes whole, in pieces it takes.
+    void largeTextWeWriteIsPastedWholeIntoTk_data() {
+        QTest::addColumn<int>("kilobytes");
+        QTest::newRow("more than Tk takes at once") << 600;
+        QTest::newRow("more than the largest request") << 20 * 1024;
+    }
+    void largeTextWeWriteIsPastedWholeIntoTk() {
+        QFETCH(int, kilobytes);
+        QVERIFY2(!QStandardPaths::findExecutable("wish").isEmpty(), "Tk's wish is not installed");
+        QString text;
+        for (int line = 0; text.size() < kilobytes * 1024; ++line)
+            text += QStringLiteral("строка %1 of a long text · שורה\n").arg(line);
+        clipboard_->write({.text = text});
+        const QString script = writeFile("paste.tcl", R"(text .t
+pack .t
+focus -force .t
+after 200 {
+    event generate .t <<Paste>>
+    update
+    puts "chars [expr {[string length [.t get 1.0 end]] - 1}]"
+    exit
+}
+)");
+        QProcess wish;
+        QSignalSpy finished(&wish, &QProcess::finished);
+        wish.start("wish", {script});
+        // Our event loop answers the paste meanwhile.
+        QVERIFY(finished.wait(120000));
+        const QByteArray said = wish.readAllStandardOutput().trimmed();
+        QCOMPARE(said, "chars " + QByteArray::number(text.size()));
     }
 
     // The last look before quitting catches up with the server: a change already counted,
