@@ -341,8 +341,6 @@ void X11Clipboard::clear() {
     inWrite_ = true;
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     inWrite_ = false;
-    if (largeAnswers_)
-        largeAnswers_->forget();
     counted(0, nullptr);
     // Its notice is ours: the count has moved already.
     if (hadOwner && serverOwner() == XCB_NONE)
@@ -370,8 +368,6 @@ void X11Clipboard::write(const ClipboardWrite& item) {
     inWrite_ = true;
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     inWrite_ = false;
-    if (largeAnswers_)
-        largeAnswers_->forget();
     counted(0, nullptr);
     if (readsOverX_) {
         if (!isOurs(serverOwner()))

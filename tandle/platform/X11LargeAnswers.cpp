@@ -33,6 +33,12 @@ X11LargeAnswers::X11LargeAnswers(xcb_connection_t* connection) : connection_(con
     timestamp_ = atom("TIMESTAMP");
     sweep_.setInterval(1000);
     connect(&sweep_, &QTimer::timeout, this, [this] { dropSilent(); });
+    // Any new contents (ours, a copy in one of our widgets, or another client's) make the
+    // prepared answer stale; Qt tells of ours before their write returns.
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode m) {
+        if (m == QClipboard::Clipboard)
+            forget();
+    });
 }
 
 X11LargeAnswers::~X11LargeAnswers() = default;

@@ -32,7 +32,8 @@ public:
     ~X11LargeAnswers() override;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
-    // The contents changed: the answers prepared for the old ones are let go.
+    // The contents changed: the answer prepared for the old ones is let go. Transfers under way
+    // go on with what they were asked for.
     void forget();
     // Transfers under way.
     std::size_t transfers() const { return transfers_.size(); }

@@ -683,6 +683,17 @@ after 200 {
         QCOMPARE(clipboard_->changeCount(), before + 2);
     }
 
+    // Each large answer is of the contents as they are: after our write, a copy made in one
+    // of our own widgets (through Qt) is the one another client reads.
+    void largeAnswerIsOfThePresentContents() {
+        const QString ours = QString(300 * 1024, QChar(u'a')) + QStringLiteral(" · ours");
+        clipboard_->write({.text = ours});
+        QCOMPARE(readWithXclip("UTF8_STRING"), ours.toUtf8());
+        const QString widgets = QString(300 * 1024, QChar(u'ж')) + QStringLiteral(" · widget");
+        QGuiApplication::clipboard()->setText(widgets);
+        QCOMPARE(readWithXclip("UTF8_STRING"), widgets.toUtf8());
+    }
+
     void ownerThatQuitLeavesAnEmptyClipboard() {
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "short-lived"}));
         const std::int64_t before = clipboard_->changeCount();
