@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev lld
     fontconfig fonts-dejavu-core fonts-noto-color-emoji
-    xvfb xauth xclip xdotool openbox trayer
+    xvfb xauth xclip xdotool openbox trayer tk
     sqlite3
 )
 missing=()

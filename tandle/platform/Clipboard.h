@@ -37,10 +37,15 @@ struct ClipboardContents {
     QString otherImageType;        // its MIME type, e.g. "image/jpeg"
     std::optional<QString> string; // the plain text; missing when none is offered
     bool timedOut = false;         // the owner stopped answering before everything came
-    // The clipboard changed hands while it was read: what came may mix two copies (the types of
-    // one, the text of the next), so nothing of it is kept. The change moves the count like any
-    // other.
+    // The clipboard changed hands while it was read, or its owner went away before it had sent
+    // everything: what came may mix two copies (the types of one, the text of the next), or be
+    // cut short, so nothing of it is kept. The change moves the count like any other.
     bool superseded = false;
+    // Which taking of the clipboard these contents are of: the same for every reading of one
+    // owner's copy, another for its next copy; 0 when not known.
+    std::uint64_t ownership = 0;
+    // The change count the contents belong to (readChange).
+    std::int64_t change = 0;
 };
 
 // What one write puts on the clipboard, as one item with several representations. Text alone,
@@ -71,6 +76,21 @@ public:
     // reading is given up once it has stayed `silence` without an answer or a further piece of
     // one, or a generous limit for a whole large answer has passed.
     virtual void readContents(std::chrono::milliseconds silence, ReadDone done) = 0;
+    // Reads the oldest change after change count `after` that can still be read, as readContents
+    // does, and gives it with its `change`: a clipboard that reads each change as it happens
+    // (setReadsAhead) hands over the copies that later ones replaced meanwhile, one per call;
+    // otherwise the present contents, as of the present count.
+    virtual void readChange(std::int64_t after, std::chrono::milliseconds silence, ReadDone done) {
+        (void)after;
+        const std::int64_t count = changeCount();
+        readContents(silence, [count, done = std::move(done)](ClipboardContents contents) {
+            contents.change = count;
+            done(std::move(contents));
+        });
+    }
+    // Whether to read each change of owner as soon as it is announced, for readChange. Off at
+    // first: each reading asks the owner for its data.
+    virtual void setReadsAhead(bool on) { (void)on; }
 
     // Empties the clipboard: afterwards it offers no types.
     virtual void clear() = 0;

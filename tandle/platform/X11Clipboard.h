@@ -8,52 +8,86 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+class QSocketNotifier;
 
 namespace tandle {
 
 class X11ClipboardReader;
-class X11OwnerChangeWatch;
+class X11LargeAnswers;
+class X11OwnerNoticeThread;
+class X11RetiredReaders;
+struct X11OwnerNotice;
 
-// The CLIPBOARD selection through QClipboard for writes and change notices. Contents that another
-// client owns are read over a connection of our own on a worker thread, for as long as the owner
-// keeps answering: Qt's own reads block the whole application for seconds when the owner never
-// answers. The reader and its connection are kept for the next reading, so a copy is read
-// without connecting first; one given up while an answer is still due is kept until that answer
-// has come, so the owner never writes to a window that has gone. Contents we own (or, on a
-// platform without X, the in-process clipboard) are read through Qt.
+// The CLIPBOARD selection through QClipboard for writes. Contents that another client owns are
+// read over a connection of our own on a worker thread, for as long as the owner keeps
+// answering: Qt's own reads block the whole application for seconds when the owner never
+// answers. Where the server has XFIXES, every change of owner is heard on a thread of its own
+// as the server makes it, and each new owner's copy is read right then when readsAhead is on:
+// a copy that the next one replaces while the main thread is busy is still read, and readChange
+// hands the readings over in order. The reader and its connection are kept for the next reading;
+// one given up while an answer is still due leaves its window to a keeper, so the owner never
+// writes to a window that has gone. Large answers to others' requests for our own contents go
+// in pieces every reader takes. Contents we own (or, on a platform without X, the in-process
+// clipboard) are read through Qt.
 class X11Clipboard final : public QObject, public Clipboard {
 public:
     // However steadily its owner sends it, a reading ends after this: a whole answer of the
     // largest size taken comes well within it, even on a busy machine.
     static constexpr std::chrono::seconds wholeReadingLimit{120};
-    // How long a reader given up waits for what its owner still sends, from the owner's last
-    // sign; and how many such readers wait at once (each holds a connection to the server).
-    static constexpr std::chrono::seconds lingerGrace{30};
-    static constexpr int maxLingering = 8;
+    // Changes counted but not yet handed over by readChange that are kept with their readings;
+    // past it the oldest go.
+    static constexpr std::size_t maxChangesKept = 64;
 
     explicit X11Clipboard(QObject* parent = nullptr);
     ~X11Clipboard() override;
 
     std::int64_t changeCount() const override { return changeCount_; }
     void readContents(std::chrono::milliseconds silence, ReadDone done) override;
+    void readChange(std::int64_t after, std::chrono::milliseconds silence, ReadDone done) override;
+    void setReadsAhead(bool on) override { readsAhead_ = on; }
     void clear() override;
     void write(const ClipboardWrite& item) override;
     bool ownsClipboard() const override;
-    // Asks the server, over a connection of our own, whether another client has taken the
-    // clipboard since Qt last told us of a change.
+    // Waits for the notices the server has sent but the main thread has not heard yet.
     void catchUp() override;
-    // On X with the XFIXES extension, Qt hears of every change of owner from the server.
+    // On X with the XFIXES extension, every change of owner is heard from the server.
     bool reportsChanges() const override { return reportsChanges_; }
 
+    // Windows of readers given up that the server keeps for owners still owing them an answer.
+    std::size_t windowsKeptForOwners() const;
+
 private:
+    struct Reading;
+    // A change counted: the taking of the clipboard it was, and its reading if one began.
+    struct Change {
+        std::int64_t count = 0;
+        std::uint64_t ownership = 0;
+        std::shared_ptr<Reading> reading;
+    };
+    struct Heard {
+        std::uint32_t owner = 0;
+        bool taken = false; // a new owner (else the owner went away)
+        std::uint64_t ownership = 0;
+        std::shared_ptr<Reading> reading;
+    };
+
     ClipboardContents readThroughQt() const;
     void deliver(ReadDone done, ClipboardContents contents);
-    // Qt announces our own writes synchronously; this keeps the count moving if it did not.
-    void ensureCountMoved(std::int64_t before);
-    // Whether the X server names one of our windows as the owner.
-    bool serverOwnerIsUs() const;
+    // The notice thread: a change of owner, and the reading of the new owner's copy begun.
+    void heard(const X11OwnerNotice& notice);
+    // Main thread: counts the changes heard so far.
+    void countHeard();
+    void counted(std::uint64_t ownership, std::shared_ptr<Reading> reading);
+    // Whether the window is one of Qt's, so of this process.
+    bool isOurs(std::uint32_t window) const;
+    // The window the X server names as the owner (0 for none).
+    std::uint32_t serverOwner() const;
     static bool serverHasXFixes();
     // Any thread: the reader a reading left, else a new one; and back after a reading.
     std::unique_ptr<X11ClipboardReader> takeReader();
@@ -62,16 +96,29 @@ private:
     std::int64_t changeCount_ = 0;
     bool readsOverX_ = false;
     bool reportsChanges_ = false;
+    bool inWrite_ = false;
+    // Changes of our own counted when made, whose notices are still to come.
+    int qtClaimsUnheard_ = 0;
+    int clearsUnheard_ = 0;
+    std::deque<Change> changes_;
     QByteArray display_;
-    // Told to forget at each change Qt tells of and at each write of ours: what it sees beyond
-    // that is mostly a change Qt has not told of yet (at worst one it has, read again).
-    std::unique_ptr<X11OwnerChangeWatch> unannounced_;
+    std::uint32_t qtIdBase_ = 0;
+    std::uint32_t qtIdMask_ = 0;
+    std::atomic<bool> readsAhead_{false};
+    // The last taking of the clipboard by another client: its owner in the high half.
+    std::atomic<std::uint64_t> latestOwnership_{0};
+    std::atomic<long long> silenceMs_{5000};
+    std::mutex heardMutex_;
+    std::vector<Heard> heard_; // heard by the notice thread, not yet counted
+    bool countQueued_ = false;
     std::mutex spareMutex_;
     std::unique_ptr<X11ClipboardReader> spare_; // connected, waiting for the next reading
     std::atomic<bool> closing_{false};          // ends every wait of the readers
-    std::atomic<int> lingering_{0};
     QThreadPool readers_;
-    QThreadPool lingerers_; // apart, so that waiting for an old owner never delays a reading
+    std::unique_ptr<X11RetiredReaders> retired_;
+    QSocketNotifier* retiredNews_ = nullptr;
+    std::unique_ptr<X11LargeAnswers> largeAnswers_;
+    std::unique_ptr<X11OwnerNoticeThread> notices_;
 };
 
 } // namespace tandle

@@ -120,7 +120,9 @@ std::optional<QStringList> X11ClipboardReader::targets(Patience patience) {
 }
 
 X11ClipboardReader::Deadline X11ClipboardReader::due() const {
-    return std::min(lastProgress_ + patience_.silence, patience_.limit);
+    const auto silence =
+        handedOver_ ? std::min(patience_.silence, handedOverSilence) : patience_.silence;
+    return std::min(lastProgress_ + silence, patience_.limit);
 }
 
 std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Patience patience) {
@@ -157,7 +159,14 @@ std::optional<QByteArray> X11ClipboardReader::convert(const QString& target, Pat
         std::uint32_t announced = 0;
         if (data->size() >= qsizetype(sizeof announced))
             std::memcpy(&announced, data->constData(), sizeof announced);
+        // The owner is watched while it sends: one that goes away ends the reading at once.
+        if (dueOwner_ != XCB_NONE && !watchOwner()) {
+            ownerGone(property);
+            return std::nullopt;
+        }
         data = readIncrementally(property, qsizetype(announced));
+        if (!superseded_)
+            watchOwner(false);
     }
     if (oversized_)
         Log::info("Clipboard", "Skipped the clipboard's " + target.toStdString() +
@@ -196,16 +205,35 @@ std::uint32_t X11ClipboardReader::waitForSelectionNotify(std::uint32_t target,
 
 bool X11ClipboardReader::waitForNewValue(std::uint32_t property) {
     for (;;) {
-        // The rest of an answer already begun: the next owner does not cut it short.
-        EventPtr event = nextEvent(connection_, due(), stop_);
+        // The rest of an answer already begun: the next owner does not cut it short, but it
+        // leaves the old one less time to send each chunk, and an owner that has gone ends it.
+        EventPtr event =
+            nextEvent(connection_, due(), stop_, handedOver_ ? nullptr : ownerWatch_.get());
         if (!event) {
+            const bool changedHands = !handedOver_ && ownerWatch_ && ownerWatch_->ownerChanged() &&
+                                      !(stop_ && stop_->load()) &&
+                                      std::chrono::steady_clock::now() < due();
+            if (changedHands) {
+                if (!ownerStillThere()) {
+                    ownerGone(property);
+                    return false;
+                }
+                handedOver_ = true;
+                continue;
+            }
             abandoned_ = true;
             timedOut_ = true;
             due_ = Due::chunks;
             dueProperty_ = property;
             return false;
         }
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const auto type = event->response_type & 0x7f;
+        if (type == XCB_DESTROY_NOTIFY &&
+            reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window == dueOwner_) {
+            ownerGone(property);
+            return false;
+        }
+        if (type != XCB_PROPERTY_NOTIFY)
             continue;
         auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
         if (notify->window == window_ && notify->atom == property &&
@@ -297,16 +325,30 @@ QList<QUrl> X11ClipboardReader::parseFileUrls(const QByteArray& uriList) {
     return urls;
 }
 
-void X11ClipboardReader::begin(Patience patience) {
+void X11ClipboardReader::begin(Patience patience, std::uint32_t owner) {
     patience_ = patience;
     progressed();
     timedOut_ = false;
     superseded_ = false;
+    handedOver_ = false;
+    owner_ = XCB_NONE;
+    dueOwner_ = XCB_NONE;
     requestTime_ = XCB_CURRENT_TIME;
     if (!connected())
         return;
     if (ownerWatch_)
         ownerWatch_->restart();
+    if (owner != XCB_NONE) {
+        // Asked after the watch restarted: a later change of owner is the watch's to tell.
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> now(
+            xcb_get_selection_owner_reply(
+                connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr),
+            &std::free);
+        if (!now || now->owner != owner) {
+            superseded_ = true;
+            return;
+        }
+    }
     // Appending nothing to a property of our window tells us the server's time, the stamp an
     // owner echoes in its answers. Every notice that came before it (an earlier reading's
     // deletions of our property) is of no use.
@@ -334,10 +376,11 @@ bool X11ClipboardReader::reusable() const {
     return connected() && !abandoned_ && !xcb_connection_has_error(connection_);
 }
 
-ClipboardContents X11ClipboardReader::read(Patience patience) {
-    begin(patience);
+ClipboardContents X11ClipboardReader::read(Patience patience, std::uint32_t owner) {
+    begin(patience, owner);
     ClipboardContents contents;
     const std::optional<QStringList> offered = targets(patience);
+    owner_ = dueOwner_;
     if (offered) {
         contents.types = reportedTypes(*offered);
         const auto offers = [&](const QString& t) { return offered->contains(t); };
@@ -345,7 +388,9 @@ ClipboardContents X11ClipboardReader::read(Patience patience) {
             if (auto list = convert(clipboard_types::uriList, patience))
                 contents.fileUrls = parseFileUrls(*list);
         }
-        if (contents.fileUrls.isEmpty()) {
+        // Once the clipboard has changed hands in the middle of a large answer, what came whole
+        // from the first owner is the copy: anything asked for now would come from the next.
+        if (contents.fileUrls.isEmpty() && !handedOver_) {
             if (offers(clipboard_types::png))
                 contents.png = convert(clipboard_types::png, patience).value_or(QByteArray());
             else if (offers(clipboard_types::tiff))
@@ -355,6 +400,8 @@ ClipboardContents X11ClipboardReader::read(Patience patience) {
                                       : offers(clipboard_types::tiff) ? clipboard_types::tiff
                                                                       : QString();
                 for (const QString& t : *offered) {
+                    if (handedOver_)
+                        break;
                     if (!t.startsWith("image/") || pseudoTargets().contains(t) || t == tried)
                         continue;
                     if (auto data = convert(t, patience); data && !data->isEmpty()) {
@@ -366,7 +413,7 @@ ClipboardContents X11ClipboardReader::read(Patience patience) {
             }
         }
         for (const char* t : textTargets) {
-            if (!offers(t))
+            if (handedOver_ || !offers(t))
                 continue;
             if (auto text = convert(t, patience)) {
                 contents.string = qstrcmp(t, "STRING") == 0 ? QString::fromLatin1(*text)

@@ -7,10 +7,11 @@ struct xcb_connection_t;
 namespace tandle {
 
 // Whether the owner of the CLIPBOARD selection has changed since the watch (re)started, from the
-// server's own notices (XFIXES) on a connection of its own. A reading of another client's
-// contents asks after each answer: what straddles a change of owner may mix two copies (the
-// types of one, the text of the next), and is not taken. A server that goes away ends the
-// watch, never the process. Used by one thread at a time.
+// server's own notices (XFIXES) on a connection of its own: another client took it, or its
+// owner went away. A reading of another client's contents asks after each answer: what
+// straddles a change of owner may mix two copies (the types of one, the text of the next), and
+// is not taken. A server that goes away ends the watch, never the process. Used by one thread
+// at a time.
 class X11OwnerChangeWatch {
 public:
     // Connects to `display` ($DISPLAY when null); watches from the moment it returns. Without a
@@ -22,9 +23,6 @@ public:
 
     // Forgets the changes so far: from now on, ownerChanged() tells of later ones only.
     void restart();
-    // Forgets the changes whose notices have arrived, without asking the server: never waits,
-    // but a change made just before may still be told of afterwards.
-    void forgetArrived();
     // Whether the owner has changed since the watch (re)started. Asks the server, so every
     // change it made before this call is seen.
     bool ownerChanged();
@@ -33,8 +31,8 @@ public:
     int descriptor() const;
 
 private:
-    // Reads every notice the server has sent so far; without `ask`, those that have arrived.
-    void drainNotices(bool ask = true);
+    // Reads every notice the server has sent so far.
+    void drainNotices();
     // Watching, and the server still there.
     bool alive() const;
 

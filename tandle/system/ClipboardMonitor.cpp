@@ -88,6 +88,8 @@ void ClipboardMonitor::start() {
     ++pollGeneration_;
     quietPolls_ = 0;
     noticesExamine_ = pasteboard_.reportsChanges();
+    // Each copy is read as it comes, however busy this thread is when the next replaces it.
+    pasteboard_.setReadsAhead(true);
     if (noticesExamine_) {
         pasteboard_.setChangeNotice([this] { changeNoticed(); });
         polling_ = false;
@@ -161,18 +163,18 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
             finished();
         return;
     }
-    lastChangeCount_ = count;
     readPending_ = true;
+    const std::int64_t seen = lastChangeCount_;
     // The owner is asked first, so that the lookup below, which waits on the X server, does not
     // delay the reading of a copy that the next one may soon replace.
     auto source = std::make_shared<Source>();
     std::weak_ptr<char> alive = alive_;
-    pasteboard_.readContents(
-        ownerSilenceLimit,
-        [this, alive, count, source, finished = std::move(finished)](ClipboardContents contents) {
+    pasteboard_.readChange(
+        seen, ownerSilenceLimit,
+        [this, alive, seen, source, finished = std::move(finished)](ClipboardContents contents) {
             if (alive.expired())
                 return;
-            readFinished(contents, count, *source);
+            readFinished(contents, seen, *source);
             if (finished)
                 finished();
         });
@@ -189,25 +191,36 @@ void ClipboardMonitor::lookOnceMore() {
     checkPasteboard();
 }
 
-void ClipboardMonitor::readFinished(ClipboardContents& contents, std::int64_t count,
+void ClipboardMonitor::readFinished(ClipboardContents& contents, std::int64_t seen,
                                     const Source& source) {
     readPending_ = false;
+    // A write of ours, adopted while this reading ran, replaced what was read: leave it alone.
+    const bool adopted = lastChangeCount_ != seen;
+    if (!adopted)
+        lastChangeCount_ = contents.change > seen ? contents.change : pasteboard_.changeCount();
     if (contents.superseded)
         Log::debug(clipboardLog, "Pasteboard changed hands while it was read");
     else
-        examine(contents, count, source);
+        examine(contents, adopted, source);
     // A change noticed while the reading ran is examined now, not at the next poll.
     if (noticesExamine_ && pasteboard_.changeCount() != lastChangeCount_)
         examineSoon();
 }
 
-void ClipboardMonitor::examine(ClipboardContents& contents, std::int64_t count,
-                               const Source& source) {
+void ClipboardMonitor::examine(ClipboardContents& contents, bool adopted, const Source& source) {
     const auto types = typeIdentifiers(contents.types);
     Log::debug(clipboardLog, "Pasteboard change, types=" + quotedList(types));
-    // A write of ours, adopted while this reading ran, replaced what was read: leave it alone.
-    if (count != lastChangeCount_)
+    if (adopted)
         return;
+    // The same copy told of again (a notice repeated, a change counted twice): it was examined
+    // already, and its row may have been edited since, so it is not taken a second time.
+    if (contents.ownership != 0) {
+        if (contents.ownership == examinedOwnership_) {
+            Log::debug(clipboardLog, "Pasteboard change already examined: the same copy");
+            return;
+        }
+        examinedOwnership_ = contents.ownership;
+    }
 
     const QList<QUrl> files = localFiles(contents.fileUrls);
     const bool hasImageData =

@@ -28,6 +28,9 @@ class UserDefaults;
 
 // Notices what the user copies: polls the clipboard's change count every 0.5 s on the main
 // thread and records what passes the capture rules, files first, else an image, else the text.
+// Changes are examined one at a time in their order: a clipboard that reads each copy as it
+// comes hands over the copies replaced while this thread was busy too. A copy told of twice
+// (the same taking of the clipboard) is examined once.
 // Where the clipboard announces its changes, each change is also examined as soon as its notice
 // is handled, so a copy that the next replaces within half a second still gets its row; the
 // poll then runs only after a notice and rests again once the count has stood still for a
@@ -117,13 +120,14 @@ private:
     // Examines the clipboard once the present turn of the main queue is over: a write of ours
     // adopts its change within that turn, so its notice finds nothing new.
     void examineSoon();
-    // The end of a reading for change `count`: examines it unless the clipboard changed hands
-    // meanwhile, and looks again at once when the count has moved since.
-    void readFinished(ClipboardContents& contents, std::int64_t count, const Source& source);
-    // Steps 2 to 15 of an examination, on the contents read for change `count`; `source` was in
-    // front when the change was seen.
-    // A text taken for the history is let go of on the way, so a large one is not held twice.
-    void examine(ClipboardContents& contents, std::int64_t count, const Source& source);
+    // The end of a reading of the next change after `seen`: examines it unless the clipboard
+    // changed hands meanwhile, and looks again at once when the count has moved since.
+    void readFinished(ClipboardContents& contents, std::int64_t seen, const Source& source);
+    // Steps 2 to 15 of an examination; `adopted` when a write of ours was adopted while the
+    // contents were read, which leaves them alone; `source` was in front when the change was
+    // seen. A text taken for the history is let go of on the way, so a large one is not held
+    // twice.
+    void examine(ClipboardContents& contents, bool adopted, const Source& source);
     bool recordingAllowed(const Source& source) const;
     // Tells the user that the copy of `source` could not be read, so it was not recorded.
     void tellUnread(const Source& source);
@@ -151,6 +155,8 @@ private:
     Executor& executor_;
     Clock& clock_;
     std::int64_t lastChangeCount_ = 0;
+    // The taking of the clipboard examined last, when the clipboard knows it.
+    std::uint64_t examinedOwnership_ = 0;
     // Each start() makes a new loop; a sleeping loop whose number is old ends.
     std::uint64_t pollGeneration_ = 0;
     bool readPending_ = false;

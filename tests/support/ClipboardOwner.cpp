@@ -1,21 +1,25 @@
 // Another application for clipboard tests: owns the CLIPBOARD selection and offers several
 // targets at once, which xclip cannot do. Prints "ready" once it owns the selection and exits
-// when it loses it. Once it owns the selection it also writes the root-window property
-// _TANDLE_CLIPBOARD_OWNER: a client that has seen that change has seen the change of owner, and
-// an X toolkit that takes its time from events is then no older than the new owner.
+// when it loses it, once the incremental answers under way are sent, as xclip does. Once it owns
+// the selection it also writes the root-window property _TANDLE_CLIPBOARD_OWNER: a client that has
+// seen that change has seen the change of owner, and an X toolkit that takes its time from events
+// is then no older than the new owner.
 //
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
-//                  [--answer-late TARGET]... [--chunk BYTES] [--report]
+//                  [--freeze TARGET]... [--answer-late TARGET]... [--chunk BYTES] [--report]
 //                  [--answer-after MS] [--chunk-every MS] [--xlib-errors]
 //
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
+// --freeze stops at a request for TARGET and handles nothing more, as a hung application does:
+// it neither answers nor quits when another client takes the clipboard (kill it to end it);
 // --answer-late first hands the requestor of TARGET an answer to an earlier request, with no
 // data, as a reader whose window id once belonged to a reader that has gone may receive, and
 // only 0.3 s later its own answer;
 // --chunk sends data longer than BYTES incrementally (INCR), BYTES at a time;
 // --report prints "sent TARGET" once the data of an offered target has been handed over (the
-// last chunk too, when sent incrementally), so a test knows that the reader has it, and
-// "ignored TARGET" once a request it leaves unanswered has come, so a test knows that the
+// last chunk too, when sent incrementally), so a test knows that the reader has it, "sending
+// TARGET" once the reader has taken the first chunk of an incremental answer, "ignored TARGET"
+// or "frozen TARGET" once a request it leaves unanswered has come, so a test knows that the
 // reader waits for it;
 // --answer-after waits MS before it answers a request for an offered target, and --chunk-every
 // before each chunk, as a busy or slow application does;
@@ -107,7 +111,7 @@ void notify(const xcb_selection_request_event_t& r, xcb_atom_t property) {
 
 int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> offers;
-    std::set<std::string> ignored, answeredLate;
+    std::set<std::string> ignored, frozen, answeredLate;
     std::size_t chunk = 0;
     useconds_t answerAfter = 0, chunkEvery = 0;
     bool report = false;
@@ -122,6 +126,8 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (arg == "--ignore" && i + 1 < argc) {
             ignored.insert(argv[++i]);
+        } else if (arg == "--freeze" && i + 1 < argc) {
+            frozen.insert(argv[++i]);
         } else if (arg == "--answer-late" && i + 1 < argc) {
             answeredLate.insert(argv[++i]);
         } else if (arg == "--chunk" && i + 1 < argc) {
@@ -159,6 +165,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
+    bool lost = false; // another client has the clipboard now
     auto sent = [&](const std::string& name) {
         if (!report)
             return;
@@ -171,8 +178,11 @@ int main(int argc, char** argv) {
         if (event->response_type == 0 && xlibErrors)
             die(*reinterpret_cast<xcb_generic_error_t*>(event));
         if (type == XCB_SELECTION_CLEAR) {
-            std::free(event);
-            break;
+            lost = true;
+            if (transfers.empty()) {
+                std::free(event);
+                break;
+            }
         }
         if (type == XCB_SELECTION_REQUEST) {
             const auto r = *reinterpret_cast<xcb_selection_request_event_t*>(event);
@@ -181,6 +191,12 @@ int main(int argc, char** argv) {
             const std::string name = r.target == targets     ? "TARGETS"
                                      : found != byAtom.end() ? found->second.first
                                                              : std::string();
+            if (frozen.count(name)) {
+                std::printf("frozen %s\n", name.c_str());
+                std::fflush(stdout);
+                for (;;)
+                    pause();
+            }
             if (answeredLate.count(name)) {
                 // Stamped with a time before the request's, as an earlier request's answer is.
                 auto earlier = r;
@@ -233,6 +249,10 @@ int main(int argc, char** argv) {
             if (p->state == XCB_PROPERTY_DELETE && it != transfers.end()) {
                 Transfer& t = it->second;
                 usleep(chunkEvery);
+                if (report && t.offset == chunk) {
+                    std::printf("sending %s\n", t.name.c_str());
+                    std::fflush(stdout);
+                }
                 const std::size_t n = std::min(chunk, t.data.size() - t.offset);
                 put(p->window, p->atom, t.type, t.data.data() + t.offset, n);
                 t.offset += n;
@@ -241,6 +261,10 @@ int main(int argc, char** argv) {
                     const std::string name = t.name;
                     transfers.erase(it);
                     sent(name);
+                    if (lost && transfers.empty()) {
+                        std::free(event);
+                        break;
+                    }
                 } else if (xlibErrors) {
                     settle();
                 }

@@ -28,6 +28,12 @@ public:
         ++count;
         announceChange();
     }
+    // The copy on the clipboard told of once more, as a repeated notice would: the count moves,
+    // the contents (and which taking of the clipboard they are) stay.
+    void simulateRepeatedNotice() {
+        ++count;
+        announceChange();
+    }
     // Another application's copy whose notice is still on its way: the count moves only when
     // it comes, or when a caller catches up.
     void simulateUnannouncedCopy(ClipboardContents copied) {

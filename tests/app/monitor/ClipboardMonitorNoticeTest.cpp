@@ -63,6 +63,36 @@ private slots:
         QCOMPARE(f.previews.size(), std::size_t(3));
     }
 
+    // The same copy is told of twice: the second time it is not taken, not even once its row
+    // has been edited (no equal row is left to find then). A later copy of the same text by a
+    // new taking of the clipboard is a copy of its own.
+    void copyToldOfTwiceIsRecordedOnceEvenAfterItsRowWasEdited() {
+        NoticeFixture f;
+        ClipboardContents copied = MonitorFixture::text(QStringLiteral("the copied text · 原文"));
+        copied.ownership = 7;
+        f.clipboard.simulateCopy(copied);
+        f.executor.drain();
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.texts(), std::vector<std::string>{"the copied text · 原文"});
+        f.store.updateText(f.store.items.get().front(), "edited · מעודכן");
+        f.executor.drain();
+
+        f.clipboard.simulateRepeatedNotice();
+        f.executor.drain();
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.texts(), std::vector<std::string>{"edited · מעודכן"});
+
+        copied.ownership = 8;
+        f.clipboard.simulateCopy(copied);
+        f.executor.drain();
+        QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
+        f.executor.drain();
+        QCOMPARE(f.texts(),
+                 (std::vector<std::string>{"the copied text · 原文", "edited · מעודכן"}));
+    }
+
     // The notice's reading is still out when the poll looks: the poll leaves the change to it,
     // and later polls find it seen.
     void changeReadOnItsNoticeIsNotReadAgainByThePoll() {

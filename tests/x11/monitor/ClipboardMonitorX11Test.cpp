@@ -322,6 +322,32 @@ private slots:
         monitor_.reset(); // before the manual executor it schedules on
     }
 
+    // While the main thread is held (as while it makes a large copy's row), other applications
+    // copy in turn, each copy replaced by the next: every one is read while it is on the
+    // clipboard, and each gets its row, in order, once the main thread is free.
+    void everyCopyIsReadWhileTheMainThreadIsBusy() {
+        startMonitor();
+        const QStringList texts{"first · 一", "second · اثنان", "third · 三", "fourth · 四"};
+        QStringList readMeanwhile;
+        for (const QString& text : texts) {
+            auto owner = std::make_unique<QProcess>();
+            owner->start(TANDLE_CLIPBOARD_OWNER, {"--report", "--offer", "UTF8_STRING", text});
+            // Waits that handle none of our events: the main thread stays held.
+            QByteArray said;
+            while (!said.contains("sent UTF8_STRING") && owner->waitForReadyRead(3000))
+                said += owner->readAllStandardOutput();
+            if (said.contains("sent UTF8_STRING"))
+                readMeanwhile << text;
+            others_.push_back(std::move(owner));
+        }
+        QCOMPARE(readMeanwhile, texts);
+        QVERIFY(sentinelRecorded(std::size_t(texts.size())));
+        QStringList recordedTexts;
+        for (const ClipboardItem& item : store_->items.get())
+            recordedTexts.prepend(QString::fromStdString(item.text.value_or("")));
+        QCOMPARE(recordedTexts, texts + QStringList{"sentinel"});
+    }
+
     // The owner says each time it hands its text over: the notice's examination reads it, and
     // the poll, which looks until it rests, never asks again.
     void copyReadOnItsNoticeIsNotReadAgainByThePoll() {

@@ -16,6 +16,7 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -100,6 +101,7 @@ class X11ClipboardTest : public QObject {
     QByteArray png_, tiff_, bigPng_;
     std::unique_ptr<X11Clipboard> clipboard_;
     std::unique_ptr<QProcess> owner_;
+    QByteArray said_; // what the owner has said since it started
     OwnerNotices ownerNotices_;
 
     QString writeFile(const char* name, const QByteArray& bytes) {
@@ -125,6 +127,27 @@ class X11ClipboardTest : public QObject {
             owner_->waitForFinished();
             owner_.reset();
         }
+        said_.clear();
+    }
+
+    // Whether the other application has said `line` (with --report), waiting for it.
+    bool ownerSays(const QByteArray& line) {
+        return QTest::qWaitFor(
+                   [&] {
+                       said_ += owner_->readAllStandardOutput();
+                       return said_.contains(line) || owner_->state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               said_.contains(line);
+    }
+
+    // Another application with `args` that stays, beside the one startOwner keeps.
+    std::unique_ptr<QProcess> startOther(const QStringList& args) {
+        auto other = std::make_unique<QProcess>();
+        other->start(TANDLE_CLIPBOARD_OWNER, args);
+        if (!other->waitForReadyRead(10000) || !other->readLine().startsWith("ready"))
+            return nullptr;
+        return other;
     }
 
     // Runs xclip as another client reading `target` from us; our event loop keeps answering.
@@ -533,6 +556,142 @@ private slots:
         QVERIFY(!reader.reusable());
         QVERIFY(!watch.ownerChanged());
         QCOMPARE(watch.descriptor(), -1);
+    }
+
+    // The owner of a large answer is killed while it sends it: the reading ends then, with
+    // nothing of the cut answer, rather than when the owner's silence has lasted its limit.
+    void readingEndsWhenItsOwnerGoesInTheMiddleOfALargeAnswer() {
+        QVERIFY(startOwner({"--report", "--chunk", "4096", "--chunk-every", "30", "--offer-file",
+                            "image/png", bigPngPath_}));
+        std::optional<ClipboardContents> got;
+        clipboard_->readContents(20000ms, [&](ClipboardContents c) { got = std::move(c); });
+        QVERIFY(ownerSays("sending image/png"));
+        owner_->kill(); // its windows go with it
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 60000);
+        QVERIFY(got->superseded);
+        QVERIFY(!got->timedOut);
+        QVERIFY(got->png.isEmpty());
+        // The reader is none the worse: the next copy is read whole.
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "after the killed one"}));
+        auto next = readNow(*clipboard_, 5000ms);
+        QVERIFY(next);
+        QCOMPARE(next->string, std::optional<QString>("after the killed one"));
+    }
+
+    // Another client copies while the owner of a large answer still sends it: that answer, the
+    // copy the user made first, is still read whole while its owner goes on sending.
+    void largeAnswerBegunBeforeTheNextCopyIsReadWhole() {
+        QVERIFY(startOwner({"--report", "--chunk", "4096", "--chunk-every", "10", "--offer-file",
+                            "image/png", bigPngPath_}));
+        std::optional<ClipboardContents> got;
+        clipboard_->readContents(20000ms, [&](ClipboardContents c) { got = std::move(c); });
+        QVERIFY(ownerSays("sending image/png"));
+        auto next = startOther({"--offer", "UTF8_STRING", "the next copy"});
+        QVERIFY(next);
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 60000);
+        QVERIFY(!got->superseded);
+        QVERIFY(!got->timedOut);
+        QCOMPARE(got->types, QStringList{"image/png"});
+        QCOMPARE(got->png, bigPng_);
+        next->kill();
+        next->waitForFinished();
+    }
+
+    // Ten owners hang at our request, and then one answers only after its reading was given
+    // up: every reader given up keeps its window for as long as its owner owes it an answer, so
+    // that owner, which dies of an X error as Xlib's default handler makes it, lives on. No
+    // thread or connection of ours waits for the hung ones, and their windows go once they go.
+    void hungOwnersNeverCostALaterOwnerItsWindow() {
+        const std::size_t before = clipboard_->windowsKeptForOwners();
+        std::vector<std::unique_ptr<QProcess>> hung;
+        for (int i = 0; i < 10; ++i) {
+            hung.push_back(startOther({"--offer", "UTF8_STRING", QStringLiteral("hung %1").arg(i),
+                                       "--freeze", "UTF8_STRING"}));
+            QVERIFY(hung.back());
+            auto given = readNow(*clipboard_, 300ms);
+            QVERIFY(given);
+            QVERIFY(given->timedOut);
+        }
+        QCOMPARE(clipboard_->windowsKeptForOwners(), before + 10);
+        const QString text = QString(4000, QChar(u'ж')) + QStringLiteral(" · late");
+        QVERIFY(startOwner({"--xlib-errors", "--report", "--answer-after", "1500", "--offer",
+                            "UTF8_STRING", text}));
+        auto given = readNow(*clipboard_, 300ms);
+        QVERIFY(given);
+        QVERIFY(given->timedOut);
+        QVERIFY(ownerSays("sent UTF8_STRING"));
+        QVERIFY2(owner_->state() == QProcess::Running, owner_->readAllStandardError().constData());
+        // Its answer has come whole: its window goes. The hung owners' go with them.
+        QTRY_COMPARE(clipboard_->windowsKeptForOwners(), before + 10);
+        for (auto& owner : hung) {
+            owner->kill();
+            owner->waitForFinished();
+        }
+        QTRY_COMPARE(clipboard_->windowsKeptForOwners(), before);
+        auto next = readNow(*clipboard_, 5000ms);
+        QVERIFY(next);
+        QCOMPARE(next->string, std::optional(text));
+    }
+
+    // A large text of ours pasted into a Tk text widget, which takes at most 400,000 bytes of a
+    // property at once: it comes whole, in pieces it takes.
+    void largeTextWeWriteIsPastedWholeIntoTk_data() {
+        QTest::addColumn<int>("kilobytes");
+        QTest::newRow("more than Tk takes at once") << 600;
+        QTest::newRow("more than the largest request") << 20 * 1024;
+    }
+    void largeTextWeWriteIsPastedWholeIntoTk() {
+        QFETCH(int, kilobytes);
+        QVERIFY2(!QStandardPaths::findExecutable("wish").isEmpty(), "Tk's wish is not installed");
+        QString text;
+        for (int line = 0; text.size() < kilobytes * 1024; ++line)
+            text += QStringLiteral("строка %1 of a long text · שורה\n").arg(line);
+        clipboard_->write({.text = text});
+        const QString script = writeFile("paste.tcl", R"(text .t
+pack .t
+focus -force .t
+after 200 {
+    event generate .t <<Paste>>
+    update
+    puts "chars [expr {[string length [.t get 1.0 end]] - 1}]"
+    exit
+}
+)");
+        QProcess wish;
+        QSignalSpy finished(&wish, &QProcess::finished);
+        wish.start("wish", {script});
+        // Our event loop answers the paste meanwhile.
+        QVERIFY(finished.wait(120000));
+        const QByteArray said = wish.readAllStandardOutput().trimmed();
+        QCOMPARE(said, "chars " + QByteArray::number(text.size()));
+    }
+
+    // The last look before quitting catches up with the server: a change already counted,
+    // another client's or our own write, is never counted again (and so never read again).
+    void catchingUpCountsNoChangeTwice() {
+        stopOwner();
+        clipboard_->catchUp(); // the last owner's end, counted
+        const std::int64_t before = clipboard_->changeCount();
+        QVERIFY(startOwner({"--offer", "UTF8_STRING", "counted once"}));
+        QTRY_COMPARE(clipboard_->changeCount(), before + 1);
+        clipboard_->catchUp();
+        QCOMPARE(clipboard_->changeCount(), before + 1);
+        clipboard_->write({.text = QStringLiteral("ours, counted as written")});
+        QCOMPARE(clipboard_->changeCount(), before + 2);
+        clipboard_->catchUp();
+        QTest::qWait(0); // let any notice still posted be handled
+        QCOMPARE(clipboard_->changeCount(), before + 2);
+    }
+
+    // Each large answer is of the contents as they are: after our write, a copy made in one
+    // of our own widgets (through Qt) is the one another client reads.
+    void largeAnswerIsOfThePresentContents() {
+        const QString ours = QString(300 * 1024, QChar(u'a')) + QStringLiteral(" · ours");
+        clipboard_->write({.text = ours});
+        QCOMPARE(readWithXclip("UTF8_STRING"), ours.toUtf8());
+        const QString widgets = QString(300 * 1024, QChar(u'ж')) + QStringLiteral(" · widget");
+        QGuiApplication::clipboard()->setText(widgets);
+        QCOMPARE(readWithXclip("UTF8_STRING"), widgets.toUtf8());
     }
 
     void ownerThatQuitLeavesAnEmptyClipboard() {

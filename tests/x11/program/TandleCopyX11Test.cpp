@@ -165,6 +165,35 @@ private slots:
         QVERIFY(!historyHolds(tandle.database, text));
     }
 
+    // The application offering a large text is killed while the program reads it, and a small
+    // copy follows: the reading ends with its owner, so the small copy is recorded without the
+    // program first waiting out the owner's silence and telling that a copy could not be read.
+    void copyAfterAnOwnerKilledWhileItWasReadIsRecordedWithoutAWait() {
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        const auto large = tandle.home / "large.txt";
+        {
+            std::ofstream out(large, std::ios::binary);
+            for (int line = 0; out.tellp() < std::streamoff(20'000'000); ++line)
+                out << "2026-12-14 12:00:00 worker " << line << " finished a task in 12 ms\n";
+        }
+        Child owner;
+        owner.start(TANDLE_CLIPBOARD_OWNER,
+                    {"--report", "--chunk", "65536", "--chunk-every", "20", "--offer-file",
+                     "UTF8_STRING", QString::fromStdString(large.string())});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (said += owner.readAllStandardOutput()).contains("sending UTF8_STRING"); },
+            30000));
+        owner.kill();
+        owner.waitForFinished();
+        const QString small = QStringLiteral("a small copy after a killed owner · 小さい");
+        QVERIFY(copyWithXclip(tandle.home, small));
+        QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, small), 30000);
+        QVERIFY(
+            windowNames(tandle.processId()).filter(QStringLiteral("could not be read")).isEmpty());
+    }
+
     void copyOfManyFilesIsStoredWholeWhenTheProgramIsQuit_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("afterFirstRows");

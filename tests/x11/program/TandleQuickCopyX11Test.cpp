@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -29,6 +30,29 @@ QStringList recordedTexts(const std::filesystem::path& database) {
     return texts;
 }
 
+// The first line of each of the `count` newest texts, newest first: a large text is not read.
+QStringList newestBeginnings(const std::filesystem::path& database, int count) {
+    QStringList texts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT substr(text, 1, 200) FROM items ORDER BY created_at DESC "
+                               "LIMIT ?1",
+                               -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int(statement, 1, count);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* text = sqlite3_column_text(statement, 0);
+                texts << QString::fromUtf8(text ? reinterpret_cast<const char*>(text) : "")
+                             .section('\n', 0, 0);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return texts;
+}
+
 // When the row with this text was last copied, in microseconds; -1 while it cannot be read.
 long long copiedAt(const std::filesystem::path& database, const QString& text) {
     return historyNumber(database,
@@ -41,8 +65,8 @@ long long copiedAt(const std::filesystem::path& database, const QString& text) {
 
 // The whole program under a window manager while another application copies in quick
 // succession: every copy that stays on the clipboard for a tenth of a second or more gets its
-// row, once, however soon the next copy replaces it, and a row the program writes back to the
-// clipboard is not recorded again.
+// row, once, however soon the next copy replaces it (also while the program still makes a large
+// copy's row), and a row the program writes back to the clipboard is not recorded again.
 class TandleQuickCopyX11Test : public ProgramFixture {
     Q_OBJECT
     std::vector<std::unique_ptr<Child>> owners_;
@@ -116,6 +140,42 @@ private slots:
         QVERIFY(settledWith(next));
         QCOMPARE(recordedTexts(tandle_.database), QStringList{next} + before);
         QCOMPARE(copiedAt(tandle_.database, chosen), chosenAt);
+    }
+
+    // Copies made right after the program has read a large one, each replaced by the next
+    // within a fraction of a second, while the program still makes the large copy's row: each
+    // gets its row, in order, after the large one.
+    void copiesRightAfterALargeOneAreEachRecorded() {
+        const auto large = tandle_.home / "large.txt";
+        {
+            std::ofstream out(large, std::ios::binary);
+            out << "A large copy before quick ones · 大\n";
+            for (int line = 0; out.tellp() < std::streamoff(20'000'000); ++line)
+                out << "2026-12-14 12:00:00 worker " << line << " finished a task in 12 ms\n";
+        }
+        auto owner = std::make_unique<Child>();
+        owner->start(TANDLE_CLIPBOARD_OWNER,
+                     {"--report", "--chunk", "4194304", "--offer-file", "UTF8_STRING",
+                      QString::fromStdString(large.string())});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (said += owner->readAllStandardOutput()).contains("sent UTF8_STRING"); },
+            patience));
+        owners_.push_back(std::move(owner));
+        // The program has the whole text now, and makes its row meanwhile.
+        const int stays[] = {20, 130, 120, 150, 140, 125};
+        QStringList expected; // newest first
+        for (std::size_t i = 0; i < std::size(stays); ++i) {
+            QTest::qWait(stays[i]); // the previous copy's time on the clipboard
+            const QString text = QStringLiteral("right after the large copy %1 · 🌱").arg(i);
+            QVERIFY(otherCopies(text));
+            expected.prepend(text);
+        }
+        const QString left = QStringLiteral("left after the quick ones");
+        QVERIFY(settledWith(left));
+        expected.prepend(left);
+        expected << QStringLiteral("A large copy before quick ones · 大");
+        QCOMPARE(newestBeginnings(tandle_.database, int(expected.size())), expected);
     }
 };
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace tandle {
+
+// Answers other clients' requests for the clipboard contents we own when the answer is large,
+// on Qt's own connection before Qt sees them: incrementally, in pieces of `pieceBytes`. Qt sends
+// up to the server's largest request (16 MB with BIG-REQUESTS) in one property, and larger
+// answers in pieces of that size; many readers take far less at once (Tk reads at most 400,000
+// bytes of a property and pastes nothing otherwise), while every reader that speaks the
+// protocol takes an incremental answer. Smaller answers, and requests for several targets at
+// once, are left to Qt. Main thread.
+class X11LargeAnswers final : public QObject, public QAbstractNativeEventFilter {
+public:
+    // Below the largest request of a server without BIG-REQUESTS, which old readers were made for.
+    static constexpr qsizetype pieceBytes = 256 * 1024 - 1024;
+    // A reader that takes no piece for this long has given up: its transfer is dropped.
+    static constexpr std::chrono::seconds readerSilence{10};
+
+    explicit X11LargeAnswers(xcb_connection_t* connection);
+    ~X11LargeAnswers() override;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+    // The contents changed: the answer prepared for the old ones is let go. Transfers under way
+    // go on with what they were asked for.
+    void forget();
+    // Transfers under way.
+    std::size_t transfers() const { return transfers_.size(); }
+
+private:
+    struct Transfer {
+        std::uint32_t requestor = 0;
+        std::uint32_t property = 0;
+        std::uint32_t type = 0;
+        QByteArray data;
+        qsizetype sent = 0;
+        std::chrono::steady_clock::time_point lastTaken;
+    };
+    bool answer(const xcb_selection_request_event_t& request);
+    bool sendNext(const xcb_property_notify_event_t& notify);
+    // The bytes Qt would send for `target`, or empty when it would send none.
+    QByteArray dataFor(std::uint32_t target);
+    std::uint32_t atom(const char* name);
+    QString atomName(std::uint32_t atom);
+    void dropSilent();
+
+    xcb_connection_t* connection_;
+    std::uint32_t clipboard_ = 0;
+    std::uint32_t incr_ = 0;
+    std::uint32_t targets_ = 0;
+    std::uint32_t multiple_ = 0;
+    std::uint32_t timestamp_ = 0;
+    // The last answer prepared, for the next request for the same target.
+    std::uint32_t preparedTarget_ = 0;
+    QByteArray prepared_;
+    std::vector<Transfer> transfers_;
+    QTimer sweep_;
+};
+
+} // namespace tandle
