@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ std::string fileUri(const std::filesystem::path& path, const std::string& query)
     return uri + "?" + query;
 }
 
+// The device and inode of `file`: the file itself, whatever is put in its place later.
+std::optional<std::pair<std::uint64_t, std::uint64_t>>
+fileNumber(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino));
+}
+
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -104,11 +115,15 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     checkOwed_ = false;
     damageSeen_ = false;
     readOnly_ = false;
+    openedFile_.reset();
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
     if (error)
         return DatabaseError::fileSystem(error);
+    // Judged before our connection creates the log beside the file.
+    const auto previous = historyFile::readSessionRecord(historyFile::sessionRecordPath(fileURL_));
+    searchIndexVouched_ = searchIndexVouchedFor(previous);
     if (std::filesystem::is_regular_file(fileURL_, error) &&
         !folderTakesNewFiles(fileURL_.parent_path())) {
         // Opened for writing, SQLite could read nothing without its log files: the history
@@ -127,9 +142,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     }
 
     const auto verdict = historyFile::examine(fileURL_, applicationID);
-    // Judged before our connection creates the log beside the file.
-    const bool checkIsDue = checkIsDueAtOpening(
-        historyFile::readSessionRecord(historyFile::sessionRecordPath(fileURL_)));
+    const bool checkIsDue = checkIsDueAtOpening(previous);
     if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
         // Nothing of ours can be read from it: keep it whole for the user, start afresh.
         recovery_ = HistoryRecovery{problemOf(verdict), historyFile::setAside(fileURL_), 0};
@@ -166,10 +179,13 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
         checkOwed_ = true;
     }
     // A new history, or one just filled from a damaged file, has nothing left to check.
-    if ((recovery_ && recovery_->setAsidePath) || verdict == historyFile::Verdict::fresh)
+    if ((recovery_ && recovery_->setAsidePath) || verdict == historyFile::Verdict::fresh) {
         checkedAt_ = secondsNow();
+        searchIndexVouched_ = true;
+    }
     createSchemaAndMigrate();
     markAsOurs();
+    openedFile_ = fileNumber(fileURL_);
     // Until the clean close says otherwise, the next opening takes this session as cut short.
     writeSessionRecord(true);
     return std::nullopt;
@@ -188,9 +204,18 @@ bool SQLiteHistoryDatabase::checkIsDueAtOpening(
     return previous->checkedAt <= 0 || age < -24 * 3600 || age > checkIntervalSeconds;
 }
 
-void SQLiteHistoryDatabase::writeSessionRecord(bool open) {
+bool SQLiteHistoryDatabase::searchIndexVouchedFor(
+    const std::optional<historyFile::SessionRecord>& previous) const {
+    // A crash, a copy, a restore, another program's change, or an index not yet compared with
+    // the rows when it was closed: compared with every row before it is trusted.
+    return previous && !previous->open && !previous->damageSeen && previous->searchIndexTrusted &&
+           previous->identity == historyFile::identityOf(fileURL_);
+}
+
+void SQLiteHistoryDatabase::writeSessionRecord(bool open, bool searchIndexTrusted) {
     historyFile::SessionRecord record;
     record.open = open;
+    record.searchIndexTrusted = searchIndexTrusted;
     record.checkedAt = checkedAt_;
     record.damageSeen = damageSeen_ || statements_->damageSeen();
     if (!open)
@@ -248,7 +273,9 @@ bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
 std::shared_ptr<SearchIndexBuild> SQLiteHistoryDatabase::startSearchIndexBuild() {
     std::lock_guard lock(queue_);
     if (!build_) {
-        build_ = std::make_shared<SearchIndexBuild>(fileURL_, writes_);
+        build_ = std::make_shared<SearchIndexBuild>(
+            fileURL_, writes_,
+            searchIndexCheckOwed_ ? std::make_unique<SearchIndexCheck>(fileURL_) : nullptr);
         applyCheckpointMode();
     }
     return build_;
@@ -267,14 +294,17 @@ void SQLiteHistoryDatabase::searchIndexBuilt(const std::shared_ptr<SearchIndexBu
         return;
     build_.reset();
     applyCheckpointMode();
-    if (!complete || !db_ || !searchIndexBuildOwed_)
+    if (!complete || !db_)
+        return;
+    // It compared the index with the rows, or made it anew, before it built it.
+    if (build->checked())
+        searchIndexCheckOwed_ = false;
+    if (!searchIndexBuildOwed_ || searchIndexCheckOwed_)
         return;
     searchIndexBuildOwed_ = false;
-    // Rows listed since the build's last part are indexed now, and what the index holds is
-    // compared with the rows before a search trusts it: the rows it did not list may be held
-    // under other numbers (a copy through SQL text).
+    // Rows listed since the build's last part are indexed now. Nothing else needs comparing:
+    // every change since the check was made through the triggers, which list it.
     searchIndexReady_ = true;
-    searchIndexCheckOwed_ = true;
     searchIndexIsCurrent();
 }
 
@@ -282,16 +312,20 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;
-    searchIndexRemade_ = false;
+    searchIndexPrepared_ = false;
     if (!db_)
         return;
-    if (searchIndex::prepare(db_)) {
+    bool madeAnew = false;
+    if (searchIndex::prepare(db_, &madeAnew)) {
+        searchIndexPrepared_ = true;
+        // An index found in place is compared with every row first, apart, unless the last
+        // session vouches for it; one made now holds nothing to compare.
+        searchIndexCheckOwed_ = !madeAnew && !searchIndexVouched_;
         const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit);
-        searchIndexBuildOwed_ =
-            caught == searchIndex::CatchUp::tooMuch || caught == searchIndex::CatchUp::piecesOwed;
-        searchIndexReady_ =
-            (caught == searchIndex::CatchUp::done || caught == searchIndex::CatchUp::piecesOwed) &&
-            searchIndexDescribesRows();
+        searchIndexBuildOwed_ = searchIndexCheckOwed_ || caught == searchIndex::CatchUp::tooMuch ||
+                                caught == searchIndex::CatchUp::piecesOwed;
+        searchIndexReady_ = !searchIndexCheckOwed_ && (caught == searchIndex::CatchUp::done ||
+                                                       caught == searchIndex::CatchUp::piecesOwed);
     }
     if (!searchIndexReady_ && !searchIndexBuildOwed_)
         Log::error(logCategory, std::string("Cannot make the search index (") +
@@ -307,14 +341,14 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
     const int stepped = listed.step();
     listed.rewind();
     if (stepped != SQLITE_ROW)
-        return stepped == SQLITE_DONE && searchIndexChecked();
+        return stepped == SQLITE_DONE;
     switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
     case searchIndex::CatchUp::done:
-        return searchIndexChecked();
+        return true;
     case searchIndex::CatchUp::piecesOwed:
-        // The rows are indexed; a long row whose pieces are owed is compared whole meanwhile.
+        // The rows are indexed; a long row's pieces owed are compared from the value meanwhile.
         searchIndexBuildOwed_ = true;
-        return searchIndexChecked();
+        return true;
     case searchIndex::CatchUp::tooMuch:
         searchIndexOutgrown();
         return false;
@@ -322,38 +356,6 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
         return false;
     }
     return false;
-}
-
-bool SQLiteHistoryDatabase::searchIndexDescribesRows() {
-    const auto describes = searchIndex::describesRows(db_);
-    if (!describes)
-        return false;
-    if (*describes)
-        return true;
-    // A copy made through SQL text (`.dump`), or rows renumbered before the program listed such
-    // changes: the index holds rows under numbers they no longer have.
-    if (searchIndexRemade_) {
-        // Made anew and built in this session already: another remake would only repeat it.
-        Log::error(logCategory, "The search index made anew does not describe the history's "
-                                "rows either; searches compare every item");
-        return false;
-    }
-    searchIndexRemade_ = true;
-    Log::error(logCategory, "The search index does not describe the history's rows; it is made "
-                            "anew, and searches compare every item until it is built");
-    if (execChecked("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execChecked("COMMIT;"))
-        searchIndexBuildOwed_ = true;
-    else
-        exec("ROLLBACK;");
-    return false;
-}
-
-bool SQLiteHistoryDatabase::searchIndexChecked() {
-    if (!searchIndexCheckOwed_)
-        return true;
-    searchIndexCheckOwed_ = false;
-    searchIndexReady_ = searchIndexDescribesRows();
-    return searchIndexReady_;
 }
 
 void SQLiteHistoryDatabase::searchIndexOutgrown() {
@@ -420,9 +422,10 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
     sqlite3_extended_result_codes(db_, 1);
     if (!searchIndex::registerFunctions(db_))
         Log::error(logCategory, "Cannot register the search functions");
-    // Nothing can be indexed here: the index serves only when it holds every row already.
-    searchIndexReady_ = searchIndex::prepare(db_) && searchIndex::listedRowCount(db_, 1) == 0 &&
-                        searchIndex::describesRows(db_).value_or(false);
+    // Nothing can be indexed or compared here: the index serves only when it holds every row
+    // already and the last session vouches for it.
+    searchIndexReady_ = searchIndexVouched_ && searchIndex::prepare(db_) &&
+                        searchIndex::listedRowCount(db_, 1) == 0;
     reader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "immutable=1"));
     return SQLITE_OK;
 }
@@ -474,12 +477,15 @@ void SQLiteHistoryDatabase::close() {
     if (!db_)
         return;
     const bool damage = damageSeen_ || statements_->damageSeen();
+    // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
+    const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
+                              openedFile_ && fileNumber(fileURL_) == openedFile_;
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_)
         return; // nothing can be recorded beside the file
     // Written after the connection has folded its log into the file, so the identity is final.
-    writeSessionRecord(false);
+    writeSessionRecord(false, indexTrusted);
 }
 
 void SQLiteHistoryDatabase::closeLocked() {
@@ -496,6 +502,7 @@ void SQLiteHistoryDatabase::closeLocked() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;
+    searchIndexPrepared_ = false;
 }
 
 void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {

@@ -2,6 +2,7 @@
 
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
+#include "core/support/Log.h"
 
 #include <sqlite3.h>
 
@@ -17,13 +18,31 @@ bool run(sqlite3* db, const char* sql) {
 
 } // namespace
 
+void SearchIndexBuild::cancel() {
+    if (check_)
+        check_->cancel();
+    connection_.cancel();
+}
+
 bool SearchIndexBuild::run() {
+    const auto verdict = check_ ? check_->run() : SearchIndexVerdict::describesRows;
+    if (verdict == SearchIndexVerdict::undecided)
+        return false;
     sqlite3* db = connection_.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
     if (!db)
         return false;
     // The program's own writes come between two transactions; one of them only delays the next.
     sqlite3_busy_timeout(db, 10'000);
     bool complete = searchIndex::registerFunctions(db);
+    if (complete && verdict == SearchIndexVerdict::differs) {
+        Log::error("Store", "The search index does not describe the history's rows; it is made "
+                            "anew, and searches compare every item until it is built");
+        writes_->yield();
+        complete = tandle::run(db, "BEGIN IMMEDIATE;") && searchIndex::remake(db) &&
+                   tandle::run(db, "COMMIT;");
+        if (!complete)
+            tandle::run(db, "ROLLBACK;");
+    }
     bool listEmpty = false;
     while (complete && !listEmpty && !connection_.cancelled()) {
         writes_->yield();

@@ -2,6 +2,7 @@
 
 #include "core/storage/BackgroundConnection.h"
 #include "core/storage/ForegroundWrites.h"
+#include "core/storage/SearchIndexCheck.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,10 @@ namespace tandle {
 // into the file at its commits meanwhile, the program's does not. Rows changed meanwhile are
 // listed again by the triggers and indexed before it ends. cancel() stops it between two parts
 // and waits until its connection is closed.
+//
+// Given a check, it first compares the index with every row (SearchIndexCheck.h); an index
+// found not to describe them is made anew, and the build fills it. It then completes only once
+// the index describes every row.
 class SearchIndexBuild {
 public:
     static constexpr std::int64_t stepRows = 50;
@@ -26,18 +31,22 @@ public:
     static constexpr std::int64_t stepPieceBytes = 128 * 1024;
     static constexpr auto transactionTime = std::chrono::milliseconds(25);
 
-    SearchIndexBuild(std::filesystem::path file, std::shared_ptr<ForegroundWrites> writes)
-        : connection_(std::move(file)), writes_(std::move(writes)) {}
+    SearchIndexBuild(std::filesystem::path file, std::shared_ptr<ForegroundWrites> writes,
+                     std::unique_ptr<SearchIndexCheck> check = nullptr)
+        : connection_(std::move(file)), writes_(std::move(writes)), check_(std::move(check)) {}
     SearchIndexBuild(const SearchIndexBuild&) = delete;
     SearchIndexBuild& operator=(const SearchIndexBuild&) = delete;
 
     // Runs once; true when the list was found empty at its end (the index is complete).
     bool run();
-    void cancel() { connection_.cancel(); }
+    void cancel();
+    // It began with a check (which the index passed, or it was made anew) and completed.
+    bool checked() const { return check_ != nullptr; }
 
 private:
     BackgroundConnection connection_;
     std::shared_ptr<ForegroundWrites> writes_;
+    std::unique_ptr<SearchIndexCheck> check_;
 };
 
 } // namespace tandle
