@@ -115,8 +115,8 @@ struct PieceResume {
 // The pieces a value of `valueBytes` bytes ends with: whether the piece from `start` reaches its
 // end.
 bool isLastPiece(std::int64_t start, std::int64_t valueBytes);
-// Indexes the pieces and records where their rows resume, within the caller's transaction; false
-// on a failure.
+// Indexes the pieces and records where their rows resume, with the digests of the values they
+// cover (SearchIndexDigest.h), within the caller's transaction; false on a failure.
 bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
                  const std::vector<PieceResume>& resume);
 // Whether so many pieces are forgotten that they are to be indexed anew; nothing when it cannot
