@@ -32,6 +32,7 @@ const test::TempDir& historyWithLargeTexts(int n) {
     std::filesystem::copy_file(bench::searchHistory(n), *folder / "history.sqlite3");
     SQLiteHistoryDatabase db(*folder / "history.sqlite3");
     (void)db.open();
+    bench::buildIndex(db); // a copy: its index is compared with the rows first
     for (int i = 0; i < 3; ++i) {
         ClipboardItem item;
         item.id = Uuid::generate();

@@ -1,5 +1,8 @@
 #include "bench/store/SearchHistory.h"
+#include "core/storage/ListedPart.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/storage/SearchIndex.h"
+#include "core/storage/SessionRecord.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -179,6 +182,111 @@ void searchPastLog(benchmark::State& state) {
                    (withinBudget ? (complete ? ", answered" : ", read apart") : ""));
 }
 
+// A copy of `from` and its session record as the program left them (its time kept): its
+// opening trusts its index at once.
+void copyAsLeft(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy_file(from, to);
+    std::filesystem::last_write_time(to, std::filesystem::last_write_time(from));
+    std::filesystem::copy_file(historyFile::sessionRecordPath(from),
+                               historyFile::sessionRecordPath(to));
+}
+
+// How far the pieces of the 50 MB log are indexed: none yet (as just after the copy), half,
+// or all of them.
+enum class LogPieces { owed, half, built };
+const char* const pieceStageNames[] = {"pieces owed", "pieces half built", "pieces built"};
+
+// Where the log's pieces resume; past its end when none are owed.
+std::int64_t piecesResumeAt(sqlite3* raw) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(raw,
+                       "SELECT coalesce((SELECT next_start FROM items_search_piece_pending p JOIN "
+                       "items i ON i.rowid = p.item_rowid WHERE i.text IS NOT NULL AND p.col = "
+                       "0), 1e12);",
+                       -1, &statement, nullptr);
+    std::int64_t at = 0;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        at = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return at;
+}
+
+// The history of n items with the 50 MB log of historyWithLog as its newest item, its pieces at
+// `stage`, opened once per run and kept open: every opening indexes a few more of the pieces
+// owed.
+SQLiteHistoryDatabase& historyWithLogPieces(int n, LogPieces stage) {
+    static std::map<std::pair<int, LogPieces>, std::unique_ptr<test::TempDir>> folders;
+    static std::map<std::pair<int, LogPieces>, std::unique_ptr<SQLiteHistoryDatabase>> open;
+    const auto key = std::make_pair(n, stage);
+    if (auto& db = open[key])
+        return *db;
+    auto& folder = folders[key];
+    folder = std::make_unique<test::TempDir>();
+    const auto copy = *folder / "history.sqlite3";
+    copyAsLeft(bench::searchHistory(n), copy);
+    {
+        SQLiteHistoryDatabase db(copy);
+        (void)db.open();
+        ClipboardItem log;
+        log.id = Uuid::generate();
+        log.kind = ItemKind::text;
+        log.text = bench::logText(50'000'000);
+        log.text->replace(40'000'000, 8, "hugemark");
+        log.createdAt = Date{1'700'000'000.0};
+        log.sourceAppName = "Terminal";
+        db.insert(log);
+        // Its row indexed, and its first pieces.
+        db.fetchPage(1, std::nullopt, std::nullopt, ItemCategory::all, "lorem", std::nullopt,
+                     std::nullopt);
+        sqlite3* raw = nullptr;
+        sqlite3_open(copy.c_str(), &raw);
+        searchIndex::registerFunctions(raw);
+        if (stage == LogPieces::owed) {
+            sqlite3_exec(raw, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            searchIndex::renewPieces(raw);
+            sqlite3_exec(raw, "COMMIT;", nullptr, nullptr, nullptr);
+        }
+        // The build's parts, as it indexes them apart.
+        while (stage == LogPieces::half && piecesResumeAt(raw) < 25'000'000) {
+            sqlite3_exec(raw, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            if (const auto part = searchIndex::ListedPart::measure(raw, searchIndex::upkeepPart))
+                part->index(raw);
+            sqlite3_exec(raw, "COMMIT;", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(raw);
+        if (stage == LogPieces::built)
+            buildIndex(db);
+    }
+    open[key] = std::make_unique<SQLiteHistoryDatabase>(copy);
+    (void)open[key]->open();
+    return *open[key];
+}
+
+// Each class of query and "huge" (in the log, 40 MB in), at n items with the log newest and its
+// pieces at each stage, filtered by nothing or by Files (which no text passes): the whole page,
+// as read apart.
+void searchPastLogPieces(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const auto stage = static_cast<LogPieces>(state.range(1));
+    const bool files = state.range(2) == 1;
+    const int kind = static_cast<int>(state.range(3));
+    constexpr int classCount = static_cast<int>(std::size(classNames));
+    const std::string query =
+        kind < classCount ? queryOf(static_cast<QueryClass>(kind), n) : "huge";
+    auto& db = historyWithLogPieces(n, stage);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto page = db.fetchPage(30, std::nullopt, std::nullopt,
+                                 files ? ItemCategory::files : ItemCategory::all, query,
+                                 std::nullopt, std::nullopt);
+        found = page.size();
+        benchmark::DoNotOptimize(page);
+    }
+    const std::string name = kind < classCount ? classNames[kind] : "\"huge\"";
+    state.SetLabel(std::string(pieceStageNames[state.range(1)]) + ", " + (files ? "Files" : "all") +
+                   ", " + name + ", " + std::to_string(found) + " found");
+}
+
 // One new text written to a history of n items (its trigger lists it for the index).
 void insertOneText(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -281,6 +389,13 @@ BENCHMARK(searchPastLog)->Apply([](auto* b) {
         for (int kind = 0; kind < static_cast<int>(std::size(classNames)) + 7; ++kind)
             b->Args({100'000, budget, kind});
     b->ArgNames({"items", "budget", "query"})->Unit(benchmark::kMillisecond);
+});
+BENCHMARK(searchPastLogPieces)->Apply([](auto* b) {
+    for (int stage = 0; stage < 3; ++stage)
+        for (int files = 0; files < 2; ++files)
+            for (int kind = 0; kind <= static_cast<int>(std::size(classNames)); ++kind)
+                b->Args({100'000, stage, files, kind});
+    b->ArgNames({"items", "stage", "files", "query"})->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(insertOneText)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(fileSize)->Arg(10'000)->Arg(100'000)->Iterations(1);

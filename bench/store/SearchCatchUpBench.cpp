@@ -1,10 +1,11 @@
 // The main thread's share of bringing the search index up to date: at an opening whose listed
-// rows hold a very large text, at an opening with the index complete (and the check that
-// trusts it), at the first search after a bulk deletion, while typing before the index is
-// built; and how long a copy waits for the file while the index is built apart.
+// rows hold a very large text, at an opening with the index complete, at the first search after
+// a bulk deletion, while typing before the index is built; how long a copy waits for the file
+// while the index is built apart; and the comparison of the index with every row apart.
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SearchIndexCheck.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -59,10 +60,14 @@ const std::filesystem::path& historyWithLargeListedText() {
     return root;
 }
 
-// A fresh copy of `from` (the history file and its session record) in `to`.
+// A fresh copy of `from` (the history file and its session record) in `to`, as the program
+// left it: its time kept, so that the session record still vouches for it.
 void copyHistory(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::remove_all(to);
     std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+    const auto file = to / "history.sqlite3";
+    std::filesystem::last_write_time(file,
+                                     std::filesystem::last_write_time(from / "history.sqlite3"));
 }
 
 // Opens a fresh copy of `pristine` each iteration: the time the caller (the main thread) waits,
@@ -247,14 +252,18 @@ void copyWhileIndexIsBuilt(benchmark::State& state) {
     state.counters["build_ms"] = buildMs;
 }
 
-// The history of openWithCompleteIndex and checkIndexAtOpening: 100,000 items (0), or 10,000
-// and a 50 MB log (1), index complete.
+// The history of openWithCompleteIndex and compareIndexWithRows: 100,000 items (0), 10,000 and
+// a 50 MB log (1), or a million items (2), index complete.
 std::filesystem::path historyWithCompleteIndex(std::int64_t which) {
-    return which == 0 ? bench::searchHistory(100'000).parent_path() : historyWithLargeText();
+    return which == 0   ? bench::searchHistory(100'000).parent_path()
+           : which == 1 ? historyWithLargeText()
+                        : bench::searchHistory(1'000'000).parent_path();
 }
 
 std::string historyLabel(std::int64_t which) {
-    return which == 0 ? "100,000 items" : "10,000 items, 50 MB log";
+    return which == 0   ? "100,000 items"
+           : which == 1 ? "10,000 items, 50 MB log"
+                        : "1,000,000 items";
 }
 
 // Opening a history whose index is complete: the time the caller waits, and its peak memory.
@@ -264,20 +273,15 @@ void openWithCompleteIndex(benchmark::State& state) {
                    (indexReady ? ", index ready" : ", index left to a build"));
 }
 
-// The opening's share that decides whether the index is trusted (searchIndex::describesRows),
-// alone on a connection of its own.
-void checkIndexAtOpening(benchmark::State& state) {
-    const auto pristine = historyWithCompleteIndex(state.range(0));
-    test::TempDir work;
-    const auto copy = work / "history";
-    copyHistory(pristine, copy);
-    sqlite3* raw = nullptr;
-    sqlite3_open((copy / "history.sqlite3").c_str(), &raw);
-    searchIndex::registerFunctions(raw);
+// The comparison of the index with every row that an opening of a file changed behind the
+// program's back owes before it trusts the index (SearchIndexCheck), on its connection apart:
+// searches compare every row until it has passed.
+void compareIndexWithRows(benchmark::State& state) {
+    const auto file = historyWithCompleteIndex(state.range(0)) / "history.sqlite3";
     for (auto _ : state)
-        if (!searchIndex::describesRows(raw).value_or(false))
+        if (SearchIndexCheck(file).run() != SearchIndexVerdict::describesRows)
             state.SkipWithError("the index does not describe the rows");
-    sqlite3_close(raw);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     state.SetLabel(historyLabel(state.range(0)));
 }
 
@@ -321,7 +325,11 @@ BENCHMARK(openWithCompleteIndex)
     ->ArgName("history")
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(checkIndexAtOpening)->DenseRange(0, 1)->ArgName("history")->Unit(benchmark::kMicrosecond);
+BENCHMARK(compareIndexWithRows)
+    ->DenseRange(0, 2)
+    ->ArgName("history")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(firstSearchAfterBulkDelete)
     ->DenseRange(0, 2)
     ->ArgName("change")

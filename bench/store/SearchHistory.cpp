@@ -141,6 +141,11 @@ const std::filesystem::path& searchHistory(int n) {
     sqlite3_exec(raw, "INSERT INTO items_search(items_search) VALUES('optimize');", nullptr,
                  nullptr, nullptr);
     sqlite3_close(raw);
+    // Changed behind the program's back: its opening compares the index with the rows, and its
+    // clean close vouches for it to the openings of the benchmarks.
+    (void)db.open();
+    buildIndex(db);
+    db.close();
     return files[n];
 }
 

@@ -24,10 +24,13 @@ struct Work {
     std::int64_t pieceBytes = 0;
 };
 
-// What the program's own connection indexes at once (about a tenth of a second): at an opening,
-// before a search and at the end of a batch. A list that needs more is left to a
-// SearchIndexBuild, and searches compare every row until it is done.
+// What the writer's connection indexes at once (about a tenth of a second): at an opening and
+// at the end of a batch. A list that needs more is left to the writer's upkeep, a part of
+// upkeepPart at a time.
 inline constexpr Work catchUpLimit{2000, 512 * 1024};
+// One part of the writer's upkeep: the rows, or the bytes of text, or of long values' pieces
+// (which cost a walk through the value's pages up to them, so more are taken at once).
+inline constexpr Work upkeepPart{50, 32 * 1024, 128 * 1024};
 
 // The first rows the search index lists (see SearchIndex.h), lowest rowid first: as many as fit
 // in a limit, and at least one whatever its size (which the index's bound on a value keeps small);

@@ -105,12 +105,13 @@ public:
         return found;
     }
 
-    // Whether the value holds the query, read a window at a time.
-    std::optional<bool> wholeValueHolds(std::int64_t rowid, int column) {
+    // Whether the value holds the query in a match that begins at byte `from` or past it (moved
+    // back between two UTF-8 sequences), read a window at a time.
+    std::optional<bool> valueHolds(std::int64_t rowid, int column, std::int64_t from = 0) {
         const auto bytes = size(rowid, column);
         if (!bytes)
             return std::nullopt;
-        for (std::int64_t start = 0;; start += longStreamWindow) {
+        for (std::int64_t start = from;; start += longStreamWindow) {
             const auto found = windowHolds(rowid, column, start, start + longStreamWindow + reach_);
             if (!found || *found)
                 return found;
@@ -275,7 +276,7 @@ offeredPieces(const PrepareStatement& prepare, const std::string& folded) {
 std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatement& prepare,
                                               const std::string& foldedQuery, bool indexUsable,
                                               std::optional<std::int64_t> budgetBytes,
-                                              PieceCache* cache) {
+                                              PieceCache* cache, const LongRowFilter& kept) {
     LongRowDecision decision;
     std::set<std::int64_t> longRows;
     std::set<std::int64_t> tooLongToList; // within the budget: a page listing one walks it all
@@ -314,11 +315,16 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
     const auto tagged = taggedRows(prepare, foldedQuery, decision.rows.all);
     if (!tagged)
         return std::nullopt;
-    std::set<std::int64_t> piecesOwed; // rows whose pieces are not all indexed yet
+    // The rows whose pieces are not all indexed yet, and where they resume: the value, and the
+    // start of its next piece.
+    std::map<std::int64_t, std::pair<int, std::int64_t>> piecesOwed;
     bool piecesListed = false;
     if (indexUsable) {
-        auto owed = prepare("SELECT item_rowid FROM items_search_piece_pending;");
-        piecesListed = owed && readRowids(owed, piecesOwed);
+        auto owed = prepare("SELECT item_rowid, col, next_start FROM items_search_piece_pending;");
+        int stepped = owed ? SQLITE_ROW : SQLITE_ERROR;
+        while (owed && (stepped = owed.step()) == SQLITE_ROW)
+            piecesOwed[owed.int64Value(0)] = {owed.intValue(1), owed.int64Value(2)};
+        piecesListed = stepped == SQLITE_DONE;
     }
     // Asked once, when a row needs them: a query of one or two code points is offered the pieces
     // of every trigram that begins with it, tens of thousands in a long log.
@@ -334,20 +340,37 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
     const std::string indexedQuery = searchIndex::indexedQuery(foldedQuery);
     const bool exactlyAsHeld = asHeld(foldedQuery);
     LongRowReader reader(db, prepare, foldedQuery, budgetBytes, cache);
+    // Whether the long values of a row whose pieces resume at byte `at` of value `column` hold
+    // the query past what its pieces indexed so far cover: a match that begins before `at` lies
+    // whole in a piece indexed (as one of the piece query does), so only the value from `at` on,
+    // and the long values after it, are read.
+    const auto uncoveredHolds = [&](std::int64_t rowid, int column,
+                                    std::int64_t at) -> std::optional<bool> {
+        for (int c = column; c < static_cast<int>(longValueCount); ++c) {
+            const auto bytes = reader.size(rowid, c);
+            // NULL, a number: no long value.
+            if (!bytes || *bytes <= searchIndex::indexedValueBytes)
+                continue;
+            const auto holds = reader.valueHolds(rowid, c, c == column ? at : 0);
+            if (!holds || *holds)
+                return holds;
+        }
+        return false;
+    };
     // Whether the row holds the query in a value; nothing when it cannot be read (or not within
     // the budget).
     const auto decide = [&](std::int64_t rowid) -> std::optional<bool> {
         if (tagged->count(rowid))
             return true;
         std::optional<bool> held;
-        if (piecesListed && !piecesOwed.count(rowid)) {
+        if (piecesListed) {
             // The row's short values, and the beginning of its long ones, are held whole with the
             // row: a match there needs no piece.
             held = heldValuesHold(prepare, rowid, indexedQuery);
             if (held && *held && exactlyAsHeld)
                 return true;
         }
-        const auto* all = piecesListed && !piecesOwed.count(rowid) ? offered() : nullptr;
+        const auto* all = piecesListed ? offered() : nullptr;
         const bool byPieces = all != nullptr;
         if (byPieces) {
             const auto found = all->find(rowid);
@@ -358,6 +381,11 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
                     if (!holds || *holds)
                         return holds;
                 }
+            }
+            if (const auto owed = piecesOwed.find(rowid); owed != piecesOwed.end()) {
+                const auto holds = uncoveredHolds(rowid, owed->second.first, owed->second.second);
+                if (!holds || *holds)
+                    return holds;
             }
             // The row's short values are held whole with the row: compared there, or read only
             // when it holds the query.
@@ -376,9 +404,10 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
                 const auto bytes = reader.size(rowid, column);
                 if (!bytes)
                     return std::nullopt;
-                // A long value is answered for by its pieces when they could be asked.
+                // A long value is answered for by its pieces when they could be asked (and,
+                // while they are indexed, by the part they do not cover yet).
                 if (!byPieces || *bytes <= searchIndex::indexedValueBytes)
-                    holds = reader.wholeValueHolds(rowid, column);
+                    holds = reader.valueHolds(rowid, column);
             }
             if (!holds || *holds)
                 return holds;
@@ -388,6 +417,9 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
     std::vector<std::int64_t> compareWhole; // rows that could not be read here
     // The newest first: they come first in a page.
     for (auto row = longRows.rbegin(); row != longRows.rend(); ++row) {
+        // One the page's filters leave out is not looked at.
+        if (kept && !kept(*row).value_or(true))
+            continue;
         if (reader.spentBudget()) {
             decision.undecided.rowids.push_back(*row);
             continue;

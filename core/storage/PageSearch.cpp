@@ -86,6 +86,9 @@ private:
     // Which long rows hold the query (those not decided within the budget are left out); false
     // when they cannot be read.
     bool decideLongRows(bool indexUsable);
+    // Whether the page's filters and cursor keep a long row, read from the listing index before
+    // any of its values; none when nothing but the query filters.
+    LongRowFilter longRowsKept() const;
     // The page with the long rows that hold the query (left out of its statements) in their
     // place; nothing when one of them cannot be read.
     std::optional<std::vector<ClipboardItem>> withLongRows(std::vector<ClipboardItem> items);
@@ -228,11 +231,32 @@ std::vector<ClipboardItem> Search::walkThenSort(const searchIndex::RowSet& rows,
     return std::move(first);
 }
 
+LongRowFilter Search::longRowsKept() const {
+    if (!(r_.app && !r_.app->empty()) && !r_.tag && r_.category == ItemCategory::all &&
+        !r_.olderThan && !r_.newerThan)
+        return {};
+    return [this, query = historySql::listedRowQuery(r_.app, r_.tag, r_.category, r_.olderThan,
+                                                     r_.newerThan, true)](
+               std::int64_t rowid) -> std::optional<bool> {
+        // A file without the listing index: the row is decided, as the filters cannot be read
+        // without reading past its values.
+        auto statement = prepare_(query.sql);
+        if (!statement)
+            return std::nullopt;
+        statement.bindAll(query.bindings);
+        statement.bindInt64(1, rowid);
+        const int stepped = statement.step();
+        if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
+            return std::nullopt;
+        return stepped == SQLITE_ROW;
+    };
+}
+
 bool Search::decideLongRows(bool indexUsable) {
     long_ = tandle::decideLongRows(
         heads_.connection(), prepare_, r_.foldedQuery, indexUsable,
         budget_ ? std::optional<std::int64_t>(searchIndex::longBytesWithinBudget) : std::nullopt,
-        pieces_);
+        pieces_, longRowsKept());
     if (!long_)
         return false;
     heavy_ = long_->undecided;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,16 @@ std::string fileUri(const std::filesystem::path& path, const std::string& query)
     return uri + "?" + query;
 }
 
+// The device and inode of `file`: the file itself, whatever is put in its place later.
+std::optional<std::pair<std::uint64_t, std::uint64_t>>
+fileNumber(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino));
+}
+
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -105,11 +116,15 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     damageSeen_ = false;
     readOnly_ = false;
     reader_ = false;
+    openedFile_.reset();
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
     if (error)
         return DatabaseError::fileSystem(error);
+    // Judged before our connection creates the log beside the file.
+    const auto previous = historyFile::readSessionRecord(historyFile::sessionRecordPath(fileURL_));
+    searchIndexVouched_ = searchIndexVouchedFor(previous);
     if (std::filesystem::is_regular_file(fileURL_, error) &&
         !folderTakesNewFiles(fileURL_.parent_path())) {
         // Opened for writing, SQLite could read nothing without its log files: the history
@@ -128,9 +143,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     }
 
     const auto verdict = historyFile::examine(fileURL_, applicationID);
-    // Judged before our connection creates the log beside the file.
-    const bool checkIsDue = checkIsDueAtOpening(
-        historyFile::readSessionRecord(historyFile::sessionRecordPath(fileURL_)));
+    const bool checkIsDue = checkIsDueAtOpening(previous);
     if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
         // Nothing of ours can be read from it: keep it whole for the user, start afresh.
         recovery_ = HistoryRecovery{problemOf(verdict), historyFile::setAside(fileURL_), 0};
@@ -167,10 +180,13 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
         checkOwed_ = true;
     }
     // A new history, or one just filled from a damaged file, has nothing left to check.
-    if ((recovery_ && recovery_->setAsidePath) || verdict == historyFile::Verdict::fresh)
+    if ((recovery_ && recovery_->setAsidePath) || verdict == historyFile::Verdict::fresh) {
         checkedAt_ = secondsNow();
+        searchIndexVouched_ = true;
+    }
     createSchemaAndMigrate();
     markAsOurs();
+    openedFile_ = fileNumber(fileURL_);
     // Until the clean close says otherwise, the next opening takes this session as cut short.
     writeSessionRecord(true);
     return std::nullopt;
@@ -189,9 +205,18 @@ bool SQLiteHistoryDatabase::checkIsDueAtOpening(
     return previous->checkedAt <= 0 || age < -24 * 3600 || age > checkIntervalSeconds;
 }
 
-void SQLiteHistoryDatabase::writeSessionRecord(bool open) {
+bool SQLiteHistoryDatabase::searchIndexVouchedFor(
+    const std::optional<historyFile::SessionRecord>& previous) const {
+    // A crash, a copy, a restore, another program's change, or an index not yet compared with
+    // the rows when it was closed: compared with every row before it is trusted.
+    return previous && !previous->open && !previous->damageSeen && previous->searchIndexTrusted &&
+           previous->identity == historyFile::identityOf(fileURL_);
+}
+
+void SQLiteHistoryDatabase::writeSessionRecord(bool open, bool searchIndexTrusted) {
     historyFile::SessionRecord record;
     record.open = open;
+    record.searchIndexTrusted = searchIndexTrusted;
     record.checkedAt = checkedAt_;
     record.damageSeen = damageSeen_ || statements_->damageSeen();
     if (!open)
@@ -235,9 +260,38 @@ std::shared_ptr<SearchReader> SQLiteHistoryDatabase::searchReader() const {
     return searchReader_;
 }
 
+bool SQLiteHistoryDatabase::searchIndexCheckOwed() const {
+    std::lock_guard lock(queue_);
+    return searchIndexCheckOwed_ && db_;
+}
+
+void SQLiteHistoryDatabase::searchIndexCompared(bool describesRows) {
+    std::lock_guard lock(queue_);
+    if (!db_ || !searchIndexCheckOwed_)
+        return;
+    searchIndexCheckOwed_ = false;
+    if (describesRows) {
+        searchIndexReady_ = !searchIndexBuildOwed_;
+        return;
+    }
+    // A file copied through SQL text, rows changed behind the program's back: made anew, every
+    // row listed, and built by the upkeep.
+    Log::error(logCategory, "The search index does not describe the history's rows; it is made "
+                            "anew, and searches compare every item until it is built");
+    searchIndexReady_ = false;
+    if (execChecked("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execChecked("COMMIT;")) {
+        searchIndexBuildOwed_ = true;
+    } else {
+        exec("ROLLBACK;");
+        // Compared again at the next opening.
+        searchIndexCheckOwed_ = true;
+    }
+}
+
 bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
     std::lock_guard lock(queue_);
-    return searchIndexBuildOwed_ && db_;
+    // A comparison owed is the first step of a build.
+    return (searchIndexBuildOwed_ || searchIndexCheckOwed_) && db_;
 }
 
 void SQLiteHistoryDatabase::setSearchIndexTrusted(bool trusted) {
@@ -249,16 +303,20 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;
-    searchIndexRemade_ = false;
+    searchIndexPrepared_ = false;
     if (!db_)
         return;
-    if (searchIndex::prepare(db_)) {
+    bool madeAnew = false;
+    if (searchIndex::prepare(db_, &madeAnew)) {
+        searchIndexPrepared_ = true;
+        // An index found in place is compared with every row first, apart, unless the last
+        // session vouches for it; one made now holds nothing to compare.
+        searchIndexCheckOwed_ = !madeAnew && !searchIndexVouched_ && !readOnly_;
         const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit);
         searchIndexBuildOwed_ =
             caught == searchIndex::CatchUp::tooMuch || caught == searchIndex::CatchUp::piecesOwed;
-        searchIndexReady_ =
-            (caught == searchIndex::CatchUp::done || caught == searchIndex::CatchUp::piecesOwed) &&
-            searchIndexDescribesRows();
+        searchIndexReady_ = !searchIndexCheckOwed_ && (caught == searchIndex::CatchUp::done ||
+                                                       caught == searchIndex::CatchUp::piecesOwed);
     }
     if (!searchIndexReady_ && !searchIndexBuildOwed_)
         Log::error(logCategory, std::string("Cannot make the search index (") +
@@ -277,14 +335,14 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
     if (reader_)
         return stepped == SQLITE_DONE;
     if (stepped != SQLITE_ROW)
-        return stepped == SQLITE_DONE && searchIndexChecked();
+        return stepped == SQLITE_DONE;
     switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
     case searchIndex::CatchUp::done:
-        return searchIndexChecked();
+        return true;
     case searchIndex::CatchUp::piecesOwed:
-        // The rows are indexed; a long row whose pieces are owed is compared whole meanwhile.
+        // The rows are indexed; a long row's pieces owed are compared from the value meanwhile.
         searchIndexBuildOwed_ = true;
-        return searchIndexChecked();
+        return true;
     case searchIndex::CatchUp::tooMuch:
         searchIndexOutgrown();
         return false;
@@ -292,38 +350,6 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
         return false;
     }
     return false;
-}
-
-bool SQLiteHistoryDatabase::searchIndexDescribesRows() {
-    const auto describes = searchIndex::describesRows(db_);
-    if (!describes)
-        return false;
-    if (*describes)
-        return true;
-    // A copy made through SQL text (`.dump`), or rows renumbered before the program listed such
-    // changes: the index holds rows under numbers they no longer have.
-    if (searchIndexRemade_) {
-        // Made anew and built in this session already: another remake would only repeat it.
-        Log::error(logCategory, "The search index made anew does not describe the history's "
-                                "rows either; searches compare every item");
-        return false;
-    }
-    searchIndexRemade_ = true;
-    Log::error(logCategory, "The search index does not describe the history's rows; it is made "
-                            "anew, and searches compare every item until it is built");
-    if (execChecked("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execChecked("COMMIT;"))
-        searchIndexBuildOwed_ = true;
-    else
-        exec("ROLLBACK;");
-    return false;
-}
-
-bool SQLiteHistoryDatabase::searchIndexChecked() {
-    if (!searchIndexCheckOwed_)
-        return true;
-    searchIndexCheckOwed_ = false;
-    searchIndexReady_ = searchIndexDescribesRows();
-    return searchIndexReady_;
 }
 
 void SQLiteHistoryDatabase::searchIndexOutgrown() {
@@ -379,9 +405,10 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
         return result;
     sqlite3_extended_result_codes(db_, 1);
     registerFunctions();
-    // Nothing can be indexed here: the index serves only when it holds every row already.
-    searchIndexReady_ = searchIndex::prepare(db_) && searchIndex::listedRowCount(db_, 1) == 0 &&
-                        searchIndex::describesRows(db_).value_or(false);
+    // Nothing can be indexed or compared here: the index serves only when it holds every row
+    // already and the last session vouches for it.
+    searchIndexReady_ = searchIndexVouched_ && searchIndex::prepare(db_) &&
+                        searchIndex::listedRowCount(db_, 1) == 0;
     searchReader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "immutable=1"));
     return SQLITE_OK;
 }
@@ -459,12 +486,15 @@ void SQLiteHistoryDatabase::close() {
     if (!db_)
         return;
     const bool damage = damageSeen_ || statements_->damageSeen();
+    // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
+    const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
+                              openedFile_ && fileNumber(fileURL_) == openedFile_;
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ || reader_)
         return; // nothing can be recorded beside the file
     // Written after the connection has folded its log into the file, so the identity is final.
-    writeSessionRecord(false);
+    writeSessionRecord(false, indexTrusted);
 }
 
 void SQLiteHistoryDatabase::closeLocked() {
@@ -479,6 +509,7 @@ void SQLiteHistoryDatabase::closeLocked() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;
+    searchIndexPrepared_ = false;
 }
 
 void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {

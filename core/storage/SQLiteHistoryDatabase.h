@@ -117,16 +117,24 @@ public:
     // the thread of that operation and inside it: the handler must not call the database.
     void setDamageHandler(std::function<void()> handler);
     // Whether searches are narrowed by the search index (else they compare every row). The
-    // index is trusted once it describes the file's rows (a file copied through SQL text numbers
-    // its rows anew): one that does not is made anew and built by the upkeep. Rows listed for it
-    // and not indexed yet are compared beside what it offers.
+    // index is trusted once it is known to describe the file's rows. An opening of a file that
+    // may have been changed behind the program's back (no clean close of ours left it as it is:
+    // a crash, a copy, a restore, another program; or the index was not known to describe the
+    // rows at that close) leaves it untrusted until it has been compared with every row, apart
+    // (SearchIndexCheck.h): a file copied through SQL text numbers its rows anew, and its index is
+    // then made anew and built by the upkeep. Rows listed for it and not indexed yet are compared
+    // beside what it offers.
     bool hasSearchIndex() const;
     // The writer's: the index and the rows listed for it describe the file's rows together, so
     // a reading connection that compares the listed rows beside what the index offers may use
-    // it (true while a build is owed, too).
+    // it (true while a build is owed, too; false while it waits for its comparison).
     bool searchIndexServesReads() const;
     // The reader's: what the writer found of the index (at its opening, at the end of a build).
     void setSearchIndexTrusted(bool trusted);
+    // The writer's: the index waits to be compared with every row before it is trusted; and the
+    // outcome of that comparison (an index that differs is made anew, to be built).
+    bool searchIndexCheckOwed() const;
+    void searchIndexCompared(bool describesRows);
     // The writer's: a build of the index is owed (a new index, one made anew, more rows changed
     // at once than a change indexes): its upkeep does it a slice at a time.
     bool searchIndexBuildOwed() const;
@@ -282,7 +290,10 @@ private:
     void markAsOurs();
     // Whether the opening must run the full check (see open()); takes the date of the last one.
     bool checkIsDueAtOpening(const std::optional<historyFile::SessionRecord>& previous);
-    void writeSessionRecord(bool open);
+    // Whether the last session left the file as it is, with its search index known to describe
+    // its rows. Asked before the opening's connection touches the file.
+    bool searchIndexVouchedFor(const std::optional<historyFile::SessionRecord>& previous) const;
+    void writeSessionRecord(bool open, bool searchIndexTrusted = false);
     // Cancels the integrity check and the search reader and waits for them to end.
     void cancelBackgroundWork();
     void prepareSearchIndex();
@@ -290,13 +301,6 @@ private:
     // cannot, and the search must compare every row.
     bool searchIndexIsCurrent();
     void searchIndexOutgrown();
-    // With nothing listed: whether the index describes the file's rows; when it does not, it
-    // is made anew and a build is owed (once an opening: an index that a build made from nothing
-    // and still does not describe them is left untrusted).
-    bool searchIndexDescribesRows();
-    // With nothing listed: runs the check owed after a build (searchIndexDescribesRows); whether
-    // the index may be trusted.
-    bool searchIndexChecked();
     PageAttempt searchPageLocked(const PageRequest& request, PageReach reach);
     void replaceDamagedFile(const std::string& reason);
     bool insertBatchLocked(const std::vector<ClipboardItem>& items);
@@ -334,10 +338,14 @@ private:
     bool reader_ = false; // opened by openReader
     bool searchIndexReady_ = false;
     bool searchIndexBuildOwed_ = false;
-    // A build ended: the index is compared with the rows once nothing is listed.
+    // The index is to be compared with every row before it is trusted (by the build owed).
     bool searchIndexCheckOwed_ = false;
-    // The index was made anew since the opening because it did not describe the rows.
-    bool searchIndexRemade_ = false;
+    // The opening found the index in place (made, or of the current version).
+    bool searchIndexPrepared_ = false;
+    // The last session's record vouches for the index (searchIndexVouchedFor), read at opening.
+    bool searchIndexVouched_ = false;
+    // The device and inode of the file the opening opened.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> openedFile_;
     // Seconds since 1970 of the last passed full check; 0: never.
     std::int64_t checkedAt_ = 0;
     bool checkOwed_ = false;

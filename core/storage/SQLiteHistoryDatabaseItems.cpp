@@ -134,8 +134,9 @@ bool SQLiteHistoryDatabase::hasSearchIndex() const {
 
 bool SQLiteHistoryDatabase::searchIndexServesReads() const {
     std::lock_guard lock(queue_);
-    // While a build is owed, every row the index does not hold as it is is listed for it.
-    return searchIndexReady_ || searchIndexBuildOwed_;
+    // While a build is owed, every row the index does not hold as it is is listed for it; until
+    // it is compared with the rows, it may hold rows under numbers they no longer have.
+    return (searchIndexReady_ || searchIndexBuildOwed_) && !searchIndexCheckOwed_;
 }
 
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchAll() {

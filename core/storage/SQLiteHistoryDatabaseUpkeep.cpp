@@ -16,7 +16,6 @@ namespace tandle {
 namespace {
 
 // What one transaction of the upkeep indexes: small parts until it has run this long.
-constexpr searchIndex::Work sliceParts{50, 32 * 1024, 128 * 1024};
 constexpr auto sliceTime = std::chrono::milliseconds(25);
 
 // Called by SQLite after each of the writer's commits with the frames in the log: only noted.
@@ -42,7 +41,7 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
         return slice;
     const bool indexed = searchIndexReady_ || searchIndexBuildOwed_;
     if (indexed) {
-        auto first = searchIndex::ListedPart::measure(db_, sliceParts);
+        auto first = searchIndex::ListedPart::measure(db_, searchIndex::upkeepPart);
         if (!first) {
             slice.failed = true;
             return slice;
@@ -64,7 +63,7 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
                 whole = part->whole;
                 if (whole || std::chrono::steady_clock::now() - began >= sliceTime)
                     break;
-                part = searchIndex::ListedPart::measure(db_, sliceParts);
+                part = searchIndex::ListedPart::measure(db_, searchIndex::upkeepPart);
             }
             if (failed || !execChecked("COMMIT;")) {
                 exec("ROLLBACK;");
@@ -76,18 +75,13 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.more = true;
             return slice;
         }
-        // Nothing listed any more: a build owed since the opening (a new index, one made anew)
-        // is over, and the index is compared with the rows before searches trust it.
+        // Nothing listed any more: a build owed (a new index, one made anew, many rows changed
+        // at once) is over. Every change since the index was compared with the rows went
+        // through the triggers, which listed it: it needs no comparing again.
         if (searchIndexBuildOwed_) {
             searchIndexBuildOwed_ = false;
-            searchIndexReady_ = true;
-            searchIndexCheckOwed_ = true;
-            searchIndexChecked();
-            slice.indexSettled = searchIndexReady_ || searchIndexBuildOwed_;
-            // An index made anew by that check is built again from the start.
-            slice.more = searchIndexBuildOwed_;
-            if (slice.more)
-                return slice;
+            searchIndexReady_ = !searchIndexCheckOwed_;
+            slice.indexSettled = searchIndexReady_;
         }
     }
     if (logFrames_.load() >= autoCheckpointFrames) {

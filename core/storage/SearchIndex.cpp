@@ -1,6 +1,7 @@
 #include "core/storage/SearchIndex.h"
 
 #include "core/storage/RowSetTable.h"
+#include "core/storage/SearchIndexDigest.h"
 
 #include "core/support/Unicode.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -42,9 +44,13 @@ const char* const columns = "(rowid, text, ocr_text, file_name, file_path, sourc
 // indexListedRows empties.
 const char* const createList =
     "CREATE TABLE IF NOT EXISTS items_search_pending (item_rowid INTEGER PRIMARY KEY);";
-// The rows with a value longer than indexedValueBytes, and the bytes of their values.
+// The rows with a value longer than indexedValueBytes, the bytes of their values, and the digest
+// of those whose pieces are all indexed (SearchIndexDigest.h).
 const char* const createLong = "CREATE TABLE items_search_long (item_rowid INTEGER PRIMARY KEY, "
-                               "bytes INTEGER NOT NULL);";
+                               "bytes INTEGER NOT NULL, pieces_digest INTEGER NOT NULL DEFAULT 0)";
+// What the index took of each row it holds, as a digest (SearchIndexDigest.h).
+const char* const createDigest = "CREATE TABLE items_search_digest (item_rowid INTEGER PRIMARY "
+                                 "KEY, digest INTEGER NOT NULL)";
 // How many rows the index holds, kept with every change of it: counting them would read the
 // whole index; the next piece's number (never used twice: a forgotten piece keeps its entries)
 // and how many pieces are forgotten. A file without it holds an index of an earlier version.
@@ -63,9 +69,21 @@ const char* const createPieceAt =
     "CREATE TABLE items_search_piece_at (id INTEGER PRIMARY KEY, item_rowid INTEGER NOT NULL, "
     "col INTEGER NOT NULL, piece_start INTEGER NOT NULL, piece_end INTEGER NOT NULL, "
     "UNIQUE (item_rowid, id));";
+// Where a long row's pieces resume, and the digest of the value they resume in up to there.
 const char* const createPiecePending =
     "CREATE TABLE items_search_piece_pending (item_rowid INTEGER PRIMARY KEY, col INTEGER NOT "
-    "NULL, next_start INTEGER NOT NULL);";
+    "NULL, next_start INTEGER NOT NULL, stream INTEGER NOT NULL DEFAULT 0)";
+
+// The tables whose columns a version changed, as SQLite records them: one made otherwise is of an
+// earlier version, and its index is made anew.
+const std::vector<std::pair<std::string, std::string>>& tables() {
+    static const std::vector<std::pair<std::string, std::string>> all = {
+        {"items_search_long", createLong},
+        {"items_search_digest", createDigest},
+        {"items_search_piece_pending", createPiecePending},
+    };
+    return all;
+}
 
 // The triggers as SQLite records them in the schema (without IF NOT EXISTS and the final
 // semicolon), so a file whose triggers differ in any way gets them made again at opening. They
@@ -250,7 +268,7 @@ bool registerFunctions(sqlite3* db) {
                                    inRows, nullptr, nullptr) == SQLITE_OK &&
            sqlite3_create_function(db, "tandle_long_row", 2, SQLITE_UTF8 | SQLITE_INNOCUOUS,
                                    nullptr, longRow, nullptr, nullptr) == SQLITE_OK &&
-           registerRowSetTable(db);
+           registerRowSetTable(db) && registerDigestFunction(db);
 }
 
 bool remake(sqlite3* db) {
@@ -264,6 +282,7 @@ bool remake(sqlite3* db) {
                run(db, sql.c_str());
     made = made && run(db, "DROP TABLE IF EXISTS items_search;") && run(db, createTable) &&
            run(db, "DROP TABLE IF EXISTS items_search_long;") && run(db, createLong) &&
+           run(db, "DROP TABLE IF EXISTS items_search_digest;") && run(db, createDigest) &&
            run(db, "DROP TABLE IF EXISTS items_search_state;") && run(db, createState) &&
            run(db, "INSERT INTO items_search_state (indexed_rows) VALUES (0);") &&
            run(db, "DROP TABLE IF EXISTS items_search_pieces;") && run(db, createPieces) &&
@@ -277,15 +296,17 @@ bool remake(sqlite3* db) {
     return made;
 }
 
-bool prepare(sqlite3* db) {
+bool prepare(sqlite3* db, bool* madeAnew) {
     const auto exists = [db](const char* name) {
         return firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name).has_value();
     };
     // Made by this version and kept in step since by its triggers; anything else is made anew.
     const bool current = exists("items_search") && exists("items_search_pending") &&
-                         exists("items_search_long") && exists("items_search_state") &&
-                         exists("items_search_pieces") && exists("items_search_piece_at") &&
-                         exists("items_search_piece_pending") && hasAll(db, triggers());
+                         exists("items_search_state") && exists("items_search_pieces") &&
+                         exists("items_search_piece_at") && hasAll(db, tables()) &&
+                         hasAll(db, triggers());
+    if (madeAnew)
+        *madeAnew = !current;
     if (!current) {
         // In one transaction: a failure leaves the file as it was.
         if (!run(db, "BEGIN IMMEDIATE;"))
@@ -320,61 +341,13 @@ namespace {
 const std::array<const char*, 5> indexedColumns = {"text", "ocr_text", "file_name", "file_path",
                                                    "source_app_name"};
 
-// The length of the longest prefix of `bytes` that ends between two UTF-8 sequences.
-std::size_t wholeSequences(std::string_view bytes) {
-    std::size_t end = bytes.size();
-    std::size_t lead = end;
-    while (lead > 0 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80)
-        --lead;
-    if (lead == 0)
-        return end;
-    const auto first = static_cast<unsigned char>(bytes[lead - 1]);
-    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    return lead - 1 + length <= end ? end : lead - 1;
-}
-
-// What the index holds of a long row's value: its first indexedValueBytes bytes, read through a
-// blob handle so that the rest of a value of any size is never read. Nothing for NULL.
-std::optional<std::string> valuePrefix(sqlite3* db, std::int64_t rowid, const char* column,
-                                       int type) {
-    if (type == SQLITE_NULL)
-        return std::nullopt;
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
-        // A number: short, read as text.
-        std::optional<std::string> text;
-        sqlite3_stmt* statement = nullptr;
-        const std::string sql =
-            std::string("SELECT CAST(") + column + " AS TEXT) FROM items WHERE rowid = ?;";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-            sqlite3_bind_int64(statement, 1, rowid);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                text = std::string(textOf(sqlite3_column_value(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-        return text;
-    }
-    sqlite3_blob* blob = nullptr;
-    std::optional<std::string> prefix;
-    if (sqlite3_blob_open(db, "main", "items", column, rowid, 0, &blob) == SQLITE_OK) {
-        const int size = sqlite3_blob_bytes(blob);
-        std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(size, indexedValueBytes)),
-                          '\0');
-        if (sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0) == SQLITE_OK) {
-            if (static_cast<std::int64_t>(size) > indexedValueBytes)
-                bytes.resize(wholeSequences(bytes));
-            prefix = std::move(bytes);
-        }
-    }
-    sqlite3_blob_close(blob);
-    return prefix;
-}
-
 // The statements that index the long rows of a part, one row at a time.
 struct LongRowStatements {
     sqlite3_stmt* types = nullptr;
     sqlite3_stmt* add = nullptr;
     sqlite3_stmt* list = nullptr;
     sqlite3_stmt* owe = nullptr; // lists the row's values for pieces
+    sqlite3_stmt* digest = nullptr;
 };
 
 // Indexes one long row by its values' prefixes and lists it long: true when indexed, false when
@@ -395,17 +368,24 @@ std::optional<bool> indexLongRow(sqlite3* db, const LongRowStatements& s, std::i
     sqlite3_reset(s.add);
     sqlite3_clear_bindings(s.add);
     sqlite3_bind_int64(s.add, 1, rowid);
+    std::array<HeldValue, indexedColumns.size()> values;
     for (std::size_t c = 0; c < indexedColumns.size(); ++c) {
-        const auto value = valuePrefix(db, rowid, indexedColumns[c], typeOf[c]);
-        if (!value && typeOf[c] != SQLITE_NULL)
-            return std::nullopt;
+        auto value = readHeldValue(db, rowid, static_cast<int>(c), typeOf[c]);
         if (!value)
+            return std::nullopt;
+        values[c] = std::move(*value);
+        if (!values[c].held)
             continue;
-        const std::string text = indexedText(*value);
+        const std::string text = indexedText(*values[c].held);
         sqlite3_bind_text(s.add, static_cast<int>(c) + 2, text.data(),
                           static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     if (sqlite3_step(s.add) != SQLITE_DONE)
+        return std::nullopt;
+    sqlite3_reset(s.digest);
+    sqlite3_bind_int64(s.digest, 1, rowid);
+    sqlite3_bind_int64(s.digest, 2, heldDigest(values));
+    if (sqlite3_step(s.digest) != SQLITE_DONE)
         return std::nullopt;
     sqlite3_reset(s.list);
     sqlite3_bind_int64(s.list, 1, rowid);
@@ -436,6 +416,15 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     auto* add = s.prepare(std::string("INSERT INTO items_search ") + columns + " SELECT rowid, " +
                           indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" +
                           listed + ") AND NOT tandle_in_rows(?3, rowid);");
+    // What the index took of each row, kept with it (SearchIndexDigest.h).
+    auto* undigest = s.prepare("DELETE FROM items_search_digest WHERE item_rowid IN (SELECT "
+                               "item_rowid" +
+                               listed + ");");
+    auto* digest = s.prepare(
+        "INSERT INTO items_search_digest (item_rowid, digest) SELECT rowid, "
+        "tandle_row_digest(text, ocr_text, file_name, file_path, source_app_name) FROM items "
+        "WHERE rowid IN (SELECT item_rowid" +
+        listed + ") AND NOT tandle_in_rows(?3, rowid);");
     // The pieces of a listed row's values are forgotten; a long one's are listed again below.
     auto* forgotten = s.prepare(
         "UPDATE items_search_state SET forgotten_pieces = forgotten_pieces + (SELECT count(*) "
@@ -449,7 +438,8 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
                             listed + ");");
     auto* done = s.prepare("DELETE" + listed + ";");
     auto* count = s.prepare("UPDATE items_search_state SET indexed_rows = indexed_rows + ?1 - ?2;");
-    if (!drop || !unlist || !add || !done || !count || !forgotten || !forget || !unowe)
+    if (!drop || !unlist || !add || !done || !count || !forgotten || !forget || !unowe ||
+        !undigest || !digest)
         return false;
     RowSet longSet;
     for (const auto& [rowid, bytes] : longRows)
@@ -463,12 +453,15 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     if (!step(drop))
         return false;
     std::int64_t removed = sqlite3_changes(db);
-    if (!step(unlist) || !step(forgotten) || !step(forget) || !step(unowe))
+    if (!step(unlist) || !step(forgotten) || !step(forget) || !step(unowe) || !step(undigest))
         return false;
     sqlite3_bind_pointer(add, 3, &longSet, rowSetType, nullptr);
     if (!step(add))
         return false;
     std::int64_t added = sqlite3_changes(db);
+    sqlite3_bind_pointer(digest, 3, &longSet, rowSetType, nullptr);
+    if (!step(digest))
+        return false;
     if (!longRows.empty()) {
         // The type codes of SQLite (1 integer, 2 real, 3 text, 4 blob, 5 NULL), read from the
         // row's header without its values.
@@ -485,8 +478,10 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
                 "INSERT OR REPLACE INTO items_search_long (item_rowid, bytes) VALUES (?, ?);"),
             s.prepare("INSERT OR REPLACE INTO items_search_piece_pending (item_rowid, col, "
                       "next_start) VALUES (?, 0, 0);"),
+            s.prepare(
+                "INSERT OR REPLACE INTO items_search_digest (item_rowid, digest) VALUES (?, ?);"),
         };
-        if (!one.types || !one.add || !one.list || !one.owe)
+        if (!one.types || !one.add || !one.list || !one.owe || !one.digest)
             return false;
         for (const auto& [rowid, bytes] : longRows) {
             const auto indexed = indexLongRow(db, one, rowid, bytes);
@@ -574,11 +569,19 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
     auto* next = s.prepare("SELECT next_piece FROM items_search_state;");
     auto* at = s.prepare("INSERT INTO items_search_piece_at (id, item_rowid, col, piece_start, "
                          "piece_end) VALUES (?, ?, ?, ?, ?);");
-    auto* moveOn = s.prepare(
-        "UPDATE items_search_piece_pending SET col = ?2, next_start = ?3 WHERE item_rowid = ?1;");
+    auto* moveOn = s.prepare("UPDATE items_search_piece_pending SET col = ?2, next_start = ?3, "
+                             "stream = coalesce(?4, stream) WHERE item_rowid = ?1;");
     auto* finish = s.prepare("DELETE FROM items_search_piece_pending WHERE item_rowid = ?;");
     auto* numbered = s.prepare("UPDATE items_search_state SET next_piece = ?;");
-    if (!next || !at || !moveOn || !finish || !numbered || sqlite3_step(next) != SQLITE_ROW)
+    // The digests of a row's values (SearchIndexDigest.h): those whose pieces are all indexed,
+    // and the value they are under way in.
+    auto* digests = s.prepare(
+        "SELECT coalesce((SELECT pieces_digest FROM items_search_long WHERE item_rowid = ?1), 0), "
+        "coalesce((SELECT stream FROM items_search_piece_pending WHERE item_rowid = ?1), 0);");
+    auto* digested =
+        s.prepare("UPDATE items_search_long SET pieces_digest = ?2 WHERE item_rowid = ?1;");
+    if (!next || !at || !moveOn || !finish || !numbered || !digests || !digested ||
+        sqlite3_step(next) != SQLITE_ROW)
         return false;
     std::int64_t id = sqlite3_column_int64(next, 0);
     // A few pieces a statement: the index writes what it holds at the end of each.
@@ -602,14 +605,45 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
         held.clear();
         return written;
     };
+    struct RowDigests {
+        std::int64_t pieces = 0;
+        std::uint64_t stream = 0;
+    };
+    std::map<std::int64_t, RowDigests> rows;
+    const auto digestsOf = [&](std::int64_t rowid) -> RowDigests* {
+        if (const auto found = rows.find(rowid); found != rows.end())
+            return &found->second;
+        sqlite3_reset(digests);
+        sqlite3_bind_int64(digests, 1, rowid);
+        if (sqlite3_step(digests) != SQLITE_ROW)
+            return nullptr;
+        RowDigests row{sqlite3_column_int64(digests, 0),
+                       static_cast<std::uint64_t>(sqlite3_column_int64(digests, 1))};
+        sqlite3_reset(digests);
+        return &rows.emplace(rowid, row).first->second;
+    };
     ValueBlob blob(db);
     for (const auto& piece : pieces) {
         auto* handle = blob.open(piece.rowid, piece.column);
-        if (!handle)
+        auto* row = digestsOf(piece.rowid);
+        if (!handle || !row)
             return false;
         const auto bytes = readCut(handle, piece.start, piece.start + pieceStep + pieceOverlap);
         if (!bytes)
             return false;
+        // The value's digest takes the bytes up to the next piece's start, the last piece's to
+        // the value's end: each byte once, in order.
+        const bool last = isLastPiece(piece.start, piece.valueBytes);
+        const std::int64_t end = last ? piece.valueBytes : piece.start + pieceStep;
+        std::string raw(static_cast<std::size_t>(end - piece.start), '\0');
+        if (!raw.empty() && sqlite3_blob_read(handle, raw.data(), static_cast<int>(raw.size()),
+                                              static_cast<int>(piece.start)) != SQLITE_OK)
+            return false;
+        ValueDigest value(piece.start == 0 ? 0 : row->stream, piece.start);
+        value.feed(raw);
+        row->stream = last ? 0 : value.state();
+        if (last)
+            row->pieces = addPieces(row->pieces, piece.column, value.finish());
         sqlite3_reset(at);
         sqlite3_bind_int64(at, 1, id);
         sqlite3_bind_int64(at, 2, piece.rowid);
@@ -627,12 +661,25 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
     for (const auto& row : resume) {
         auto* statement = row.next ? moveOn : finish;
         sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
         sqlite3_bind_int64(statement, 1, row.rowid);
+        const auto digestsFound = rows.find(row.rowid);
         if (row.next) {
             sqlite3_bind_int(statement, 2, row.next->first);
             sqlite3_bind_int64(statement, 3, row.next->second);
+            // A row none of whose pieces this part indexed keeps its digest as it stands.
+            if (digestsFound != rows.end())
+                sqlite3_bind_int64(statement, 4,
+                                   static_cast<std::int64_t>(digestsFound->second.stream));
         }
         if (sqlite3_step(statement) != SQLITE_DONE)
+            return false;
+    }
+    for (const auto& [rowid, row] : rows) {
+        sqlite3_reset(digested);
+        sqlite3_bind_int64(digested, 1, rowid);
+        sqlite3_bind_int64(digested, 2, row.pieces);
+        if (sqlite3_step(digested) != SQLITE_DONE)
             return false;
     }
     sqlite3_bind_int64(numbered, 1, id);
@@ -662,6 +709,7 @@ bool renewPieces(sqlite3* db) {
            run(db,
                "INSERT INTO items_search_pieces (items_search_pieces) VALUES ('delete-all');") &&
            run(db, "UPDATE items_search_state SET forgotten_pieces = 0;") &&
+           run(db, "UPDATE items_search_long SET pieces_digest = 0;") &&
            run(db, "INSERT OR REPLACE INTO items_search_piece_pending (item_rowid, col, "
                    "next_start) SELECT item_rowid, 0, 0 FROM items_search_long;");
 }
@@ -672,8 +720,8 @@ bool clear(sqlite3* db) {
     const bool cleared =
         run(db, "DROP TABLE items_search;") && run(db, createTable) &&
         run(db, "DELETE FROM items_search_pending;") && run(db, "DELETE FROM items_search_long;") &&
-        run(db, "DROP TABLE items_search_pieces;") && run(db, createPieces) &&
-        run(db, "DELETE FROM items_search_piece_at;") &&
+        run(db, "DELETE FROM items_search_digest;") && run(db, "DROP TABLE items_search_pieces;") &&
+        run(db, createPieces) && run(db, "DELETE FROM items_search_piece_at;") &&
         run(db, "DELETE FROM items_search_piece_pending;") &&
         run(db, "UPDATE items_search_state SET indexed_rows = 0, forgotten_pieces = 0;");
     if (!cleared)

@@ -21,8 +21,10 @@ namespace tandle::searchIndex {
 // The program writes the index rows itself. Triggers in plain SQL list every row inserted,
 // changed, renumbered or deleted in `items_search_pending`, whoever changed it (the file stays
 // open to any SQLite tool: nothing in it calls a function of ours); indexListedRows indexes the
-// listed rows again and takes them off the list. The index answers for a search once the list is
-// empty and it has been found to describe the file's rows (describesRows).
+// listed rows again and takes them off the list, and keeps a digest of what it took of each row
+// (SearchIndexDigest.h). The index answers for a search once the list is empty and it is known
+// to describe the file's rows: made by the program, or compared with every row since the file
+// may have been changed behind its back (SearchIndexCheck.h).
 //
 // A value is indexed with its row by at most its first indexedValueBytes bytes, so that no row
 // costs more than that to index or to take out. A row with a longer value is listed in
@@ -72,12 +74,12 @@ std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, 
 //   rowid r is not long (or none is bound), 2 when it is long and holds the query, else 1.
 bool registerFunctions(sqlite3* db);
 
-// Makes the index table, the list, the long rows, the index's row count and the triggers when
-// missing or made by an older version (whose index is made anew: it may hold whole values of any
-// size, and text after a NUL left out), and the connection's list of the index's trigrams. A new
-// index is empty, with every row listed. False when they cannot be made (searches then compare
-// every row).
-bool prepare(sqlite3* db);
+// Makes the index table, the list, the long rows, the digests, the index's row count and the
+// triggers when missing or made by an older version (whose index is made anew: it may hold whole
+// values of any size, text after a NUL left out, and no digests), and the connection's list of
+// the index's trigrams. A new index is empty, with every row listed; `madeAnew`, when given, tells
+// whether it was made so. False when they cannot be made (searches then compare every row).
+bool prepare(sqlite3* db, bool* madeAnew = nullptr);
 // Makes the connection's list of the index's trigrams alone, which the queries of one or two
 // code points read: for a connection that only searches (prepare makes it too). Nothing is
 // written to the file, so a read-only connection can make it.
@@ -85,13 +87,6 @@ bool prepareTerms(sqlite3* db);
 // Makes the index anew, empty, with every row listed, within the caller's transaction; false
 // (nothing changed) on a failure.
 bool remake(sqlite3* db);
-// Whether the index holds the rows of `items` as indexing them now would, once the listed rows
-// are indexed: as many rows, the same highest rowid, and, for a few rows spread over the rowids
-// and the newest, what it holds of each row's values (a file copied through SQL text, `.dump`,
-// numbers its rows anew and keeps the index's old numbers; indexing the rows it listed then can
-// bring back the count and the highest rowid). Reads no long value; nothing when it cannot be
-// read. (SearchIndexCheck.cpp)
-std::optional<bool> describesRows(sqlite3* db);
 
 // How many rows are listed, counting up to `atMost`; -1 when the list cannot be read.
 std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost);
@@ -120,8 +115,8 @@ struct PieceResume {
 // The pieces a value of `valueBytes` bytes ends with: whether the piece from `start` reaches its
 // end.
 bool isLastPiece(std::int64_t start, std::int64_t valueBytes);
-// Indexes the pieces and records where their rows resume, within the caller's transaction; false
-// on a failure.
+// Indexes the pieces and records where their rows resume, with the digests of the values they
+// cover (SearchIndexDigest.h), within the caller's transaction; false on a failure.
 bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
                  const std::vector<PieceResume>& resume);
 // Whether so many pieces are forgotten that they are to be indexed anew; nothing when it cannot

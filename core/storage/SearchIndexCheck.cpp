@@ -1,209 +1,251 @@
+#include "core/storage/SearchIndexCheck.h"
+
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SearchIndexDigest.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
-#include <string>
-#include <vector>
 
-namespace tandle::searchIndex {
+#include <array>
+#include <limits>
+#include <string>
+
+namespace tandle {
+
+namespace searchIndex {
 
 namespace {
 
-// The rows whose values are compared with what the index holds of them: spread evenly over the
-// rowids, and the highest rowids and newest rows besides. A copy that numbers its rows anew
-// moves every row past the first gap, so a few rows spread over them find it; comparing them
-// costs about a millisecond whatever the size of the history.
-constexpr int spreadRows = 16;
-constexpr int endRows = 4;
+constexpr std::int64_t pastLastRow = std::numeric_limits<std::int64_t>::max();
+constexpr std::size_t checkedValues = 5;
+// A long value is read this much at a time.
+constexpr std::int64_t checkWindow = 1024 * 1024;
 
-constexpr std::array<const char*, 5> checkedColumns = {"text", "ocr_text", "file_name", "file_path",
-                                                       "source_app_name"};
-
-// A statement finalized when it goes out of scope.
-class CheckStatement {
+// The rows of a statement in rowid order (its first column), walked beside the others.
+class RowWalk {
 public:
-    CheckStatement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
+    RowWalk(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(statement_);
             statement_ = nullptr;
+            at_ = pastLastRow;
+            failed_ = true;
+            return;
         }
+        next();
     }
-    ~CheckStatement() { sqlite3_finalize(statement_); }
-    CheckStatement(const CheckStatement&) = delete;
-    CheckStatement& operator=(const CheckStatement&) = delete;
+    ~RowWalk() { sqlite3_finalize(statement_); }
+    RowWalk(const RowWalk&) = delete;
+    RowWalk& operator=(const RowWalk&) = delete;
 
-    explicit operator bool() const { return statement_ != nullptr; }
-    sqlite3_stmt* get() const { return statement_; }
-
-    // Steps once with `rowid` bound to ?1, after a reset.
-    int step(std::int64_t rowid) {
-        sqlite3_reset(statement_);
-        sqlite3_bind_int64(statement_, 1, rowid);
-        return sqlite3_step(statement_);
+    // The rowid of the current row; pastLastRow past the last one.
+    std::int64_t at() const { return at_; }
+    sqlite3_stmt* row() const { return statement_; }
+    void next() {
+        if (!statement_ || at_ == pastLastRow)
+            return;
+        const int stepped = sqlite3_step(statement_);
+        if (stepped == SQLITE_ROW) {
+            at_ = sqlite3_column_int64(statement_, 0);
+            return;
+        }
+        at_ = pastLastRow;
+        failed_ = stepped != SQLITE_DONE;
     }
+    // Moves past every row before `rowid`.
+    void skipTo(std::int64_t rowid) {
+        while (at_ < rowid)
+            next();
+    }
+    bool failed() const { return failed_; }
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    std::int64_t at_ = 0;
+    bool failed_ = false;
 };
 
-// As many rows as the index holds by its own count, and the same highest rowid: cheap, and
-// enough for a copy that dropped rows or keeps rows past the last one.
-std::optional<bool> countsAgree(sqlite3* db) {
-    // count(*) reads the smallest index of `items`; the highest rowids are found at once.
-    CheckStatement statement(db, "SELECT (SELECT indexed_rows FROM items_search_state) = "
-                                 "(SELECT count(*) FROM items) AND (SELECT max(id) FROM "
-                                 "items_search_content) IS (SELECT max(rowid) FROM items);");
-    if (!statement || sqlite3_step(statement.get()) != SQLITE_ROW ||
-        sqlite3_column_type(statement.get(), 0) == SQLITE_NULL)
-        return std::nullopt;
-    return sqlite3_column_int(statement.get(), 0) != 0;
-}
-
-// Appends the rowids of every row `statement` gives (its first column).
-bool collect(CheckStatement& statement, std::int64_t bound, std::vector<std::int64_t>& rowids) {
-    if (!statement)
-        return false;
-    int stepped = statement.step(bound);
-    for (; stepped == SQLITE_ROW; stepped = sqlite3_step(statement.get()))
-        rowids.push_back(sqlite3_column_int64(statement.get(), 0));
-    return stepped == SQLITE_DONE;
-}
-
-// The rowids compared, each found by a seek: nothing is read of the rows' values.
-std::optional<std::vector<std::int64_t>> sampledRowids(sqlite3* db) {
-    std::vector<std::int64_t> rowids;
-    CheckStatement ends(db, "SELECT rowid FROM (SELECT rowid FROM items ORDER BY rowid DESC "
-                            "LIMIT ?1) UNION ALL SELECT rowid FROM (SELECT rowid FROM items "
-                            "ORDER BY created_at DESC, id DESC LIMIT ?1);");
-    if (!collect(ends, endRows, rowids))
-        return std::nullopt;
-    CheckStatement range(db,
-                         "SELECT (SELECT min(rowid) FROM items), (SELECT max(rowid) FROM items);");
-    if (!range || range.step(1) != SQLITE_ROW)
-        return std::nullopt;
-    if (sqlite3_column_type(range.get(), 0) != SQLITE_NULL) {
-        const std::int64_t lowest = sqlite3_column_int64(range.get(), 0);
-        const auto span = static_cast<std::uint64_t>(sqlite3_column_int64(range.get(), 1)) -
-                          static_cast<std::uint64_t>(lowest);
-        CheckStatement atOrPast(
-            db, "SELECT rowid FROM items WHERE rowid >= ?1 ORDER BY rowid LIMIT 1;");
-        for (int i = 0; i < spreadRows; ++i) {
-            const auto offset =
-                static_cast<std::uint64_t>(static_cast<long double>(span) * i / (spreadRows - 1));
-            const auto target =
-                static_cast<std::int64_t>(static_cast<std::uint64_t>(lowest) + offset);
-            if (!collect(atOrPast, target, rowids))
-                return std::nullopt;
+// The digest of a row read whole (none of its values is long): each value as the index holds
+// it, and whether one of them is longer than the index holds with its row.
+std::pair<std::int64_t, bool> shortRowDigest(sqlite3_stmt* row) {
+    RowDigest digest;
+    bool isLong = false;
+    for (int column = 0; column < static_cast<int>(checkedValues); ++column) {
+        if (sqlite3_column_type(row, column + 1) == SQLITE_NULL) {
+            digest.add(column, HeldAs::absent, 0);
+            continue;
         }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column + 1));
+        const auto bytes = sqlite3_column_bytes(row, column + 1);
+        isLong = isLong || bytes > indexedValueBytes;
+        digest.add(column, HeldAs::whole,
+                   digestOf(std::string_view(text ? text : "", static_cast<std::size_t>(bytes))));
     }
-    std::sort(rowids.begin(), rowids.end());
-    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
-    return rowids;
+    return {digest.value(), isLong};
 }
 
-// The size of a text or blob value, read through a blob handle: from the row's header, without
-// the value.
-std::optional<std::int64_t> storedBytes(sqlite3* db, std::int64_t rowid, const char* column) {
-    sqlite3_blob* blob = nullptr;
-    std::optional<std::int64_t> bytes;
-    if (sqlite3_blob_open(db, "main", "items", column, rowid, 0, &blob) == SQLITE_OK)
-        bytes = sqlite3_blob_bytes(blob);
-    sqlite3_blob_close(blob);
-    return bytes;
+// Feeds bytes `from` to `to` of a value open in `blob` to `digest`, a window at a time.
+bool feedValue(sqlite3_blob* blob, std::int64_t from, std::int64_t to, ValueDigest& digest) {
+    std::string bytes;
+    for (std::int64_t at = from; at < to; at += checkWindow) {
+        bytes.resize(static_cast<std::size_t>(std::min(checkWindow, to - at)));
+        if (sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()),
+                              static_cast<int>(at)) != SQLITE_OK)
+            return false;
+        digest.feed(bytes);
+    }
+    return true;
 }
 
-// The statements that compare one row.
-struct RowStatements {
-    // The values' types (from the header), whether the row is listed, whether the index holds
-    // it, and the bytes it lists the row with as long (NULL when it does not).
-    CheckStatement shape;
-    // Whether each value the index holds of a row without a long value is what indexing the
-    // row's value gives.
-    CheckStatement values;
-};
-
-std::string shapeQuery() {
-    std::string sql = "SELECT ";
-    for (const char* column : checkedColumns)
-        sql += std::string("typeof(") + column + "), ";
-    return sql + "EXISTS (SELECT 1 FROM items_search_pending WHERE item_rowid = ?1), "
-                 "EXISTS (SELECT 1 FROM items_search_content WHERE id = ?1), "
-                 "(SELECT bytes FROM items_search_long WHERE item_rowid = ?1) "
-                 "FROM items WHERE rowid = ?1;";
-}
-
-std::string valuesQuery() {
-    std::string sql = "SELECT ";
-    for (std::size_t c = 0; c < checkedColumns.size(); ++c)
-        sql += std::string(c ? " AND " : "") + "tandle_index_text(i." + checkedColumns[c] +
-               ") IS h.c" + std::to_string(c);
-    return sql + " FROM items i, items_search_content h WHERE i.rowid = ?1 AND h.id = ?1;";
-}
-
-// Whether the index holds the row as indexing it now would: a row without a long value by each
-// value as the index holds it (indexedText), a long one by being listed long with the bytes of
-// its values (whose size is read, never the values). A listed row agrees: it is indexed again
-// before a search. Nothing when it cannot be read.
-std::optional<bool> rowAgrees(sqlite3* db, RowStatements& s, std::int64_t rowid) {
-    const int stepped = s.shape.step(rowid);
+// Whether a long row agrees with what the index recorded of it: its row entry (`digest`), the
+// bytes of its values, the values whose pieces are all indexed (`pieces_digest`), and the value
+// they are under way in up to where they resume. `longRow` is the row of items_search_long joined
+// with items_search_piece_pending. Nothing when it cannot be read.
+std::optional<bool> longRowAgrees(sqlite3* db, std::int64_t rowid, sqlite3_stmt* longRow,
+                                  std::int64_t recorded) {
+    sqlite3_stmt* types = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT typeof(text), typeof(ocr_text), typeof(file_name), "
+                           "typeof(file_path), typeof(source_app_name) FROM items WHERE rowid = ?;",
+                           -1, &types, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(types);
+        return std::nullopt;
+    }
+    sqlite3_bind_int64(types, 1, rowid);
+    const int stepped = sqlite3_step(types);
+    std::array<int, checkedValues> typeOf{};
+    for (std::size_t c = 0; stepped == SQLITE_ROW && c < checkedValues; ++c) {
+        const auto* name =
+            reinterpret_cast<const char*>(sqlite3_column_text(types, static_cast<int>(c)));
+        const std::string_view type = name ? name : "null";
+        typeOf[c] = type == "text"      ? SQLITE_TEXT
+                    : type == "blob"    ? SQLITE_BLOB
+                    : type == "integer" ? SQLITE_INTEGER
+                    : type == "real"    ? SQLITE_FLOAT
+                                        : SQLITE_NULL;
+    }
+    sqlite3_finalize(types);
     if (stepped == SQLITE_DONE)
-        return true; // gone since it was chosen
+        return false; // held as long, and gone
     if (stepped != SQLITE_ROW)
         return std::nullopt;
-    sqlite3_stmt* shape = s.shape.get();
-    const int columns = static_cast<int>(checkedColumns.size());
-    if (sqlite3_column_int(shape, columns) != 0)
-        return true;
-    if (sqlite3_column_int(shape, columns + 1) == 0)
-        return false;
-    const bool listedLong = sqlite3_column_type(shape, columns + 2) != SQLITE_NULL;
-    const std::int64_t listedBytes = sqlite3_column_int64(shape, columns + 2);
+
+    std::array<HeldValue, checkedValues> values;
     std::int64_t bytes = 0;
-    bool isLong = false;
-    for (int c = 0; c < columns; ++c) {
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(shape, c));
-        const std::string_view name = type ? type : "";
-        if (name != "text" && name != "blob")
-            continue;
-        const auto size = storedBytes(db, rowid, checkedColumns[static_cast<std::size_t>(c)]);
-        if (!size)
+    bool anyLong = false;
+    for (std::size_t c = 0; c < checkedValues; ++c) {
+        auto value = readHeldValue(db, rowid, static_cast<int>(c), typeOf[c]);
+        if (!value)
             return std::nullopt;
-        bytes += *size;
-        isLong = isLong || *size > indexedValueBytes;
+        values[c] = std::move(*value);
+        if (values[c].type == SQLITE_TEXT || values[c].type == SQLITE_BLOB)
+            bytes += values[c].bytes;
+        anyLong = anyLong || values[c].isLong();
     }
-    sqlite3_reset(shape);
-    if (isLong)
-        return listedLong && listedBytes == bytes;
-    if (listedLong)
+    if (!anyLong || heldDigest(values) != recorded || sqlite3_column_int64(longRow, 1) != bytes)
         return false;
-    const int compared = s.values.step(rowid);
-    if (compared != SQLITE_ROW)
-        return std::nullopt;
-    const bool agrees = sqlite3_column_int(s.values.get(), 0) != 0;
-    sqlite3_reset(s.values.get());
-    return agrees;
+
+    // Where the pieces resume: none are owed when the row is not listed for them.
+    const bool owed = sqlite3_column_type(longRow, 3) != SQLITE_NULL;
+    const int columns = static_cast<int>(checkedValues);
+    const int resumeColumn = owed ? sqlite3_column_int(longRow, 3) : columns;
+    const std::int64_t resumeAt = owed ? sqlite3_column_int64(longRow, 4) : 0;
+    const auto stream = static_cast<std::uint64_t>(sqlite3_column_int64(longRow, 5));
+    std::int64_t pieces = 0;
+    for (int column = 0; column < std::min(resumeColumn + 1, columns); ++column) {
+        const auto& value = values[static_cast<std::size_t>(column)];
+        if (!value.isLong())
+            continue;
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db, "main", "items", indexedColumnNames[column], rowid, 0, &blob) !=
+            SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            return std::nullopt;
+        }
+        ValueDigest digest;
+        const bool under = column == resumeColumn;
+        const bool read =
+            feedValue(blob, 0, under ? std::min(resumeAt, value.bytes) : value.bytes, digest);
+        sqlite3_blob_close(blob);
+        if (!read)
+            return std::nullopt;
+        if (under)
+            return digest.state() == stream && sqlite3_column_int64(longRow, 2) == pieces;
+        pieces = addPieces(pieces, column, digest.finish());
+    }
+    // Resuming at a value that is not long: only ever at its start.
+    return sqlite3_column_int64(longRow, 2) == pieces && (!owed || (resumeAt == 0 && stream == 0));
 }
 
 } // namespace
 
 std::optional<bool> describesRows(sqlite3* db) {
-    const auto counted = countsAgree(db);
-    if (!counted || !*counted)
-        return counted;
-    const auto rowids = sampledRowids(db);
-    if (!rowids)
+    if (sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return std::nullopt;
-    RowStatements statements{{db, shapeQuery()}, {db, valuesQuery()}};
-    if (!statements.shape || !statements.values)
-        return std::nullopt;
-    for (const auto rowid : *rowids) {
-        const auto agrees = rowAgrees(db, statements, rowid);
-        if (!agrees || !*agrees)
-            return agrees;
+    std::optional<bool> describes = true;
+    {
+        // Every row once, in rowid order, beside the index's records of them in the same order.
+        RowWalk rows(db,
+                     "SELECT rowid, text, ocr_text, file_name, file_path, source_app_name FROM "
+                     "items WHERE rowid NOT IN (SELECT item_rowid FROM items_search_long) ORDER "
+                     "BY rowid;");
+        RowWalk longRows(db,
+                         "SELECT l.item_rowid, l.bytes, l.pieces_digest, p.col, p.next_start, "
+                         "p.stream FROM items_search_long l LEFT JOIN items_search_piece_pending "
+                         "p ON p.item_rowid = l.item_rowid ORDER BY l.item_rowid;");
+        RowWalk digests(db,
+                        "SELECT item_rowid, digest FROM items_search_digest ORDER BY item_rowid;");
+        RowWalk listed(db, "SELECT item_rowid FROM items_search_pending ORDER BY item_rowid;");
+        while (describes && *describes) {
+            const std::int64_t rowid = std::min({rows.at(), longRows.at(), digests.at()});
+            if (rowid == pastLastRow)
+                break;
+            listed.skipTo(rowid);
+            const bool recorded = digests.at() == rowid;
+            const std::int64_t digest =
+                recorded ? sqlite3_column_int64(digests.row(), 1) : std::int64_t{0};
+            // A listed row is indexed again before the index answers: whatever it held of it.
+            if (listed.at() != rowid) {
+                if (rows.at() == rowid) {
+                    const auto [current, isLong] = shortRowDigest(rows.row());
+                    describes = recorded && !isLong && current == digest;
+                } else if (longRows.at() == rowid) {
+                    describes = recorded ? longRowAgrees(db, rowid, longRows.row(), digest)
+                                         : std::optional<bool>(false);
+                } else {
+                    describes = false; // held, and gone
+                }
+            }
+            if (rows.at() == rowid)
+                rows.next();
+            if (longRows.at() == rowid)
+                longRows.next();
+            if (recorded)
+                digests.next();
+        }
+        if (rows.failed() || longRows.failed() || digests.failed() || listed.failed())
+            describes = std::nullopt;
     }
-    return true;
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return describes;
 }
 
-} // namespace tandle::searchIndex
+} // namespace searchIndex
+
+SearchIndexVerdict SearchIndexCheck::run() {
+    sqlite3* db = connection_.open(SQLITE_OPEN_READONLY);
+    if (!db)
+        return SearchIndexVerdict::undecided;
+    // The program's own writes only delay the first read.
+    sqlite3_busy_timeout(db, 1000);
+    const auto describes = searchIndex::describesRows(db);
+    // An interrupted comparison ends with an error that says nothing of the index.
+    if (connection_.close() || !describes)
+        return SearchIndexVerdict::undecided;
+    return *describes ? SearchIndexVerdict::describesRows : SearchIndexVerdict::differs;
+}
+
+} // namespace tandle

@@ -53,6 +53,9 @@ std::optional<SessionRecord> readSessionRecord(const fs::path& path) {
         return std::nullopt;
     record.open = state == "open";
     record.damageSeen = damage != 0;
+    int trusted = 0;
+    if (in >> trusted)
+        record.searchIndexTrusted = trusted != 0;
     return record;
 }
 
@@ -63,7 +66,8 @@ bool writeSessionRecord(const fs::path& path, const SessionRecord& record) {
         out << header << '\n'
             << (record.open ? "open" : "closed") << ' ' << (record.damageSeen ? 1 : 0) << ' '
             << record.checkedAt << ' ' << record.identity.size << ' '
-            << record.identity.modifiedNanoseconds << ' ' << record.identity.logSize << '\n';
+            << record.identity.modifiedNanoseconds << ' ' << record.identity.logSize << ' '
+            << (record.searchIndexTrusted ? 1 : 0) << '\n';
         out.flush();
         if (!out)
             return false;

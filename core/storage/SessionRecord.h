@@ -20,12 +20,14 @@ FileIdentity identityOf(const std::filesystem::path& file);
 // What a session of the program says about the history file, kept beside it in
 // "<name>.session": whether the session is still open (a killed or crashed program leaves it
 // so), when the file last passed a full integrity check, whether damage was met while it was in
-// use, and the file's identity at the clean close.
+// use, the file's identity at the clean close, and whether the search index was known then to
+// describe the file's rows (made by the program, or compared with every row since the opening).
 struct SessionRecord {
     bool open = true;
     bool damageSeen = false;
     std::int64_t checkedAt = 0; // seconds since 1970 of the last passed check; 0: never
     FileIdentity identity;
+    bool searchIndexTrusted = false; // absent from records of earlier versions
     friend bool operator==(const SessionRecord&, const SessionRecord&) = default;
 };
 

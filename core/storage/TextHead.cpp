@@ -12,27 +12,21 @@ namespace tandle {
 namespace {
 
 // Bytes read a character: enough for any text of single code points at first, then for
-// sequences of up to 64 bytes (a family emoji with skin tones takes 41).
+// sequences of up to 64 bytes (a family emoji with skin tones takes 41), then up to headMaxBytes
+// for a character of many more.
 constexpr std::size_t firstBytesPerCharacter = 4;
 constexpr std::size_t moreBytesPerCharacter = 64;
 
 // The first `characters` characters of `head`, the beginning of a text that holds more when
 // `more` is set: then the last character of the head may be unfinished (a letter without its
 // accent, an emoji without its modifier), and it is left out unless the head holds more
-// characters than are asked for.
+// characters than are asked for. A boundary followed by a character of the head is one of the
+// whole text too, so what is kept ends between two of its characters.
 TextHead cut(std::string head, bool more, std::size_t characters) {
     const std::size_t clusters = unicode::graphemeCountUpTo(head, characters + 1);
     std::size_t keep = std::min(clusters, characters);
     if (more && clusters <= characters && keep > 0)
         --keep;
-    if (keep == 0 && characters > 0 && !head.empty()) {
-        // The first character alone runs past what was read (a letter under thousands of
-        // combining marks): its first code point stands for it, so the row shows a start.
-        std::size_t end = 0;
-        unicode::nextCodePoint(head, end);
-        head.resize(end);
-        return {std::move(head), true, 0};
-    }
     if (keep < clusters)
         head.resize(unicode::graphemePrefixLength(head, keep));
     return {std::move(head), more || keep < clusters, 0};
@@ -44,16 +38,21 @@ std::optional<TextHead>
 firstCharacters(std::size_t characters, std::int64_t storedBytes,
                 const std::function<std::optional<std::string>(std::size_t)>& bytes) {
     const auto stored = static_cast<std::size_t>(std::max<std::int64_t>(storedBytes, 0));
-    std::size_t budget = std::min(stored, (characters + 1) * firstBytesPerCharacter);
-    std::optional<std::string> head = bytes(budget);
-    if (!head)
-        return std::nullopt;
-    // Too few characters in the bytes read, and more stored: characters of many code points.
-    if (head->size() < stored && unicode::graphemeCountUpTo(*head, characters + 1) <= characters) {
-        budget = std::min(stored, (characters + 1) * moreBytesPerCharacter);
+    const std::size_t budgets[] = {
+        (characters + 1) * firstBytesPerCharacter, (characters + 1) * moreBytesPerCharacter,
+        std::max((characters + 1) * moreBytesPerCharacter, headMaxBytes)};
+    std::optional<std::string> head;
+    for (const std::size_t wanted : budgets) {
+        const std::size_t budget = std::min(stored, wanted);
+        if (head && budget <= head->size())
+            break;
         head = bytes(budget);
         if (!head)
             return std::nullopt;
+        // Enough characters in the bytes read, or nothing more stored.
+        if (head->size() >= stored ||
+            unicode::graphemeCountUpTo(*head, characters + 1) > characters)
+            break;
     }
     const bool more = head->size() < stored;
     if (more)
@@ -146,21 +145,26 @@ std::optional<TextHead> TextHeadReader::read(std::int64_t rowid, std::size_t cha
 
 std::optional<TextHead> TextHeadReader::readThroughSql(std::int64_t rowid, std::size_t characters) {
     // substr counts code points: each character has at least one, and a cut inside the last
-    // one only drops it.
+    // one only drops it. What it gives is bounded as a text read through a handle is.
     auto statement = statements_.prepare(
         db_, "SELECT substr(text, 1, ?2), length(text) > ?2, length(CAST(text AS BLOB)) FROM "
              "items WHERE rowid = ?1;");
     if (!statement)
         return std::nullopt;
-    const auto codePoints = static_cast<std::int64_t>((characters + 1) * moreBytesPerCharacter);
+    const std::size_t most = std::max((characters + 1) * moreBytesPerCharacter, headMaxBytes);
     statement.bindInt64(1, rowid);
-    statement.bindInt64(2, codePoints);
+    statement.bindInt64(2, static_cast<std::int64_t>(most));
     if (statement.step() != SQLITE_ROW)
         return std::nullopt;
     std::optional<std::string> head = statement.text(0);
     if (!head)
         return std::nullopt;
-    TextHead result = cut(std::move(*head), statement.intValue(1) != 0, characters);
+    bool more = statement.intValue(1) != 0;
+    if (head->size() > most) {
+        head->resize(unicode::finishedLength(std::string_view(*head).substr(0, most)));
+        more = true;
+    }
+    TextHead result = cut(std::move(*head), more, characters);
     result.storedBytes = statement.int64Value(2);
     return result;
 }

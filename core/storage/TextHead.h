@@ -21,11 +21,18 @@ struct TextHead {
     std::int64_t storedBytes = 0;
 };
 
+// The most of a stored text read for its first characters (unless they are so many that 64 bytes
+// each come to more): a character longer than that (a letter under tens of thousands of
+// combining marks) is read whole up to it, which keeps a page's read of each row bounded.
+inline constexpr std::size_t headMaxBytes = 128 * 1024;
+
 // The first `characters` characters of a stored text of `storedBytes` bytes, reading no more of
 // it than they need: `bytes(n)` gives its first n bytes (all of it when it is shorter), nothing
 // when it cannot. A few bytes a character are read first, more only for characters made of
-// many code points (emoji sequences); a text whose characters need more still than that is cut
-// at the last whole character read, and marked cut.
+// many code points (emoji sequences), and up to headMaxBytes for a character of thousands. The
+// text is cut between two characters: one that runs past what may be read is left out with all
+// after it (the text marked cut), so a first character longer than headMaxBytes gives an empty
+// text, marked cut.
 std::optional<TextHead>
 firstCharacters(std::size_t characters, std::int64_t storedBytes,
                 const std::function<std::optional<std::string>(std::size_t)>& bytes);

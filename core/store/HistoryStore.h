@@ -6,6 +6,7 @@
 #include "core/model/SourceGroup.h"
 #include "core/storage/HistoryWriter.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
+#include "core/storage/SearchIndexCheck.h"
 #include "core/store/BackgroundGate.h"
 #include "core/store/HistoryFilter.h"
 #include "core/store/ImageCandidate.h"
@@ -470,6 +471,9 @@ private:
     // after what it is writing and before what is queued after.
     void reopenByWriter(const std::string& failure, std::vector<ClipboardItem> shown);
     void integrityChecked(IntegrityResult result);
+    // Compares the search index with every row on a connection of its own, when the opening
+    // could not vouch for it; the writer takes the verdict in.
+    void compareSearchIndexInBackground();
     // Starts the background check; at most one at a time.
     void runIntegrityCheck();
     void removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected);
@@ -520,6 +524,8 @@ private:
     bool reopening_ = false; // a reopening by the writer is queued
     bool integrityCheckOwed_ = false;
     bool indexBuildOwed_ = false; // by the last opening
+    bool indexCheckOwed_ = false; // the index waits to be compared with every row
+    std::shared_ptr<SearchIndexCheck> indexCheck_;
     bool integrityCheckRunning_ = false;
     std::shared_ptr<IntegrityCheck> integrityCheck_;
     bool closed_ = false;

@@ -25,6 +25,7 @@ struct Reopening {
     bool indexTrusted = false;
     bool checkOwed = false;
     bool buildOwed = false;
+    bool indexCheckOwed = false;
     std::int64_t kept = 0;
 };
 
@@ -107,6 +108,7 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
     readOnly_ = writerDatabase_.openedReadOnly();
     integrityCheckOwed_ = writerDatabase_.integrityCheckOwed();
     indexBuildOwed_ = writerDatabase_.searchIndexBuildOwed();
+    indexCheckOwed_ = writerDatabase_.searchIndexCheckOwed();
     tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0);
     reopenReader(readOnly_, writerDatabase_.searchIndexServesReads());
 }
@@ -154,6 +156,10 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
     reopening_ = true;
     if (integrityCheck_)
         integrityCheck_->cancel();
+    if (indexCheck_) {
+        indexCheck_->cancel();
+        indexCheck_.reset();
+    }
     // What the queue will write anyway is not saved from the list as well.
     std::erase_if(shown, [this](const ClipboardItem& i) { return queued_.find(i.id); });
     auto found = std::make_shared<Reopening>();
@@ -169,6 +175,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         found->indexTrusted = database.searchIndexServesReads();
         found->checkOwed = database.integrityCheckOwed();
         found->buildOwed = database.searchIndexBuildOwed();
+        found->indexCheckOwed = database.searchIndexCheckOwed();
         if (found->recovery && found->recovery->problem == HistoryFileProblem::damaged &&
             found->recovery->setAsidePath && !shown.empty())
             found->kept = keepSessionRecords(database, shown);
@@ -182,6 +189,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         readOnly_ = found->readOnly;
         integrityCheckOwed_ = found->checkOwed;
         indexBuildOwed_ = found->buildOwed;
+        indexCheckOwed_ = found->indexCheckOwed;
         reportedFault_.reset();
         tellOfOpening(found->error, found->recovery, found->readOnly, found->kept);
         reopenReader(found->readOnly, found->indexTrusted);
@@ -271,6 +279,8 @@ void HistoryStore::close() {
     reopenForWriting();
     if (integrityCheck_)
         integrityCheck_->cancel();
+    if (indexCheck_)
+        indexCheck_->cancel();
     stopReadingApart();
     const std::size_t left = writer_->finish(endBudget);
     if (left > 0) {
@@ -293,10 +303,46 @@ void HistoryStore::scheduleStartUpUpkeep() {
             return;
         removeUnnamedImageFiles();
         checkIntegrityInBackground();
+        compareSearchIndexInBackground();
         // The index the opening owes is built by the writer between changes.
         if (indexBuildOwed_)
             writer_->wantUpkeep();
     });
+}
+
+void HistoryStore::compareSearchIndexInBackground() {
+    if (!indexCheckOwed_ || indexCheck_ || closed_)
+        return;
+    // Every row read once on a connection of its own; searches compare every row meanwhile
+    // (the reading connection does not trust the index until it has passed).
+    indexCheck_ = std::make_shared<SearchIndexCheck>(writerDatabase_.fileURL());
+    executor_.runInBackground(
+        TaskPriority::background,
+        [this, &executor = executor_, check = indexCheck_, alive = std::weak_ptr<char>(lifetime_)] {
+            const auto verdict = check->run();
+            executor.postMain([this, alive, check, verdict] {
+                if (alive.expired() || check != indexCheck_)
+                    return;
+                indexCheck_.reset();
+                if (verdict == SearchIndexVerdict::undecided)
+                    return; // compared again at the next opening
+                indexCheckOwed_ = false;
+                auto trusted = std::make_shared<bool>(false);
+                HistoryWriter::Change change;
+                change.write = [verdict, trusted](SQLiteHistoryDatabase& database) {
+                    database.searchIndexCompared(verdict == SearchIndexVerdict::describesRows);
+                    *trusted = database.searchIndexServesReads();
+                    return HistoryWriter::Outcome{};
+                };
+                change.landed = [this, alive, trusted](auto) {
+                    if (alive.expired())
+                        return;
+                    database_.setSearchIndexTrusted(*trusted);
+                    writer_->wantUpkeep();
+                };
+                writer_->queue(std::move(change));
+            });
+        });
 }
 
 void HistoryStore::checkIntegrityInBackground() {

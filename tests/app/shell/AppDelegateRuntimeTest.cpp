@@ -540,6 +540,32 @@ private slots:
                 environment().store.deleteItem(*kept);
     }
 
+    // A letter under 50,000 combining accents and " tail" is six characters: the popover lists
+    // it whole, as copied and as a search reads it back from the history file.
+    void aCharacterOfManyMarksIsListedWhole() {
+        std::string text = "a";
+        for (int i = 0; i < 50'000; ++i)
+            text += "\u0301";
+        text += " tail";
+        const ClipboardItem added = addText(text);
+        QVERIFY(added.text == text);
+        QVERIFY(!added.isTextTruncated);
+        const auto file = environment().store.rootDirectory() / "history.sqlite3";
+        QTRY_COMPARE_WITH_TIMEOUT(rowsWithId(file, added.id), 1, patience);
+        showPopover();
+        model().update([](PopoverState& s) { s.query = "tail"; });
+        QTRY_VERIFY_WITH_TIMEOUT(!model().displayItems().empty() &&
+                                     model().displayItems().front().id == added.id,
+                                 patience);
+        const ClipboardItem listed = model().displayItems().front();
+        QCOMPARE(listed.text.value_or("").size(), text.size());
+        QVERIFY(listed.text == text);
+        QVERIFY(!listed.isTextTruncated);
+        model().update([](PopoverState& s) { s.query.clear(); });
+        environment().store.deleteItem(added);
+        presenter().hidePanels(false);
+    }
+
     // The Storage page on the program's own store, executor, alerts and toast: it measures the
     // real history folder, and Return in the clear-all alert clears it.
     void storagePageMeasuresAndClearsTheRealHistory() {

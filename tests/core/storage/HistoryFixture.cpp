@@ -1,6 +1,7 @@
 #include "tests/core/storage/HistoryFixture.h"
 
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SearchIndexCheck.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -136,7 +137,16 @@ std::optional<bool> runUpkeepUntilSettled(SQLiteHistoryDatabase& db) {
     return std::nullopt;
 }
 
+void compareSearchIndex(SQLiteHistoryDatabase& db) {
+    if (!db.searchIndexCheckOwed())
+        return;
+    const auto verdict = SearchIndexCheck(db.fileURL()).run();
+    ASSERT_NE(verdict, SearchIndexVerdict::undecided);
+    db.searchIndexCompared(verdict == SearchIndexVerdict::describesRows);
+}
+
 void buildSearchIndex(SQLiteHistoryDatabase& db) {
+    compareSearchIndex(db);
     if (!db.searchIndexBuildOwed())
         return;
     EXPECT_TRUE(runUpkeep(db));

@@ -46,7 +46,11 @@ std::vector<Uuid> idsOf(const std::vector<ClipboardItem>& items);
 bool runUpkeep(SQLiteHistoryDatabase& db);
 // Runs the upkeep until a build of the search index ends (its outcome), or it has nothing left.
 std::optional<bool> runUpkeepUntilSettled(SQLiteHistoryDatabase& db);
-// Builds the search index the database owes, as the writer's upkeep does between changes.
+// Compares the index with every row when the opening owes it, as the store does apart, and hands
+// the verdict to the database.
+void compareSearchIndex(SQLiteHistoryDatabase& db);
+// Builds the search index the database owes (after the comparison it may owe first), as the
+// writer's upkeep does between changes.
 void buildSearchIndex(SQLiteHistoryDatabase& db);
 
 // Runs the SQL through the sqlite3 shell, as a user or a script of theirs would: the exit code,

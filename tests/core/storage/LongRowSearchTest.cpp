@@ -3,6 +3,7 @@
 // wherever the match lies (far past what a row's index entry holds, across a piece's edge, cut
 // through a multi-byte character), for short and long queries, before the pieces are built (when
 // long rows are compared whole, a window at a time) and after.
+#include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchReader.h"
 #include "core/support/Unicode.h"
@@ -12,7 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace tandle::test {
 namespace {
@@ -371,6 +375,207 @@ TEST_F(LongRowSearchTest, ASearchApartReadsADeepPieceOnceUntilTheFileChanges) {
     const auto [after, afterReads] = searchApart("deep needle");
     EXPECT_THAT(after, IsEmpty());
     EXPECT_GT(afterReads, 500);
+}
+
+// What a page of each filter finds while a long value's pieces are owed, partly indexed, and all
+// indexed is what a plain substring search of the filtered rows finds: past the pieces indexed, the
+// value is read from where they resume; a long row the filters leave out is not looked at.
+TEST_F(LongRowSearchTest, EveryFilterFindsWhatASubstringSearchFindsWhilePiecesAreIndexed) {
+    const CustomTag logs{Uuid::generate(), "Logs", Date{1}};
+    const CustomTag other{Uuid::generate(), "Other", Date{2}};
+    db->insertFolder(logs);
+    db->insertFolder(other);
+    const std::string terminal = "org.example.Terminal";
+    const std::string scanner = "org.example.Scanner";
+    auto items = olderRows();
+    for (std::size_t i = 0; i < items.size(); i += 7) {
+        items[i].sourceBundleID = terminal;
+        items[i].isFavorite = i % 2 == 0;
+        items[i].folderID = i % 3 == 0 ? logs.id : other.id;
+    }
+    auto log = textItem(logWith(600'000, {{2'000, "early mark ✓"},
+                                          {5 * pieceStep - 3, "edge mark"},
+                                          {300'000, "middle mark ŧ"},
+                                          {550'000, "late mark 😀"}}),
+                        -700); // among the older rows, past the newest a search compares first
+    log.sourceBundleID = terminal;
+    log.sourceAppName = "Terminal";
+    log.folderID = logs.id;
+    log.isFavorite = true;
+    auto scan = imageItem("scan.png", 10, -701);
+    scan.ocrText = logWith(300'000, {{100'000, "middle mark ŧ"}, {250'000, "late mark 😀"}});
+    scan.sourceBundleID = scanner;
+    auto document = fileItem("/home/user/late mark.pdf", -702);
+    document.sourceBundleID = scanner;
+    auto note = textItem("an early mark ✓ in a note", -703);
+    note.sourceBundleID = terminal;
+    note.folderID = other.id;
+    for (auto item : {log, scan, document, note})
+        items.push_back(std::move(item));
+    ASSERT_TRUE(db->insertBatch(items));
+    search("zzqx"); // indexes the rows, and the first pieces
+
+    struct Filter {
+        const char* name;
+        ItemCategory category;
+        std::optional<Uuid> tag;
+        std::optional<std::string> app;
+        std::optional<ClipboardItem> olderThan;
+    };
+    const std::vector<Filter> filters = {
+        {"all", ItemCategory::all, {}, {}, {}},
+        {"Files", ItemCategory::files, {}, {}, {}},
+        {"Images", ItemCategory::images, {}, {}, {}},
+        {"Favorites", ItemCategory::favorites, {}, {}, {}},
+        {"Tags", ItemCategory::tags, {}, {}, {}},
+        {"the log's tag", ItemCategory::all, logs.id, {}, {}},
+        {"another tag", ItemCategory::all, other.id, {}, {}},
+        {"the log's app", ItemCategory::all, {}, terminal, {}},
+        {"another app", ItemCategory::all, {}, scanner, {}},
+        {"older than the log", ItemCategory::all, {}, {}, log},
+        {"older than a newer row", ItemCategory::all, {}, {}, items[100]},
+    };
+    const auto keeps = [&](const Filter& f, const ClipboardItem& item) {
+        if (f.app && item.sourceBundleID != f.app)
+            return false;
+        if (f.olderThan &&
+            item.createdAt.secondsSince1970 >= f.olderThan->createdAt.secondsSince1970)
+            return false;
+        if (f.tag)
+            return item.folderID == f.tag;
+        switch (f.category) {
+        case ItemCategory::files:
+            return item.kind == ItemKind::file;
+        case ItemCategory::images:
+            return item.kind == ItemKind::image;
+        case ItemCategory::favorites:
+            return item.isFavorite;
+        case ItemCategory::tags:
+            return item.folderID.has_value();
+        default:
+            return true;
+        }
+    };
+    const std::vector<std::string> queries = {
+        "early mark ✓", "edge mark", "MIDDLE MARK Ŧ", "late mark 😀", "ŧ", "request handled", "zzq"};
+    const auto searchAll = [&](const char* stage) {
+        for (const auto& f : filters) {
+            std::vector<ClipboardItem> kept;
+            for (const auto& item : items)
+                if (keeps(f, item))
+                    kept.push_back(item);
+            for (const auto& query : queries) {
+                SCOPED_TRACE(std::string(stage) + ", " + f.name + ", \"" + query + "\"");
+                const auto expected = substringSearch(kept, query);
+                EXPECT_EQ(idsOf(db->fetchPage(100, f.app, f.tag, f.category, query, f.olderThan,
+                                              std::nullopt)),
+                          expected);
+                // Within the main thread's budget: the page, or its first rows.
+                const auto attempt = db->fetchPageWithinBudget(100, f.app, f.tag, f.category, query,
+                                                               f.olderThan, std::nullopt);
+                const auto found = idsOf(attempt.items);
+                ASSERT_LE(found.size(), expected.size());
+                EXPECT_TRUE(std::equal(found.begin(), found.end(), expected.begin()));
+                if (attempt.complete) {
+                    EXPECT_EQ(found, expected);
+                }
+            }
+        }
+    };
+    // None of the pieces indexed yet, as after their renewal.
+    RawSqlite(file).exec("DELETE FROM items_search_piece_at; UPDATE items_search_long SET "
+                         "pieces_digest = 0; INSERT OR REPLACE INTO items_search_piece_pending "
+                         "(item_rowid, col, next_start) SELECT item_rowid, 0, 0 FROM "
+                         "items_search_long;");
+    searchAll("pieces owed");
+
+    // Some of the log's pieces indexed: its early marks are found through them, the others
+    // in the bytes past them.
+    {
+        std::unique_ptr<sqlite3, int (*)(sqlite3*)> raw(nullptr, sqlite3_close_v2);
+        sqlite3* opened = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &opened), SQLITE_OK);
+        raw.reset(opened);
+        ASSERT_TRUE(searchIndex::registerFunctions(raw.get()));
+        const auto resumesAt = [&] {
+            return std::stoll(RawSqlite(file).scalar(
+                "SELECT next_start FROM items_search_piece_pending WHERE col = 0 AND item_rowid "
+                "= (SELECT rowid FROM items WHERE id = '" +
+                log.id.toString() + "');"));
+        };
+        while (resumesAt() < 150'000) {
+            sqlite3_exec(raw.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            const auto part =
+                searchIndex::ListedPart::measure(raw.get(), {50, 32 * 1024, 256 * 1024});
+            ASSERT_TRUE(part && part->index(raw.get()));
+            ASSERT_EQ(sqlite3_exec(raw.get(), "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        ASSERT_LT(resumesAt(), 290'000); // before the middle mark
+    }
+    searchAll("pieces partly indexed");
+    build();
+    ASSERT_EQ(listed("items_search_piece_pending"), "0");
+    searchAll("pieces indexed");
+}
+
+// A page whose filters leave out a long row reads none of its value, whether its pieces are
+// owed or indexed: only its first columns and the listing index, where before a filter that no
+// text can pass (Files) read the log's pieces, or all of it.
+TEST_F(LongRowSearchTest, ALongRowTheFiltersLeaveOutIsNotRead) {
+    constexpr std::size_t logBytes = 4'000'000; // about a thousand pages
+    ASSERT_TRUE(db->insertBatch(olderRows()));
+    const CustomTag tag{Uuid::generate(), "Logs", Date{1}};
+    db->insertFolder(tag);
+    auto log = textItem(logWith(logBytes, {{3'900'000, "deep needle"}}), 50);
+    log.sourceBundleID = "org.example.Terminal";
+    log.folderID = tag.id;
+    ASSERT_TRUE(db->insert(log));
+    ASSERT_TRUE(db->insert(fileItem("/home/user/deep needle.txt", 10)));
+    indexAll();
+    // None of the pieces indexed, as after their renewal; then, at the second round, all.
+    RawSqlite(file).exec("DELETE FROM items_search_piece_at; UPDATE items_search_long SET "
+                         "pieces_digest = 0; INSERT OR REPLACE INTO items_search_piece_pending "
+                         "(item_rowid, col, next_start) SELECT item_rowid, 0, 0 FROM "
+                         "items_search_long;");
+    db.reset();
+    struct Case {
+        const char* name;
+        ItemCategory category;
+        std::optional<std::string> app;
+        std::optional<Uuid> tag;
+        std::optional<ClipboardItem> olderThan;
+        std::size_t found;
+    };
+    const std::vector<Case> cases = {
+        {"Files", ItemCategory::files, {}, {}, {}, 1},
+        {"Images", ItemCategory::images, {}, {}, {}, 0},
+        {"Favorites", ItemCategory::favorites, {}, {}, {}, 0},
+        {"another tag", ItemCategory::all, {}, Uuid::generate(), {}, 0},
+        {"another app", ItemCategory::all, "org.example.Other", {}, {}, 0},
+        {"older than the log", ItemCategory::all, {}, {}, log, 1},
+    };
+    for (const bool owed : {true, false}) {
+        ReadCountingVfs counter;
+        SQLiteHistoryDatabase counted(file);
+        ASSERT_FALSE(counted.open().has_value());
+        ASSERT_TRUE(counted.hasSearchIndex());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (owed ? ", pieces owed" : ", pieces indexed"));
+            const auto before = counter.reads();
+            const auto page = counted.fetchPage(30, c.app, c.tag, c.category, "deep needle",
+                                                c.olderThan, std::nullopt);
+            EXPECT_EQ(page.size(), c.found);
+            EXPECT_LT(counter.reads() - before, 100) << "pages read";
+        }
+        // The log itself is read when the filters keep it: the count sees it.
+        const auto before = counter.reads();
+        const auto all = counted.fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all,
+                                           "deep needle", std::nullopt, std::nullopt);
+        EXPECT_EQ(all.size(), 2u);
+        EXPECT_GT(counter.reads() - before, 500) << "pages read";
+        buildSearchIndex(counted);
+        counted.close();
+    }
 }
 
 } // namespace

@@ -176,9 +176,11 @@ const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467"; // five
 // A family with skin tones: seven code points joined by three ZWJs, 41 bytes, one character.
 const std::string toned = "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467"
                           "\U0001F3FB\u200D\U0001F466\U0001F3FB";
-// One character of 20,001 code points: more than the head read looks at for 500 characters. Its
-// first code point stands for it.
+// One character of 20,001 code points: more than the first reads of a head look at for 500
+// characters, read whole all the same.
 const std::string heavy = "a" + repeat("\u0301", 20000);
+// One character longer than a listing reads of a row: left out, and the text flagged.
+const std::string endless = "a" + repeat("\u0301", 70000);
 
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, PageTextCut,
@@ -207,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"thumb_inside_the_first_bytes", repeat("a", 499) + thumb + repeat("b", 3000),
                 repeat("a", 499) + thumb, true},
         CutCase{"crlf_600", repeat("a\r\n", 300), repeat("a\r\n", 250), true},
-        CutCase{"character_longer_than_the_head_read", heavy + "z", "a", true},
+        CutCase{"character_longer_than_the_first_reads", heavy + "z", heavy + "z", false},
+        CutCase{"character_longer_than_a_listing_reads", "xy" + endless + "z", "xy", true},
+        CutCase{"first_character_longer_than_a_listing_reads", endless, "", true},
         CutCase{"nul_byte", "ab\0cd"s, "ab\0cd"s, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SearchIndexCheck.h"
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <gmock/gmock.h>
@@ -48,15 +49,24 @@ TEST_F(SearchIndexOpenFileTest, RowsChangedWithTheSqliteShellAreFoundAfterOpenin
         << said;
 
     ASSERT_FALSE(db->open().has_value());
+    // Changed since the program closed it: its rows are compared with the index apart first,
+    // and every row compared by the searches meanwhile.
+    EXPECT_FALSE(db->hasSearchIndex());
+    const auto searchAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_THAT(idsOf(search("added by hand")),
+                    ElementsAre(Uuid::parse("11111111-2222-3333-4444-555555555555").value()));
+        EXPECT_THAT(idsOf(search("⌀")), ::testing::SizeIs(1));
+        EXPECT_THAT(idsOf(search("FINAL LETTER")), ElementsAre(edited.id));
+        EXPECT_THAT(idsOf(search("Ӝ")), ElementsAre(edited.id));
+        EXPECT_THAT(search("draft"), IsEmpty());
+        EXPECT_THAT(search("hunter2"), IsEmpty());
+        EXPECT_EQ(search("kept note").size(), 1u);
+    };
+    searchAll("before the comparison");
+    buildSearchIndex(*db);
     ASSERT_TRUE(db->hasSearchIndex());
-    EXPECT_THAT(idsOf(search("added by hand")),
-                ElementsAre(Uuid::parse("11111111-2222-3333-4444-555555555555").value()));
-    EXPECT_THAT(idsOf(search("⌀")), ::testing::SizeIs(1));
-    EXPECT_THAT(idsOf(search("FINAL LETTER")), ElementsAre(edited.id));
-    EXPECT_THAT(idsOf(search("Ӝ")), ElementsAre(edited.id));
-    EXPECT_THAT(search("draft"), IsEmpty());
-    EXPECT_THAT(search("hunter2"), IsEmpty());
-    EXPECT_EQ(search("kept note").size(), 1u);
+    searchAll("through the index");
     db->close();
     RawSqlite raw(file);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM items_search;"), "1503");
@@ -235,9 +245,8 @@ TEST_F(SearchIndexOpenFileTest, CopyOfAHistoryWithListedChangesIsNotTrusted) {
               3u);
 }
 
-// The same with more listed rows than an opening indexes at once: the build apart indexes them,
-// and its index is compared with the rows before it is trusted; found wrong, it is made anew and
-// built again.
+// The same with more listed rows than an opening indexes at once: the build apart compares the
+// index with the rows before anything else, finds it wrong, makes it anew and fills it.
 TEST_F(SearchIndexOpenFileTest, IndexBuiltApartIsComparedWithTheRowsBeforeItIsTrusted) {
     const int rows = 3000;
     addOlderRows(*db, rows);
@@ -257,20 +266,17 @@ TEST_F(SearchIndexOpenFileTest, IndexBuiltApartIsComparedWithTheRowsBeforeItIsTr
     ASSERT_FALSE(copied.open().has_value());
     EXPECT_FALSE(copied.hasSearchIndex());
     ASSERT_TRUE(copied.searchIndexBuildOwed());
-    EXPECT_EQ(runUpkeepUntilSettled(copied), std::optional<bool>(true));
-    EXPECT_FALSE(copied.hasSearchIndex());
-    EXPECT_TRUE(copied.searchIndexBuildOwed());
-    EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "after the first build";
+    EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "before the build";
     buildSearchIndex(copied);
     ASSERT_TRUE(copied.hasSearchIndex());
+    EXPECT_FALSE(copied.searchIndexBuildOwed());
     EXPECT_EQ(missedOlderRows(copied, rows, {77}), 0) << "through the index";
 }
 
-// A sound index is trusted as it stands at opening, whatever its rows hold (a NUL, a long text
-// held in part, recognised text, a file, no text at all): made anew, it would leave searches
-// comparing every row until a build. Each value it holds of a row is compared: one changed
-// behind the program's back is found.
-TEST_F(SearchIndexOpenFileTest, SoundIndexIsTrustedAndEachHeldValueIsCompared) {
+// A sound index is trusted as it stands at the opening after a clean close, whatever its rows
+// hold (a NUL, a long text held in part, recognised text, a file, no text at all): made anew, it
+// would leave searches comparing every row until a build.
+TEST_F(SearchIndexOpenFileTest, SoundIndexIsTrustedAfterACleanClose) {
     auto image = imageItem("shot.png", 2048, 3);
     image.ocrText = "Recognised WORDS";
     auto document = fileItem("/home/user/Documents/Quarterly report.pdf", 4);
@@ -280,6 +286,7 @@ TEST_F(SearchIndexOpenFileTest, SoundIndexIsTrustedAndEachHeldValueIsCompared) {
     ASSERT_TRUE(db->insertBatch({textItem("plain text Ärger", 1),
                                  textItem(std::string("before\0after", 12), 2), image, document,
                                  named, textItem(std::string(100'000, 'x') + " long tail", 6)}));
+    buildSearchIndex(*db);
     db->close();
     {
         RawSqlite raw(file);
@@ -290,64 +297,12 @@ TEST_F(SearchIndexOpenFileTest, SoundIndexIsTrustedAndEachHeldValueIsCompared) {
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_FALSE(db->searchIndexBuildOwed());
     EXPECT_THAT(idsOf(search("recognised")), ElementsAre(image.id));
-    db->close();
-
-    const auto sound = dir / "sound.sqlite3";
-    std::filesystem::copy_file(file, sound);
-    const std::pair<const char*, const char*> changes[] = {
-        {"a text",
-         "UPDATE items_search_content SET c0 = 'plain text ärger' WHERE c0 LIKE 'plain%';"},
-        {"a text after its NUL",
-         "UPDATE items_search_content SET c0 = 'before' WHERE c0 LIKE 'before%';"},
-        {"a recognised text",
-         "UPDATE items_search_content SET c1 = 'recognised' || char(1, 1) WHERE c1 IS NOT NULL;"},
-        {"a file path",
-         "UPDATE items_search_content SET c3 = '/tmp' || char(1, 1) WHERE c3 IS NOT NULL;"},
-        {"an application name", "UPDATE items_search_content SET c4 = NULL WHERE c4 LIKE 'text%';"},
-        {"a long text's size", "UPDATE items_search_long SET bytes = bytes - 1;"},
-        {"a short row held as long",
-         "INSERT INTO items_search_long SELECT rowid, 16 FROM items WHERE kind = 'file';"},
-        {"a row the index lacks", "DELETE FROM items_search_content WHERE c1 IS NOT NULL; "
-                                  "INSERT INTO items_search_content (id) VALUES (-1);"},
-    };
-    for (const auto& [what, change] : changes) {
-        SCOPED_TRACE(what);
-        std::filesystem::remove(file);
-        std::filesystem::copy_file(sound, file);
-        RawSqlite(file).exec(change);
-        ASSERT_FALSE(db->open().has_value());
-        EXPECT_FALSE(db->hasSearchIndex());
-        EXPECT_TRUE(db->searchIndexBuildOwed());
-        EXPECT_THAT(idsOf(search("recognised")), ElementsAre(image.id));
-        db->close();
-    }
+    EXPECT_THAT(idsOf(search("long tail")), ::testing::SizeIs(1));
 }
 
-// An index made anew and built that still does not describe the rows is not made anew again
-// in the same session (each build would end the same way): it stays untrusted, and searches
-// compare every row.
-TEST_F(SearchIndexOpenFileTest, IndexFoundWrongAfterItWasMadeAnewIsLeftUntrusted) {
-    ASSERT_TRUE(db->insertBatch({textItem("first note", 1), textItem("second note", 2)}));
-    db->close();
-    const char* const change = "UPDATE items_search_content SET c0 = 'elsewhere' WHERE id = "
-                               "(SELECT min(rowid) FROM items);";
-    RawSqlite(file).exec(change);
-    ASSERT_FALSE(db->open().has_value());
-    ASSERT_TRUE(db->searchIndexBuildOwed());
-    // The rows indexed, then the index changed again before the check that ends the build.
-    while (RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;") != "0")
-        ASSERT_FALSE(db->runUpkeepSlice().failed);
-    RawSqlite(file).exec(change);
-    EXPECT_EQ(runUpkeepUntilSettled(*db), std::optional<bool>(false));
-    EXPECT_FALSE(db->hasSearchIndex());
-    EXPECT_FALSE(db->searchIndexBuildOwed());
-    EXPECT_THAT(search("first note"), ::testing::SizeIs(1));
-    EXPECT_THAT(search("elsewhere"), IsEmpty());
-}
-
-// A dump copy of a history from which no row was deleted keeps every number: its index is
-// trusted as it is.
-TEST_F(SearchIndexOpenFileTest, DumpCopyKeepingEveryNumberIsTrusted) {
+// A dump copy of a history from which no row was deleted keeps every number: its index passes
+// the comparison with the rows and is kept as it is.
+TEST_F(SearchIndexOpenFileTest, DumpCopyKeepingEveryNumberKeepsItsIndex) {
     const int rows = 3000;
     addOlderRows(*db, rows);
     buildSearchIndex(*db);
@@ -357,10 +312,14 @@ TEST_F(SearchIndexOpenFileTest, DumpCopyKeepingEveryNumberIsTrusted) {
                                  textItem(std::string(100'000, 'x') + " long tail", 6)}));
     db->close();
 
-    SQLiteHistoryDatabase copied(copiedThroughADump(file));
+    const auto copy = copiedThroughADump(file);
+    EXPECT_EQ(SearchIndexCheck(copy).run(), SearchIndexVerdict::describesRows);
+    SQLiteHistoryDatabase copied(copy);
     ASSERT_FALSE(copied.open().has_value());
-    EXPECT_TRUE(copied.hasSearchIndex());
-    EXPECT_FALSE(copied.searchIndexBuildOwed());
+    EXPECT_FALSE(copied.hasSearchIndex());
+    buildSearchIndex(copied);
+    EXPECT_EQ(RawSqlite(copy).scalar("SELECT count(*) FROM items_search;"),
+              std::to_string(rows + 3));
     EXPECT_EQ(missedOlderRows(copied, rows, {}), 0);
 }
 
@@ -391,6 +350,7 @@ TEST_F(SearchIndexOpenFileTest, RowRenumberedWithSqlIsFound) {
         << said;
 
     ASSERT_FALSE(db->open().has_value());
+    buildSearchIndex(*db);
     ASSERT_TRUE(db->hasSearchIndex());
     EXPECT_THAT(idsOf(search("renumbered by hand")), ElementsAre(moved.id));
     EXPECT_THAT(idsOf(search("⌀")), ElementsAre(moved.id));

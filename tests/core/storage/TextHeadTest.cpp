@@ -1,10 +1,12 @@
 #include "tests/core/storage/HistoryFixture.h"
 
+#include "core/storage/ItemRow.h"
 #include "core/storage/PageSearch.h"
 #include "core/storage/SearchReader.h"
 #include "core/storage/StoredTextReader.h"
 #include "core/storage/TextHead.h"
 #include "core/support/Unicode.h"
+#include "tests/support/ReadCountingVfs.h"
 
 #include <gmock/gmock.h>
 
@@ -44,37 +46,99 @@ TEST_F(HistoryDatabaseTest, TextHeadGivesTheFirstCharactersOfALongerText) {
     EXPECT_EQ(db->storedTextBytes(item.id), static_cast<std::int64_t>(text.size()));
 }
 
-// A first character longer than what a listing reads (a letter under 50,000 combining accents)
-// is listed by its start, still marked cut, on every path: a page of the program's connection,
-// a page read apart, the beginning asked alone, and a record's text cut in memory.
-TEST_F(HistoryDatabaseTest, TextHeadOfAnEndlessFirstCharacterShowsItsStart) {
-    const std::string text = "a" + times("\u0301", 50'000) + " tail";
-    const auto item = textItem(text, 1);
-    db->insert(item);
-    const auto expectStart = [](const std::string& shown, bool cut, const char* path) {
-        EXPECT_EQ(shown, "a") << path;
-        EXPECT_TRUE(cut) << path;
+// What a page lists of a text: its first 500 characters (user-perceived ones), cut between two
+// of them, the whole text when it has no more, on every path: a page of the program's
+// connection, a page read apart, the beginning asked alone, and a record cut in memory as the
+// store keeps new copies. A character longer than a listing reads (a letter under more than
+// 128 KiB of combining marks) is left out with all after it, and the text marked cut.
+TEST_F(HistoryDatabaseTest, ListedTextIsCutBetweenCharactersAndWholeUpTo500) {
+    const std::string accents50k = times("\u0301", 50'000);   // 100,000 bytes
+    const std::string accents100k = times("\u0301", 100'000); // past what a listing reads
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+    const std::string coder = "\U0001F469\U0001F3FD\u200D\U0001F4BB"; // a skin tone and a ZWJ
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t characters; // listed
+        bool cut;
+    } cases[] = {
+        {"empty", "", 0, false},
+        {"Cyrillic, 500", times("\u0436", 500), 500, false},
+        {"Cyrillic, 501", times("\u0436", 501), 500, true},
+        {"Devanagari with vowel signs, 501", times("\u0915\u093F", 501), 500, true},
+        {"family emoji, 500", times(family, 500), 500, false},
+        {"emoji with a skin tone and a ZWJ, 501", times(coder, 501), 500, true},
+        {"flags, 501", times("\U0001F1EB\U0001F1F7", 501), 500, true},
+        {"Hebrew with points, right to left, 600", times("\u05E9\u05B8\u05C1", 600), 500, true},
+        {"Arabic with vowel marks, right to left, 500", times("\u0628\u0650", 500), 500, false},
+        {"CR LF, 501", times("\r\n", 501), 500, true},
+        {"a letter under 50,000 accents", "a" + accents50k + " tail", 6, false},
+        {"the same after 494 letters", times("x", 494) + "a" + accents50k + " tail", 500, false},
+        {"the same as the 501st character", times("x", 500) + "a" + accents50k, 500, true},
+        {"a first character past what is read", "a" + accents100k + " tail", 0, true},
+        {"letters before such a character", "h\u00E9llo a" + accents100k, 6, true},
     };
-
-    const auto listed = page(1);
-    ASSERT_EQ(listed.size(), 1u);
-    expectStart(listed[0].text.value_or(""), listed[0].isTextTruncated, "page");
+    std::vector<ClipboardItem> items;
+    for (const auto& c : cases) {
+        items.push_back(textItem(c.text, static_cast<double>(items.size())));
+        ASSERT_TRUE(db->insert(items.back()));
+    }
+    const auto count = static_cast<std::int64_t>(items.size());
+    const auto listed = page(count);
     const auto apart = db->searchReader()->fetchPage(
         1,
-        PageRequest::make(30, std::nullopt, std::nullopt, ItemCategory::all, "tail", std::nullopt,
+        PageRequest::make(count, std::nullopt, std::nullopt, ItemCategory::all, "", std::nullopt,
                           std::nullopt),
         false);
+    ASSERT_EQ(listed.size(), items.size());
     ASSERT_TRUE(apart);
-    ASSERT_EQ(apart->size(), 1u);
-    expectStart((*apart)[0].text.value_or(""), (*apart)[0].isTextTruncated, "read apart");
-    const auto head = db->fetchTextHead(item.id, 500);
-    ASSERT_TRUE(head);
-    expectStart(head->text, head->isCut, "text head");
-    const auto inMemory = firstCharacters(
-        500, static_cast<std::int64_t>(text.size()),
-        [&](std::size_t n) -> std::optional<std::string> { return text.substr(0, n); });
-    ASSERT_TRUE(inMemory);
-    expectStart(inMemory->text, inMemory->isCut, "in memory");
+    ASSERT_EQ(apart->size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string expected = unicode::graphemePrefix(c.text, c.characters);
+        ASSERT_EQ(expected.size() < c.text.size(), c.cut); // the case itself
+        // Compared by size first: a failure prints no 100 KB text.
+        const auto expect = [&](const std::optional<std::string>& text, bool cut,
+                                const char* path) {
+            ASSERT_TRUE(text) << path;
+            EXPECT_EQ(text->size(), expected.size()) << path;
+            EXPECT_TRUE(*text == expected) << path;
+            EXPECT_EQ(cut, c.cut) << path;
+        };
+        const auto& shown = listed[items.size() - 1 - i];
+        ASSERT_EQ(shown.id, items[i].id);
+        expect(shown.text, shown.isTextTruncated, "page");
+        const auto& read = (*apart)[items.size() - 1 - i];
+        expect(read.text, read.isTextTruncated, "read apart");
+        const auto head = db->fetchTextHead(items[i].id, itemRow::pageCharacters);
+        ASSERT_TRUE(head);
+        expect(head->text, head->isCut, "text head");
+        const auto copy = itemRow::pageCopy(items[i]);
+        expect(copy.text, copy.isTextTruncated, "record in memory");
+        const auto edited = itemRow::pageCopy(textItem("", 0), c.text);
+        expect(edited.text, edited.isTextTruncated, "edit in memory");
+    }
+}
+
+// Listing a row whose first character never ends (a letter under 5,000,000 accents, 10 MB)
+// reads a bounded part of it, not the text.
+TEST_F(HistoryDatabaseTest, ListingAnEndlessCharacterReadsABoundedPart) {
+    const auto item = textItem("a" + times("\u0301", 5'000'000), 1);
+    ASSERT_TRUE(db->insert(item));
+    db.reset();
+    ReadCountingVfs counter;
+    SQLiteHistoryDatabase counted(file);
+    ASSERT_FALSE(counted.open().has_value());
+    const auto before = counter.reads();
+    const auto listed = counted.fetchPage(30, std::nullopt, std::nullopt, ItemCategory::all, "",
+                                          std::nullopt, std::nullopt);
+    const auto reads = counter.reads() - before;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].text, "");
+    EXPECT_TRUE(listed[0].isTextTruncated);
+    // 162 KiB read at most, in pages of 4 KiB: a few more for the row and the index.
+    EXPECT_LT(reads, 80) << "pages read";
 }
 
 // What another program may have put in the column: a number, a blob; and rows without a text.

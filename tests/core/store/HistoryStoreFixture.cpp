@@ -9,6 +9,12 @@
 namespace tandle::test {
 
 void HistoryStoreFixture::openStore(std::int64_t cap) {
+    // Closed first, as another run of the program would have closed them: a history another
+    // connection of ours still holds open reads as one a crash left, whose search index the
+    // store compares with the rows apart before it trusts it. The test's own connection opens
+    // again when next used.
+    file_.reset();
+    store.reset();
     store = std::make_unique<HistoryStore>(dir.path(), cap, executor, clock);
     store->load();
     store->onInsert = [this] { ++inserts; };
