@@ -10,8 +10,10 @@ namespace tandle {
 
 void HistoryStore::deleteItem(const ClipboardItem& item) {
     const NotifyWhenDone notify(*this);
-    removeFromWindow([&item](const ClipboardItem& i) { return i.id == item.id; });
-    queueDelete(item);
+    // A copy: the record passed may be the window's own, which the removal shifts.
+    const ClipboardItem record = item;
+    removeFromWindow([&record](const ClipboardItem& i) { return i.id == record.id; });
+    queueDelete(record);
     dropFilterCache();
 }
 

@@ -36,6 +36,19 @@ TEST_F(Deletion, DeletingARecordBeyondTheWindowDeletesItsRow) {
     EXPECT_EQ(store->items.get().size(), 30u);
 }
 
+// A view passes the window's own record: the one it names goes, not the one the removal moves
+// into its place.
+TEST_F(Deletion, DeletingTheWindowsOwnRecordDeletesThatRecord) {
+    const auto seeded = seedTexts(3);
+    openStore();
+
+    store->deleteItem(store->items.get().front());
+
+    EXPECT_EQ(textsOf(store->items.get()), (std::vector<std::string>{"item 1", "item 0"}));
+    EXPECT_EQ(storedRow(seeded[2].id), std::nullopt);
+    EXPECT_TRUE(storedRow(seeded[1].id).has_value());
+}
+
 struct EditCase {
     const char* name;
     std::string newText;

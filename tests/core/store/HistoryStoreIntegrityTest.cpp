@@ -182,6 +182,43 @@ TEST_F(Integrity, DamageMetDuringTheSessionKeepsWhatTheSessionHolds) {
     EXPECT_EQ(textsOf(store->items.get())[1], "this session · שלום 😀");
 }
 
+// Copies made after the damage is found and before the writer has set the damaged file aside and
+// opened a new one wait for that opening, in order, and go into the new history: none is lost,
+// however long the salvage takes.
+TEST_F(Integrity, CopiesMadeDuringTheSalvageGoIntoTheNewHistory) {
+    writeClosedHistory();
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    executor.drain();
+    damageLeavesUnnoticed(historyFile(), 3);
+    for (int page = 0; page < 10 && store->hasOlderItems(); ++page)
+        store->loadMore("", ItemCategory::all);
+    // Up to the moment the check has found the damage and the reopening waits for the writer.
+    for (int steps = 0; steps < 1000 && store->pendingWriteCount() == 0; ++steps)
+        if (!executor.runOneMain())
+            ASSERT_TRUE(executor.runNewestBackground());
+    ASSERT_GT(store->pendingWriteCount(), 0u);
+    ASSERT_TRUE(notices.empty());
+    std::vector<std::string> copies;
+    for (int i = 0; i < 5; ++i) {
+        copies.push_back("copied during the salvage " + std::to_string(i) + " · спасение");
+        clock.advance(1);
+        store->addText(copies.back(), "org.example.editor", "Editor");
+    }
+
+    executor.drain();
+
+    ASSERT_THAT(notices, SizeIs(1u));
+    EXPECT_THAT(notices.front(), HasSubstr("the damaged file moved to:"));
+    std::vector<std::string> stored;
+    for (const auto& [id, text] : storedIdsAndTexts())
+        stored.push_back(text);
+    for (const auto& copy : copies)
+        EXPECT_NE(std::find(stored.begin(), stored.end(), copy), stored.end()) << copy;
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_EQ(textsOf(store->items.get()).front(), copies.back());
+}
+
 TEST_F(Integrity, IntactHistoryIsLeftAsItIsAfterTheCheck) {
     writeClosedHistory();
     openWatchedStore();
