@@ -179,9 +179,16 @@ void HistoryWriter::kick() {
 }
 
 void HistoryWriter::whenTried(std::function<void()> done) {
-    std::lock_guard lock(state_->mutex);
-    state_->tried.emplace_back(state_->nextId - 1, std::move(done));
-    state_->settleTried(state_);
+    {
+        std::lock_guard lock(state_->mutex);
+        const bool untried = std::any_of(state_->queue.begin(), state_->queue.end(),
+                                         [](const State::Queued& q) { return !q.waiting; });
+        if (untried) {
+            state_->tried.emplace_back(state_->nextId - 1, std::move(done));
+            return;
+        }
+    }
+    done(); // nothing to wait for
 }
 
 void HistoryWriter::retryNow() {

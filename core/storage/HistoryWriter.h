@@ -69,8 +69,9 @@ public:
     // The upkeep ended a build of the search index: searches may trust it (or not).
     void setOnIndexSettled(std::function<void(bool trusted)> handler);
 
-    // Runs `done` on the main queue once every change queued so far has been written, taken back
-    // or refused at least once (so a file that refuses them never keeps it waiting).
+    // Runs `done` once every change queued so far has been written, taken back or refused at
+    // least once (so a file that refuses them never keeps it waiting): at once when that is so
+    // already, else on the main queue.
     void whenTried(std::function<void()> done);
     // Refused changes are tried again now, not at their retry.
     void retryNow();

@@ -75,10 +75,11 @@ void QueuedRows::tagLanded(const Uuid& id, ChangeId change) {
 }
 
 std::vector<CustomTag> QueuedRows::tagsOver(std::vector<CustomTag> stored) const {
-    for (const auto& [id, entry] : tags_) {
+    for (const auto& queued : tags_) {
+        const auto& id = queued.first;
         std::erase_if(stored, [&id](const CustomTag& t) { return t.id == id; });
-        if (entry.tag)
-            stored.push_back(*entry.tag);
+        if (queued.second.tag)
+            stored.push_back(*queued.second.tag);
     }
     std::stable_sort(stored.begin(), stored.end(), [](const CustomTag& a, const CustomTag& b) {
         return a.createdAt.secondsSince1970 < b.createdAt.secondsSince1970;

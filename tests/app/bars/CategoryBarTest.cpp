@@ -127,7 +127,7 @@ private slots:
     // A copy the history file has not taken yet (the disk is full) is listed, and counted.
     void allCountsWhatTheListHoldsWithCopiesKeptForTheFile() {
         BarFixture f;
-        f.settle();
+        f.executor.drain(); // the five copies of the fixture are written first
         f.store.setPageLimit(1);
         f.store.addText("kept for the file · " + std::string(20'000, 'k'), std::nullopt,
                         std::nullopt);

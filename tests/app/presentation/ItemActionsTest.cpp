@@ -152,6 +152,7 @@ private slots:
         QVERIFY(cut.isTextTruncated);
         // The record goes from the database behind the second store's back.
         f.store.deleteItem(f.itemWithText(longText));
+        f.executor.drain();
         ItemActions actions{
             *reopened,
             *f.defaults,

@@ -400,9 +400,10 @@ private slots:
     // size; its preview stays, and one just short enough opens for editing.
     void aTextTooLongToEditIsRefusedWithItsSize() {
         PreviewFixture f;
-        const auto items = f.addTexts({std::string(maxEditableTextBytes + 1, 'x'),
-                                       std::string(maxEditableTextBytes, 'y')});
-        f.model.loadItem(items[0], std::nullopt, {});
+        const std::string tooLong(maxEditableTextBytes + 1, 'x');
+        const std::string longest(maxEditableTextBytes, 'y');
+        f.addTexts({tooLong, longest});
+        f.model.loadItem(f.itemWithText(tooLong), std::nullopt, {});
         f.model.beginEditing({}, false);
         f.executor.drain();
         QVERIFY(!f.model.isEditing.get());
@@ -411,7 +412,7 @@ private slots:
             QStringLiteral("This text is too long to edit here (1")));
         QVERIFY(f.model.editText.get().empty());
 
-        f.model.loadItem(items[1], std::nullopt, {});
+        f.model.loadItem(f.itemWithText(longest), std::nullopt, {});
         f.model.beginEditing({}, false);
         f.executor.drain();
         QVERIFY(f.model.isEditing.get());

@@ -144,7 +144,7 @@ private slots:
         f.addText("first");
         f.executor.drain();
         f.model().refreshStorageBreakdown();
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // the scan
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // the scan, nothing to wait for
         f.addText("second");
         f.model().refreshStorageBreakdown();
         f.model().refreshStorageBreakdown();

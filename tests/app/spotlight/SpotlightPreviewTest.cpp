@@ -763,12 +763,12 @@ private slots:
 
         f.store.toggleFavorite(listed); // a change of the history, not of this text
         QCoreApplication::processEvents();
-        // The writer's turn writes the star; once it has landed, nothing is read again.
+        // Only the writer's turn, which writes the star: nothing is read again.
         QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
-        QVERIFY(f.executor.runNewestBackground());
-        f.executor.runMain();
-        QCoreApplication::processEvents();
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
+        const std::uint64_t landed = f.store.outsideVersion();
+        f.executor.drain();
+        QCOMPARE(f.store.outsideVersion(), landed);
+        QCOMPARE(v.pane().findChild<LazyTextView*>(QStringLiteral("textBody"))->text(), body);
     }
 
     // The count of a long text runs on a worker; the pane may be gone (the program quitting)

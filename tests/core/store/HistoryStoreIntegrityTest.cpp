@@ -194,9 +194,11 @@ TEST_F(Integrity, CopiesMadeDuringTheSalvageGoIntoTheNewHistory) {
     for (int page = 0; page < 10 && store->hasOlderItems(); ++page)
         store->loadMore("", ItemCategory::all);
     // Up to the moment the check has found the damage and the reopening waits for the writer.
-    for (int steps = 0; steps < 1000 && store->pendingWriteCount() == 0; ++steps)
-        if (!executor.runOneMain())
+    for (int steps = 0; steps < 1000 && store->pendingWriteCount() == 0; ++steps) {
+        if (!executor.runOneMain()) {
             ASSERT_TRUE(executor.runNewestBackground());
+        }
+    }
     ASSERT_GT(store->pendingWriteCount(), 0u);
     ASSERT_TRUE(notices.empty());
     std::vector<std::string> copies;
