@@ -347,7 +347,8 @@ private:
     void queueDelete(const ClipboardItem& record);
     // A tag written (new or renamed) or deleted, its items untagged.
     void queueTag(const CustomTag& tag);
-    void queueTagDeletion(const Uuid& tagID);
+    // `untagged`: the file's rows that carried it, as they show from now on.
+    void queueTagDeletion(const Uuid& tagID, std::vector<ClipboardItem> untagged);
     // One tag for many rows.
     void queueItemsFolder(const std::vector<ClipboardItem>& states,
                           const std::optional<Uuid>& tagID);

@@ -4,6 +4,7 @@
 #include "core/support/Unicode.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace tandle {
@@ -54,7 +55,16 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
             tagged.push_back(id);
     for (const auto& id : tagged)
         queued_.find(id)->listed.folderID.reset();
-    queueTagDeletion(tagID);
+    // The file's rows that carry it are answered for untagged too, in every read, until the
+    // deletion lands.
+    std::vector<ClipboardItem> stored;
+    if (!queued_.clearsEverything())
+        stored = database_.fetchPage(std::numeric_limits<std::int64_t>::max(), std::nullopt, tagID,
+                                     ItemCategory::all, "", std::nullopt, std::nullopt,
+                                     queued_.mask().get());
+    for (auto& row : stored)
+        row.folderID.reset();
+    queueTagDeletion(tagID, std::move(stored));
     dropFilterCache();
     enforceCap();
 }

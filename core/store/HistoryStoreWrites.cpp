@@ -254,7 +254,7 @@ void HistoryStore::queueTag(const CustomTag& tag) {
     queued_.noteTag(tag.id, writer_->queue(std::move(change)), tag);
 }
 
-void HistoryStore::queueTagDeletion(const Uuid& tagID) {
+void HistoryStore::queueTagDeletion(const Uuid& tagID, std::vector<ClipboardItem> untagged) {
     HistoryWriter::Change change;
     change.keys = {tagID};
     change.write = [tagID](SQLiteHistoryDatabase& database) -> Outcome {
@@ -262,13 +262,24 @@ void HistoryStore::queueTagDeletion(const Uuid& tagID) {
             return std::nullopt;
         return faultOf(database);
     };
-    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), tagID](auto change) {
+    std::vector<Uuid> ids;
+    for (const auto& row : untagged)
+        ids.push_back(row.id);
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), tagID, ids](auto change) {
         if (alive.expired())
             return;
+        manyRowChanges_.erase(change);
         queued_.tagLanded(tagID, change);
+        for (const auto& id : ids)
+            queued_.landed(id, change);
         ++landings_;
     };
-    queued_.noteTag(tagID, writer_->queue(std::move(change)), std::nullopt);
+    const auto changeId = writer_->queue(std::move(change));
+    // It writes every row that carries the tag: none takes it back for itself.
+    manyRowChanges_.insert(changeId);
+    queued_.noteTag(tagID, changeId, std::nullopt);
+    for (const auto& row : untagged)
+        queued_.note(row.id, changeId, row).fields |= itemField::folder;
 }
 
 void HistoryStore::queueItemsFolder(const std::vector<ClipboardItem>& states,
