@@ -339,17 +339,17 @@ void HistoryStore::queueClear(const ClearSelection& selection) {
                 removeFile(imagesDirectory() / *image);
             continue;
         }
-        // Written meanwhile, or being written: deleted by the clear, which goes after it. Its
-        // changes not begun are void (one written after the clear would bring the row back).
+        // Its changes not begun are void (one written after the clear would bring the row back).
         auto& changes = row->changes;
         std::erase_if(changes, [this](auto change) { return takeBackOwn(change); });
-        // One that writes other rows too stays, and the clear may go before it while it waits
-        // for a retry: the row is deleted after it instead.
-        if (std::any_of(changes.begin(), changes.end(),
-                        [this](auto change) { return manyRowChanges_.contains(change); })) {
+        // One being written may yet be refused, and one that writes other rows too stays: the
+        // clear may go before either while it waits for a retry, so the row is deleted after
+        // it instead.
+        if (!changes.empty()) {
             queueDelete(row->listed);
             continue;
         }
+        // Nothing of it left to write: the clear deletes the row the file holds.
         row->removed = true;
         row->text.reset();
         row->image.reset();
