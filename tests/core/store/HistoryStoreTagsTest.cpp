@@ -131,6 +131,30 @@ TEST_F(Tags, ItemsOfADeletedTagShowUntaggedBeforeTheFileHasIt) {
     EXPECT_EQ(store->pendingWriteCount(), 0u);
 }
 
+// An item of the tag with a change of its own on its way: that change lands first, and the item
+// still shows untagged until the deletion has landed too.
+TEST_F(Tags, ItemOfADeletedTagStaysUntaggedWhenItsOwnChangeLandsFirst) {
+    CustomTag tag{Uuid::generate(), "Work", Date{start}};
+    seedTag(tag);
+    auto records = seedTexts(3);
+    records[1].folderID = tag.id;
+    seed(records);
+    openStore();
+
+    store->toggleFavorite(records[1]);
+    store->deleteFolder(tag.id);
+    ASSERT_EQ(store->pendingWriteCount(), 2u);
+    ASSERT_TRUE(executor.runNewestBackground()); // the star is written
+    executor.runMain();                          // and lands
+    ASSERT_EQ(store->pendingWriteCount(), 1u);
+
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::tags), 0);
+    EXPECT_TRUE(store->filtered("", ItemCategory::tags).empty());
+    settle();
+    EXPECT_EQ(storedRow(records[1].id)->folderID, std::nullopt);
+    EXPECT_TRUE(storedRow(records[1].id)->isFavorite);
+}
+
 TEST_F(Tags, DeletingATagInACappedStoreLetsItsItemsBeEvicted) {
     CustomTag tag{Uuid::generate(), "Work", Date{start}};
     seedTag(tag);
