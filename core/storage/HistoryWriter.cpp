@@ -19,6 +19,7 @@ struct HistoryWriter::State {
         ChangeId id = 0;
         std::unordered_set<Uuid> keys;
         bool barrier = false;
+        bool reopening = false;
         bool waiting = false; // refused; tried again at the next retry
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         std::function<void(ChangeId)> landed;
@@ -55,7 +56,7 @@ struct HistoryWriter::State {
         std::vector<writeOrder::Entry> all;
         all.reserve(queue.size());
         for (const auto& queued : queue)
-            all.push_back({&queued.keys, queued.barrier, queued.waiting});
+            all.push_back({&queued.keys, queued.barrier, queued.waiting, queued.reopening});
         return all;
     }
     std::optional<std::size_t> nextChange() const {
@@ -101,6 +102,7 @@ HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
     queued.id = state_->nextId++;
     queued.keys.insert(change.keys.begin(), change.keys.end());
     queued.barrier = change.barrier;
+    queued.reopening = change.reopening;
     queued.write = std::move(change.write);
     queued.landed = std::move(change.landed);
     const ChangeId id = queued.id;

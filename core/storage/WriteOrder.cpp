@@ -22,7 +22,11 @@ std::optional<std::size_t> next(std::span<const Entry> queue) {
         if (entry.barrier) {
             if (!entry.waiting)
                 return i;
-            return std::nullopt; // nothing passes a barrier
+            // Nothing passes a barrier but a reopening, which may mend what refused it.
+            for (std::size_t j = i + 1; j < queue.size(); ++j)
+                if (queue[j].reopening && !queue[j].waiting)
+                    return j;
+            return std::nullopt;
         }
         if (!entry.waiting && !shares(entry.keys, earlier))
             return i;

@@ -10,12 +10,14 @@
 namespace tandle::test {
 namespace {
 
-// A queued change in a table: its rows as letters ("ab": rows a and b), "|" for a barrier, a
-// trailing "!" for one refused and waiting for its retry.
+// A queued change in a table: its rows as letters ("ab": rows a and b), "|" for a barrier, "o"
+// for a reopening of the file (a barrier too), a trailing "!" for one refused and waiting for
+// its retry.
 struct QueuedChange {
     std::unordered_set<Uuid> keys;
     bool barrier = false;
     bool waiting = false;
+    bool reopening = false;
 };
 
 Uuid row(char name) {
@@ -34,6 +36,8 @@ std::vector<QueuedChange> parse(const std::vector<std::string>& queue) {
         }
         if (text == "|")
             change.barrier = true;
+        else if (text == "o")
+            change.barrier = change.reopening = true;
         else
             for (char name : text)
                 change.keys.insert(row(name));
@@ -46,7 +50,7 @@ std::optional<std::size_t> nextOf(const std::vector<std::string>& queue) {
     const auto changes = parse(queue);
     std::vector<writeOrder::Entry> entries;
     for (const auto& change : changes)
-        entries.push_back({&change.keys, change.barrier, change.waiting});
+        entries.push_back({&change.keys, change.barrier, change.waiting, change.reopening});
     return writeOrder::next(entries);
 }
 
@@ -70,6 +74,9 @@ TEST(WriteOrder, WhatMayBeWrittenNext) {
         {"a barrier goes before the refused changes ahead of it", {"a!", "b!", "|", "c"}, 2},
         {"a barrier waits its turn behind a change that can be written", {"a", "|", "b"}, 0},
         {"a change with no rows passes the waiting ones", {"a!", ""}, 1},
+        {"a reopening goes before a refused barrier it may mend", {"a!", "|!", "b", "o"}, 3},
+        {"a refused reopening lets nothing pass", {"|!", "o!", "a"}, std::nullopt},
+        {"a reopening waits for a barrier that can be written", {"|", "o"}, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nextOf(c.queue), c.next) << c.name;
