@@ -115,12 +115,23 @@ bool ThreadedExecutor::takeMain(std::function<void()>& task) {
     return true;
 }
 
+void ThreadedExecutor::runTimed(std::function<void()>& task) {
+    const auto began = SteadyClock::now();
+    task();
+    task = nullptr;
+    longestMainTask_ = std::max(longestMainTask_, SteadyClock::now() - began);
+}
+
+ThreadedExecutor::Duration ThreadedExecutor::takeLongestMainTask() {
+    return std::exchange(longestMainTask_, Duration{0});
+}
+
 bool ThreadedExecutor::runMainUntil(const std::function<bool()>& done, Duration timeout) {
     const auto deadline = SteadyClock::now() + timeout;
     while (!done()) {
         std::function<void()> task;
         if (takeMain(task)) {
-            task();
+            runTimed(task);
             continue;
         }
         const auto now = SteadyClock::now();
@@ -143,8 +154,7 @@ std::size_t ThreadedExecutor::runMainPending() {
     std::size_t ran = 0;
     std::function<void()> task;
     while (takeMain(task)) {
-        task();
-        task = nullptr;
+        runTimed(task);
         ++ran;
     }
     return ran;

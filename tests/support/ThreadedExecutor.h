@@ -46,6 +46,8 @@ public:
     // Waits until every background and writer task given so far has run, and nothing else is
     // queued there (main tasks they posted are left for runMain*).
     void waitForBackground();
+    // The longest a single main task has held this thread since the last call, for benchmarks.
+    Duration takeLongestMainTask();
 
 private:
     // One queue and the threads that take from it, in order.
@@ -58,6 +60,7 @@ private:
     // Moves the delayed tasks that are due to the main queue, in due order. Under mutex_.
     void moveDue();
     bool takeMain(std::function<void()>& task);
+    void runTimed(std::function<void()>& task);
 
     std::mutex mutex_;
     std::condition_variable mainWoken_;
@@ -68,6 +71,7 @@ private:
     Lane background_;
     Lane writer_;
     bool stopping_ = false;
+    Duration longestMainTask_{0}; // the main thread's own
 };
 
 } // namespace tandle::test
