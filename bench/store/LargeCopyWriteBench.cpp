@@ -3,15 +3,12 @@
 // it was made the small copy is listed and stored.
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
-#include "core/support/Executor.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadedExecutor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -25,89 +22,6 @@ double millisecondsSince(BenchClock::time_point from) {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - from).count();
 }
 
-// Background tasks run in turn on one worker thread; main tasks wait for runMainUntil.
-class ThreadExecutor final : public Executor {
-public:
-    ThreadExecutor() : worker_([this] { work(); }) {}
-    ~ThreadExecutor() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        woken_.notify_all();
-        worker_.join();
-    }
-    void postMain(std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            main_.push_back(std::move(task));
-        }
-        woken_.notify_all();
-    }
-    // Retries and other delayed tasks are not part of this measure.
-    void postMainAfter(double, std::function<void()>) override {}
-    void runInBackground(TaskPriority, std::function<void()> task) override {
-        {
-            std::lock_guard lock(mutex_);
-            background_.push_back(std::move(task));
-        }
-        woken_.notify_all();
-    }
-    // Runs main tasks as they come until `done` holds after one, on this (the main) thread.
-    template <typename Done> void runMainUntil(Done done) {
-        while (!done()) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(mutex_);
-                woken_.wait(lock, [this] { return !main_.empty(); });
-                task = std::move(main_.front());
-                main_.pop_front();
-            }
-            task();
-        }
-    }
-    // Waits until the worker has nothing left, then runs what it posted.
-    void finish() {
-        {
-            std::unique_lock lock(mutex_);
-            woken_.wait(lock, [this] { return background_.empty() && !busy_; });
-        }
-        std::deque<std::function<void()>> left;
-        {
-            std::lock_guard lock(mutex_);
-            left.swap(main_);
-        }
-        for (auto& task : left)
-            task();
-    }
-
-private:
-    void work() {
-        std::unique_lock lock(mutex_);
-        while (true) {
-            woken_.wait(lock, [this] { return stopping_ || !background_.empty(); });
-            if (background_.empty())
-                return;
-            auto task = std::move(background_.front());
-            background_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            task();
-            lock.lock();
-            busy_ = false;
-            woken_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    std::deque<std::function<void()>> main_;
-    std::deque<std::function<void()>> background_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread worker_;
-};
-
 // The small copy is made this long after the large one, while the large one is being written.
 constexpr auto smallCopyAfter = std::chrono::milliseconds(100);
 
@@ -120,7 +34,7 @@ void smallCopyDuringFiftyMegabyteWrite(benchmark::State& state) {
     for (auto _ : state) {
         test::TempDir folder;
         FakeClock clock{Date{1'600'000'000.0}};
-        ThreadExecutor executor;
+        test::ThreadedExecutor executor;
         HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
         store.load();
         std::string text = large + std::to_string(state.iterations());
@@ -136,10 +50,12 @@ void smallCopyDuringFiftyMegabyteWrite(benchmark::State& state) {
         smallMain += millisecondsSince(smallStart);
         smallListed += millisecondsSince(smallCopied);
         // In the file once nothing waits in memory any more.
-        executor.runMainUntil([&] { return store.pendingWriteCount() == 0; });
+        executor.runMainUntil([&] { return store.pendingWriteCount() == 0; },
+                              std::chrono::minutes(5));
         smallStored += millisecondsSince(smallCopied);
         benchmark::DoNotOptimize(store.items.get().size());
-        executor.finish();
+        executor.waitForBackground();
+        executor.runMainPending();
         store.close();
     }
     const auto n = static_cast<double>(state.iterations());

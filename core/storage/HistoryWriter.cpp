@@ -20,6 +20,7 @@ struct HistoryWriter::State {
         std::unordered_set<Uuid> keys;
         bool barrier = false;
         bool heavy = false;
+        bool reopening = false;
         bool waiting = false; // refused; tried again at the next retry
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         std::function<void(ChangeId)> landed;
@@ -59,7 +60,8 @@ struct HistoryWriter::State {
         std::vector<writeOrder::Entry> all;
         all.reserve(queue.size());
         for (const auto& queued : queue)
-            all.push_back({&queued.keys, queued.barrier, queued.waiting, queued.heavy});
+            all.push_back(
+                {&queued.keys, queued.barrier, queued.waiting, queued.heavy, queued.reopening});
         return all;
     }
     std::optional<std::size_t> nextChange() const {
@@ -121,6 +123,7 @@ HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
     queued.keys.insert(change.keys.begin(), change.keys.end());
     queued.barrier = change.barrier;
     queued.heavy = change.heavy;
+    queued.reopening = change.reopening;
     queued.write = std::move(change.write);
     queued.landed = std::move(change.landed);
     const ChangeId id = queued.id;

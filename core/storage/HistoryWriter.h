@@ -34,6 +34,7 @@ public:
         std::vector<Uuid> keys; // the rows and tags it writes
         bool barrier = false;   // see writeOrder (a clear, a reopening)
         bool heavy = false;     // see writeOrder (a value of many megabytes)
+        bool reopening = false; // a barrier that opens the file again (see writeOrder)
         // Runs on the writer's thread with the writer's connection, never twice at once.
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         // Runs on the main queue once the change is written (with its id); never for one taken

@@ -17,13 +17,19 @@ bool shares(const std::unordered_set<Uuid>* keys, const std::unordered_set<Uuid>
 
 std::optional<std::size_t> next(std::span<const Entry> queue) {
     std::unordered_set<Uuid> earlier; // the rows and tags of the changes passed over
-    std::optional<std::size_t> heavy;  // the first heavy change that may be written
+    std::optional<std::size_t> heavy; // the first heavy change that may be written
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const Entry& entry = queue[i];
         if (entry.barrier) {
-            if (!entry.waiting && !heavy)
+            if (heavy)
+                return heavy; // a heavy change goes before a barrier behind it
+            if (!entry.waiting)
                 return i;
-            break; // nothing passes a barrier
+            // Nothing passes a barrier but a reopening, which may mend what refused it.
+            for (std::size_t j = i + 1; j < queue.size(); ++j)
+                if (queue[j].reopening && !queue[j].waiting)
+                    return j;
+            return std::nullopt;
         }
         if (!entry.waiting && !shares(entry.keys, earlier)) {
             if (!entry.heavy)

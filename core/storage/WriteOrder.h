@@ -16,8 +16,10 @@ namespace tandle::writeOrder {
 // 1. A change waits for every earlier change of the same rows or tags (a star after the copy it
 //    stars, a delete after the edit it deletes).
 // 2. A barrier (a clear, a reopening of the file) is judged by the file's state when it runs, so
-//    nothing queued after it goes before it. It does go before the changes queued ahead of it:
-//    when it was queued it took back those it makes void and named the rows it must spare.
+//    nothing queued after it goes before it, but a reopening does go before a barrier the file
+//    refused: what refused it may be what the reopening mends (a history opened read-only). A
+//    barrier goes before the changes queued ahead of it: when it was queued it took back those
+//    it makes void and named the rows it must spare.
 // 3. A change the file refused waits for its retry, and so does every change that waits for it
 //    by 1 or 2; changes that do not are written meanwhile (a copy too large for a full disk does
 //    not hold back the small copies after it).
@@ -33,6 +35,7 @@ struct Entry {
     bool barrier = false;
     bool waiting = false; // refused, its retry not due yet
     bool heavy = false;
+    bool reopening = false; // a barrier that opens the file again
 };
 
 // The first change in `queue` (oldest first) that may be written now; nothing when every one

@@ -355,7 +355,8 @@ private:
     void queueDelete(const ClipboardItem& record);
     // A tag written (new or renamed) or deleted, its items untagged.
     void queueTag(const CustomTag& tag);
-    void queueTagDeletion(const Uuid& tagID);
+    // `untagged`: the file's rows that carried it, as they show from now on.
+    void queueTagDeletion(const Uuid& tagID, std::vector<ClipboardItem> untagged);
     // One tag for many rows.
     void queueItemsFolder(const std::vector<ClipboardItem>& states,
                           const std::optional<Uuid>& tagID);
@@ -365,8 +366,11 @@ private:
     // New file records of one copy, and the time and source of those stored, in one change.
     void queueFileRecords(std::vector<ClipboardItem> fresh, std::vector<ClipboardItem> moved);
     // Takes back the queued changes of a row that the file has never held, when none is being
-    // written: nothing of it needs writing any more. False when one is on its way.
+    // written: nothing of it needs writing any more. False when one is on its way, or writes
+    // other rows too.
     bool takeBackFresh(const Uuid& id);
+    // Takes back a change not begun that writes this row alone.
+    bool takeBackOwn(HistoryWriter::ChangeId change);
     // A row's state as the store shows it now, beyond the window too (nothing when it has none).
     std::optional<ClipboardItem> shownState(const Uuid& id);
     void landed(const Uuid& id, HistoryWriter::ChangeId change);
@@ -532,6 +536,9 @@ private:
     Connection itemsChanged_;
     Connection foldersChanged_;
     std::deque<std::shared_ptr<FileBatch>> fileBatches_;
+    // Queued changes that write several rows (a copy of many files, one tag for many items): no
+    // row takes them back for itself.
+    std::unordered_set<HistoryWriter::ChangeId> manyRowChanges_;
     // Last, so it shuts first: the store's end waits for a background read of its database.
     BackgroundGate gate_;
 };

@@ -166,6 +166,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
     const bool wasReadOnly = readOnly_;
     HistoryWriter::Change change;
     change.barrier = true;
+    change.reopening = true;
     change.write = [found, failure, shown = std::move(shown)](SQLiteHistoryDatabase& database) {
         found->error = database.open();
         if (found->error)

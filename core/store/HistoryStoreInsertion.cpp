@@ -43,8 +43,19 @@ void HistoryStore::addText(std::string text, std::optional<std::string> sourceBu
             }))
             existing = queued->listed;
     }
-    if (!existing)
-        existing = database_.fetchText(text, queued_.mask().get());
+    if (!existing) {
+        // The file compares whole texts: a row with changes on their way is compared there too
+        // while its text in the file is still its text (no edit of it queued), and taken as shown.
+        QueueMask mask;
+        if (const auto queuedMask = queued_.mask())
+            mask.clears = queuedMask->clears;
+        for (const auto& [id, row] : queued_.rows())
+            if (row.removed || row.fresh || row.text || (row.fields & itemField::text) != 0)
+                mask.rows.insert(id.toString());
+        existing = database_.fetchText(text, &mask);
+        if (const auto* queued = existing ? queued_.find(existing->id) : nullptr)
+            existing = queued->listed;
+    }
     if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
     ClipboardItem item;

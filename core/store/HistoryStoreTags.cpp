@@ -4,6 +4,7 @@
 #include "core/support/Unicode.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace tandle {
@@ -46,15 +47,19 @@ void HistoryStore::deleteFolder(const Uuid& tagID) {
         if (items.get()[i].folderID == tagID)
             items.mutate([i](auto& list) { list[i].folderID.reset(); });
     }
-    // Rows on their way are written with the tag and then untagged with every other: they show
-    // untagged from now on.
-    std::vector<Uuid> tagged;
+    // Its rows show untagged from now on, in every read, until the deletion lands: the file's,
+    // and those on their way (written with the tag, then untagged with every other).
+    std::vector<ClipboardItem> untagged;
+    if (!queued_.clearsEverything())
+        untagged = database_.fetchPage(std::numeric_limits<std::int64_t>::max(), std::nullopt,
+                                       tagID, ItemCategory::all, "", std::nullopt, std::nullopt,
+                                       queued_.mask().get());
     for (const auto& [id, row] : queued_.rows())
         if (row.listed.folderID == tagID)
-            tagged.push_back(id);
-    for (const auto& id : tagged)
-        queued_.find(id)->listed.folderID.reset();
-    queueTagDeletion(tagID);
+            untagged.push_back(row.listed);
+    for (auto& row : untagged)
+        row.folderID.reset();
+    queueTagDeletion(tagID, std::move(untagged));
     dropFilterCache();
     enforceCap();
 }

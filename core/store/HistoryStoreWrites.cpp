@@ -184,15 +184,20 @@ void HistoryStore::queueFields(const ClipboardItem& state, ItemFields fields,
     noted.text = noted.listed.isTextTruncated ? wholeText : nullptr;
 }
 
+bool HistoryStore::takeBackOwn(HistoryWriter::ChangeId change) {
+    // A change that writes other rows too is theirs as well: it stays, and this row with it.
+    return !manyRowChanges_.contains(change) && writer_->takeBack(change);
+}
+
 bool HistoryStore::takeBackFresh(const Uuid& id) {
     auto* row = queued_.find(id);
     if (!row || !row->fresh || row->changes.empty())
         return false;
     // The first change writes the row: once it runs, every later one must follow it.
-    if (!writer_->takeBack(row->changes.front()))
+    if (!takeBackOwn(row->changes.front()))
         return false;
     for (std::size_t i = 1; i < row->changes.size(); ++i)
-        writer_->takeBack(row->changes[i]);
+        takeBackOwn(row->changes[i]);
     queued_.erase(id);
     return true;
 }
@@ -213,7 +218,7 @@ void HistoryStore::queueDelete(const ClipboardItem& record) {
     // What is queued for the row and not begun goes with it: a change the file refuses (a large
     // edit on a full disk) must not keep the delete waiting.
     if (auto* queued = queued_.find(record.id))
-        std::erase_if(queued->changes, [this](auto change) { return writer_->takeBack(change); });
+        std::erase_if(queued->changes, [this](auto change) { return takeBackOwn(change); });
     HistoryWriter::Change change;
     change.keys = {record.id};
     const bool plainName =
@@ -256,7 +261,7 @@ void HistoryStore::queueTag(const CustomTag& tag) {
     queued_.noteTag(tag.id, writer_->queue(std::move(change)), tag);
 }
 
-void HistoryStore::queueTagDeletion(const Uuid& tagID) {
+void HistoryStore::queueTagDeletion(const Uuid& tagID, std::vector<ClipboardItem> untagged) {
     HistoryWriter::Change change;
     change.keys = {tagID};
     change.write = [tagID](SQLiteHistoryDatabase& database) -> Outcome {
@@ -264,13 +269,24 @@ void HistoryStore::queueTagDeletion(const Uuid& tagID) {
             return std::nullopt;
         return faultOf(database);
     };
-    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), tagID](auto change) {
+    std::vector<Uuid> ids;
+    for (const auto& row : untagged)
+        ids.push_back(row.id);
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), tagID, ids](auto change) {
         if (alive.expired())
             return;
+        manyRowChanges_.erase(change);
         queued_.tagLanded(tagID, change);
+        for (const auto& id : ids)
+            queued_.landed(id, change);
         ++landings_;
     };
-    queued_.noteTag(tagID, writer_->queue(std::move(change)), std::nullopt);
+    const auto changeId = writer_->queue(std::move(change));
+    // It writes every row that carries the tag: none takes it back for itself.
+    manyRowChanges_.insert(changeId);
+    queued_.noteTag(tagID, changeId, std::nullopt);
+    for (const auto& row : untagged)
+        queued_.note(row.id, changeId, row).fields |= itemField::folder;
 }
 
 void HistoryStore::queueItemsFolder(const std::vector<ClipboardItem>& states,
@@ -292,10 +308,13 @@ void HistoryStore::queueItemsFolder(const std::vector<ClipboardItem>& states,
     change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
         if (alive.expired())
             return;
+        manyRowChanges_.erase(change);
         for (const auto& id : ids)
             landed(id, change);
     };
     const auto changeId = writer_->queue(std::move(change));
+    if (ids.size() > 1)
+        manyRowChanges_.insert(changeId);
     for (const auto& state : states) {
         const bool fresh = queued_.find(state.id) && queued_.find(state.id)->fresh;
         const auto text = queued_.find(state.id) ? queued_.find(state.id)->text : nullptr;
@@ -327,10 +346,17 @@ void HistoryStore::queueClear(const ClearSelection& selection) {
                 removeFile(imagesDirectory() / *image);
             continue;
         }
-        // Written meanwhile, or being written: deleted by the clear, which goes after it. Its
-        // changes not begun are void (one written after the clear would bring the row back).
+        // Its changes not begun are void (one written after the clear would bring the row back).
         auto& changes = row->changes;
-        std::erase_if(changes, [this](auto change) { return writer_->takeBack(change); });
+        std::erase_if(changes, [this](auto change) { return takeBackOwn(change); });
+        // One being written may yet be refused, and one that writes other rows too stays: the
+        // clear may go before either while it waits for a retry, so the row is deleted after
+        // it instead.
+        if (!changes.empty()) {
+            queueDelete(row->listed);
+            continue;
+        }
+        // Nothing of it left to write: the clear deletes the row the file holds.
         row->removed = true;
         row->text.reset();
         row->image.reset();
@@ -403,10 +429,13 @@ void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
     change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
         if (alive.expired())
             return;
+        manyRowChanges_.erase(change);
         for (const auto& id : ids)
             landed(id, change);
     };
     const auto changeId = writer_->queue(std::move(change));
+    if (ids.size() > 1)
+        manyRowChanges_.insert(changeId);
     for (const auto& record : fresh) {
         auto& row = queued_.note(record.id, changeId, itemRow::pageCopy(record));
         row.fresh = true;

@@ -10,13 +10,15 @@
 namespace tandle::test {
 namespace {
 
-// A queued change in a table: its rows as letters ("ab": rows a and b), "|" for a barrier, a
-// trailing "!" for one refused and waiting for its retry, a leading "^" for a heavy one.
+// A queued change in a table: its rows as letters ("ab": rows a and b), "|" for a barrier, "o"
+// for a reopening of the file (a barrier too), a trailing "!" for one refused and waiting for
+// its retry, a leading "^" for a heavy one.
 struct QueuedChange {
     std::unordered_set<Uuid> keys;
     bool barrier = false;
     bool waiting = false;
     bool heavy = false;
+    bool reopening = false;
 };
 
 Uuid row(char name) {
@@ -39,6 +41,8 @@ std::vector<QueuedChange> parse(const std::vector<std::string>& queue) {
         }
         if (text == "|")
             change.barrier = true;
+        else if (text == "o")
+            change.barrier = change.reopening = true;
         else
             for (char name : text)
                 change.keys.insert(row(name));
@@ -51,7 +55,8 @@ std::optional<std::size_t> nextOf(const std::vector<std::string>& queue) {
     const auto changes = parse(queue);
     std::vector<writeOrder::Entry> entries;
     for (const auto& change : changes)
-        entries.push_back({&change.keys, change.barrier, change.waiting, change.heavy});
+        entries.push_back(
+            {&change.keys, change.barrier, change.waiting, change.heavy, change.reopening});
     return writeOrder::next(entries);
 }
 
@@ -79,6 +84,9 @@ TEST(WriteOrder, WhatMayBeWrittenNext) {
         {"what depends on a heavy copy waits for it", {"^a", "a"}, 0},
         {"a heavy copy goes when nothing lighter can", {"^a", "b!", "ab"}, 0},
         {"a heavy copy goes before a barrier behind it", {"^a", "|", "b"}, 0},
+        {"a reopening goes before a refused barrier it may mend", {"a!", "|!", "b", "o"}, 3},
+        {"a refused reopening lets nothing pass", {"|!", "o!", "a"}, std::nullopt},
+        {"a reopening waits for a barrier that can be written", {"|", "o"}, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(nextOf(c.queue), c.next) << c.name;

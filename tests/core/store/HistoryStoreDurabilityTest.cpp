@@ -351,6 +351,95 @@ INSTANTIATE_TEST_SUITE_P(Durability, WritableAgain, ::testing::Bool(), [](const 
     return std::string(info.param ? "byTheRetry" : "atClose");
 });
 
+// A clear made while the history could only be read is refused like every change then, and the
+// file is opened for writing again once the folder takes files: the clear, and what was copied
+// before and after it, are written then (by the next retry, or at the latest at the end).
+enum class ClearWhileReadOnly { oneApplication, everything, unprotected, cleanUp };
+
+struct ClearWhileReadOnlyCase {
+    const char* name;
+    ClearWhileReadOnly clear;
+    bool byRetry;
+    std::vector<std::string> kept;
+};
+
+void PrintTo(const ClearWhileReadOnlyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadOnlyClear : public Durability,
+                      public ::testing::WithParamInterface<ClearWhileReadOnlyCase> {};
+
+TEST_P(ReadOnlyClear, IsWrittenOnceTheFolderTakesFilesAgain) {
+    auto earlier = std::vector<ClipboardItem>{textRecord("earlier · من قبل", start),
+                                              textRecord("earlier starred ★", start + 1)};
+    earlier[0].sourceBundleID = "org.example.editor";
+    earlier[1].isFavorite = true;
+    {
+        SQLiteHistoryDatabase run(historyFile());
+        ASSERT_FALSE(run.open().has_value());
+        ASSERT_TRUE(run.insertBatch(earlier));
+    } // closed: folded into the file
+    if (!setImmutable(dir.path(), true))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    store->addText("copied before the clear", "org.example.editor", "Editor");
+    clock.advance(1);
+    switch (GetParam().clear) {
+    case ClearWhileReadOnly::oneApplication:
+        store->clearSource(std::string("org.example.editor"));
+        break;
+    case ClearWhileReadOnly::everything:
+        store->clearAll();
+        break;
+    case ClearWhileReadOnly::unprotected:
+        store->clearUnprotected();
+        break;
+    case ClearWhileReadOnly::cleanUp:
+        store->pruneOlderThan(10);
+        break;
+    }
+    clock.advance(1);
+    store->addText("copied after the clear · 後", std::nullopt, std::nullopt);
+    retry();
+    const auto keptWhileReadOnly = store->pendingWriteCount();
+    setImmutable(dir.path(), false);
+    EXPECT_GT(keptWhileReadOnly, 0u);
+
+    if (GetParam().byRetry) {
+        retry();
+        EXPECT_EQ(store->pendingWriteCount(), 0u);
+    }
+    store.reset();
+    openStore();
+    EXPECT_THAT(textsOf(store->items.get()), ::testing::ElementsAreArray(GetParam().kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durability, ReadOnlyClear,
+    ::testing::Values(ClearWhileReadOnlyCase{"oneApplicationByTheRetry",
+                                             ClearWhileReadOnly::oneApplication,
+                                             true,
+                                             {"copied after the clear · 後", "earlier starred ★"}},
+                      ClearWhileReadOnlyCase{"oneApplicationAtTheEnd",
+                                             ClearWhileReadOnly::oneApplication,
+                                             false,
+                                             {"copied after the clear · 後", "earlier starred ★"}},
+                      ClearWhileReadOnlyCase{"everythingByTheRetry",
+                                             ClearWhileReadOnly::everything,
+                                             true,
+                                             {"copied after the clear · 後"}},
+                      ClearWhileReadOnlyCase{"unprotectedByTheRetry",
+                                             ClearWhileReadOnly::unprotected,
+                                             true,
+                                             {"copied after the clear · 後", "earlier starred ★"}},
+                      ClearWhileReadOnlyCase{"cleanUpAtTheEnd",
+                                             ClearWhileReadOnly::cleanUp,
+                                             false,
+                                             {"copied after the clear · 後",
+                                              "copied before the clear", "earlier starred ★"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What a killed run left only in its log, and copies and changes of the same rows kept while
 // the folder could only be read (which shows the file without its log): once the history is
 // opened for writing again, each row is one row, with the log's star, tag and deletes kept.

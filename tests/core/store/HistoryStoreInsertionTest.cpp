@@ -163,6 +163,61 @@ TEST_F(LongText, WholeTextOfACutRecordMovesThatRecordToTheTop) {
     EXPECT_EQ(inserts, 1);
 }
 
+// A change of the long record still on its way to the file (not written yet when the text is
+// copied again): copying its whole text again finds that record, unless the change is an edit
+// that gave it another text.
+enum class OnItsWay { star, tag, copiedFromAnotherApp, editedAway };
+
+struct OnItsWayCase {
+    const char* name;
+    OnItsWay change;
+    bool sameRecord;
+};
+
+void PrintTo(const OnItsWayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LongTextWithAChangeOnItsWay : public LongText,
+                                    public ::testing::WithParamInterface<OnItsWayCase> {};
+
+TEST_P(LongTextWithAChangeOnItsWay, CopiedAgainIsThatRecordUnlessEditedAway) {
+    const ClipboardItem cut = store->items.get()[1];
+    switch (GetParam().change) {
+    case OnItsWay::star:
+        store->toggleFavorite(cut);
+        break;
+    case OnItsWay::tag:
+        store->setItemFolder(cut, store->createTag("Работа").id);
+        break;
+    case OnItsWay::copiedFromAnotherApp:
+        clock.advance(1);
+        store->addText(longText, "com.example.mail", "Mail");
+        break;
+    case OnItsWay::editedAway:
+        store->updateText(cut, "edited · נערך");
+        break;
+    }
+    ASSERT_GT(store->pendingWriteCount(), 0u);
+    clock.advance(1);
+    store->addText(longText, "org.gnome.TextEditor", "Text Editor");
+
+    const std::int64_t records = GetParam().sameRecord ? 2 : 3;
+    EXPECT_EQ(store->items.get().front().id == longRecord.id, GetParam().sameRecord);
+    EXPECT_EQ(store->items.get().front().sourceAppName, "Text Editor");
+    EXPECT_EQ(store->totalCount(), records);
+    EXPECT_EQ(storedCount(), records);
+    EXPECT_EQ(storedRow(longRecord.id)->text == longText, GetParam().sameRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LongTextWithAChangeOnItsWay,
+                         ::testing::Values(OnItsWayCase{"star", OnItsWay::star, true},
+                                           OnItsWayCase{"tag", OnItsWay::tag, true},
+                                           OnItsWayCase{"copiedFromAnotherApp",
+                                                        OnItsWay::copiedFromAnotherApp, true},
+                                           OnItsWayCase{"editedAway", OnItsWay::editedAway, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Insertion, TagGivenWithAStoredTextIsNotApplied) {
     openStore();
     store->addText("note", std::nullopt, std::nullopt);

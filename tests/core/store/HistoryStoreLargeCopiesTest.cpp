@@ -1,6 +1,7 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
 #include "core/support/Log.h"
+#include "tests/support/SlowWriteVfs.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -200,6 +201,69 @@ TEST_F(LargeCopies, WriteTheFileRefusesIsKeptAndRetried) {
     reopen();
     EXPECT_THAT(textsOf(store->items.get()), ElementsAre("after it", copied.text.value_or("")));
 }
+
+enum class ClearOfTheCopy { all, source, unprotected };
+
+class ClearDuringARefusedWrite : public LargeCopies,
+                                 public ::testing::WithParamInterface<ClearOfTheCopy> {
+protected:
+    void clear() {
+        switch (GetParam()) {
+        case ClearOfTheCopy::all:
+            store->clearAll();
+            break;
+        case ClearOfTheCopy::source:
+            store->clearSource(std::string("org.gnome.Terminal"));
+            break;
+        case ClearOfTheCopy::unprotected:
+            EXPECT_EQ(store->clearUnprotected(), 1);
+            break;
+        }
+    }
+};
+
+// The copy is being written when the user clears the history, and the file then refuses it (the
+// disk fills up part way): the clear is written meanwhile, and the copy, written once there is
+// room, must not bring the row back.
+TEST_P(ClearDuringARefusedWrite, TheCopyDoesNotComeBack) {
+    SlowWriteVfs disk;
+    openStore();
+    // Room for part of the copy only: more than the connection's page cache holds, so that
+    // pages go to the file before the write is refused.
+    store->setPageLimit(storedPageCount() + 1500);
+    std::string huge;
+    while (huge.size() < 8'000'000)
+        huge += "2024-03-01 12:00:00 INFO request handled by worker 7 in 12 ms · запрос\n";
+    store->addText(std::move(huge), "org.gnome.Terminal", "Terminal");
+    disk.beforeNextWrite([this] { clear(); });
+    settle();
+    EXPECT_EQ(store->pendingWriteCount(), 2u) << "the copy, and what deletes it once written";
+    EXPECT_TRUE(store->items.get().empty());
+    EXPECT_EQ(store->totalCount(), 0);
+
+    store->setPageLimit(1'000'000'000);
+    store->retryPendingWrites();
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    reopen();
+    EXPECT_TRUE(store->items.get().empty());
+    store.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clears, ClearDuringARefusedWrite,
+                         ::testing::Values(ClearOfTheCopy::all, ClearOfTheCopy::source,
+                                           ClearOfTheCopy::unprotected),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case ClearOfTheCopy::all:
+                                 return std::string("all");
+                             case ClearOfTheCopy::source:
+                                 return std::string("oneApplication");
+                             case ClearOfTheCopy::unprotected:
+                                 return std::string("unprotected");
+                             }
+                             return std::string();
+                         });
 
 // Quitting waits for a write that has begun and writes one that has not, with what waits behind.
 TEST_F(LargeCopies, QuitDuringTheWriteLosesNothing) {

@@ -96,6 +96,65 @@ TEST_F(Tags, DeletingATagKeepsItsItemsUntaggedAndFavouritesStarred) {
     EXPECT_TRUE(store->filtered("", ItemCategory::tags).empty());
 }
 
+// Before the writer has written the deletion, every read answers for the tag's items as the
+// user left them (untagged): counts, filters, pages beyond the window, and the clear of the
+// unprotected items.
+TEST_F(Tags, ItemsOfADeletedTagShowUntaggedBeforeTheFileHasIt) {
+    CustomTag tag{Uuid::generate(), "Работа · עבודה", Date{start}};
+    seedTag(tag);
+    auto records = seedTexts(40);
+    for (auto& record : records)
+        record.folderID = tag.id;
+    records[0].isFavorite = true;
+    seed(records);
+    openStore();
+
+    store->deleteFolder(tag.id);
+    ASSERT_EQ(store->pendingWriteCount(), 1u);
+
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::tags), 0);
+    EXPECT_EQ(store->countUpTo(99, ItemCategory::tags), 0);
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::all, tag.id), 0);
+    EXPECT_EQ(store->totalCount(), 40);
+    EXPECT_EQ(store->unprotectedCount(), 39);
+    EXPECT_TRUE(store->filtered("", ItemCategory::tags).empty());
+    store->loadMore("", ItemCategory::all);
+    ASSERT_EQ(store->items.get().size(), 40u);
+    for (const auto& item : store->items.get())
+        EXPECT_EQ(item.folderID, std::nullopt) << *item.text;
+
+    EXPECT_EQ(store->clearUnprotected(), 39);
+    EXPECT_EQ(store->totalCount(), 1);
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_TRUE(storedRow(records[0].id)->isFavorite);
+    EXPECT_EQ(storedRow(records[0].id)->folderID, std::nullopt);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+}
+
+// An item of the tag with a change of its own on its way: that change lands first, and the item
+// still shows untagged until the deletion has landed too.
+TEST_F(Tags, ItemOfADeletedTagStaysUntaggedWhenItsOwnChangeLandsFirst) {
+    CustomTag tag{Uuid::generate(), "Work", Date{start}};
+    seedTag(tag);
+    auto records = seedTexts(3);
+    records[1].folderID = tag.id;
+    seed(records);
+    openStore();
+
+    store->toggleFavorite(records[1]);
+    store->deleteFolder(tag.id);
+    ASSERT_EQ(store->pendingWriteCount(), 2u);
+    ASSERT_TRUE(executor.runNewestBackground()); // the star is written
+    executor.runMain();                          // and lands
+    ASSERT_EQ(store->pendingWriteCount(), 1u);
+
+    EXPECT_EQ(store->count(std::nullopt, ItemCategory::tags), 0);
+    EXPECT_TRUE(store->filtered("", ItemCategory::tags).empty());
+    settle();
+    EXPECT_EQ(storedRow(records[1].id)->folderID, std::nullopt);
+    EXPECT_TRUE(storedRow(records[1].id)->isFavorite);
+}
+
 TEST_F(Tags, DeletingATagInACappedStoreLetsItsItemsBeEvicted) {
     CustomTag tag{Uuid::generate(), "Work", Date{start}};
     seedTag(tag);
