@@ -191,6 +191,25 @@ private slots:
         QVERIFY(f.services.log.empty());
     }
 
+    // A text past the editor's limit is refused with its size and opens no editor; one at the
+    // limit opens whole.
+    void aTextPastTheEditorsLimitIsRefusedSaidWhy() {
+        PresentationFixture f;
+        const std::string atLimit(static_cast<std::size_t>(maxEditableTextBytes), 'a');
+        const std::string past = atLimit + "b";
+        f.addTexts({atLimit, past});
+        f.actions.editText(f.itemWithText(past));
+        f.executor.drain();
+        QCOMPARE(f.services.log.size(), std::size_t{1});
+        QVERIFY(f.services.log.front().starts_with("toast This text is too long to edit here ("));
+        QVERIFY(f.services.log.front().ends_with("; up to 1 MB)"));
+        QVERIFY(!f.services.onSave);
+        f.services.log.clear();
+        f.actions.editText(f.itemWithText(atLimit));
+        f.executor.drain();
+        QCOMPARE(f.services.log, (Log{"edit " + atLimit}));
+    }
+
     void onlyTextsAreEditedAndOnlyImagesAnnotated() {
         PresentationFixture f;
         const ClipboardItem text = f.addTexts({"t"}).front();

@@ -249,7 +249,10 @@ private slots:
         RunningTandle tandle;
         tandle.keepOutput = true;
         QVERIFY2(tandle.start(), qPrintable(tandle.failure));
-        QVERIFY(copyFilesWithXclip(tandle.home, manyFiles));
+        // Enough files that the second quit, even through the tray's menu, comes while they are
+        // still being read.
+        const int files = 4 * manyFiles;
+        QVERIFY(copyFilesWithXclip(tandle.home, files));
         QTRY_VERIFY_WITH_TIMEOUT(storedFileRows(tandle.database) > 0, 10000);
         QVERIFY(askToQuit(tandle, first));
         // The second comes once the first waits (two signals at once may arrive as one).
@@ -261,10 +264,10 @@ private slots:
         QCOMPARE(tandle.program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tandle.program.exitCode(), 0);
         const int saved = storedFileRows(tandle.database);
-        QVERIFY2(saved > 0 && saved < manyFiles, qPrintable(QString::number(saved)));
+        QVERIFY2(saved > 0 && saved < files, qPrintable(QString::number(saved)));
         const QString cut = QStringLiteral("The program ends before a copy of %1 files is saved "
                                            "whole: %2 of them are saved")
-                                .arg(manyFiles)
+                                .arg(files)
                                 .arg(saved);
         QVERIFY2(tandle.output().contains(cut), qPrintable(tandle.output()));
         QVERIFY(std::filesystem::exists(tandle.database.string() + ".unfinished-copy"));
@@ -276,9 +279,9 @@ private slots:
         const QString told =
             QStringLiteral("Tandle was quit before a copy of %1 files was saved whole: %2 of them "
                            "are in the history, %3 are not")
-                .arg(manyFiles)
+                .arg(files)
                 .arg(saved)
-                .arg(manyFiles - saved);
+                .arg(files - saved);
         QTRY_VERIFY_WITH_TIMEOUT(showsWindowStartingWith(next.processId(), told), 20000);
         QVERIFY(!std::filesystem::exists(tandle.database.string() + ".unfinished-copy"));
     }
