@@ -175,8 +175,7 @@ void actionsWhileAFiftyMegabyteCopyIsWritten(benchmark::State& state) {
         const auto copied = BenchClock::now();
         session.store->addText(std::move(text), "org.gnome.Console", "Console");
         const auto copyCall = BenchClock::now() - copied;
-        const ClipboardItem large = session.store->items.get().front();
-        for (int i = 0; !session.store->storedTextBytes(large); ++i) {
+        for (int i = 0; session.store->pendingWriteCount() > 0; ++i) {
             session.act(i);
             session.executor.runMainFor(20ms);
         }
@@ -202,7 +201,7 @@ void listsWhileAFiftyMegabyteEditIsSaved(benchmark::State& state) {
         std::string edited = log;
         edited.replace(0, 10, "EDITED ·· ");
         const auto saved = BenchClock::now();
-        session.timed([&] { session.store->updateText(large, edited); });
+        session.timed([&] { session.store->updateText(large, std::move(edited)); });
         const auto editCall = session.longestCall;
         BenchClock::duration longestFiltered{0}, longestCount{0};
         const ItemCategory categories[] = {ItemCategory::favorites, ItemCategory::images,
@@ -234,9 +233,8 @@ void searchWhileALargeCopyIsWritten(benchmark::State& state) {
         const auto copied = BenchClock::now();
         session.store->addText(std::move(text), "org.gnome.Console", "Console");
         const auto copyCall = BenchClock::now() - copied;
-        const ClipboardItem large = session.store->items.get().front();
         const std::string typed = "request handled";
-        for (std::size_t i = 0; !session.store->storedTextBytes(large); ++i) {
+        for (std::size_t i = 0; session.store->pendingWriteCount() > 0; ++i) {
             const auto query = typed.substr(0, 1 + i % typed.size()) + std::to_string(i / 15);
             session.timed([&] { session.store->search(query); });
             session.executor.runMainFor(20ms);

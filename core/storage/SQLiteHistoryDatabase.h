@@ -218,10 +218,13 @@ public:
     bool insert(const ClipboardItem& item);
     // All or nothing, in one transaction: false when any row failed (nothing is then stored).
     bool insertBatch(const std::vector<ClipboardItem>& items);
-    // What a promotion did: moved the row, found none (deleted meanwhile), or failed to write.
+    // A copy of files, all or nothing in one transaction: each of `moved` takes its new date and
+    // source (one deleted meanwhile is inserted anew, unstarred and untagged), and `fresh` is
+    // inserted. False when any of it failed (nothing is then stored).
+    bool recordFiles(const std::vector<ClipboardItem>& fresh,
+                     const std::vector<ClipboardItem>& moved);
+    // What an update of fields did: wrote the row, found none (deleted meanwhile), or failed.
     enum class Promotion { moved, absent, failed };
-    Promotion promote(const Uuid& id, Date date, const std::optional<std::string>& sourceBundleID,
-                      const std::optional<std::string>& sourceAppName);
     // Writes `fields` of the row with `values`' id from `values`, nothing else of it; absent when
     // no such row is stored.
     Promotion updateFields(const ClipboardItem& values, ItemFields fields);
@@ -303,7 +306,9 @@ private:
     void searchIndexOutgrown();
     PageAttempt searchPageLocked(const PageRequest& request, PageReach reach);
     void replaceDamagedFile(const std::string& reason);
-    bool insertBatchLocked(const std::vector<ClipboardItem>& items);
+    // `moved`: rows promoted first, in the same transaction (see recordFiles).
+    bool insertBatchLocked(const std::vector<ClipboardItem>& items,
+                           const std::vector<ClipboardItem>& moved = {});
     // The writer's commits only note the log's frames; the upkeep copies them into the file.
     void applyCheckpointMode();
     // Registers the SQL functions the reads and the index use.

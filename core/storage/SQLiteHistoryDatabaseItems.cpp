@@ -310,22 +310,48 @@ bool SQLiteHistoryDatabase::insertBatch(const std::vector<ClipboardItem>& items)
     return insertBatchLocked(items);
 }
 
-bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& items) {
+bool SQLiteHistoryDatabase::recordFiles(const std::vector<ClipboardItem>& fresh,
+                                        const std::vector<ClipboardItem>& moved) {
+    if (fresh.empty() && moved.empty())
+        return true;
+    std::lock_guard lock(queue_);
+    return insertBatchLocked(fresh, moved);
+}
+
+bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& items,
+                                              const std::vector<ClipboardItem>& moved) {
     if (!execWrite("BEGIN IMMEDIATE TRANSACTION;"))
         return false;
-    bool stored = false;
-    if (auto statement = prepare(historySql::insertItem)) {
-        stored = true;
-        for (const auto& item : items) {
-            statement.rewind();
-            itemRow::bind(statement, item);
-            if (!noteResult(statement.step())) {
-                stored = false;
-                break;
+    bool stored = true;
+    std::vector<ClipboardItem> again;
+    for (const auto& record : moved) {
+        if (!write("UPDATE items SET created_at = ?, source_bundle_id = ?, source_app_name = ? "
+                   "WHERE id = ?;",
+                   {record.createdAt.secondsSince1970, textOrNull(record.sourceBundleID),
+                    textOrNull(record.sourceAppName), record.id.toString()})) {
+            stored = false;
+            break;
+        }
+        if (sqlite3_changes(db_) == 0) {
+            ClipboardItem anew = record;
+            anew.isFavorite = false;
+            anew.folderID.reset();
+            again.push_back(std::move(anew));
+        }
+    }
+    if (stored) {
+        auto statement = prepare(historySql::insertItem);
+        if (!statement)
+            stored = noteFailure(SQLITE_ERROR);
+        for (const std::vector<ClipboardItem>* rows : {&items, &std::as_const(again)}) {
+            for (const auto& item : *rows) {
+                if (!stored)
+                    break;
+                statement.rewind();
+                itemRow::bind(statement, item);
+                stored = noteResult(statement.step());
             }
         }
-    } else {
-        noteFailure(SQLITE_ERROR);
     }
     // The batch's rows are indexed with it, so that the next search does not wait for them; on a
     // failure they stay listed and are indexed later. More than is indexed at once is left to a
@@ -345,20 +371,6 @@ bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& 
         return true;
     exec("ROLLBACK;");
     return false;
-}
-
-SQLiteHistoryDatabase::Promotion
-SQLiteHistoryDatabase::promote(const Uuid& id, Date date,
-                               const std::optional<std::string>& sourceBundleID,
-                               const std::optional<std::string>& sourceAppName) {
-    std::lock_guard lock(queue_);
-    if (!write("UPDATE items\nSET created_at = ?, source_bundle_id = ?, source_app_name = ?\nWHERE "
-               "id = ?;",
-               {date.secondsSince1970, textOrNull(sourceBundleID), textOrNull(sourceAppName),
-                id.toString()}))
-        return Promotion::failed;
-    // An UPDATE that found no row succeeds too: the row was deleted since it was read.
-    return sqlite3_changes(db_) > 0 ? Promotion::moved : Promotion::absent;
 }
 
 SQLiteHistoryDatabase::Promotion SQLiteHistoryDatabase::updateFields(const ClipboardItem& values,

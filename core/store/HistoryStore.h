@@ -199,8 +199,9 @@ public:
     // reach records outside the window too, through the database.
     void deleteItem(const ClipboardItem& item);
     // The new text is shown at once (a large one by its beginning) and read from memory until the
-    // writer has compared it with the stored one and written it.
-    void updateText(const ClipboardItem& item, const std::string& text);
+    // writer has compared it with the stored one and written it. Taken by value: a large text
+    // handed over with std::move is never copied on the main thread.
+    void updateText(const ClipboardItem& item, std::string text);
     void clearOriginalPath(const ClipboardItem& item);
     // Clears reach what waits in memory for the file as well. The counts include it.
     void clearSource(const std::optional<std::string>& bundleID); // protected items too
@@ -345,8 +346,8 @@ private:
     // Queueing changes for the writer (HistoryStoreWrites.cpp). Each shows its row as it will be
     // in the queued rows until it lands.
     // A new record, written whole (its text, its image's bytes when its file is not written).
-    void queueRecord(const ClipboardItem& record,
-                     std::shared_ptr<const ImageData> heldImage = nullptr);
+    // Taken by value: a text of many megabytes is moved, never copied, on the main thread.
+    void queueRecord(ClipboardItem record, std::shared_ptr<const ImageData> heldImage = nullptr);
     // `fields` of a row as `state` has them (its state from now on, as a page lists it, with
     // its complete text when the change carries one).
     void queueFields(const ClipboardItem& state, ItemFields fields,

@@ -17,7 +17,7 @@ void HistoryStore::deleteItem(const ClipboardItem& item) {
     dropFilterCache();
 }
 
-void HistoryStore::updateText(const ClipboardItem& target, const std::string& text) {
+void HistoryStore::updateText(const ClipboardItem& target, std::string text) {
     const NotifyWhenDone notify(*this);
     if (target.kind != ItemKind::text || unicode::isBlank(text))
         return;
@@ -34,7 +34,7 @@ void HistoryStore::updateText(const ClipboardItem& target, const std::string& te
     if (!large && current->text && storedTextEquals(*current, text))
         return;
     showEditedText(target.id, text);
-    auto whole = std::make_shared<const std::string>(text);
+    auto whole = std::make_shared<const std::string>(std::move(text));
     queueFields(itemRow::pageCopy(*current, *whole), itemField::text, whole);
     dropFilterCache();
 }

@@ -96,13 +96,19 @@ std::optional<ClipboardItem> HistoryStore::shownState(const Uuid& id) {
     return database_.fetchListed(id);
 }
 
-void HistoryStore::queueRecord(const ClipboardItem& record,
-                               std::shared_ptr<const ImageData> heldImage) {
-    auto whole = std::make_shared<const ClipboardItem>(record);
-    ClipboardItem listed = itemRow::pageCopy(record);
+void HistoryStore::queueRecord(ClipboardItem record, std::shared_ptr<const ImageData> heldImage) {
+    ClipboardItem listed;
+    if (record.text && !record.isTextTruncated) {
+        auto text = std::move(record.text);
+        listed = itemRow::pageCopy(record, *text);
+        record.text = std::move(text);
+    } else {
+        listed = record;
+    }
+    auto whole = std::make_shared<const ClipboardItem>(std::move(record));
     HistoryWriter::Change change;
-    change.keys = {record.id};
-    change.heavy = (record.text && record.text->size() >= heavyBytes) ||
+    change.keys = {whole->id};
+    change.heavy = (whole->text && whole->text->size() >= heavyBytes) ||
                    (heldImage && heldImage->size() >= heavyBytes);
     change.write = [whole, heldImage,
                     images = imagesDirectory()](SQLiteHistoryDatabase& database) -> Outcome {
@@ -115,12 +121,12 @@ void HistoryStore::queueRecord(const ClipboardItem& record,
             return std::nullopt;
         return faultOf(database);
     };
-    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), id = record.id](auto change) {
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), id = whole->id](auto change) {
         if (!alive.expired())
             landed(id, change);
     };
     const auto changeId = writer_->queue(std::move(change));
-    auto& row = queued_.note(record.id, changeId, listed);
+    auto& row = queued_.note(whole->id, changeId, listed);
     row.fresh = true;
     row.removed = false;
     row.image = std::move(heldImage);
@@ -404,22 +410,8 @@ void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
             if (const auto device = fileRows::deviceOf(*record.filePath))
                 devices->emplace_back(record.id, *device);
     change.write = [fresh, moved, devices](SQLiteHistoryDatabase& database) -> Outcome {
-        using Promotion = SQLiteHistoryDatabase::Promotion;
-        std::vector<ClipboardItem> rows = fresh;
-        for (const auto& record : moved) {
-            const auto promotion = database.promote(record.id, record.createdAt,
-                                                    record.sourceBundleID, record.sourceAppName);
-            if (promotion == Promotion::failed)
-                return faultOf(database);
-            // Deleted by another program since it was read: recorded as a file copied anew.
-            if (promotion == Promotion::absent) {
-                ClipboardItem again = record;
-                again.isFavorite = false;
-                again.folderID.reset();
-                rows.push_back(std::move(again));
-            }
-        }
-        if (!database.insertBatch(rows))
+        // One transaction: a kill never leaves half of the copy in the file.
+        if (!database.recordFiles(fresh, moved))
             return faultOf(database);
         if (!devices->empty())
             database.recordFileDevices(*devices);

@@ -109,9 +109,9 @@ void ItemActions::rewriteText(const ClipboardItem& item, const Rewrite& rewrite)
                     std::optional<std::string> result = rewrite(text);
                     if (!result)
                         return;
-                    executor->postMain([this, alive, item, result = std::move(*result)] {
+                    executor->postMain([this, alive, item, result = std::move(*result)]() mutable {
                         if (!alive.expired())
-                            store_.updateText(item, result);
+                            store_.updateText(item, std::move(result));
                     });
                 });
         });

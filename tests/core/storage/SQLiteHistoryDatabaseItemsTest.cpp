@@ -192,12 +192,14 @@ TEST_F(HistoryDatabaseTest, UpdatesChangeOnlyTheirColumns) {
     auto item = everyField();
     db->insert(item);
 
-    EXPECT_EQ(db->promote(item.id, Date{2'000'000'000.5}, std::nullopt, "Files"),
-              SQLiteHistoryDatabase::Promotion::moved);
-    // A row deleted meanwhile: the update finds nothing, which is no success.
-    EXPECT_EQ(db->promote(Uuid::generate(), Date{1}, std::nullopt, "Files"),
-              SQLiteHistoryDatabase::Promotion::absent);
-    item.createdAt = Date{2'000'000'000.5};
+    // Copied again: a new date and source, nothing else of the row.
+    ClipboardItem moved = item;
+    moved.createdAt = Date{2'000'000'000.5};
+    moved.sourceBundleID.reset();
+    moved.sourceAppName = "Files";
+    moved.text = "not written";
+    ASSERT_TRUE(db->recordFiles({}, {moved}));
+    item.createdAt = moved.createdAt;
     item.sourceBundleID.reset();
     item.sourceAppName = "Files";
     EXPECT_EQ(db->fetch(item.id), item);
@@ -214,6 +216,38 @@ TEST_F(HistoryDatabaseTest, UpdatesChangeOnlyTheirColumns) {
 
     db->deleteItem(item.id);
     EXPECT_EQ(db->fetch(item.id), std::nullopt);
+}
+
+// A copy of files is written whole or not at all: the rows it moves up, those it finds deleted
+// meanwhile (inserted anew, unstarred and untagged) and its new rows.
+TEST_F(HistoryDatabaseTest, CopyOfFilesIsRecordedInOneTransaction) {
+    auto kept = fileItem("/photos/kept.jpg", 1);
+    kept.isFavorite = true;
+    ASSERT_TRUE(db->insert(kept));
+    auto gone = fileItem("/photos/gone.jpg", 2);
+    gone.isFavorite = true;
+    gone.folderID = Uuid::generate();
+    auto fresh = fileItem("/photos/new.jpg", 3);
+    kept.createdAt = gone.createdAt = Date::fromSecondsSince1970(10);
+
+    // The file takes nothing more: the whole copy fails and the moved row keeps its date.
+    db->setPageLimit(std::stoll(RawSqlite(file).scalar("PRAGMA page_count;")));
+    std::vector<ClipboardItem> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(fileItem("/photos/" + std::string(200, 'x') + std::to_string(i), 4 + i));
+    EXPECT_FALSE(db->recordFiles(many, {kept, gone}));
+    EXPECT_EQ(db->fetch(kept.id)->createdAt, Date::fromSecondsSince1970(1));
+    EXPECT_EQ(db->fetch(gone.id), std::nullopt);
+    EXPECT_EQ(db->fetch(many.front().id), std::nullopt);
+
+    db->setPageLimit(1'000'000);
+    ASSERT_TRUE(db->recordFiles({fresh}, {kept, gone}));
+    EXPECT_EQ(db->fetch(kept.id), kept);
+    auto anew = gone;
+    anew.isFavorite = false;
+    anew.folderID.reset();
+    EXPECT_EQ(db->fetch(gone.id), anew);
+    EXPECT_EQ(db->fetch(fresh.id), fresh);
 }
 
 TEST_F(HistoryDatabaseTest, InsertBatchStoresEveryItemAndReportsSuccess) {

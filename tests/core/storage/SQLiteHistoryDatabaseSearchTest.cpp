@@ -338,8 +338,11 @@ TEST_F(SearchIndexTest, EveryChangeOfARowReachesTheIndex) {
     EXPECT_THAT(idsOf(search("receipt")), ElementsAre(image.id));
     EXPECT_THAT(idsOf(search("Ю")), ElementsAre(image.id));
 
-    ASSERT_EQ(db->promote(text.id, Date{9}, "com.example.mail", std::string("Почта")),
-              SQLiteHistoryDatabase::Promotion::moved);
+    ClipboardItem moved = text;
+    moved.createdAt = Date{9};
+    moved.sourceBundleID = "com.example.mail";
+    moved.sourceAppName = "Почта";
+    ASSERT_TRUE(db->recordFiles({}, {moved}));
     EXPECT_THAT(idsOf(search("почта")), ElementsAre(text.id));
     EXPECT_THAT(idsOf(search("ТА")), ElementsAre(text.id));
 
