@@ -1,5 +1,6 @@
 #include "SpotlightFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/EditableText.h"
 
 #include <QTest>
 #include <algorithm>
@@ -260,6 +261,20 @@ private slots:
             std::any_of(f.services.log.begin(), f.services.log.end(),
                         [](const std::string& line) { return line.rfind("toast ", 0) == 0; });
         QCOMPARE(toasted, !readable);
+    }
+
+    // A text past the editor's limit is never opened inline: the panel says why instead.
+    void aTextTooLongToEditInlineIsRefusedWithItsSize() {
+        SpotlightFixture f;
+        const std::string past(static_cast<std::size_t>(maxEditableTextBytes) + 1, 'x');
+        f.addTexts({past});
+        const ClipboardItem large = f.store.items.get().front();
+        f.model.beginInlineEdit(large);
+        f.executor.runMain();
+        QVERIFY(!f.state().isEditing());
+        QCOMPARE(f.notices.size(), std::size_t(1));
+        QVERIFY(
+            f.notices.front().startsWith(QStringLiteral("This text is too long to edit here (")));
     }
 
     void theTransformMenu() {
