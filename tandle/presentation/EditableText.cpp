@@ -43,11 +43,14 @@ void withEditableText(HistoryStore& store, const ClipboardItem& item,
 std::optional<QString> tooLongToEdit(HistoryStore& store, const ClipboardItem& item) {
     if (item.kind != ItemKind::text || !item.text)
         return std::nullopt;
-    const std::int64_t bytes = item.isTextTruncated
-                                   ? store.storedTextBytes(item).value_or(0)
-                                   : static_cast<std::int64_t>(item.text->size());
+    const std::int64_t bytes = item.isTextTruncated ? store.storedTextBytes(item).value_or(0)
+                                                    : static_cast<std::int64_t>(item.text->size());
     if (bytes <= maxEditableTextBytes)
         return std::nullopt;
+    return tooLongToEditMessage(bytes);
+}
+
+QString tooLongToEditMessage(std::int64_t bytes) {
     const QLocale locale;
     return QStringLiteral("This text is too long to edit here (%1; up to %2)")
         .arg(locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat),

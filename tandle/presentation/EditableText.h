@@ -33,5 +33,7 @@ inline constexpr std::int64_t maxEditableTextBytes = 1024 * 1024;
 // The message refusing to edit `item` for its size ("This text is too long to edit here
 // (50 MB; up to 1 MB)"), read from the store without the text; none for a text short enough.
 std::optional<QString> tooLongToEdit(HistoryStore& store, const ClipboardItem& item);
+// That message for a text of `bytes` bytes.
+QString tooLongToEditMessage(std::int64_t bytes);
 
 } // namespace tandle

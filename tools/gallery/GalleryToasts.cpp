@@ -7,6 +7,7 @@
 #include "core/support/ManualExecutor.h"
 #include "tandle/platform/FolderChooserDialog.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/EditableText.h"
 #include "tandle/presentation/TextPromptDialog.h"
 #include "tandle/shell/QuitSettling.h"
 #include "tandle/system/DirectActionHandler.h"
@@ -65,6 +66,8 @@ int toastShots(const QString& stem) {
                         " — 1,234 items were saved.")},
         {"quit-saving", QuitSettling::savingText(4900)},
         {"copy-cut-short", QString::fromStdString(StorageNotice::copyCutShortOf(5000, 100).text())},
+        {"too-long-to-edit", tooLongToEditMessage(52'428'800)},
+        {"changes-unsaved", QString::fromStdString(StorageNotice::changesUnsavedOf(3).text())},
     };
     const QTemporaryDir scratch;
     for (const FileNotice& notice : fileNotices(scratch.path()))
