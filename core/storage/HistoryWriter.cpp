@@ -21,6 +21,7 @@ struct HistoryWriter::State {
         bool barrier = false;
         bool heavy = false;
         bool reopening = false;
+        bool bookkeeping = false;
         bool waiting = false; // refused; tried again at the next retry
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         std::function<void(ChangeId)> landed;
@@ -70,6 +71,10 @@ struct HistoryWriter::State {
     }
     bool hasWork() const {
         return !stopped && !busy && (nextChange() || probeOwed || (upkeepOwed && !upkeepWaiting));
+    }
+    std::size_t changeCount() const {
+        return static_cast<std::size_t>(std::count_if(
+            queue.begin(), queue.end(), [](const Queued& q) { return !q.bookkeeping; }));
     }
     bool anyWaiting() const {
         return std::any_of(queue.begin(), queue.end(), [](const Queued& q) { return q.waiting; });
@@ -124,6 +129,7 @@ HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
     queued.barrier = change.barrier;
     queued.heavy = change.heavy;
     queued.reopening = change.reopening;
+    queued.bookkeeping = change.bookkeeping;
     queued.write = std::move(change.write);
     queued.landed = std::move(change.landed);
     const ChangeId id = queued.id;
@@ -149,7 +155,7 @@ bool HistoryWriter::takeBack(ChangeId id) {
 
 std::size_t HistoryWriter::queuedCount() const {
     std::lock_guard lock(state_->mutex);
-    return state_->queue.size();
+    return state_->changeCount();
 }
 
 bool HistoryWriter::isRefusing() const {
@@ -413,7 +419,7 @@ std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
         }
     }
     database.setBusyTimeout(busyTimeout);
-    const std::size_t left = state_->queue.size();
+    const std::size_t left = state_->changeCount();
     if (left > 0)
         Log::error("Store",
                    std::to_string(left) +

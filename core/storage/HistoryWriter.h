@@ -35,6 +35,9 @@ public:
         bool barrier = false;   // see writeOrder (a clear, a reopening)
         bool heavy = false;     // see writeOrder (a value of many megabytes)
         bool reopening = false; // a barrier that opens the file again (see writeOrder)
+        // The writer's own bookkeeping (a verdict on the search index), no change of the
+        // history: neither counted as waiting nor told as unsaved.
+        bool bookkeeping = false;
         // Runs on the writer's thread with the writer's connection, never twice at once.
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         // Runs on the main queue once the change is written (with its id); never for one taken
@@ -56,7 +59,7 @@ public:
     ChangeId queue(Change change);
     // Takes back a change that has not begun; false once it runs or has been written.
     bool takeBack(ChangeId id);
-    // Changes not written yet, the one being written included.
+    // Changes not written yet, the one being written included (bookkeeping aside).
     std::size_t queuedCount() const;
     // Some change was refused and waits for its retry.
     bool isRefusing() const;

@@ -330,6 +330,7 @@ void HistoryStore::compareSearchIndexInBackground() {
                 indexCheckOwed_ = false;
                 auto trusted = std::make_shared<bool>(false);
                 HistoryWriter::Change change;
+                change.bookkeeping = true;
                 change.write = [verdict, trusted](SQLiteHistoryDatabase& database) {
                     database.searchIndexCompared(verdict == SearchIndexVerdict::describesRows);
                     *trusted = database.searchIndexServesReads();

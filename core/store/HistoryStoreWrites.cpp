@@ -108,6 +108,10 @@ void HistoryStore::queueRecord(ClipboardItem record, std::shared_ptr<const Image
     auto whole = std::make_shared<const ClipboardItem>(std::move(record));
     HistoryWriter::Change change;
     change.keys = {whole->id};
+    // Its tag too, so that a deletion of the tag queued later waits for it (else the row could
+    // be written with a tag deleted before it).
+    if (whole->folderID)
+        change.keys.push_back(*whole->folderID);
     change.heavy = (whole->text && whole->text->size() >= heavyBytes) ||
                    (heldImage && heldImage->size() >= heavyBytes);
     change.write = [whole, heldImage,

@@ -155,6 +155,31 @@ TEST_F(Tags, ItemOfADeletedTagStaysUntaggedWhenItsOwnChangeLandsFirst) {
     EXPECT_TRUE(storedRow(records[1].id)->isFavorite);
 }
 
+// A copy made in a tag that the file refuses, then the tag deleted: the deletion waits for the
+// copy, so that the copy is never written afterwards with the tag it no longer has.
+TEST_F(Tags, CopyInADeletedTagThatWaitedForTheDiskIsStoredUntagged) {
+    openStore();
+    const CustomTag tag = store->createTag("Notes");
+    settle();
+    store->setPageLimit(storedPageCount());
+    store->addText(std::string(300'000, 'n'), std::string("org.example.notes"), "Notes", tag.id);
+    executor.drain();
+    ASSERT_EQ(store->pendingWriteCount(), 1u);
+    const Uuid copied = store->items.get().front().id;
+
+    store->deleteFolder(tag.id);
+    executor.drain();
+    EXPECT_EQ(store->items.get().front().folderID, std::nullopt);
+
+    store->setPageLimit(1'000'000'000);
+    store->retryPendingWrites();
+    settle();
+    ASSERT_EQ(store->pendingWriteCount(), 0u);
+    ASSERT_TRUE(storedRow(copied));
+    EXPECT_EQ(storedRow(copied)->folderID, std::nullopt);
+    EXPECT_TRUE(store->tags().empty());
+}
+
 TEST_F(Tags, DeletingATagInACappedStoreLetsItsItemsBeEvicted) {
     CustomTag tag{Uuid::generate(), "Work", Date{start}};
     seedTag(tag);
