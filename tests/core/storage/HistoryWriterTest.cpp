@@ -171,6 +171,12 @@ TEST_F(HistoryWriterTest, TheEndWritesWhatIsLeftWithinItsBudget) {
     writer = std::make_unique<HistoryWriter>(*db, executor);
     db->setBusyTimeout(60'000);
     copy(textItem("three", 3));
+    // The writer's own bookkeeping is no change of the history: not waiting, not left unsaved.
+    HistoryWriter::Change verdict;
+    verdict.bookkeeping = true;
+    verdict.write = [](SQLiteHistoryDatabase&) { return Outcome{}; };
+    writer->queue(std::move(verdict));
+    EXPECT_EQ(writer->queuedCount(), 1u);
     WriteLock lock(file);
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(writer->finish(std::chrono::milliseconds(300)), 1u);
