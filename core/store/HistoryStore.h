@@ -353,7 +353,7 @@ private:
     void queueFields(const ClipboardItem& state, ItemFields fields,
                      std::shared_ptr<const std::string> wholeText = nullptr);
     // The row goes, with its image file once the row is gone.
-    void queueDelete(const ClipboardItem& record);
+    void queueDelete(ClipboardItem record);
     // A tag written (new or renamed) or deleted, its items untagged.
     void queueTag(const CustomTag& tag);
     // `untagged`: the file's rows that carried it, as they show from now on.

@@ -212,7 +212,8 @@ bool HistoryStore::takeBackFresh(const Uuid& id) {
     return true;
 }
 
-void HistoryStore::queueDelete(const ClipboardItem& record) {
+// By value: the record may be a queued row's own, which taking back its insert erases.
+void HistoryStore::queueDelete(ClipboardItem record) {
     const auto* row = queued_.find(record.id);
     const auto image = record.imageFilename
                            ? std::optional(imagesDirectory() / *record.imageFilename)
