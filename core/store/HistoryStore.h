@@ -352,6 +352,9 @@ private:
     // its complete text when the change carries one).
     void queueFields(const ClipboardItem& state, ItemFields fields,
                      std::shared_ptr<const std::string> wholeText = nullptr);
+    // Queues a change that writes the rows `ids` (one or several): each lands with it, and one of
+    // several rows never takes it back for itself.
+    HistoryWriter::ChangeId queueRowsChange(HistoryWriter::Change change, std::vector<Uuid> ids);
     // The row goes, with its image file once the row is gone.
     void queueDelete(ClipboardItem record);
     // A tag written (new or renamed) or deleted, its items untagged.

@@ -316,16 +316,7 @@ void HistoryStore::queueItemsFolder(const std::vector<ClipboardItem>& states,
             return std::nullopt;
         return faultOf(database);
     };
-    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
-        if (alive.expired())
-            return;
-        manyRowChanges_.erase(change);
-        for (const auto& id : ids)
-            landed(id, change);
-    };
-    const auto changeId = writer_->queue(std::move(change));
-    if (ids.size() > 1)
-        manyRowChanges_.insert(changeId);
+    const auto changeId = queueRowsChange(std::move(change), ids);
     for (const auto& state : states) {
         const bool fresh = queued_.find(state.id) && queued_.find(state.id)->fresh;
         const auto text = queued_.find(state.id) ? queued_.find(state.id)->text : nullptr;
@@ -335,6 +326,22 @@ void HistoryStore::queueItemsFolder(const std::vector<ClipboardItem>& states,
         noted.fields |= itemField::folder;
         noted.text = noted.listed.isTextTruncated ? text : nullptr;
     }
+}
+
+HistoryWriter::ChangeId HistoryStore::queueRowsChange(HistoryWriter::Change change,
+                                                      std::vector<Uuid> ids) {
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
+        if (alive.expired())
+            return;
+        manyRowChanges_.erase(change);
+        for (const auto& id : ids)
+            landed(id, change);
+    };
+    const bool many = ids.size() > 1;
+    const auto changeId = writer_->queue(std::move(change));
+    if (many)
+        manyRowChanges_.insert(changeId);
+    return changeId;
 }
 
 void HistoryStore::queueClear(const ClearSelection& selection) {
@@ -423,16 +430,7 @@ void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
         return std::nullopt;
     };
     std::vector<Uuid> ids = change.keys;
-    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), ids](auto change) {
-        if (alive.expired())
-            return;
-        manyRowChanges_.erase(change);
-        for (const auto& id : ids)
-            landed(id, change);
-    };
-    const auto changeId = writer_->queue(std::move(change));
-    if (ids.size() > 1)
-        manyRowChanges_.insert(changeId);
+    const auto changeId = queueRowsChange(std::move(change), ids);
     for (const auto& record : fresh) {
         auto& row = queued_.note(record.id, changeId, itemRow::pageCopy(record));
         row.fresh = true;

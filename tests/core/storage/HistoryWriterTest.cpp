@@ -5,6 +5,7 @@
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tests/core/storage/HistoryFixture.h"
+#include "tests/support/WriteLockHolder.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -23,26 +24,6 @@ using Outcome = HistoryWriter::Outcome;
 Outcome faultOf(SQLiteHistoryDatabase& db) {
     return db.lastFault().value_or(StorageFault{});
 }
-
-// Another program holding the file's write lock until it lets go.
-class WriteLock {
-public:
-    explicit WriteLock(const std::filesystem::path& file) {
-        sqlite3_open(file.c_str(), &db_);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~WriteLock() { release(); }
-    void release() {
-        if (!db_)
-            return;
-        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
 
 class HistoryWriterTest : public HistoryDatabaseTest {
 protected:
@@ -177,7 +158,8 @@ TEST_F(HistoryWriterTest, TheEndWritesWhatIsLeftWithinItsBudget) {
     verdict.write = [](SQLiteHistoryDatabase&) { return Outcome{}; };
     writer->queue(std::move(verdict));
     EXPECT_EQ(writer->queuedCount(), 1u);
-    WriteLock lock(file);
+    WriteLockHolder lock(file);
+    ASSERT_TRUE(lock.holds());
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(writer->finish(std::chrono::milliseconds(300)), 1u);
     // Bounded by the budget, not the connection's busy timeout.

@@ -67,12 +67,10 @@ std::int64_t HistoryStoreFixture::storedCountNow() {
     return file().count(std::nullopt, std::nullopt, std::nullopt, ItemCategory::all);
 }
 
-std::int64_t HistoryStoreFixture::storedPageCount() {
-    settle();
+std::int64_t pageCountOf(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     std::int64_t pages = 0;
-    if (sqlite3_open_v2((dir / "history.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr);
         if (sqlite3_step(statement) == SQLITE_ROW)
@@ -81,6 +79,11 @@ std::int64_t HistoryStoreFixture::storedPageCount() {
     }
     sqlite3_close_v2(db);
     return pages;
+}
+
+std::int64_t HistoryStoreFixture::storedPageCount() {
+    settle();
+    return pageCountOf(dir / "history.sqlite3");
 }
 
 ClipboardItem HistoryStoreFixture::textRecord(std::string text, double createdAt) {

@@ -60,5 +60,8 @@ private:
 };
 
 std::vector<std::string> textsOf(const std::vector<ClipboardItem>& records);
+// A history file's page count, read on a connection of its own: a page limit of that many makes
+// the next write that grows the file fail, as on a full disk.
+std::int64_t pageCountOf(const std::filesystem::path& file);
 
 } // namespace tandle::test

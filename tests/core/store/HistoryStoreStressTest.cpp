@@ -6,6 +6,7 @@
 // that much is missing.
 #include "core/store/HistoryStore.h"
 #include "core/support/Log.h"
+#include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/HistoryModel.h"
 #include "tests/support/ImmutableFolder.h"
 #include "tests/support/SlowWriteVfs.h"
@@ -115,22 +116,6 @@ protected:
         changes->use(*store);
     }
 
-    // The file's page count now: a limit of that many makes the next write that grows it fail.
-    std::int64_t pageCount() {
-        sqlite3* db = nullptr;
-        std::int64_t pages = 0;
-        if (sqlite3_open_v2(historyFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                pages = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close_v2(db);
-        return pages;
-    }
-
     void setFileReadOnly(bool on) {
         setImmutable(historyFile(), on);
         setImmutable(historyFile().string() + "-wal", on);
@@ -156,7 +141,7 @@ protected:
         }
         if (flip(diskFull)) {
             diskFull = !diskFull;
-            store->setPageLimit(diskFull ? pageCount() : 1'000'000'000);
+            store->setPageLimit(diskFull ? pageCountOf(historyFile()) : 1'000'000'000);
             if (diskFull)
                 told("a full disk");
         }
