@@ -326,6 +326,16 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
             piecesOwed[owed.int64Value(0)] = {owed.intValue(1), owed.int64Value(2)};
         piecesListed = stepped == SQLITE_DONE;
     }
+    // Rows changed since the index took them in: their pieces, and what the index holds of
+    // their values, describe the value as it was. Only their values answer for them.
+    std::set<std::int64_t> changedSince;
+    if (piecesListed) {
+        auto listed = prepare("SELECT item_rowid FROM items_search_pending;");
+        int stepped = listed ? SQLITE_ROW : SQLITE_ERROR;
+        while (listed && (stepped = listed.step()) == SQLITE_ROW)
+            changedSince.insert(listed.int64Value(0));
+        piecesListed = stepped == SQLITE_DONE;
+    }
     // Asked once, when a row needs them: a query of one or two code points is offered the pieces
     // of every trigram that begins with it, tens of thousands in a long log.
     std::optional<std::map<std::int64_t, std::vector<OfferedPiece>>> pieces;
@@ -362,15 +372,16 @@ std::optional<LongRowDecision> decideLongRows(sqlite3* db, const PrepareStatemen
     const auto decide = [&](std::int64_t rowid) -> std::optional<bool> {
         if (tagged->count(rowid))
             return true;
+        const bool indexed = piecesListed && !changedSince.count(rowid);
         std::optional<bool> held;
-        if (piecesListed) {
+        if (indexed) {
             // The row's short values, and the beginning of its long ones, are held whole with the
             // row: a match there needs no piece.
             held = heldValuesHold(prepare, rowid, indexedQuery);
             if (held && *held && exactlyAsHeld)
                 return true;
         }
-        const auto* all = piecesListed ? offered() : nullptr;
+        const auto* all = indexed ? offered() : nullptr;
         const bool byPieces = all != nullptr;
         if (byPieces) {
             const auto found = all->find(rowid);

@@ -45,8 +45,8 @@ class Search {
 public:
     Search(const PrepareStatement& prepare, TextHeadReader& heads, const PageRequest& request,
            PageReach reach, PieceCache* pieces)
-        : prepare_(prepare), heads_(heads), r_(request), budget_(reach == PageReach::withinBudget),
-          pieces_(pieces) {}
+        : prepare_(prepare), heads_(heads), r_(request), budget_(reach != PageReach::whole),
+          provisional_(reach == PageReach::provisional), pieces_(pieces) {}
 
     PageAttempt run(bool indexUsable);
     // run, telling a failed answer (PageAttempt::failed).
@@ -94,11 +94,15 @@ private:
     std::optional<std::vector<ClipboardItem>> withLongRows(std::vector<ClipboardItem> items);
     // What the page found is the page unless a long row left out could come before its end.
     PageAttempt finish(std::vector<ClipboardItem> items);
+    // The rows the index offers that hold the query, long rows left out: matches, whatever the
+    // index missed.
+    PageAttempt provisionalMatches(bool narrows);
 
     const PrepareStatement& prepare_;
     TextHeadReader& heads_;
     const PageRequest& r_;
     const bool budget_;
+    const bool provisional_;
     PieceCache* pieces_;
     searchIndex::RowSet heavy_; // long rows left out within the budget
     std::optional<LongRowDecision> long_;
@@ -347,11 +351,13 @@ PageAttempt Search::finish(std::vector<ClipboardItem> items) {
     // Newest first as returned; the page's order runs the other way for a newer page.
     const bool ascending = query.ascending;
     std::vector<ClipboardItem> before;
+    std::vector<ClipboardItem> later;
     for (auto& item : items)
-        if (comesBefore(item, first, ascending))
-            before.push_back(std::move(item));
+        (comesBefore(item, first, ascending) ? before : later).push_back(std::move(item));
     const bool full = static_cast<std::int64_t>(before.size()) == r_.limit;
     PageAttempt attempt{std::move(before), full};
+    if (!full)
+        attempt.laterMatches = std::move(later);
     if (!full)
         if (const auto id = Uuid::parse(first.id)) {
             attempt.undecidedFrom.emplace();
@@ -361,12 +367,34 @@ PageAttempt Search::finish(std::vector<ClipboardItem> items) {
     return attempt;
 }
 
+PageAttempt Search::provisionalMatches(bool narrows) {
+    using historySql::SearchRows;
+    PageAttempt attempt{{}, false};
+    // Neither a row the index calls long nor one changed since it was indexed (which may be long
+    // now) is read on the main thread.
+    auto statement = prepare_("SELECT item_rowid FROM items_search_long UNION "
+                              "SELECT item_rowid FROM items_search_pending;");
+    if (!statement)
+        return attempt;
+    int stepped = SQLITE_ROW;
+    while ((stepped = statement.step()) == SQLITE_ROW)
+        heavy_.rowids.push_back(statement.int64Value(0));
+    if (stepped != SQLITE_DONE)
+        return attempt;
+    heavy_.seal();
+    // Offered by the index and compared with the rows' values: each one holds the query.
+    attempt.laterMatches = page(narrows ? SearchRows::index : SearchRows::terms);
+    return attempt;
+}
+
 PageAttempt Search::run(bool indexUsable) {
     using historySql::SearchRows;
     const std::string& folded = r_.foldedQuery;
     const bool narrows = searchIndex::canNarrow(folded);
     if (folded.empty())
         return {page(SearchRows::all), true};
+    if (provisional_)
+        return provisionalMatches(narrows);
     if ((!narrows && !searchIndex::termsEnd(folded)) || !indexUsable) {
         if (budget_)
             return {{}, false};

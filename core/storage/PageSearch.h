@@ -48,6 +48,10 @@ enum class PageReach {
     // The main thread's share: only rows the index has taken in, and of the long ones only the
     // smallest few (searchIndex::longBytesWithinBudget); the page when that is enough for it.
     withinBudget,
+    // The main thread's share while the index waits to be compared with the rows (after a start
+    // not vouched for): the rows it offers are compared, every long row is left out. What it
+    // finds are matches, never the page: that is read apart.
+    provisional,
 };
 
 // A page, or, short of it, its first rows.
@@ -63,6 +67,9 @@ struct PageAttempt {
     // row before it was compared, and the items are those of them that match. Nothing when the
     // whole page is decided, or when it is not known where the undecided rows begin.
     std::optional<ClipboardItem> undecidedFrom = std::nullopt;
+    // Short of the page: matches found past the first undecided row among the rows compared,
+    // newest first. Where the undecided rows fall among them is not known yet, but each is one.
+    std::vector<ClipboardItem> laterMatches = {};
 };
 
 // Lends a prepared statement of the connection for one use.

@@ -318,7 +318,13 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
         searchIndexReady_ = !searchIndexCheckOwed_ && (caught == searchIndex::CatchUp::done ||
                                                        caught == searchIndex::CatchUp::piecesOwed);
     }
-    if (!searchIndexReady_ && !searchIndexBuildOwed_)
+    // An index that only waits for its comparison with the rows is no failure, and neither is
+    // one that cannot be made where nothing failed (a file that cannot be written).
+    if (searchIndexReady_ || searchIndexBuildOwed_ || searchIndexCheckOwed_)
+        return;
+    if (sqlite3_errcode(db_) == SQLITE_OK)
+        Log::info(logCategory, "The search index cannot be made here; searches compare every item");
+    else
         Log::error(logCategory, std::string("Cannot make the search index (") +
                                     sqlite3_errmsg(db_) + "); searches compare every item");
 }

@@ -107,6 +107,10 @@ PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, 
     // The reader compares the rows listed and not indexed yet beside what the index offers: on
     // the main thread only a few short ones (the writer's last changes, before its upkeep).
     bool indexUsable = narrows && searchIndexIsCurrent();
+    // An index not trusted yet (its comparison with the rows or its build owed) still offers
+    // most matches at once: the main thread lists those, and the page is read apart.
+    if (narrows && reader_ && !searchIndexReady_ && reach == PageReach::withinBudget)
+        reach = PageReach::provisional;
     if (narrows && reader_ && searchIndexReady_ && !indexUsable) {
         if (reach == PageReach::whole) {
             indexUsable = true;

@@ -15,8 +15,14 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
                            Executor& executor, Clock& clock)
     : root_(std::move(rootDirectory)), cap_(cap), executor_(executor), clock_(clock),
       writerDatabase_(root_ / "history.sqlite3"), database_(root_ / "history.sqlite3") {
-    itemsChanged_ = items.changed.connect([this](const auto&) { changed.emit(); });
-    foldersChanged_ = folders.changed.connect([this](const auto&) { changed.emit(); });
+    itemsChanged_ = items.changed.connect([this](const auto&) {
+        ++announcements_;
+        changed.emit();
+    });
+    foldersChanged_ = folders.changed.connect([this](const auto&) {
+        ++announcements_;
+        changed.emit();
+    });
     std::error_code ignored;
     std::filesystem::create_directories(imagesDirectory(), ignored);
     // A database that cannot be opened leaves a working store that keeps its changes queued.
@@ -103,7 +109,21 @@ void HistoryStore::trimWindow() {
     hasOlderItems_ = true;
 }
 
+HistoryStore::NotifyWhenDone::FilteredHold::FilteredHold(HistoryStore& owner)
+    : store(owner), announcedBefore(owner.announcements_) {
+    ++store.notifyDepth_;
+}
+
+HistoryStore::NotifyWhenDone::FilteredHold::~FilteredHold() {
+    if (--store.notifyDepth_ > 0 || !std::exchange(store.filteredDropped_, false))
+        return;
+    if (store.announcements_ == announcedBefore)
+        store.changed.emit();
+}
+
 void HistoryStore::dropFilterCache() {
+    if (activeFilter_ && notifyDepth_ > 0)
+        filteredDropped_ = true;
     stopReadingApart();
     activeFilter_.reset();
     filteredItems_.clear();

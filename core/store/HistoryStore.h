@@ -248,6 +248,10 @@ public:
     void followOutsideChanges();
     // The filtered list waits for a page read on another thread.
     bool isSearchingApart() const { return searchApart_.has_value(); }
+    // The same, once a cached list another program made stale has been asked for again: a key
+    // that waits for the list then acts on the rows of the page that comes, not on a list read
+    // anew while it acts.
+    bool filteredListIsComing();
     // Counts the pages read apart that landed in the filtered list: a view that keeps its own
     // copy of the list reads it again when this moves.
     std::uint64_t landedPages() const { return landedPages_; }
@@ -338,10 +342,25 @@ private:
     // Held by every operation that changes the history: observers hear of it once, when its
     // rows are written and its caches dropped, so what they read back is the final state.
     struct NotifyWhenDone {
-        explicit NotifyWhenDone(HistoryStore& store) : items(store.items), folders(store.folders) {}
+        explicit NotifyWhenDone(HistoryStore& store)
+            : filtered(store), items(store.items), folders(store.folders) {}
+        // Ends last: a change that dropped the filtered list but left both lists as they were
+        // (a search's row beyond the window starred, deleted or edited) is told all the same,
+        // so that a view showing the search draws it anew.
+        struct FilteredHold {
+            explicit FilteredHold(HistoryStore& store);
+            ~FilteredHold();
+            FilteredHold(const FilteredHold&) = delete;
+            FilteredHold& operator=(const FilteredHold&) = delete;
+            HistoryStore& store;
+            std::uint64_t announcedBefore;
+        } filtered;
         Published<std::vector<ClipboardItem>>::Hold items;
         Published<std::vector<CustomTag>>::Hold folders;
     };
+    int notifyDepth_ = 0;
+    bool filteredDropped_ = false;    // by a change under way
+    std::uint64_t announcements_ = 0; // of either list
 
     // Queueing changes for the writer (HistoryStoreWrites.cpp). Each shows its row as it will be
     // in the queued rows until it lands.
@@ -432,6 +451,8 @@ private:
     // The cached filtered list is to be read again: a reading of it failed, or another program
     // changed the file since.
     bool filteredIsStale();
+    // What the filtered list shows while its first page is read apart.
+    static std::vector<ClipboardItem> shownWhileReadingApart(PageAttempt attempt);
     void loadNewestPage();
     void removeImageFile(const std::string& imageFilename) const;
     std::vector<ImageCandidate> imageCandidates(std::int64_t byteCount);
@@ -513,6 +534,7 @@ private:
         bool outsideChangeSince(const FileVersion& read) const;
     };
     FileVersion fileVersion();
+    std::int64_t seenReaderVersion_ = 0; // the reading connection's, when the writer last looked
     FileVersion windowVersion_;
     FileVersion filteredVersion_;
     bool filteredFailed_ = false; // the filtered list's page could not be read

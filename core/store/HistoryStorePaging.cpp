@@ -137,18 +137,27 @@ PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
     std::vector<ClipboardItem> queued;
     for (auto& candidate : kept)
         queued.push_back(std::move(candidate.listed));
+    auto later = std::move(attempt.laterMatches);
     auto merged = queuedPage::merge(std::move(attempt.items), std::move(queued), pageSize, false);
     if (!until && !nothingDecided)
         return {std::move(merged), true};
     PageAttempt partial;
-    if (!nothingDecided)
-        for (auto& item : merged)
-            if (queuedPage::pastCursor(*until, &item, nullptr))
-                partial.items.push_back(std::move(item));
+    for (auto& item : merged)
+        (!nothingDecided && queuedPage::pastCursor(*until, &item, nullptr) ? partial.items : later)
+            .push_back(std::move(item));
     partial.complete = partial.items.size() == pageSize;
-    if (!partial.complete)
+    if (!partial.complete) {
         partial.undecidedFrom = until;
+        partial.laterMatches = queuedPage::merge({}, std::move(later), pageSize, false);
+    }
     return partial;
+}
+
+std::vector<ClipboardItem> HistoryStore::shownWhileReadingApart(PageAttempt attempt) {
+    // Every match found so far: the rows whose text is at hand are listed at once, and the long
+    // rows still undecided join them when the page read apart comes.
+    return queuedPage::merge(std::move(attempt.items), std::move(attempt.laterMatches), pageSize,
+                             false);
 }
 
 const std::vector<ClipboardItem>&
@@ -165,11 +174,13 @@ HistoryStore::filtered(const std::string& query, ItemCategory category,
     filteredVersion_ = fileVersion();
     filteredFailed_ = false;
     auto attempt = fetchPageWithinBudget(filter, nullptr);
-    filteredItems_ = std::move(attempt.items);
+    const bool complete = attempt.complete;
+    filteredItems_ =
+        complete ? std::move(attempt.items) : shownWhileReadingApart(std::move(attempt));
     activeFilter_ = std::move(filter);
-    filteredHasOlderItems_ = attempt.complete && filteredItems_.size() == pageSize;
+    filteredHasOlderItems_ = complete && filteredItems_.size() == pageSize;
     filteredHasNewerItems_ = false;
-    if (!attempt.complete)
+    if (!complete)
         readPageApart(*activeFilter_, nullptr);
     return filteredItems_;
 }
@@ -255,20 +266,37 @@ HistoryStore::loadPrevious(const std::string& query, ItemCategory category,
 }
 
 HistoryStore::FileVersion HistoryStore::fileVersion() {
-    return {database_.outsideVersion(), landings_, writer_ ? writer_->outsideVersion() : 0};
+    const auto reader = database_.outsideVersion();
+    // The reading connection sees every commit, the writer's own too, and cannot tell them
+    // apart; the writer can (its connection sees only other programs' commits), so it is asked
+    // to look whenever the file moved. Its answer comes back through onOutsideChange.
+    if (reader != seenReaderVersion_) {
+        // The writer looked when it opened the file: only a later move is news to it.
+        if (seenReaderVersion_ != 0 && writer_)
+            writer_->probe();
+        seenReaderVersion_ = reader;
+    }
+    return {reader, landings_, writer_ ? writer_->outsideVersion() : 0};
 }
 
 bool HistoryStore::FileVersion::outsideChangeSince(const FileVersion& read) const {
-    // The reading connection sees every commit, the writer's too: a commit with no change of the
-    // store's own landed since is another program's. The writer, which sees only other
-    // programs' commits, tells of one that came with one of ours.
-    return outside != read.outside || (reader != read.reader && landings == read.landings);
+    // Only a commit the writer did not make: its own changes, index slices and bookkeeping are
+    // in the lists already, or change nothing a list shows.
+    return outside != read.outside;
 }
 
 bool HistoryStore::filteredIsStale() {
     // A reading of it failed, or another program changed the file since (the store's own
     // changes are in the list as they are made).
     return filteredFailed_ || fileVersion().outsideChangeSince(filteredVersion_);
+}
+
+bool HistoryStore::filteredListIsComing() {
+    if (activeFilter_ && !searchApart_ && filteredIsStale()) {
+        const Filter filter = *activeFilter_;
+        filtered(filter.query, filter.category, filter.folderID, std::nullopt, filter.appBundleID);
+    }
+    return isSearchingApart();
 }
 
 void HistoryStore::followOutsideChanges() {

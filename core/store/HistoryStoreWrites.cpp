@@ -77,9 +77,12 @@ void HistoryStore::wireWriter() {
     writer_->setOnOutsideChange([this, alive] {
         if (alive.expired())
             return;
-        // The views look again: the filtered list is read again at the next draw
-        // (filteredIsStale), a text shown is read again (outsideVersion moved), and a panel about
-        // to show reads the newest page anew.
+        // Another program changed the file: the window is read anew, the filtered list at the
+        // next draw (filteredIsStale), and a text shown is read again (outsideVersion moved).
+        if (fileVersion().outsideChangeSince(windowVersion_)) {
+            const NotifyWhenDone notify(*this);
+            loadNewestPage();
+        }
         changed.emit();
     });
     writer_->setOnIndexSettled([this, alive](bool trusted) {

@@ -9,6 +9,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/CountText.h"
+#include "tandle/presentation/EmptyListText.h"
 #include "tandle/system/ThumbnailViewSource.h"
 
 #include <QApplication>
@@ -317,8 +318,10 @@ void InlineCaretView::syncRows() {
         emptyIcon_->setPixmap(
             SymbolIcons::pixmap(QStringLiteral("doc.on.clipboard"), 16, icon, devicePixelRatioF()));
         // The text follows the query only: an empty category reads as an empty clipboard.
-        emptyText_->setText(s.searchQuery.empty() ? QStringLiteral("Clipboard is empty")
-                                                  : QStringLiteral("No matches found"));
+        emptyText_->setText(s.searchQuery.empty()
+                                ? QStringLiteral("Clipboard is empty")
+                                : emptySearchText(model_.store().isSearchingApart(),
+                                                  QStringLiteral("No matches found")));
         QPalette textPalette = emptyText_->palette();
         textPalette.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
         emptyText_->setPalette(textPalette);

@@ -9,6 +9,7 @@
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/CountText.h"
+#include "tandle/presentation/EmptyListText.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -401,7 +402,9 @@ void SidePanelChrome::syncStackBar() {
 
 void SidePanelChrome::syncEmptyState() {
     QWidget* place = areas_.emptyState;
-    if (unchanged(place, paletteKey() + u'|' + QString::fromStdString(model_.state().searchQuery)))
+    const bool searching = model_.store().isSearchingApart();
+    if (unchanged(place, paletteKey() + u'|' + QString::fromStdString(model_.state().searchQuery) +
+                             (searching ? u'…' : u'|')))
         return;
     clear(place);
     QLayout* column = place->layout();
@@ -415,7 +418,9 @@ void SidePanelChrome::syncEmptyState() {
     symbol->setPixmap(SymbolIcons::pixmap(sidePanelEmptySymbol(query), 26, faint));
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
-    auto* text = new QLabel(sidePanelEmptyText(query), place);
+    auto* text = new QLabel(query.empty() ? sidePanelEmptyText(query)
+                                          : emptySearchText(searching, sidePanelEmptyText(query)),
+                            place);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("font-size:13px;font-weight:500;color:%1;")

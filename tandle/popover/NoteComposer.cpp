@@ -7,6 +7,7 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/presentation/EmptyListText.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -36,7 +37,9 @@ QString notePlaceholder(const PopoverState& state, const std::vector<CustomTag>&
 
 QString emptyStateText(const PopoverState& state, HistoryStore& store) {
     if (!state.query.empty())
-        return QStringLiteral("No results for ‘%1’").arg(QString::fromStdString(state.query));
+        return emptySearchText(
+            store.isSearchingApart(),
+            QStringLiteral("No results for ‘%1’").arg(QString::fromStdString(state.query)));
     std::optional<std::string> appName;
     if (state.selectedAppBundleID)
         for (const AppFilterItem& item : appFilterItems(store))

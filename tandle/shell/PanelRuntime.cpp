@@ -104,7 +104,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.listIsComing = [this, &environment](DisplayStyle style) {
         if (style == DisplayStyle::spotlight && spotlightController_)
             return spotlightController_->listIsComing();
-        return environment.store.isSearchingApart();
+        return environment.store.filteredListIsComing();
     };
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };

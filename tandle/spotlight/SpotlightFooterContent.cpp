@@ -2,6 +2,7 @@
 
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/CountText.h"
+#include "tandle/presentation/EmptyListText.h"
 
 namespace tandle::spotlight_footer {
 
@@ -32,9 +33,13 @@ bool showsBeta(std::size_t stagedCount) {
     return stagedCount < 2;
 }
 
-EmptyState emptyState(const std::string& searchQuery) {
+EmptyState emptyState(const std::string& searchQuery, bool stillSearching) {
     if (searchQuery.empty())
         return {QStringLiteral("doc.on.clipboard"), QStringLiteral("Clipboard is empty"), {}};
+    if (stillSearching)
+        return {QStringLiteral("magnifyingglass"),
+                emptySearchText(true, QStringLiteral("No matching clips")),
+                {}};
     return {QStringLiteral("magnifyingglass"), QStringLiteral("No matching clips"),
             QStringLiteral("Try searching with different keywords")};
 }

@@ -29,7 +29,7 @@ struct EmptyState {
     QString subtitle; // empty: none
 };
 // A query of any characters, spaces included, counts as a search.
-EmptyState emptyState(const std::string& searchQuery);
+EmptyState emptyState(const std::string& searchQuery, bool stillSearching = false);
 
 } // namespace spotlight_footer
 

@@ -130,9 +130,13 @@ void SpotlightHUDController::storeSettled() {
     items_ = store_.items.get();
     folders_ = store_.folders.get();
     landedPages_ = store_.landedPages();
-    if (itemsChanged || foldersChanged || pageLanded) {
+    // A change of rows outside the window (a search's row deleted, starred or edited) leaves the
+    // window as it was, but not the search's list: the list shown follows the store's.
+    const bool listChanged =
+        !searchPending_ && model_.filteredItems() != model_.state().displayedItems;
+    if (itemsChanged || foldersChanged || pageLanded || listChanged) {
         refresh();
-        if (itemsChanged)
+        if (itemsChanged || listChanged)
             model_.update([this](SpotlightHUDState& s) {
                 const int count = static_cast<int>(s.displayedItems.size());
                 if (s.selectedIndex >= count)

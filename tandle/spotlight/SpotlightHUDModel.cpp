@@ -59,6 +59,10 @@ std::vector<ClipboardItem> SpotlightHUDModel::filteredItems() const {
                            std::nullopt);
 }
 
+bool SpotlightHUDModel::listIsBeingRead() const {
+    return store_.isSearchingApart();
+}
+
 std::vector<ClipboardItem> SpotlightHUDModel::pickedItems() const {
     return state_.staging.resolve([this](const Uuid& id) { return store_.item(id); });
 }

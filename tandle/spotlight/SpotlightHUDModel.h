@@ -63,6 +63,8 @@ public:
 
     // Queries.
     std::vector<ClipboardItem> filteredItems() const;
+    // The store still reads the list's page apart: an empty list is no answer yet.
+    bool listIsBeingRead() const;
     std::optional<ClipboardItem> selectedItem() const { return state_.selectedItem(); }
     // The picks in pick order, vanished ones skipped.
     std::vector<ClipboardItem> pickedItems() const;

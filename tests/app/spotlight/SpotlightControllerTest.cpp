@@ -1,4 +1,5 @@
 #include "SpotlightFixture.h"
+#include "support/KeyChordShorthand.h"
 #include "support/QtTestRegistry.h"
 
 #include <QTest>
@@ -62,6 +63,27 @@ private slots:
         // The pending wait of "note d" was cancelled.
         f.executor.advance(1);
         QCOMPARE(f.listed(), QStringLiteral("abcde"));
+    }
+
+    // A search lists rows older than the window's newest page: deleting one leaves the window as
+    // it was, yet takes the row off the list (and so off the preview, the count and Return).
+    void aSearchedRowDeletedOutsideTheWindowLeavesTheList() {
+        SpotlightFixture f("ab");
+        std::vector<std::string> newer;
+        for (int i = 0; i < 40; ++i)
+            newer.push_back("filler " + std::to_string(i));
+        f.addTexts(newer);
+        f.executor.runMain();
+        f.type("note");
+        QCOMPARE(f.listed(), QStringLiteral("ba"));
+        f.highlight('b');
+        const Uuid deleted = f.row('b').id;
+        QVERIFY(f.press(Qt::Key_Backspace, test::chords::cmd));
+        f.executor.drain();
+        QVERIFY(!f.store.item(deleted));
+        QCOMPARE(f.state().displayedItems.size(), std::size_t(1));
+        QCOMPARE(f.listed(), QStringLiteral("a"));
+        QCOMPARE(f.state().selectedIndex, 0);
     }
 
     void aQueryOfSpacesIsAQuery() {

@@ -5,6 +5,7 @@
 // (every row compared) and through it after.
 #include "core/storage/SearchIndexCheck.h"
 #include "core/storage/SessionRecord.h"
+#include "core/support/Log.h"
 #include "core/support/Unicode.h"
 #include "tests/core/storage/HistoryFixture.h"
 
@@ -365,10 +366,19 @@ TEST_F(SearchIndexCheckTest, AnOpeningComparesTheRowsUnlessTheLastSessionVouches
          },
          false},
     };
+    // An index that only waits for its comparison is no failure: nothing is told as an error.
+    std::vector<std::string> errors;
+    const auto previous =
+        Log::setSink([&errors](LogLevel level, std::string_view, std::string_view line) {
+            if (level == LogLevel::error)
+                errors.emplace_back(line);
+        });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.after();
+        errors.clear();
         ASSERT_FALSE(db->open().has_value());
+        EXPECT_THAT(errors, ::testing::IsEmpty());
         EXPECT_EQ(db->hasSearchIndex(), c.trusted);
         EXPECT_EQ(db->searchIndexBuildOwed(), !c.trusted);
         EXPECT_THAT(search(token(7)), ::testing::SizeIs(1));
@@ -379,6 +389,7 @@ TEST_F(SearchIndexCheckTest, AnOpeningComparesTheRowsUnlessTheLastSessionVouches
         EXPECT_TRUE(db->hasSearchIndex());
         db->close();
     }
+    Log::setSink(previous);
 }
 
 // The index of an earlier version kept no digests: it is made anew at the opening, not compared.

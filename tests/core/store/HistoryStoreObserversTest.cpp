@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace tandle::test {
@@ -80,6 +81,59 @@ INSTANTIATE_TEST_SUITE_P(
                           s.addText("new", std::nullopt, std::nullopt);
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A search lists rows beyond the window of the newest rows: a change of one of them leaves the
+// window as it was, and is told all the same, once, with the search's list as it now is.
+TEST_F(HistoryStoreFixture, ChangesOfSearchedRowsBeyondTheWindowAreToldWithTheSearchAsItIs) {
+    const struct {
+        const char* query;
+        std::function<void(HistoryStore&, const ClipboardItem&)> change;
+        std::function<bool(const std::vector<ClipboardItem>&)> shown;
+    } cases[] = {
+        {"starred", [](HistoryStore& s, const ClipboardItem& row) { s.toggleFavorite(row); },
+         [](const auto& list) { return list.size() == 2 && list.back().isFavorite; }},
+        {"deleted", [](HistoryStore& s, const ClipboardItem& row) { s.deleteItem(row); },
+         [](const auto& list) { return list.size() == 1; }},
+        {"tagged",
+         [](HistoryStore& s, const ClipboardItem& row) {
+             s.setItemFolder(row, s.tags().front().id);
+         },
+         [](const auto& list) { return list.size() == 2 && list.back().folderID.has_value(); }},
+        {"edited",
+         [](HistoryStore& s, const ClipboardItem& row) { s.updateText(row, "edited, now longer"); },
+         [](const auto& list) {
+             return list.size() == 2 && list.back().text == std::string("edited, now longer");
+         }},
+    };
+    std::vector<ClipboardItem> records;
+    double at = start;
+    for (const auto& c : cases)
+        for (const char* which : {" one", " two"})
+            records.push_back(textRecord(std::string(c.query) + which, at++));
+    for (int i = 0; i < 40; ++i)
+        records.push_back(textRecord("filler " + std::to_string(i), at++));
+    seed(records);
+    openStore();
+    store->createTag("Work");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto searched = store->search(c.query);
+        ASSERT_EQ(searched.size(), 2u);
+        const ClipboardItem target = searched.back();
+        ASSERT_FALSE(store->item(target.id) &&
+                     std::any_of(store->items.get().begin(), store->items.get().end(),
+                                 [&](const auto& row) { return row.id == target.id; }))
+            << "the row is beyond the window";
+        std::vector<bool> told;
+        Connection watched =
+            store->changed.connect([&] { told.push_back(c.shown(store->search(c.query))); });
+
+        c.change(*store, target);
+
+        watched.disconnect();
+        EXPECT_THAT(told, ::testing::ElementsAre(true));
+    }
+}
 
 } // namespace
 } // namespace tandle::test

@@ -223,10 +223,12 @@ TEST_F(Paging, ListsFollowChangesMadeByAnotherProgram) {
     store->followOutsideChanges(); // a panel shows
     EXPECT_EQ(textsOf(store->items.get()), left);
 
-    // A window of no more than a page, no filter cached: panels hiding read it again too.
+    // A window of no more than a page, no filter cached: panels hiding have the writer look,
+    // and the window is read again once it has found the change.
     store->resetToInitialPage();
     outside("DELETE FROM items WHERE text = 'note 0';");
     store->resetToInitialPage();
+    executor.drain();
     left.pop_back();
     EXPECT_EQ(textsOf(store->items.get()), left);
 }

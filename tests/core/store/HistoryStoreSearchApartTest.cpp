@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace tandle::test {
@@ -74,6 +75,26 @@ TEST_F(SearchApart, SearchBeforeTheIndexIsBuiltListsItsPageOnceRead) {
     EXPECT_FALSE(store->isSearchingApart());
     EXPECT_EQ(changed, 1);
     EXPECT_THAT(texts(store->search("row 1234")), ::testing::ElementsAre("row 1234"));
+    EXPECT_EQ(store->landedPages(), 1u);
+}
+
+// The writer's index slices are commits of the program's own, not another program's change: a
+// page read apart stays the list, read no more, while the writer builds the index behind it.
+TEST_F(SearchApart, TheWritersOwnCommitsLeaveALandedPageAsItIs) {
+    openWithoutIndex();
+    store->search("row 1234");
+    readNewestSearch();
+    ASSERT_EQ(store->landedPages(), 1u);
+    ASSERT_THAT(texts(store->search("row 1234")), ::testing::ElementsAre("row 1234"));
+    const auto queries = store->pageQueryCount();
+
+    // Every slice of the index's build, each committed by the writer, and their landings.
+    ASSERT_GT(executor.runBackground(), 0u);
+    executor.runMain();
+
+    EXPECT_THAT(texts(store->search("row 1234")), ::testing::ElementsAre("row 1234"));
+    EXPECT_FALSE(store->isSearchingApart());
+    EXPECT_EQ(store->pageQueryCount(), queries) << "the landed page was read again";
     EXPECT_EQ(store->landedPages(), 1u);
 }
 
@@ -156,7 +177,8 @@ TEST_F(SearchApart, ChangeOfTheHistoryDropsThePageBeingRead) {
     executor.runMain();
     EXPECT_EQ(store->landedPages(), 0u);
 
-    EXPECT_THAT(store->search("row 77"), IsEmpty());
+    // The copy is at hand; the file's rows are read apart.
+    EXPECT_THAT(texts(store->search("row 77")), ::testing::ElementsAre("row 77 copied now"));
     readNewestSearch();
     const auto shown = texts(store->search("row 77"));
     ASSERT_THAT(shown, SizeIs(12)); // the copy, 77 and 770 to 779
@@ -164,9 +186,8 @@ TEST_F(SearchApart, ChangeOfTheHistoryDropsThePageBeingRead) {
 }
 
 // With the index built, a text whose match lies further in than the main thread reads is left to
-// the thread apart: the main thread lists the matches newer than it at once, and the page with
-// it after. (Reaching a place in a text walks through its pages before it: a quarter of a byte
-// each.)
+// the thread apart: the main thread lists the other matches at once, and the page with it after.
+// (Reaching a place in a text walks through its pages before it: a quarter of a byte each.)
 TEST_F(SearchApart, LongTextPastTheBudgetIsComparedApart) {
     openStore();
     store->addText("note about lunch", "org.example.editor", "Editor");
@@ -178,7 +199,8 @@ TEST_F(SearchApart, LongTextPastTheBudgetIsComparedApart) {
     store->addText("lunch moved", "org.example.editor", "Editor");
     changes = store->changed.connect([this] { ++changed; });
 
-    EXPECT_THAT(texts(store->search("lunch")), ::testing::ElementsAre("lunch moved"));
+    EXPECT_THAT(texts(store->search("lunch")),
+                ::testing::ElementsAre("lunch moved", "note about lunch"));
     EXPECT_TRUE(store->isSearchingApart());
     readNewestSearch();
     const auto shown = store->search("lunch");
@@ -225,11 +247,15 @@ TEST_F(ShortQueriesApart, ShortQueriesBesideALongTextListTheirMatchesOnceRead) {
     for (const std::string query : {"qz", "東京", "😀", "QZ 東京", "old qz"}) {
         const auto first = texts(store->search(query));
         ASSERT_TRUE(store->isSearchingApart()) << query;
-        EXPECT_LE(first.size(), 1u) << query;
         readNewestSearch();
         const auto shown = texts(store->search(query));
         const std::size_t expected = query.starts_with("old") ? 7u : 8u;
         ASSERT_THAT(shown, SizeIs(expected)) << query;
+        // Every match but the long text's was listed at once, in its place.
+        auto withoutTheLongText = shown;
+        std::erase_if(withoutTheLongText,
+                      [](const std::string& text) { return text.starts_with("xxx"); });
+        EXPECT_EQ(first, withoutTheLongText) << query;
         EXPECT_EQ(shown.back(), "old qz 東京 😀 0") << query;
     }
 }
@@ -238,7 +264,13 @@ TEST_F(ShortQueriesApart, ShortQueriesBesideALongTextListTheirMatchesOnceRead) {
 // asked again apart, on a fresh connection: the main thread never compares the whole history for
 // it, and the list keeps what it shows meanwhile.
 TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
-    EXPECT_THAT(texts(store->search("qz")), ::testing::ElementsAre("newest qz 東京 😀"));
+    // What is listed while the page is read apart: every match but the long text's.
+    const auto atHand = [](const std::vector<std::string>& listed) {
+        return listed.size() == 7 && listed.front() == "newest qz 東京 😀" &&
+               std::none_of(listed.begin(), listed.end(),
+                            [](const std::string& text) { return text.starts_with("xxx"); });
+    };
+    EXPECT_TRUE(atHand(texts(store->search("qz"))));
     ASSERT_TRUE(store->isSearchingApart());
     const auto queries = store->pageQueryCount();
     // The file is out of the reader's reach while it opens its connection.
@@ -251,7 +283,7 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     executor.runMain();
     EXPECT_EQ(store->pageQueryCount(), queries) << "a page read on the main thread";
     EXPECT_TRUE(store->isSearchingApart());
-    EXPECT_THAT(texts(store->search("qz")), ::testing::ElementsAre("newest qz 東京 😀"));
+    EXPECT_TRUE(atHand(texts(store->search("qz"))));
     EXPECT_EQ(changed, 0);
 
     readNewestSearch();
@@ -274,7 +306,7 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     }
     std::filesystem::rename(aside, history);
     EXPECT_EQ(store->pageQueryCount(), before) << "a page read on the main thread";
-    EXPECT_THAT(texts(store->search("東京")), ::testing::ElementsAre("newest qz 東京 😀"));
+    EXPECT_TRUE(atHand(texts(store->search("東京"))));
     EXPECT_TRUE(store->isSearchingApart()) << "asked again";
     readNewestSearch();
     EXPECT_THAT(store->search("東京"), SizeIs(8));
