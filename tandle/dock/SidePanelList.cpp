@@ -59,6 +59,23 @@ bool SidePanelList::isMissingOnDisk(const ClipboardItem& item) const {
 }
 
 void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem>& items) {
+    requested_ = Request{form, items};
+    if (busy_ == 0)
+        exclusively([] {});
+}
+
+void SidePanelList::exclusively(const std::function<void()>& work) {
+    ++busy_;
+    work();
+    while (busy_ == 1 && requested_) {
+        const Request request = std::move(*requested_);
+        requested_.reset();
+        syncNow(request.form, request.items);
+    }
+    --busy_;
+}
+
+void SidePanelList::syncNow(SidePanelCellForm form, const std::vector<ClipboardItem>& items) {
     const QString theme = model_.appTheme();
     const QString paletteKey = ThemePalette::forSetting(theme).key();
     const bool timestamps = model_.showTimestamps();
@@ -81,15 +98,7 @@ void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem
         std::set<Uuid> listed;
         for (const ClipboardItem& item : items_)
             listed.insert(item.id);
-        for (auto it = built_.begin(); it != built_.end();) {
-            if (listed.contains(it->first)) {
-                ++it;
-                continue;
-            }
-            reported_.erase(it->first.toString());
-            dropCell(it->second.cell);
-            it = built_.erase(it);
-        }
+        dropCellsUnless([&listed](const Uuid& id) { return listed.contains(id); });
     }
     // The built cells again in the list's order: new or changed ones are built, the rest take
     // their new flags, time and place (a file that vanished or came back changes its badge).
@@ -114,15 +123,22 @@ void SidePanelList::dropCellsPastBuilt() {
     std::set<Uuid> placed;
     for (int i = 0; i < builtCount_; ++i)
         placed.insert(items_[static_cast<std::size_t>(i)].id);
+    dropCellsUnless([&placed](const Uuid& id) { return placed.contains(id); });
+}
+
+void SidePanelList::dropCellsUnless(const std::function<bool(const Uuid&)>& keep) {
+    std::vector<SidePanelCell*> dropped;
     for (auto it = built_.begin(); it != built_.end();) {
-        if (placed.contains(it->first)) {
+        if (keep(it->first)) {
             ++it;
             continue;
         }
         reported_.erase(it->first.toString());
-        dropCell(it->second.cell);
+        dropped.push_back(it->second.cell);
         it = built_.erase(it);
     }
+    for (SidePanelCell* cell : dropped)
+        dropCell(cell);
 }
 
 void SidePanelList::arrangeForm() {
@@ -159,10 +175,8 @@ void SidePanelList::arrangeForm() {
 }
 
 void SidePanelList::dropAllCells() {
-    for (auto& [id, built] : built_)
-        dropCell(built.cell);
-    built_.clear();
     builtCount_ = 0;
+    dropCellsUnless([](const Uuid&) { return false; });
     reported_.clear();
 }
 
@@ -265,6 +279,10 @@ void SidePanelList::settleLayout() {
 }
 
 void SidePanelList::scrollToSelection(int index) {
+    exclusively([this, index] { scrollToCentre(index); });
+}
+
+void SidePanelList::scrollToCentre(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size()))
         return;
     // The cells up to the selected one, and a few past it, so that it can be centred.
@@ -302,14 +320,16 @@ void SidePanelList::reportVisibleCells() {
 void SidePanelList::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     // The cells take new heights at the new width before the area near the view is measured.
-    if (isVisible())
-        settleLayout();
-    buildNearView();
+    exclusively([this] {
+        if (isVisible())
+            settleLayout();
+        buildNearView();
+    });
 }
 
 void SidePanelList::scrollContentsBy(int dx, int dy) {
     QScrollArea::scrollContentsBy(dx, dy);
-    buildNearView();
+    exclusively([this] { buildNearView(); });
 }
 
 } // namespace tandle

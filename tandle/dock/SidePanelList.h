@@ -5,7 +5,9 @@
 
 #include <QScrollArea>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -32,7 +34,9 @@ public:
     std::function<void(const ClipboardItem&, QPoint global)> contextMenu;
 
     // Takes the shown items and the model's state; `form` follows the edge. Each call also
-    // brings the cells' times and missing-file badges up to date.
+    // brings the cells' times and missing-file badges up to date. A call made while the list
+    // builds or drops cells (a cell shown or hidden under the pointer gets its enter or leave
+    // at once, and the hover redraws the dock) is carried out once that work is done.
     void sync(SidePanelCellForm form, const std::vector<ClipboardItem>& items);
     // Centres the cell at `index`; nothing for an index outside the list.
     void scrollToSelection(int index);
@@ -53,11 +57,17 @@ private:
         bool missing = false; // built with its missing-file badge
     };
 
+    // Runs `work`, then the syncs asked for meanwhile, in its stead.
+    void exclusively(const std::function<void()>& work);
+    void syncNow(SidePanelCellForm form, const std::vector<ClipboardItem>& items);
     void arrangeForm();
     void dropAllCells();
     void dropCell(SidePanelCell* cell);
     // Drops the cells of listed items past the built part.
     void dropCellsPastBuilt();
+    // Forgets the cells whose items `keep` refuses, then drops them: a hidden cell's leave may
+    // reach the model, which must find the list whole.
+    void dropCellsUnless(const std::function<bool(const Uuid&)>& keep);
     bool isMissingOnDisk(const ClipboardItem& item) const;
     SidePanelCellFlags flagsFor(int index, const ClipboardItem& item) const;
     SidePanelCell* makeCell(int index);
@@ -69,6 +79,7 @@ private:
     // Builds cells until they reach a screenful past the visible part.
     void buildNearView();
     void settleLayout();
+    void scrollToCentre(int index);
     void reportVisibleCells();
 
     SidePanelModel& model_;
@@ -84,6 +95,13 @@ private:
     QString paletteKey_; // the colours the cells were built in
     bool showTimestamps_ = true;
     std::set<std::string> reported_; // cells that came into view and are still listed
+    int busy_ = 0;                   // depth of exclusively()
+    // The latest sync asked for while the list was busy.
+    struct Request {
+        SidePanelCellForm form;
+        std::vector<ClipboardItem> items;
+    };
+    std::optional<Request> requested_;
 };
 
 } // namespace tandle

@@ -19,6 +19,8 @@ PopoverHistoryList::PopoverHistoryList(RowEnvironment& env, QWidget* parent)
     : QScrollArea(parent), env_(env), content_(new QWidget), column_(new QVBoxLayout(content_)),
       palette_(AppTheme::tandleCream, ColorScheme::light) {
     setFrameShape(QFrame::NoFrame);
+    // The rows are driven from the search field: a click on one leaves the keyboard there.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
@@ -40,15 +42,21 @@ void PopoverHistoryList::setRows(std::vector<ClipboardItem> rows, Presenter pres
     std::set<Uuid> shown;
     for (const ClipboardItem& item : rows_)
         shown.insert(item.id);
+    std::vector<HistoryRow*> dropped;
     for (auto it = built_.begin(); it != built_.end();) {
         if (!shown.contains(it->first)) {
             inView_.erase(it->first);
-            it->second->hide();
-            it->second->deleteLater(); // it may be running a drag right now
+            dropped.push_back(it->second);
             it = built_.erase(it);
         } else {
             ++it;
         }
+    }
+    // Hidden once forgotten: a row hidden under the pointer gets its leave at once, and the
+    // hover it reports must find the rows whole.
+    for (HistoryRow* row : dropped) {
+        row->hide();
+        row->deleteLater(); // it may be running a drag right now
     }
     const int keep = std::min(builtCount_, static_cast<int>(rows_.size()));
     builtCount_ = 0;

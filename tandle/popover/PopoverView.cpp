@@ -21,7 +21,9 @@ PopoverView::PopoverView(PopoverLayoutServices services, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(layout_);
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by a click: a click on a tab, a row or its menu leaves the caret in the search field,
+    // from which the list is driven.
+    setFocusPolicy(Qt::TabFocus);
     new KeptSearch(*this, *searchField());
 }
 

@@ -4,6 +4,7 @@
 #include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/KeyChord.h"
+#include "tandle/presentation/KeyRepeats.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -12,18 +13,33 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace tandle {
 
 namespace {
 
 constexpr int heldKeysCheckInterval = 100; // ms
 
+// Hands `key`, a press read as a repeat, on as the new press it is: the way a held key is handed
+// on, to the panel's window, then its widgets.
+void pressAfresh(QWindow* window, const QKeyEvent& key) {
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.modifiers(), key.nativeScanCode(),
+                    key.nativeVirtualKey(), key.nativeModifiers(), key.text(), false, key.count());
+    press.setTimestamp(key.timestamp());
+    QCoreApplication::sendEvent(window, &press);
+}
+
 } // namespace
 
 // Shortcut overrides go straight to the focused widget, so they are caught on the application.
+// It also tells the presses the panel is offered that were read as repeats.
 class PopoverPanel::OverrideFilter : public QObject {
 public:
     explicit OverrideFilter(PopoverPanel& panel) : panel_(panel) {}
+
+    KeyRepeats repeats;
+    bool offeredMisread = false; // the press offered last comes again afresh
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -157,8 +173,12 @@ bool PopoverPanel::offerOverride(QKeyEvent& key) {
     if (isModifierKey(key.key()))
         return false;
     // The same press may be offered as an override more than once.
-    if (!isOffered(key))
-        offered_ = {key.key(), int(key.modifiers()), key.timestamp(), routeKey(key), true};
+    if (!isOffered(key)) {
+        const bool misread = overrideFilter_->repeats.isMisreadRepeat(key);
+        overrideFilter_->offeredMisread = misread;
+        offered_ = {key.key(), int(key.modifiers()), key.timestamp(), misread || routeKey(key),
+                    true};
+    }
     if (!offered_.consumed)
         return false;
     // Accepting the override keeps shortcuts from firing; the press that follows is dropped.
@@ -174,7 +194,17 @@ bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (isOffered(key)) {
         offered_.pending = false;
-        return offered_.consumed;
+        const bool consumed = offered_.consumed;
+        if (std::exchange(overrideFilter_->offeredMisread, false)) {
+            pressAfresh(windowHandle(), key);
+            offered_.pending = false; // the fresh press has gone its whole way
+        }
+        return consumed;
+    }
+    if (overrideFilter_->repeats.isMisreadRepeat(key)) {
+        pressAfresh(windowHandle(), key);
+        offered_.pending = false;
+        return true;
     }
     const bool consumed = routeKey(key);
     // A press the program sends (a held key handed on) reaches the focused widget as a shortcut

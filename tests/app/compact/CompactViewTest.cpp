@@ -7,9 +7,13 @@
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <fstream>
@@ -377,6 +381,36 @@ private slots:
         ClipboardItem video = file;
         video.fileName = std::nullopt;
         QCOMPARE(inline_row::fileLabel(video), QStringLiteral("File"));
+    }
+
+    // The pointer rests on a row while the search changes the rows under it, after the row's
+    // menu was closed with Escape: Escape empties the search and every row is listed again.
+    void rowsChangingUnderThePointerAfterTheRowMenu() {
+        ShownPanel p;
+        p.type(QStringLiteral("note d"));
+        QCOMPARE(p.view->rows().size(), std::size_t(1));
+        QWindow* window = p.panel.windowHandle();
+        const QPoint at = p.row(0).mapTo(&p.panel, QPoint(40, 12));
+        QCursor::setPos(window->mapToGlobal(at));
+        QTest::mouseMove(window, at);
+        bool menuShown = false;
+        // The row menu runs its own loop: Escape closes it from there.
+        QTimer::singleShot(0, [&menuShown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menuShown = true;
+                QTest::keyClick(menu, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+        QVERIFY(menuShown);
+        QVERIFY(!QApplication::activePopupWidget());
+        for (int i = 0; i < 2 && !p.f.model.state().searchQuery.empty(); ++i)
+            p.key(Qt::Key_Escape);
+        QCOMPARE(p.f.model.state().searchQuery, std::string());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(p.view->rows().size(), std::size_t(5));
+        QCOMPARE(p.row(0).fields().item.id, p.f.row('a').id);
+        QVERIFY(p.f.services.log.empty()); // still open: nothing chosen, nothing dismissed
     }
 };
 

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -397,6 +399,50 @@ private slots:
         QVERIFY(!second);
         QCOMPARE(list.cell(1), third.data());
         QCOMPARE(list.cell(1)->item().text, std::optional<std::string>("note c"));
+    }
+
+    // The pointer rests on a row while the search changes the rows under it: typing, and
+    // Escape after the row menu was closed with Escape. The row shown or hidden under the
+    // pointer gets its enter or leave at once, and the hover redraws the dock while it is
+    // still placing and dropping rows.
+    void rowsChangingUnderThePointer_data() {
+        QTest::addColumn<QString>("edge");
+        QTest::newRow("rows") << QStringLiteral("right");
+        QTest::newRow("cards") << QStringLiteral("bottom");
+    }
+    void rowsChangingUnderThePointer() {
+        QFETCH(QString, edge);
+        ViewFixture f("edcba", edge);
+        SidePanelList& list = f.view->list();
+        QWindow* window = f.view->windowHandle();
+        const auto pointAt = [&f, window](QWidget* cell) {
+            const QPoint at = cell->mapTo(f.view.get(), QPoint(40, 12));
+            QCursor::setPos(window->mapToGlobal(at));
+            QTest::mouseMove(window, at);
+            return at;
+        };
+        const auto hovered = [&f] { return f.letterOr(f.state().hoveredID); };
+
+        pointAt(list.cell(0));
+        QCOMPARE(hovered(), QStringLiteral("a"));
+        QTest::keyClicks(&f.view->searchField(), QStringLiteral("note d"));
+        f.executor.runMain();
+        QCOMPARE(f.listed(), QStringLiteral("d"));
+
+        const QPoint at = pointAt(list.cell(0));
+        QCOMPARE(hovered(), QStringLiteral("d"));
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.state().searchQuery, std::string());
+        QCOMPARE(f.listed(), QStringLiteral("abcde"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(list.cellCount(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(f.letter(list.cell(i)->item().id), f.listed().mid(i, 1));
     }
 
     // A click on a row selects and pastes it; in selection mode it stages it.

@@ -17,6 +17,8 @@
 #include "tandle/popover/StackBar.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,6 +81,7 @@ struct BarsFixture : RowFixture {
     PopoverView* view = nullptr;
 
     BarsFixture() {
+        tagSubmenu = [this](const ClipboardItem& item) { return tags.rowTagSubmenu(item); };
         PopoverPieceServices pieces{rowActions, *defaults, tags, {}, [] {}, [] {}};
         view = new PopoverView(PopoverLayoutServices{env,
                                                      *defaults,
@@ -518,6 +521,109 @@ private slots:
         f.store.renameFolder(tag.id, "Home");
         f.settle();
         QCOMPARE(row->presentation().tagName, std::optional<QString>(QStringLiteral("Home")));
+    }
+
+    // The pointer rests on a row while the search changes the rows under it, after the row's
+    // menu was closed with Escape: the rows shown or hidden there get their enter or leave at
+    // once, and every row is placed afresh for the new search.
+    void rowsChangingUnderThePointerAfterTheRowMenu() {
+        ViewFixture f;
+        f.type("note d");
+        QCOMPARE(f.rowCount(), 1);
+        QWindow* window = f.panel.windowHandle();
+        const QPoint at = f.firstRow().mapTo(&f.panel, QPoint(40, 12));
+        QCursor::setPos(window->mapToGlobal(at));
+        QTest::mouseMove(window, at);
+        QCOMPARE(f.letterOr(f.model.state().hoveredID), QStringLiteral("d"));
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        f.key(Qt::Key_Backspace);
+        QCOMPARE(f.model.state().query, std::string("note "));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.rowCount(), 5);
+        const std::vector<HistoryRow*> rows = f.view.list()->builtRows();
+        QCOMPARE(rows.size(), std::size_t(5));
+        QString shown;
+        for (HistoryRow* row : rows)
+            shown += f.letter(row->item().id);
+        QCOMPARE(shown, QStringLiteral("abcde"));
+    }
+
+    // The list is driven from the search field while the caret stays in it: after a click on a
+    // category tab, or an action from a row's menu, what is typed goes on into the field.
+    void theKeyboardStaysInTheSearchFieldAfterClicks_data() {
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a category tab") << QStringLiteral("tab") << QString();
+        QTest::newRow("favorite") << QStringLiteral("row menu") << QStringLiteral("Favorite Item");
+        QTest::newRow("unfavorite")
+            << QStringLiteral("row menu") << QStringLiteral("Unfavorite Item");
+        QTest::newRow("add tag") << QStringLiteral("row menu") << QStringLiteral("Add Tag>Work");
+        QTest::newRow("remove tag")
+            << QStringLiteral("row menu") << QStringLiteral("Change Tag>Remove Tag");
+    }
+    void theKeyboardStaysInTheSearchFieldAfterClicks() {
+        QFETCH(QString, click);
+        QFETCH(QString, action);
+        BarsFixture f;
+        const CustomTag work = f.store.createTag("Work");
+        if (action.startsWith(QStringLiteral("Unfavorite")))
+            f.store.toggleFavorite(f.row('a'));
+        if (action.startsWith(QStringLiteral("Change Tag")))
+            f.store.setItemTag(f.row('a'), work.id);
+        f.settle();
+        QLineEdit* field = f.view->searchField();
+        QVERIFY(field->hasFocus());
+        QWindow* window = f.panel.windowHandle();
+        const auto clickAt = [window, &f](QWidget& target, Qt::MouseButton button) {
+            const QPoint at = target.mapTo(&f.panel, target.rect().center());
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, button, {}, at);
+        };
+        if (click == QStringLiteral("tab")) {
+            auto* bar = f.find<CategoryBar>();
+            QVERIFY(bar);
+            clickAt(*bar->tab(ItemCategory::favorites), Qt::LeftButton);
+            f.settle();
+            QCOMPARE(f.model.state().selectedCategory, ItemCategory::favorites);
+            f.key(Qt::Key_Left); // back to every row, as a key in the field
+        } else {
+            HistoryRow* row = f.view->list()->row(f.row('a').id);
+            QVERIFY(row);
+            clickAt(*row, Qt::RightButton);
+            // The menu's entries, one level at a time, clicked as the pointer would.
+            // A submenu opens a moment after its entry is clicked.
+            const auto entryOnTop = [](const QString& title) -> QAction* {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+                    if (a->text() == title)
+                        return a;
+                return nullptr;
+            };
+            for (const QString& title : action.split(u'>')) {
+                QTRY_VERIFY2(entryOnTop(title), qPrintable(title));
+                QAction* entry = entryOnTop(title);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                const QPoint at = menu->actionGeometry(entry).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            }
+            f.settle();
+            QVERIFY(!QApplication::activePopupWidget());
+            const ClipboardItem a = f.row('a');
+            QCOMPARE(a.isFavorite, action == QStringLiteral("Favorite Item"));
+            QCOMPARE(a.folderID.has_value(), action.startsWith(QStringLiteral("Add Tag")));
+        }
+        QVERIFY(field->hasFocus());
+        for (const QChar c : QStringLiteral("note c"))
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        f.settle();
+        QCOMPARE(f.model.state().query, std::string("note c"));
+        QCOMPARE(field->text(), QStringLiteral("note c"));
     }
 
     // "New note" and "All Apps" never hold the keyboard: after the composer closes, or an

@@ -186,6 +186,47 @@ private slots:
         QCOMPARE(f.offered, (std::vector<int>{Qt::Key_Up}));
     }
 
+    // The window system's client library reads a release followed at once by a press of the
+    // same key as a held key's repeat, as a tool's quick double press gives: that second press
+    // reaches the hook and the widgets as the press it is. A key held past the shortest repeat
+    // delay still repeats.
+    void aQuickSecondPressIsNoRepeat() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        std::vector<bool> offered;
+        f.panel.onKeyDown = [&offered](QKeyEvent& event) {
+            offered.push_back(event.isAutoRepeat());
+            return false;
+        };
+        struct Presses : QObject {
+            std::vector<bool> repeats;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::KeyPress)
+                    repeats.push_back(static_cast<QKeyEvent*>(event)->isAutoRepeat());
+                return false;
+            }
+        } reached;
+        f.field->installEventFilter(&reached);
+        QWindow* window = f.panel.windowHandle();
+        const auto key = [window](QEvent::Type type, bool repeat) {
+            qt_handleKeyEvent(window, type, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+        };
+        // Two presses at once, as they are read.
+        key(QEvent::KeyPress, false);
+        key(QEvent::KeyRelease, true);
+        key(QEvent::KeyPress, true);
+        key(QEvent::KeyRelease, false);
+        // A press held until the keyboard repeats it.
+        key(QEvent::KeyPress, false);
+        QTest::qWait(250); // past the shortest delay of any keyboard's repeat
+        key(QEvent::KeyRelease, true);
+        key(QEvent::KeyPress, true);
+        key(QEvent::KeyRelease, false);
+        const std::vector<bool> expected{false, false, false, true};
+        QCOMPARE(offered, expected);
+        QCOMPARE(reached.repeats, expected);
+    }
+
     void keysOfOtherWindowsAreNotOffered() {
         PanelFixture f;
         f.consume({Qt::Key_A});

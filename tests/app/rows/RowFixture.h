@@ -13,6 +13,8 @@ namespace tandle::test {
 // Items in `missing` count as vanished from disk.
 struct RowFixture : PopoverFixture {
     std::vector<std::string> trashedAfterDrag;
+    // The rows' tag submenu, as the shell gives it; none when empty.
+    std::function<MenuEntries(const ClipboardItem&)> tagSubmenu;
     HistoryRowActions rowActions{model, actions, store, *defaults, rowHooks()};
     ThumbnailCache thumbnails;
     RowEnvironment env{rowActions, executor, thumbnails, nullptr};
@@ -26,6 +28,9 @@ struct RowFixture : PopoverFixture {
         };
         hooks.isMissingOnDisk = [this](const ClipboardItem& item) {
             return services.missing.count(item.id) > 0;
+        };
+        hooks.tagSubmenu = [this](const ClipboardItem& item) {
+            return tagSubmenu ? tagSubmenu(item) : MenuEntries{};
         };
         return hooks;
     }

@@ -122,6 +122,31 @@ private slots:
         QCOMPARE(f.settingsOpened, 1);
     }
 
+    // A query, then Escape twice at once, as the window system reads them: the second press
+    // comes as a repeat of the first. The first empties the query, the second closes the panel.
+    void escapeTwiceAtOnceClosesThePanel() {
+        SpotlightComposition f;
+        QVERIFY(f.show());
+        PopoverPanel* panel = f.runtime->presenter().spotlightPanel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        QWindow* window = panel->windowHandle();
+        for (const QChar c : QStringLiteral("note"))
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        f.settle();
+        QCOMPARE(f.runtime->spotlightModel()->state().searchQuery, std::string("note"));
+        const auto key = [window](QEvent::Type type, bool repeat) {
+            qt_handleKeyEvent(window, type, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+        };
+        key(QEvent::KeyPress, false);
+        key(QEvent::KeyRelease, true);
+        key(QEvent::KeyPress, true);
+        key(QEvent::KeyRelease, false);
+        f.settle();
+        QCOMPARE(f.runtime->spotlightModel()->state().searchQuery, std::string());
+        QVERIFY(!f.panelShown());
+    }
+
     // The image inspector on the shipped services: the picture from the shared thumbnails with
     // its real size, Quick Look toggling the one preview window beside the open panel, and
     // annotate reading the file afresh.

@@ -5,12 +5,17 @@
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightFilterBar.h"
 #include "tandle/spotlight/SpotlightFooter.h"
+#include "tandle/spotlight/SpotlightHUDController.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightResultList.h"
+#include "tandle/spotlight/SpotlightResultModel.h"
 #include "tandle/spotlight/SpotlightSearchField.h"
 #include "tandle/system/ThumbnailCache.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QHash>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QTest>
@@ -283,6 +288,32 @@ private slots:
         QFETCH(QString, theme);
         QFETCH(bool, dark);
         QTEST(layout::background(theme, dark ? ColorScheme::dark : ColorScheme::light), "color");
+    }
+
+    // The pointer rests on a row while the search changes the rows under it, after the row's
+    // menu was closed with Escape: the second Escape empties the search and every row is
+    // listed again.
+    void rowsChangingUnderThePointerAfterTheRowMenu() {
+        ShownPanel p;
+        p.type(QStringLiteral("note d"));
+        p.f.executor.advance(SpotlightHUDController::searchDebounce);
+        p.settle();
+        SpotlightResultList& list = p.view->resultList();
+        QCOMPARE(list.resultModel().rowCount(), 1);
+        QWindow* window = p.panel.windowHandle();
+        const QPoint at =
+            list.viewport()->mapTo(&p.panel, list.visualRect(list.resultModel().index(0)).center());
+        QCursor::setPos(window->mapToGlobal(at));
+        QTest::mouseMove(window, at);
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        p.key(Qt::Key_Escape);
+        QCOMPARE(p.f.model.state().searchQuery, std::string());
+        QCOMPARE(list.resultModel().rowCount(), 5);
+        QVERIFY(p.f.services.log.empty()); // still open: nothing chosen, nothing dismissed
     }
 };
 
