@@ -16,12 +16,10 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDLE_SANITIZE=ON -DTANDLE_BENCH=ON \
     "${launcher[@]}" >/dev/null
+# Every benchmark is compiled in this build too (built, not run), so they all keep compiling. No
+# source depends on NDEBUG or the optimisation level, so a Release build of them would compile
+# the same code a second time.
 cmake --build "$build" --parallel "$(nproc)"
-# The core's benchmarks as they are measured, in Release without sanitizers: built only, so that
-# they keep compiling there (the app's benchmarks are built in the sanitizer build above).
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDLE_APP=OFF -DTANDLE_TESTS=OFF \
-    -DTANDLE_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build build/bench --parallel "$(nproc)"
 # A short fuzzing pass over the detectors, the transforms and the legacy history import
 # (clang + libFuzzer).
 FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
