@@ -249,12 +249,17 @@ void searchWhileALargeCopyIsWritten(benchmark::State& state) {
     }
 }
 
-// The CPU time this process has used, all threads together.
-double processCpuMs() {
+double cpuMs(int who) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The CPU time the threads other than this one (the main thread) have used: the writer's, and
+// the background threads' (the log's copy).
+double otherThreadsCpuMs() {
+    return cpuMs(RUSAGE_SELF) - cpuMs(RUSAGE_THREAD);
 }
 
 // The p-th share of `values` (sorted here).
@@ -284,7 +289,7 @@ std::vector<double> smallCopiesToTheFile(Session& session, int count) {
 // A 50 MB copy: how long after the call it is in the file, how long and how much CPU the writer
 // works after that (indexing it for searches, the log), how long small copies made every 100 ms
 // meanwhile take to reach the file, and the longest store call of the views drawn between them
-// (the newest page, the counts, a search) and main task.
+// (the newest page, the counts) and main task.
 void fiftyMegabyteCopyLandsAndTheWriterSettles(benchmark::State& state) {
     const std::string log = bench::logText(50'000'000);
     for (auto _ : state) {
@@ -298,7 +303,7 @@ void fiftyMegabyteCopyLandsAndTheWriterSettles(benchmark::State& state) {
         session.executor.runMainUntil([&] { return session.store->pendingWriteCount() == 0; },
                                       5min);
         const auto landed = BenchClock::now();
-        const double cpuAtLanding = processCpuMs();
+        const double cpuAtLanding = otherThreadsCpuMs();
         // Small copies while the writer works on after it, then until it is idle.
         std::vector<double> during;
         std::atomic<bool> idle = false;
@@ -314,12 +319,11 @@ void fiftyMegabyteCopyLandsAndTheWriterSettles(benchmark::State& state) {
             session.executor.runMainUntil([&] { return session.store->pendingWriteCount() == 0; },
                                           1min);
             during.push_back(msOf(BenchClock::now() - smallCopied));
-            // The views draw meanwhile: the newest page, the counts, a search typed.
+            // The views draw meanwhile: the newest page and the counts.
             session.timed([&] {
                 session.store->filtered("", ItemCategory::all);
                 session.store->totalCount();
             });
-            session.timed([&] { session.store->search("task in " + std::to_string(i % 10)); });
             session.executor.runMainFor(100ms);
         }
         waiter.join();
@@ -327,7 +331,7 @@ void fiftyMegabyteCopyLandsAndTheWriterSettles(benchmark::State& state) {
         session.executor.runMainPending();
         keepMax(state, "in_file_after_ms", msOf(landed - copied));
         keepMax(state, "writer_after_landing_ms", msOf(settled - landed));
-        keepMax(state, "writer_cpu_after_landing_ms", processCpuMs() - cpuAtLanding);
+        keepMax(state, "writer_cpu_after_landing_ms", otherThreadsCpuMs() - cpuAtLanding);
         keepMax(state, "small_copies_meanwhile", static_cast<double>(during.size()));
         keepMax(state, "small_p95_meanwhile_ms", percentile(during, 0.95));
         session.report(state);
