@@ -13,13 +13,17 @@
 #include "tests/support/WriteLockHolder.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace tandle;
 
@@ -245,8 +249,139 @@ void searchWhileALargeCopyIsWritten(benchmark::State& state) {
     }
 }
 
+double cpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The CPU time the threads other than this one (the main thread) have used: the writer's, and
+// the background threads' (the log's copy).
+double otherThreadsCpuMs() {
+    return cpuMs(RUSAGE_SELF) - cpuMs(RUSAGE_THREAD);
+}
+
+// The p-th share of `values` (sorted here).
+double percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// Copies `count` small texts 50 ms apart, each timed from the call until it is in the file.
+std::vector<double> smallCopiesToTheFile(Session& session, int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        session.clock.advance(1);
+        const auto copied = BenchClock::now();
+        session.store->addText("a small copy " + std::to_string(i), "org.gnome.TextEditor",
+                               "Text Editor");
+        session.executor.runMainUntil([&] { return session.store->pendingWriteCount() == 0; },
+                                      1min);
+        times.push_back(msOf(BenchClock::now() - copied));
+        session.executor.runMainFor(50ms);
+    }
+    return times;
+}
+
+// A 50 MB copy: how long after the call it is in the file, how long and how much CPU the writer
+// works after that (indexing it for searches, the log), how long small copies made every 100 ms
+// meanwhile take to reach the file, and the longest store call of the views drawn between them
+// (the newest page, the counts) and main task.
+void fiftyMegabyteCopyLandsAndTheWriterSettles(benchmark::State& state) {
+    const std::string log = bench::logText(50'000'000);
+    for (auto _ : state) {
+        Session session;
+        session.executor.waitForBackground();
+        session.executor.runMainPending();
+        session.executor.takeLongestMainTask();
+        std::string text = log;
+        const auto copied = BenchClock::now();
+        session.store->addText(std::move(text), "org.gnome.Console", "Console");
+        session.executor.runMainUntil([&] { return session.store->pendingWriteCount() == 0; },
+                                      5min);
+        const auto landed = BenchClock::now();
+        const double cpuAtLanding = otherThreadsCpuMs();
+        // Small copies while the writer works on after it, then until it is idle.
+        std::vector<double> during;
+        std::atomic<bool> idle = false;
+        std::thread waiter([&] {
+            session.executor.waitForBackground();
+            idle = true;
+        });
+        for (int i = 0; !idle && i < 600; ++i) {
+            session.clock.advance(1);
+            const auto smallCopied = BenchClock::now();
+            session.store->addText("copied after the large one " + std::to_string(i),
+                                   "org.gnome.TextEditor", "Text Editor");
+            session.executor.runMainUntil([&] { return session.store->pendingWriteCount() == 0; },
+                                          1min);
+            during.push_back(msOf(BenchClock::now() - smallCopied));
+            // The views draw meanwhile: the newest page and the counts.
+            session.timed([&] {
+                session.store->filtered("", ItemCategory::all);
+                session.store->totalCount();
+            });
+            session.executor.runMainFor(100ms);
+        }
+        waiter.join();
+        const auto settled = BenchClock::now();
+        session.executor.runMainPending();
+        keepMax(state, "in_file_after_ms", msOf(landed - copied));
+        keepMax(state, "writer_after_landing_ms", msOf(settled - landed));
+        keepMax(state, "writer_cpu_after_landing_ms", otherThreadsCpuMs() - cpuAtLanding);
+        keepMax(state, "small_copies_meanwhile", static_cast<double>(during.size()));
+        keepMax(state, "small_p95_meanwhile_ms", percentile(during, 0.95));
+        session.report(state);
+    }
+}
+
+// Small copies beside one 50 MB row, once the writer is idle: in the session that copied it
+// (restarted 0) or after a restart (1); each copy's time to the file.
+void smallCopiesBesideAFiftyMegabyteRow(benchmark::State& state) {
+    const std::string log = bench::logText(50'000'000);
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto session = std::make_unique<Session>();
+        std::string text = log;
+        session->store->addText(std::move(text), "org.gnome.Console", "Console");
+        session->executor.runMainUntil([&] { return session->store->pendingWriteCount() == 0; },
+                                       5min);
+        session->executor.waitForBackground();
+        session->executor.runMainPending();
+        if (state.range(0) == 1) {
+            session->store.reset();
+            session->executor.waitForBackground();
+            session->executor.runMainPending();
+            session->store = std::make_unique<HistoryStore>(
+                session->folder.path(), HistoryStore::noLimit, session->executor, session->clock);
+            session->store->load();
+            session->executor.waitForBackground();
+            session->executor.runMainPending();
+        }
+        for (const double time : smallCopiesToTheFile(*session, 20))
+            times.push_back(time);
+    }
+    state.counters["small_p50_ms"] = percentile(times, 0.5);
+    state.counters["small_p95_ms"] = percentile(times, 0.95);
+    state.counters["small_max_ms"] = percentile(times, 1);
+}
+
 } // namespace
 
+BENCHMARK(fiftyMegabyteCopyLandsAndTheWriterSettles)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(smallCopiesBesideAFiftyMegabyteRow)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("restarted")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(actionsWhileAnotherProgramHoldsTheLock)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

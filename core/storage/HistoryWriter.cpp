@@ -112,6 +112,9 @@ HistoryWriter::HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor
     state_->database = &database;
     state_->executor = &executor;
     state_->dataVersion = database.outsideVersion();
+    database.copyLogApart([&executor](std::function<void()> task) {
+        executor.runInBackground(TaskPriority::utility, std::move(task));
+    });
 }
 
 HistoryWriter::~HistoryWriter() {
@@ -119,6 +122,8 @@ HistoryWriter::~HistoryWriter() {
     state_->stopped = true;
     state_->handlersOff = true;
     state_->settled.wait(lock, [this] { return !state_->busy; });
+    // The executor may go before the database: the log is copied on the database's own thread.
+    state_->database->copyLogApart({});
 }
 
 HistoryWriter::ChangeId HistoryWriter::queue(Change change) {

@@ -223,11 +223,11 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
     return part;
 }
 
-bool ListedPart::index(sqlite3* db) const {
+bool ListedPart::index(sqlite3* db, PieceWindow* window) const {
     if (renewsPieces && !renewPieces(db))
         return false;
     return (work.rows == 0 || indexListedRows(db, first, last, longRows)) &&
-           indexPieces(db, pieces, resume);
+           indexPieces(db, pieces, resume, window);
 }
 
 CatchUp catchUp(sqlite3* db, Work limit) {

@@ -61,8 +61,8 @@ struct ListedPart {
     bool empty() const { return work.rows == 0 && pieces.empty() && !renewsPieces; }
 
     // Indexes the part's rows again and takes them off the list, within the caller's
-    // transaction; false (its rows left listed) on a failure.
-    bool index(sqlite3* db) const;
+    // transaction; false (its rows left listed) on a failure. `window`: see indexPieces.
+    bool index(sqlite3* db, PieceWindow* window = nullptr) const;
 };
 
 enum class CatchUp {

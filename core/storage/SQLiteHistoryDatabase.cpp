@@ -504,6 +504,11 @@ void SQLiteHistoryDatabase::close() {
 }
 
 void SQLiteHistoryDatabase::closeLocked() {
+    // Before the connection: the copier's would otherwise be the last, and end the log itself.
+    if (logCopier_) {
+        logCopier_->cancel();
+        logCopier_.reset();
+    }
     if (searchReader_) {
         searchReader_->close();
         searchReader_.reset();
@@ -512,6 +517,7 @@ void SQLiteHistoryDatabase::closeLocked() {
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    pieceWindow_.forget();
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;

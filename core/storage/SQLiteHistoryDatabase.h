@@ -9,8 +9,10 @@
 #include "core/storage/HistoryRecovery.h"
 #include "core/storage/IntegrityCheck.h"
 #include "core/storage/ItemFields.h"
+#include "core/storage/LogCopier.h"
 #include "core/storage/PageSearch.h"
 #include "core/storage/QueueMask.h"
+#include "core/storage/SearchIndex.h"
 #include "core/storage/SearchReader.h"
 #include "core/storage/SessionRecord.h"
 #include "core/storage/Statement.h"
@@ -142,6 +144,9 @@ public:
     // for the search index (and long values' pieces) indexed, else the log copied into the file
     // once it has grown past SQLite's usual size.
     UpkeepSlice runUpkeepSlice();
+    // The writer's: the upkeep copies the log into the file through `runApart` (a task for a
+    // background thread), not on the writer's thread.
+    void copyLogApart(std::function<void(std::function<void()>)> runApart);
     // How long a write waits for another connection's lock: applies now and at later openings.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const;
@@ -362,8 +367,11 @@ private:
     // SQLite's own threshold for copying the log into the file at a commit.
     static constexpr int autoCheckpointFrames = 1000;
     // Frames in the log after the writer's last commit; the upkeep copies them once past
-    // autoCheckpointFrames.
-    std::atomic<int> logFrames_ = 0;
+    // autoCheckpointFrames, apart when runApart_ is given. Made at each opening.
+    std::shared_ptr<LogCopier> logCopier_;
+    std::function<void(std::function<void()>)> runApart_;
+    // What the upkeep read of a long value for its pieces, for its next slice.
+    searchIndex::PieceWindow pieceWindow_;
     mutable std::mutex queue_;
 };
 

@@ -31,7 +31,13 @@ int noteLogFrames(void* frames, sqlite3*, const char*, int count) {
 void SQLiteHistoryDatabase::applyCheckpointMode() {
     if (!db_ || readOnly_ || reader_)
         return;
-    sqlite3_wal_hook(db_, noteLogFrames, &logFrames_);
+    logCopier_ = std::make_shared<LogCopier>(fileURL_);
+    sqlite3_wal_hook(db_, noteLogFrames, &logCopier_->frames());
+}
+
+void SQLiteHistoryDatabase::copyLogApart(std::function<void(std::function<void()>)> runApart) {
+    std::lock_guard lock(queue_);
+    runApart_ = std::move(runApart);
 }
 
 UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
@@ -56,7 +62,7 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             bool failed = false;
             std::optional<searchIndex::ListedPart> part = std::move(first);
             while (true) {
-                if (!part || !part->index(db_)) {
+                if (!part || !part->index(db_, &pieceWindow_)) {
                     failed = true;
                     break;
                 }
@@ -84,14 +90,19 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.indexSettled = searchIndexReady_;
         }
     }
-    if (logFrames_.load() >= autoCheckpointFrames) {
+    if (logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames) {
+        if (runApart_) {
+            if (logCopier_->begin())
+                runApart_([copier = logCopier_] { copier->run(); });
+            return slice;
+        }
         int logged = 0;
         int copied = 0;
         // Passive: it waits for no reader, and copies what no reader still needs.
         if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
                 SQLITE_OK &&
             copied == logged)
-            logFrames_.store(0);
+            logCopier_->frames().store(0);
     }
     return slice;
 }

@@ -497,19 +497,23 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     return sqlite3_step(count) == SQLITE_DONE;
 }
 
-std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, std::int64_t from,
-                                                            std::int64_t to) {
-    const std::int64_t size = sqlite3_blob_bytes(blob);
+namespace {
+
+// Where readCut reads bytes `from` to `to` of a value of `size` bytes: four bytes before each cut
+// tell where it falls (a cut moves back by 3 at most), and the byte at the end cut whether it
+// continues a sequence.
+std::pair<std::int64_t, std::int64_t> cutReach(std::int64_t size, std::int64_t from,
+                                               std::int64_t to) {
     to = std::min(to, size);
     from = std::min(from, to);
-    // Four bytes before each cut tell where it falls (a cut moves back by 3 at most), and the
-    // byte at the end cut whether it continues a sequence.
-    const std::int64_t readFrom = std::max<std::int64_t>(0, from - 4);
-    const std::int64_t readTo = std::min(size, to + 1);
-    std::string bytes(static_cast<std::size_t>(readTo - readFrom), '\0');
-    if (!bytes.empty() && sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()),
-                                            static_cast<int>(readFrom)) != SQLITE_OK)
-        return std::nullopt;
+    return {std::max<std::int64_t>(0, from - 4), std::min(size, to + 1)};
+}
+
+// readCut's answer from `bytes`, the value's bytes from `readFrom` on as cutReach tells.
+std::pair<std::int64_t, std::string> cutOf(std::string_view bytes, std::int64_t readFrom,
+                                           std::int64_t size, std::int64_t from, std::int64_t to) {
+    to = std::min(to, size);
+    from = std::min(from, to);
     const auto cut = [&](std::int64_t at) {
         if (at == 0 || at >= size)
             return at;
@@ -518,9 +522,54 @@ std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, 
     };
     const std::int64_t start = cut(from);
     const std::int64_t end = std::max(start, cut(to));
-    bytes.resize(static_cast<std::size_t>(end - readFrom));
-    bytes.erase(0, static_cast<std::size_t>(start - readFrom));
-    return std::make_pair(start, std::move(bytes));
+    return {start, std::string(bytes.substr(static_cast<std::size_t>(start - readFrom),
+                                            static_cast<std::size_t>(end - start)))};
+}
+
+} // namespace
+
+std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, std::int64_t from,
+                                                            std::int64_t to) {
+    const std::int64_t size = sqlite3_blob_bytes(blob);
+    const auto [readFrom, readTo] = cutReach(size, from, to);
+    std::string bytes(static_cast<std::size_t>(readTo - readFrom), '\0');
+    if (!bytes.empty() && sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()),
+                                            static_cast<int>(readFrom)) != SQLITE_OK)
+        return std::nullopt;
+    return cutOf(bytes, readFrom, size, from, to);
+}
+
+std::optional<std::string_view> PieceWindow::read(sqlite3_blob* blob, std::int64_t rowid,
+                                                  int column, std::int64_t valueBytes,
+                                                  std::int64_t from, std::int64_t to) {
+    const bool holds = rowid == rowid_ && column == column_ && valueBytes == valueBytes_ &&
+                       from >= start_ && to <= start_ + static_cast<std::int64_t>(bytes_.size());
+    if (!holds) {
+        forget();
+        // One walk to `from`, then as many pages on as the window takes.
+        const std::int64_t end = std::min(valueBytes, std::max(to, from + windowBytes));
+        bytes_.assign(static_cast<std::size_t>(end - from), '\0');
+        if (!bytes_.empty() &&
+            sqlite3_blob_read(blob, bytes_.data(), static_cast<int>(bytes_.size()),
+                              static_cast<int>(from)) != SQLITE_OK) {
+            forget();
+            return std::nullopt;
+        }
+        rowid_ = rowid;
+        column_ = column;
+        valueBytes_ = valueBytes;
+        start_ = from;
+    }
+    return std::string_view(bytes_).substr(static_cast<std::size_t>(from - start_),
+                                           static_cast<std::size_t>(to - from));
+}
+
+void PieceWindow::forget() {
+    rowid_ = 0;
+    column_ = -1;
+    valueBytes_ = 0;
+    start_ = 0;
+    std::string().swap(bytes_);
 }
 
 bool isLastPiece(std::int64_t start, std::int64_t valueBytes) {
@@ -562,7 +611,7 @@ private:
 } // namespace
 
 bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
-                 const std::vector<PieceResume>& resume) {
+                 const std::vector<PieceResume>& resume, PieceWindow* window) {
     if (pieces.empty() && resume.empty())
         return true;
     Statements s(db);
@@ -584,25 +633,17 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
         sqlite3_step(next) != SQLITE_ROW)
         return false;
     std::int64_t id = sqlite3_column_int64(next, 0);
-    // A few pieces a statement: the index writes what it holds at the end of each.
-    constexpr std::size_t perStatement = 16;
-    std::vector<std::pair<std::int64_t, std::string>> held;
-    const auto write = [&] {
-        if (held.empty())
-            return true;
-        std::string sql = "INSERT INTO items_search_pieces (rowid, piece) VALUES ";
-        for (std::size_t i = 0; i < held.size(); ++i)
-            sql += i ? ", (?, ?)" : "(?, ?)";
-        auto* insert = s.prepare(sql + ";");
-        if (!insert)
-            return false;
-        for (std::size_t i = 0; i < held.size(); ++i) {
-            sqlite3_bind_int64(insert, static_cast<int>(2 * i + 1), held[i].first);
-            sqlite3_bind_text(insert, static_cast<int>(2 * i + 2), held[i].second.data(),
-                              static_cast<int>(held[i].second.size()), SQLITE_STATIC);
-        }
+    // A row a statement: the index keeps what it is given until the transaction ends (or it
+    // holds much), where a statement of many rows has it write them out at its start, a segment
+    // each time, that the index then merges.
+    auto* insert = s.prepare("INSERT INTO items_search_pieces (rowid, piece) VALUES (?, ?);");
+    if (!insert)
+        return false;
+    const auto write = [&](std::int64_t rowid, const std::string& piece) {
+        sqlite3_bind_int64(insert, 1, rowid);
+        sqlite3_bind_text(insert, 2, piece.data(), static_cast<int>(piece.size()), SQLITE_STATIC);
         const bool written = sqlite3_step(insert) == SQLITE_DONE;
-        held.clear();
+        sqlite3_reset(insert); // lets go of the piece
         return written;
     };
     struct RowDigests {
@@ -623,24 +664,36 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
         return &rows.emplace(rowid, row).first->second;
     };
     ValueBlob blob(db);
+    PieceWindow ownWindow;
+    if (!window)
+        window = &ownWindow;
     for (const auto& piece : pieces) {
         auto* handle = blob.open(piece.rowid, piece.column);
         auto* row = digestsOf(piece.rowid);
         if (!handle || !row)
             return false;
-        const auto bytes = readCut(handle, piece.start, piece.start + pieceStep + pieceOverlap);
-        if (!bytes)
-            return false;
+        // A value's first piece reads it anew: it was listed again since any window kept of it.
+        if (piece.start == 0)
+            window->forget();
+        const std::int64_t size = sqlite3_blob_bytes(handle);
+        const std::int64_t to = piece.start + pieceStep + pieceOverlap;
         // The value's digest takes the bytes up to the next piece's start, the last piece's to
         // the value's end: each byte once, in order.
         const bool last = isLastPiece(piece.start, piece.valueBytes);
         const std::int64_t end = last ? piece.valueBytes : piece.start + pieceStep;
-        std::string raw(static_cast<std::size_t>(end - piece.start), '\0');
-        if (!raw.empty() && sqlite3_blob_read(handle, raw.data(), static_cast<int>(raw.size()),
-                                              static_cast<int>(piece.start)) != SQLITE_OK)
+        const auto [readFrom, readTo] = cutReach(size, piece.start, to);
+        const auto around = window->read(handle, piece.rowid, piece.column, size, readFrom,
+                                         std::max(readTo, std::min(end, size)));
+        if (!around || end > size)
             return false;
+        const auto bytes = cutOf(*around, readFrom, size, piece.start, to);
+        const std::string_view raw =
+            around->substr(static_cast<std::size_t>(piece.start - readFrom),
+                           static_cast<std::size_t>(end - piece.start));
         ValueDigest value(piece.start == 0 ? 0 : row->stream, piece.start);
         value.feed(raw);
+        if (last)
+            window->forget();
         row->stream = last ? 0 : value.state();
         if (last)
             row->pieces = addPieces(row->pieces, piece.column, value.finish());
@@ -648,16 +701,13 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
         sqlite3_bind_int64(at, 1, id);
         sqlite3_bind_int64(at, 2, piece.rowid);
         sqlite3_bind_int(at, 3, piece.column);
-        sqlite3_bind_int64(at, 4, bytes->first);
-        sqlite3_bind_int64(at, 5, bytes->first + static_cast<std::int64_t>(bytes->second.size()));
+        sqlite3_bind_int64(at, 4, bytes.first);
+        sqlite3_bind_int64(at, 5, bytes.first + static_cast<std::int64_t>(bytes.second.size()));
         if (sqlite3_step(at) != SQLITE_DONE)
             return false;
-        held.emplace_back(id++, indexedText(bytes->second));
-        if (held.size() == perStatement && !write())
+        if (!write(id++, indexedText(bytes.second)))
             return false;
     }
-    if (!write())
-        return false;
     for (const auto& row : resume) {
         auto* statement = row.next ? moveOn : finish;
         sqlite3_reset(statement);

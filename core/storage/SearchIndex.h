@@ -106,6 +106,32 @@ struct PlannedPiece {
     std::int64_t start = 0;
     std::int64_t valueBytes = 0;
 };
+// The bytes of one long value the writer reads its pieces from, kept from one part to the next:
+// reaching bytes deep in a value walks through every page of the value before them (a 50 MB
+// value, twelve thousand page reads), so a window of many pieces is read with one walk. A value
+// changed or gone is listed for the index, and its pieces begin again from its first byte, where
+// the window is read anew.
+class PieceWindow {
+public:
+    static constexpr std::int64_t windowBytes = 8 * 1024 * 1024;
+
+    // Bytes `from` to `to` of value `column` of row `rowid`, `valueBytes` long (`to` no further
+    // than that), read through `blob` (the value's handle) when the window does not hold them;
+    // nothing when they cannot be read. Valid until the next call.
+    std::optional<std::string_view> read(sqlite3_blob* blob, std::int64_t rowid, int column,
+                                         std::int64_t valueBytes, std::int64_t from,
+                                         std::int64_t to);
+    // Lets the value go (its last piece is indexed, or it is to be read anew).
+    void forget();
+
+private:
+    std::int64_t rowid_ = 0;
+    int column_ = -1;
+    std::int64_t valueBytes_ = 0;
+    std::int64_t start_ = 0;
+    std::string bytes_;
+};
+
 // Where a row's pieces resume after a part (the value and the start of its next piece); none
 // when they are all indexed.
 struct PieceResume {
@@ -116,9 +142,10 @@ struct PieceResume {
 // end.
 bool isLastPiece(std::int64_t start, std::int64_t valueBytes);
 // Indexes the pieces and records where their rows resume, with the digests of the values they
-// cover (SearchIndexDigest.h), within the caller's transaction; false on a failure.
+// cover (SearchIndexDigest.h), within the caller's transaction; false on a failure. `window`,
+// when given, keeps what was read for the next part (the writer's own, between its parts).
 bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
-                 const std::vector<PieceResume>& resume);
+                 const std::vector<PieceResume>& resume, PieceWindow* window = nullptr);
 // Whether so many pieces are forgotten that they are to be indexed anew; nothing when it cannot
 // be read.
 std::optional<bool> piecesWornOut(sqlite3* db);

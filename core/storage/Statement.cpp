@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <limits>
+
 namespace tandle {
 
 Statement::~Statement() {
@@ -41,6 +44,15 @@ void Statement::bindText(int position, std::string_view text) {
 
 void Statement::bindTextInPlace(int position, std::string_view text) {
     sqlite3_bind_text64(stmt_, position, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+void Statement::bindTextInPlace(int position, const std::string& text) {
+    // Told by its NUL, which SQLite finds itself, unless the text holds a NUL of its own.
+    if (text.size() < static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+        std::memchr(text.data(), '\0', text.size()) == nullptr)
+        sqlite3_bind_text(stmt_, position, text.c_str(), -1, SQLITE_STATIC);
+    else
+        bindTextInPlace(position, std::string_view(text));
 }
 
 void Statement::bindOptionalText(int position, const std::optional<std::string>& text) {

@@ -57,6 +57,10 @@ public:
     void bindText(int position, std::string_view text);
     // Binds without a copy: the text must stay as it is until the statement is rewound.
     void bindTextInPlace(int position, std::string_view text);
+    // The same for a text whose end SQLite may take as NUL-terminated: a function of it (the
+    // text-prefix index's substr) then reads it in place, where it would copy all of it to end
+    // it with a NUL.
+    void bindTextInPlace(int position, const std::string& text);
     void bindOptionalText(int position, const std::optional<std::string>& text);
     void bindInt(int position, int value);
     void bindInt64(int position, std::int64_t value);

@@ -27,11 +27,12 @@ void withEditableText(HistoryStore& store, const ClipboardItem& item,
 inline const QString fullTextUnavailableMessage =
     QStringLiteral("Full text could not be read; nothing was changed");
 
-// The longest text the editors take: a text widget holding tens of megabytes freezes the
-// program while it lays them out and again at each key, so a longer one is refused, said why.
-inline constexpr std::int64_t maxEditableTextBytes = 1024 * 1024;
+// The longest text the editors take: the text widget lays a text out again at each key, which
+// past a few hundred kilobytes takes a visible part of a second, so a longer one is refused,
+// said why.
+inline constexpr std::int64_t maxEditableTextBytes = 100 * 1000;
 // The message refusing to edit `item` for its size ("This text is too long to edit here
-// (50 MB; up to 1 MB)"), read from the store without the text; none for a text short enough.
+// (50 MB; up to 100 kB)"), read from the store without the text; none for a text short enough.
 std::optional<QString> tooLongToEdit(HistoryStore& store, const ClipboardItem& item);
 // That message for a text of `bytes` bytes.
 QString tooLongToEditMessage(std::int64_t bytes);

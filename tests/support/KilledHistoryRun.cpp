@@ -154,8 +154,8 @@ public:
         : child_(child), in_(in), out_(out), random_(plan.seed * 7919 + 17), plan_(plan) {}
 
     void run(KillResult& result) {
-        const auto delay = std::chrono::milliseconds(
-            std::uniform_int_distribution<long long>(0, plan_.killWithin.count())(random_));
+        const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<long long>(
+            plan_.killFrom.count(), plan_.killWithin.count())(random_));
         std::optional<SteadyClock::time_point> killAt;
         SteadyClock::time_point firstChange;
         const auto giveUp = SteadyClock::now() + std::chrono::minutes(5);

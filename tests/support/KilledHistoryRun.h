@@ -23,8 +23,10 @@ struct KillPlan {
     std::size_t largeCopyBytes = 0;
     // How long the child lets the main queue turn between two changes, as between two actions.
     std::chrono::milliseconds pace{10};
-    // The kill comes at a random moment within this span after the first change is made.
+    // The kill comes at a random moment within this span after the first change is made, not
+    // before killFrom.
     std::chrono::milliseconds killWithin{2000};
+    std::chrono::milliseconds killFrom{0};
     // Each write to the child's history file lasts this much longer (a slow disk).
     std::chrono::microseconds slowWrites{0};
 };

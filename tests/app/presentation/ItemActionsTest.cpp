@@ -202,7 +202,7 @@ private slots:
         f.executor.drain();
         QCOMPARE(f.services.log.size(), std::size_t{1});
         QVERIFY(f.services.log.front().starts_with("toast This text is too long to edit here ("));
-        QVERIFY(f.services.log.front().ends_with("; up to 1 MB)"));
+        QVERIFY(f.services.log.front().ends_with("; up to 100 kB)"));
         QVERIFY(!f.services.onSave);
         f.services.log.clear();
         f.actions.editText(f.itemWithText(atLimit));

@@ -1,6 +1,7 @@
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,4 +36,38 @@ TEST_F(HistoryDatabaseTest, TheUpkeepCopiesTheLogIntoTheFileNotTheCommits) {
     EXPECT_GT(std::filesystem::file_size(file), empty);
     RawSqlite raw(file);
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM items;"), "3000");
+}
+
+// With a background thread to copy it, the upkeep hands the log over to it instead of copying it
+// on the writer's thread, one copy at a time; the copy taken over after the file is closed
+// leaves it alone.
+TEST_F(HistoryDatabaseTest, TheUpkeepHandsTheLogCopyToABackgroundThread) {
+    std::vector<std::function<void()>> apart;
+    db->copyLogApart([&apart](std::function<void()> task) { apart.push_back(std::move(task)); });
+    ASSERT_TRUE(runUpkeep(*db));
+    const auto empty = std::filesystem::file_size(file);
+
+    ASSERT_TRUE(db->insertBatch(logFillingRows(1)));
+    ASSERT_TRUE(runUpkeep(*db));
+    ASSERT_TRUE(db->insertBatch(logFillingRows(5000)));
+    ASSERT_TRUE(runUpkeep(*db));
+    EXPECT_EQ(std::filesystem::file_size(file), empty) << "copied on the writer's thread";
+    ASSERT_EQ(apart.size(), 1u) << "one copy at a time";
+
+    apart.front()();
+    EXPECT_GT(std::filesystem::file_size(file), empty);
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "3000");
+
+    // The next one, taken over when the file is closed already.
+    apart.clear();
+    ASSERT_TRUE(db->insertBatch(logFillingRows(9000)));
+    ASSERT_TRUE(runUpkeep(*db));
+    ASSERT_EQ(apart.size(), 1u);
+    const auto copiedOnce = std::filesystem::file_size(file);
+    db->close();
+    const auto closed = std::filesystem::file_size(file);
+    EXPECT_GT(closed, copiedOnce) << "the close copies the log itself";
+    apart.front()();
+    EXPECT_EQ(std::filesystem::file_size(file), closed);
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "4500");
 }

@@ -4,6 +4,7 @@
 // meanwhile, so that their results stay right.
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SearchIndexCheck.h"
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -266,6 +268,48 @@ TEST_F(SearchIndexCatchUpTest, CopiesBetweenSlicesOfABuildOfALongTextAreFound) {
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_THAT(search("copied during the build"), SizeIs(copies));
     EXPECT_THAT(search("the end of the log"), SizeIs(1));
+}
+
+// The bytes this process has read from files so far (each page SQLite reads, through the log
+// too); 0 when it cannot be told.
+std::int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::int64_t value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return 0;
+}
+
+// The pieces of a long text are indexed a part at a time, each part a few of them: the text is
+// read about once for all of them, not walked through up to each part's pieces again. An edit
+// made halfway (of the same length, the needle moved) has its own bytes indexed, not those read
+// before it.
+TEST_F(SearchIndexCatchUpTest, ALongTextIsReadAboutOnceForItsPieces) {
+    std::string log;
+    while (log.size() < 12'000'000)
+        log += "12:00:01 INFO request handled in 12 ms\n";
+    auto item = textItem(log + "the first needle", 0);
+    ASSERT_TRUE(db->insert(item));
+    const auto before = bytesReadSoFar();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(runUpkeep(*db));
+    EXPECT_LT(bytesReadSoFar() - before, 3 * static_cast<std::int64_t>(log.size()));
+    EXPECT_THAT(search("the first needle"), SizeIs(1));
+
+    // Halfway through the pieces of the edited text, it is edited again.
+    ASSERT_TRUE(db->updateText(item.id, "the second needle" + log));
+    for (int slices = 0; slices < 5; ++slices)
+        ASSERT_FALSE(db->runUpkeepSlice().failed);
+    ASSERT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_piece_pending;"), "1");
+    ASSERT_TRUE(db->updateText(item.id, log + "the third needle!"));
+    ASSERT_TRUE(runUpkeep(*db));
+    EXPECT_THAT(search("the first needle"), IsEmpty());
+    EXPECT_THAT(search("the second needle"), IsEmpty());
+    EXPECT_THAT(search("the third needle!"), SizeIs(1));
+    EXPECT_THAT(search("handled in 12 ms"), SizeIs(1));
+    EXPECT_EQ(SearchIndexCheck(file).run(), SearchIndexVerdict::describesRows);
 }
 
 // Most of the history deleted at once with the sqlite3 tool, as the README invites, while the

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/storage/BackgroundConnection.h"
+
+#include <atomic>
+#include <filesystem>
+
+namespace tandle {
+
+// Copies the history file's log into the file on a background thread, with a connection of its
+// own, while the writer goes on writing: after a copy of tens of megabytes the log holds as many,
+// and copying them takes a good part of a second that no change should wait for. Passive: it
+// waits for no reader, and copies what no reader still needs.
+class LogCopier {
+public:
+    explicit LogCopier(std::filesystem::path file) : connection_(std::move(file)) {}
+    LogCopier(const LogCopier&) = delete;
+    LogCopier& operator=(const LogCopier&) = delete;
+
+    // The frames in the log after the writer's last commit, as its commits note them; cleared
+    // once a copy has taken them all.
+    std::atomic<int>& frames() { return frames_; }
+    // Takes a copy on: false when one is under way (or the copier is cancelled).
+    bool begin();
+    // The copy begun, on the background thread.
+    void run();
+    // Waits for a copy under way; none runs afterwards.
+    void cancel() { connection_.cancel(); }
+
+private:
+    BackgroundConnection connection_;
+    std::atomic<int> frames_ = 0;
+    std::atomic<bool> running_ = false;
+};
+
+} // namespace tandle
