@@ -1,6 +1,7 @@
 // The store after start-up: the integrity check the opening left to the background.
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/DamagedHistory.h"
+#include "tests/support/WriteLockHolder.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -230,6 +231,24 @@ TEST_F(Integrity, IntactHistoryIsLeftAsItIsAfterTheCheck) {
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(storedCount(), rowCount);
     EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
+}
+
+TEST_F(Integrity, ItsRecordIsNotCountedAmongTheChangesAnEndCouldNotSave) {
+    writeClosedHistory();
+    openWatchedStore();
+    // Another program holds the file through the end: nothing more is written.
+    store->setBusyTimeout(0);
+    WriteLockHolder lock(historyFile());
+    ASSERT_TRUE(lock.holds());
+    store->scheduleStartUpUpkeep();
+    executor.drain(); // the check passes; its record waits behind the lock
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    store->addText("the one change", std::nullopt, std::nullopt);
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
+    store.reset();
+    lock.release();
+    openWatchedStore();
+    EXPECT_EQ(notices, std::vector<std::string>{StorageNotice::changesUnsavedOf(1).text()});
 }
 
 TEST_F(Integrity, HistoryCheckedAtTheOpeningIsNotCheckedAgain) {

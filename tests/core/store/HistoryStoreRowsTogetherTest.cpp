@@ -19,6 +19,9 @@ enum class Taking {
     clearSparingAStarredOneOfACopy,
     clearSparingAStarredOneOfARefusedCopy,
     deleteOneOfManyTagged,
+    deleteOneCopiedAloneThenInACopy,
+    clearAfterOneCopiedAloneThenInACopy,
+    clearSourceAfterOneCopiedAloneThenInACopy,
 };
 
 struct TakingCase {
@@ -97,6 +100,22 @@ TEST_P(RowsTogether, TakingOneRowLeavesTheOthersPart) {
         lock.reset();
         store->retryPendingWrites();
         break;
+    case Taking::deleteOneCopiedAloneThenInACopy:
+    case Taking::clearAfterOneCopiedAloneThenInACopy:
+    case Taking::clearSourceAfterOneCopiedAloneThenInACopy:
+        // The copy of two still names the row the first copy made: taking that copy back alone
+        // would leave the second to write the row anew.
+        openStore();
+        store->addFile(file("a.txt"), "org.gnome.Nautilus", "Files");
+        clock.advance(1);
+        copy({file("a.txt"), file("b.txt")});
+        if (GetParam().taking == Taking::deleteOneCopiedAloneThenInACopy)
+            store->deleteItem(shown("a.txt"));
+        else if (GetParam().taking == Taking::clearAfterOneCopiedAloneThenInACopy)
+            store->clearUnprotected();
+        else
+            store->clearSource("org.gnome.Nautilus");
+        break;
     case Taking::deleteOneOfManyTagged: {
         seed({textRecord("stored · מאוחסן", start)});
         openStore();
@@ -133,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         TakingCase{"clearSparingAStarredOneOfARefusedCopy",
                    Taking::clearSparingAStarredOneOfARefusedCopy,
                    {"starred · 😀.txt ★"}},
-        TakingCase{"deleteOneOfManyTagged", Taking::deleteOneOfManyTagged, {"stored · מאוחסן #"}}),
+        TakingCase{"deleteOneOfManyTagged", Taking::deleteOneOfManyTagged, {"stored · מאוחסן #"}},
+        TakingCase{
+            "deleteOneCopiedAloneThenInACopy", Taking::deleteOneCopiedAloneThenInACopy, {"b.txt"}},
+        TakingCase{
+            "clearAfterOneCopiedAloneThenInACopy", Taking::clearAfterOneCopiedAloneThenInACopy, {}},
+        TakingCase{"clearSourceAfterOneCopiedAloneThenInACopy",
+                   Taking::clearSourceAfterOneCopiedAloneThenInACopy,
+                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
