@@ -238,15 +238,18 @@ TEST_F(Integrity, ItsRecordIsNotCountedAmongTheChangesAnEndCouldNotSave) {
     openWatchedStore();
     // Another program holds the file through the end: nothing more is written.
     store->setBusyTimeout(0);
+    store->scheduleStartUpUpkeep();
+    executor.runMain();
+    executor.runBackground(); // the check passes
     WriteLockHolder lock(historyFile());
     ASSERT_TRUE(lock.holds());
-    store->scheduleStartUpUpkeep();
-    executor.drain(); // the check passes; its record waits behind the lock
-    EXPECT_EQ(store->pendingWriteCount(), 0u);
-    store->addText("the one change", std::nullopt, std::nullopt);
+    // The one change: a clear, refused, which nothing queued after it passes.
+    EXPECT_EQ(store->clearUnprotected(), rowCount);
+    executor.drain(); // the check's record is queued behind it
     EXPECT_EQ(store->pendingWriteCount(), 1u);
     store.reset();
     lock.release();
+    notices.clear();
     openWatchedStore();
     EXPECT_EQ(notices, std::vector<std::string>{StorageNotice::changesUnsavedOf(1).text()});
 }

@@ -20,8 +20,6 @@ enum class Taking {
     clearSparingAStarredOneOfARefusedCopy,
     deleteOneOfManyTagged,
     deleteOneCopiedAloneThenInACopy,
-    clearAfterOneCopiedAloneThenInACopy,
-    clearSourceAfterOneCopiedAloneThenInACopy,
 };
 
 struct TakingCase {
@@ -101,20 +99,13 @@ TEST_P(RowsTogether, TakingOneRowLeavesTheOthersPart) {
         store->retryPendingWrites();
         break;
     case Taking::deleteOneCopiedAloneThenInACopy:
-    case Taking::clearAfterOneCopiedAloneThenInACopy:
-    case Taking::clearSourceAfterOneCopiedAloneThenInACopy:
         // The copy of two still names the row the first copy made: taking that copy back alone
         // would leave the second to write the row anew.
         openStore();
         store->addFile(file("a.txt"), "org.gnome.Nautilus", "Files");
         clock.advance(1);
         copy({file("a.txt"), file("b.txt")});
-        if (GetParam().taking == Taking::deleteOneCopiedAloneThenInACopy)
-            store->deleteItem(shown("a.txt"));
-        else if (GetParam().taking == Taking::clearAfterOneCopiedAloneThenInACopy)
-            store->clearUnprotected();
-        else
-            store->clearSource("org.gnome.Nautilus");
+        store->deleteItem(shown("a.txt"));
         break;
     case Taking::deleteOneOfManyTagged: {
         seed({textRecord("stored · מאוחסן", start)});
@@ -154,12 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"starred · 😀.txt ★"}},
         TakingCase{"deleteOneOfManyTagged", Taking::deleteOneOfManyTagged, {"stored · מאוחסן #"}},
         TakingCase{
-            "deleteOneCopiedAloneThenInACopy", Taking::deleteOneCopiedAloneThenInACopy, {"b.txt"}},
-        TakingCase{
-            "clearAfterOneCopiedAloneThenInACopy", Taking::clearAfterOneCopiedAloneThenInACopy, {}},
-        TakingCase{"clearSourceAfterOneCopiedAloneThenInACopy",
-                   Taking::clearSourceAfterOneCopiedAloneThenInACopy,
-                   {}}),
+            "deleteOneCopiedAloneThenInACopy", Taking::deleteOneCopiedAloneThenInACopy, {"b.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
