@@ -56,7 +56,8 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::queryItems(const std::string& 
     std::vector<ClipboardItem> items;
     auto statement = prepare(sql);
     if (!statement) {
-        if (failed)
+        // Without a file there is nothing to find: not a failed read.
+        if (failed && db_)
             *failed = true;
         return items;
     }
@@ -191,7 +192,8 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
     // Bound in place: the text compared may be tens of megabytes.
     auto statement = prepare(sql);
     if (!statement) {
-        if (failed)
+        // Without a file there is nothing to find: not a failed read.
+        if (failed && db_)
             *failed = true;
         return std::nullopt;
     }
