@@ -23,6 +23,7 @@ struct HistoryWriter::State {
         bool reopening = false;
         bool bookkeeping = false;
         bool waiting = false; // refused; tried again at the next retry
+        int refusals = 0;     // for a reason no retry changes
         std::function<Outcome(SQLiteHistoryDatabase&)> write;
         std::function<void(ChangeId)> landed;
     };
@@ -39,6 +40,7 @@ struct HistoryWriter::State {
     bool busy = false;      // something runs on the connection (a change, the upkeep, writeNow)
     bool scheduled = false; // a step is queued on the executor
     bool stopped = false;
+    bool abandoned = false; // the end did not wait for the change being written
     bool upkeepOwed = true;
     bool upkeepWaiting = false; // the upkeep failed; it waits for the retry too
     bool probeOwed = true;
@@ -54,6 +56,7 @@ struct HistoryWriter::State {
     bool handlersOff = false;
     std::function<void(const StorageFault&, ChangeId)> onRefused;
     std::function<void()> onSavedAgain;
+    std::function<void(const StorageFault&, ChangeId)> onGivenUp;
     std::function<void()> onOutsideChange;
     std::function<void(bool)> onIndexSettled;
 
@@ -174,6 +177,10 @@ void HistoryWriter::setOnRefused(std::function<void(const StorageFault&, ChangeI
 
 void HistoryWriter::setOnSavedAgain(std::function<void()> handler) {
     state_->onSavedAgain = std::move(handler);
+}
+
+void HistoryWriter::setOnGivenUp(std::function<void(const StorageFault&, ChangeId)> handler) {
+    state_->onGivenUp = std::move(handler);
 }
 
 void HistoryWriter::setOnOutsideChange(std::function<void()> handler) {
@@ -297,6 +304,11 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
         lock.lock();
         state->running = 0;
         state->busy = false;
+        if (state->abandoned) {
+            // The end has counted it as not written and gone on: nothing more is told.
+            state->settled.notify_all();
+            return;
+        }
         state->upkeepOwed = true;
         auto found = state->find(id);
         if (!outcome) {
@@ -315,12 +327,18 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
                     s.onSavedAgain();
             });
         } else {
-            if (found != state->queue.end())
+            const bool givenUp = found != state->queue.end() && !outcome->mayPass() &&
+                                 ++found->refusals >= givenUpAfter;
+            if (givenUp)
+                state->queue.erase(found);
+            else if (found != state->queue.end())
                 found->waiting = true;
             ++state->refusals;
-            state->toMain(state, [state, fault = *outcome, id](State& s) {
+            state->toMain(state, [state, fault = *outcome, id, givenUp](State& s) {
                 if (s.onRefused)
                     s.onRefused(fault, id);
+                if (givenUp && s.onGivenUp)
+                    s.onGivenUp(fault, id);
                 scheduleRetry(state);
             });
         }
@@ -379,11 +397,25 @@ HistoryWriter::writeNow(const std::function<Outcome(SQLiteHistoryDatabase&)>& wo
 std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
     using SteadyClock = std::chrono::steady_clock;
     const auto deadline = SteadyClock::now() + budget;
+    SQLiteHistoryDatabase& database = *state_->database;
+    // The connection's own lock is never taken under the writer's (a change running on the
+    // writer's thread holds the connection's and then asks for the writer's).
+    const int busyTimeout = database.busyTimeout();
     std::unique_lock lock(state_->mutex);
     state_->stopped = true;
-    state_->settled.wait(lock, [this] { return !state_->busy; });
-    SQLiteHistoryDatabase& database = *state_->database;
-    const int busyTimeout = database.busyTimeout();
+    // The change being written is waited for within the budget only: on a slow disk it may
+    // outlast it, and the end must not. It is left to its thread, and counted as not written.
+    if (!state_->settled.wait_until(lock, deadline, [this] { return !state_->busy; })) {
+        state_->abandoned = true;
+        const std::size_t left = state_->changeCount();
+        state_->queue.clear();
+        lock.unlock();
+        Log::error("Store", "The end came while a change of the history was still being written; " +
+                                std::to_string(left) +
+                                (left == 1 ? " change was" : " changes were") +
+                                " not saved before the end");
+        return left;
+    }
     // Each change is tried once more here, in order, as the rule allows.
     for (auto& queued : state_->queue)
         queued.waiting = false;
@@ -423,15 +455,21 @@ std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
             lock.lock();
         }
     }
-    database.setBusyTimeout(busyTimeout);
     const std::size_t left = state_->changeCount();
+    state_->queue.clear();
+    lock.unlock();
+    database.setBusyTimeout(busyTimeout);
     if (left > 0)
         Log::error("Store",
                    std::to_string(left) +
                        (left == 1 ? " change of the history was" : " changes of the history were") +
                        " not saved before the end");
-    state_->queue.clear();
     return left;
+}
+
+bool HistoryWriter::isWriting() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->busy;
 }
 
 } // namespace tandle

@@ -47,6 +47,9 @@ public:
 
     static constexpr double firstRetrySeconds = 0.5;
     static constexpr double retrySeconds = 10;
+    // A change refused this many times for a reason no retry changes (StorageFault::mayPass)
+    // is given up: what depends on it goes on without it.
+    static constexpr int givenUpAfter = 5;
 
     // `database` is open (or failed to open) and is the writer's alone from now on.
     HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor);
@@ -68,6 +71,8 @@ public:
     // refusals.
     void setOnRefused(std::function<void(const StorageFault&, ChangeId)> handler);
     void setOnSavedAgain(std::function<void()> handler);
+    // A change given up (never written, never landed), with the last fault it met.
+    void setOnGivenUp(std::function<void(const StorageFault&, ChangeId)> handler);
     // Another program changed the file (found before a write, or by probe()).
     void setOnOutsideChange(std::function<void()> handler);
     // The upkeep ended a build of the search index: searches may trust it (or not).
@@ -92,8 +97,11 @@ public:
 
     // The end of the writer: waits for the change being written, then writes on this thread
     // what is left, in order, until `budget` has passed; returns how many changes were not
-    // written. Nothing runs afterwards.
+    // written. Nothing runs afterwards. A change that is still being written when the budget
+    // has passed is left to finish on its thread (isWriting) and counted as not written.
     std::size_t finish(std::chrono::milliseconds budget);
+    // A change is being written on the writer's connection (after finish: one it left running).
+    bool isWriting() const;
 
 private:
     struct State;

@@ -199,10 +199,12 @@ public:
     std::optional<ClipboardItem> fetchListed(const Uuid& id);
     // Whether a row with this id is stored (read by its key, nothing decoded).
     bool contains(const Uuid& id);
-    std::optional<ClipboardItem> fetchText(std::string_view text, const QueueMask* mask = nullptr);
+    // `failed`, when given, tells a read the file refused (an I/O error) from a row not there.
+    std::optional<ClipboardItem> fetchText(std::string_view text, const QueueMask* mask = nullptr,
+                                           bool* failed = nullptr);
     std::optional<ClipboardItem> fetchFile(std::string_view filePath,
-                                           const QueueMask* mask = nullptr);
-    std::vector<ClipboardItem> fetchFiles(); // every file row
+                                           const QueueMask* mask = nullptr, bool* failed = nullptr);
+    std::vector<ClipboardItem> fetchFiles(bool* failed = nullptr); // every file row
     std::vector<ClipboardItem> fetchImages(std::int64_t byteCount, const QueueMask* mask = nullptr);
     std::optional<std::string> fetchFullText(const Uuid& id);
     // The first `characters` characters of the item's stored text, read without the rest of it;
@@ -331,7 +333,8 @@ private:
     int run(const std::string& sql, const std::vector<Binding>& bindings);
     std::vector<ClipboardItem> queryItems(const std::string& sql,
                                           const std::vector<Binding>& bindings, bool cut,
-                                          const QueueMask* mask = nullptr, int maskPosition = 0);
+                                          const QueueMask* mask = nullptr, int maskPosition = 0,
+                                          bool* failed = nullptr);
     std::optional<ClipboardItem> queryItem(const std::string& sql, const Binding& binding);
     std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings,
                             const QueueMask* mask = nullptr, int maskPosition = 0);

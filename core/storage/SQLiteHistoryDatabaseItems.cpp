@@ -52,18 +52,25 @@ int SQLiteHistoryDatabase::run(const std::string& sql, const std::vector<Binding
 std::vector<ClipboardItem> SQLiteHistoryDatabase::queryItems(const std::string& sql,
                                                              const std::vector<Binding>& bindings,
                                                              bool cut, const QueueMask* mask,
-                                                             int maskPosition) {
+                                                             int maskPosition, bool* failed) {
     std::vector<ClipboardItem> items;
     auto statement = prepare(sql);
-    if (!statement)
+    if (!statement) {
+        // Without a file there is nothing to find: not a failed read.
+        if (failed && db_)
+            *failed = true;
         return items;
+    }
     statement.bindAll(bindings);
     if (maskPosition > 0)
         statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
     TextHeadReader heads(db_, *statements_);
-    while (statement.step() == SQLITE_ROW)
+    int result = SQLITE_ROW;
+    while ((result = statement.step()) == SQLITE_ROW)
         if (auto item = itemRow::decode(statement, cut ? &heads : nullptr))
             items.push_back(std::move(*item));
+    if (failed && result != SQLITE_DONE)
+        *failed = true;
     return items;
 }
 
@@ -171,7 +178,7 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchListed(const Uuid& id) 
 }
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text,
-                                                              const QueueMask* mask) {
+                                                              const QueueMask* mask, bool* failed) {
     std::lock_guard lock(queue_);
     std::string sql = selectItems(historySql::fetchTextCondition);
     std::vector<std::string> conditions;
@@ -188,8 +195,12 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
     }
     // Bound in place: the text compared may be tens of megabytes.
     auto statement = prepare(sql);
-    if (!statement)
+    if (!statement) {
+        // Without a file there is nothing to find: not a failed read.
+        if (failed && db_)
+            *failed = true;
         return std::nullopt;
+    }
     // ?1 and ?2 are numbered; the mask's parameters follow them.
     for (std::size_t i = 0; i < bindings.size(); ++i)
         statement.bind(static_cast<int>(i) + 3, bindings[i]);
@@ -198,13 +209,16 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view t
                               queueMask::pointerType);
     statement.bindTextInPlace(1, text);
     statement.bindTextInPlace(2, sqlHead(text));
-    if (statement.step() != SQLITE_ROW)
+    if (const int result = statement.step(); result != SQLITE_ROW) {
+        if (failed && result != SQLITE_DONE)
+            *failed = true;
         return std::nullopt;
+    }
     return itemRow::decode(statement);
 }
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath,
-                                                              const QueueMask* mask) {
+                                                              const QueueMask* mask, bool* failed) {
     std::lock_guard lock(queue_);
     std::vector<std::string> conditions{"i.kind = 'file'", "i.file_path = ?"};
     std::vector<Binding> bindings{std::string(filePath)};
@@ -215,15 +229,16 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view f
     for (const auto& condition : conditions)
         where += (where.empty() ? " WHERE " : " AND ") + condition;
     auto items = queryItems(selectItems(" FROM items i" + where + " LIMIT 1;"), bindings, false,
-                            mask, maskPosition);
+                            mask, maskPosition, failed);
     if (items.empty())
         return std::nullopt;
     return std::move(items.front());
 }
 
-std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchFiles() {
+std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchFiles(bool* failed) {
     std::lock_guard lock(queue_);
-    return queryItems(selectItems(" FROM items i WHERE i.kind = 'file';"), {}, false);
+    return queryItems(selectItems(" FROM items i WHERE i.kind = 'file';"), {}, false, nullptr, 0,
+                      failed);
 }
 
 std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchImages(std::int64_t byteCount,

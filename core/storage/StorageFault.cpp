@@ -27,4 +27,18 @@ StorageFaultKind StorageFault::kindOf(int sqliteCode, int systemErrno) {
     }
 }
 
+bool StorageFault::mayPass() const {
+    if (imageFile || kind != StorageFaultKind::other)
+        return true;
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace tandle

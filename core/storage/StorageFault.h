@@ -17,6 +17,10 @@ struct StorageFault {
 
     // Classifies an (extended) SQLite result code and the OS error behind it (0 for none).
     static StorageFaultKind kindOf(int sqliteCode, int systemErrno = 0);
+    // Whether trying the same write again may see it pass: a full disk, a lock, a folder that
+    // takes files again, a disk that errs now and then. Not so for what the write itself is
+    // refused for (a value too large, a constraint), which no retry changes.
+    bool mayPass() const;
 };
 
 } // namespace tandle

@@ -398,6 +398,7 @@ private:
     std::optional<ClipboardItem> shownState(const Uuid& id);
     void landed(const Uuid& id, HistoryWriter::ChangeId change);
     void refused(const StorageFault& fault, HistoryWriter::ChangeId change);
+    void givenUp(const StorageFault& fault, HistoryWriter::ChangeId change);
     // Held payloads of refused new copies beyond the budget are let go, oldest first.
     void keepWithinHeldBudget();
     void wireWriter();

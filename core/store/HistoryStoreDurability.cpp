@@ -295,7 +295,11 @@ void HistoryStore::close() {
     // The readers first: the last connection to close folds the log into the file and removes
     // it, and only the writer's may.
     database_.close();
-    writerDatabase_.close();
+    // A change the end left running keeps the writer's connection until it returns (the
+    // writer's end waits for it); the file then ends as after a kill, its log replayed at the
+    // next opening.
+    if (!writer_->isWriting())
+        writerDatabase_.close();
 }
 
 void HistoryStore::scheduleStartUpUpkeep() {
@@ -376,6 +380,8 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
     integrityCheckOwed_ = false;
     if (result == IntegrityResult::passed) {
         HistoryWriter::Change change;
+        // The writer's own record: no change of the user's waits for it, none is told unsaved.
+        change.bookkeeping = true;
         change.write = [](SQLiteHistoryDatabase& database) {
             database.recordIntegrity(IntegrityResult::passed);
             return Outcome{};
@@ -388,6 +394,7 @@ void HistoryStore::integrityChecked(IntegrityResult result) {
     // session holds goes into the new file too: the list as shown, and what waits to be written
     // (queued after the reopening, it is written into the new file).
     HistoryWriter::Change damaged;
+    damaged.bookkeeping = true;
     damaged.write = [](SQLiteHistoryDatabase& database) {
         database.recordIntegrity(IntegrityResult::damaged);
         return Outcome{};

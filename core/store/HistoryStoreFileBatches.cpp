@@ -2,6 +2,7 @@
 
 #include "core/storage/ItemRow.h"
 #include "core/store/FileRows.h"
+#include "core/store/ReadAttempts.h"
 #include "core/support/Clock.h"
 #include "core/support/Executor.h"
 #include "core/support/Log.h"
@@ -75,7 +76,10 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
     }
     const Renewal renewal{std::move(sourceBundleID), std::move(sourceAppName), std::nullopt,
                           std::nullopt};
-    auto rows = queued_.clearsEverything() ? std::vector<ClipboardItem>{} : database_.fetchFiles();
+    auto rows = queued_.clearsEverything()
+                    ? std::vector<ClipboardItem>{}
+                    : readAttempts::untilRead(
+                          [this](bool* failed) { return database_.fetchFiles(failed); }, "file");
     std::erase_if(rows, [this](const ClipboardItem& r) { return queued_.find(r.id); });
     for (const auto& [id, row] : queued_.rows())
         if (!row.removed && row.listed.kind == ItemKind::file && row.listed.filePath)
@@ -142,7 +146,8 @@ void HistoryStore::readNextFileSlice(const std::shared_ptr<FileBatch>& batch) {
             if (!batch->built) {
                 SQLiteHistoryDatabase reader(file);
                 if (!reader.openReader(batch->readOnly, false))
-                    rows = reader.fetchFiles();
+                    rows = readAttempts::untilRead(
+                        [&reader](bool* failed) { return reader.fetchFiles(failed); }, "file");
                 reader.close();
                 std::erase_if(rows,
                               [&](const ClipboardItem& r) { return batch->hidden.contains(r.id); });

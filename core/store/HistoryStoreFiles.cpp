@@ -1,6 +1,7 @@
 #include "core/store/HistoryStore.h"
 
 #include "core/store/FileRows.h"
+#include "core/store/ReadAttempts.h"
 #include "core/support/Clock.h"
 #include "core/text/PercentEncoding.h"
 
@@ -49,7 +50,9 @@ void HistoryStore::addFile(const std::filesystem::path& fileURL,
             existing = queued->listed;
     }
     if (!existing && !queued_.clearsEverything())
-        existing = database_.fetchFile(path, queued_.mask().get());
+        existing = readAttempts::untilRead(
+            [&](bool* failed) { return database_.fetchFile(path, queued_.mask().get(), failed); },
+            "file");
     if (bumpFound(existing, sourceBundleID, sourceAppName))
         return;
     ClipboardItem item = fileRows::newRecord(fileURL);

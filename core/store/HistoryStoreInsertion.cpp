@@ -1,6 +1,7 @@
 #include "core/store/HistoryStore.h"
 
 #include "core/storage/ItemRow.h"
+#include "core/store/ReadAttempts.h"
 #include "core/support/Clock.h"
 
 #include <utility>
@@ -47,12 +48,33 @@ void HistoryStore::addText(std::string text, std::optional<std::string> sourceBu
         // The file compares whole texts: a row with changes on their way is compared there too
         // while its text in the file is still its text (no edit of it queued), and taken as shown.
         QueueMask mask;
-        if (const auto queuedMask = queued_.mask())
-            mask.clears = queuedMask->clears;
-        for (const auto& [id, row] : queued_.rows())
+        bool comparedThere = false; // a row the store shows is compared in the file
+        for (const auto& [id, row] : queued_.rows()) {
             if (row.removed || row.fresh || row.text || (row.fields & itemField::text) != 0)
                 mask.rows.insert(id.toString());
-        existing = database_.fetchText(text, &mask);
+            else
+                comparedThere = true;
+        }
+        const auto fetch = [this, &text](const QueueMask& m) {
+            return readAttempts::untilRead(
+                [&](bool* failed) { return database_.fetchText(text, &m, failed); }, "text");
+        };
+        if (const auto queuedMask = queued_.mask(); queuedMask && !queuedMask->clears.empty()) {
+            // A clear on its way hides the file's rows it takes by their state in the file; a
+            // row with a star or a tag on its way is spared by the state it shows, so it is
+            // looked for apart from the clears.
+            mask.clears = queuedMask->clears;
+            existing = fetch(mask);
+            if (!existing && comparedThere) {
+                mask.clears.clear();
+                existing = fetch(mask);
+                const auto* queued = existing ? queued_.find(existing->id) : nullptr;
+                if (!queued || queued->removed)
+                    existing.reset();
+            }
+        } else {
+            existing = fetch(mask);
+        }
         if (const auto* queued = existing ? queued_.find(existing->id) : nullptr)
             existing = queued->listed;
     }
@@ -104,6 +126,9 @@ void HistoryStore::showInserted(ClipboardItem item) {
     enforceCap();
     if (onInsert)
         onInsert();
+    // A copy made while the file refuses changes waits behind them, held in memory.
+    if (writer_->isRefusing())
+        keepWithinHeldBudget();
 }
 
 void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renewal) {

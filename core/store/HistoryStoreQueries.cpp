@@ -140,9 +140,13 @@ std::optional<ClipboardItem> HistoryStore::item(const Uuid& id) {
         return std::nullopt;
     // A large text comes as a page lists it, its beginning: the complete one is read apart,
     // and off the main thread (withFullText).
-    if (database_.storedTextBytes(id).value_or(0) >= largeTextBytes)
-        return database_.fetchListed(id);
-    return database_.fetch(id);
+    auto stored = database_.storedTextBytes(id).value_or(0) >= largeTextBytes
+                      ? database_.fetchListed(id)
+                      : database_.fetch(id);
+    // A clear on its way hides what it takes from every list: from here too.
+    if (stored && queued_.clearTakes(*stored))
+        return std::nullopt;
+    return stored;
 }
 
 bool HistoryStore::canCopy(const ClipboardItem& item) const {

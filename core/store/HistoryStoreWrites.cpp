@@ -68,6 +68,10 @@ void HistoryStore::wireWriter() {
         if (!alive.expired())
             refused(fault, change);
     });
+    writer_->setOnGivenUp([this, alive](const StorageFault& fault, HistoryWriter::ChangeId change) {
+        if (!alive.expired())
+            givenUp(fault, change);
+    });
     writer_->setOnSavedAgain([this, alive] {
         if (alive.expired() || !reportedFault_)
             return;
@@ -96,7 +100,10 @@ std::optional<ClipboardItem> HistoryStore::shownState(const Uuid& id) {
         return items.get()[*index];
     if (const auto* row = queued_.find(id))
         return row->removed ? std::nullopt : std::optional(row->listed);
-    return database_.fetchListed(id);
+    auto stored = database_.fetchListed(id);
+    if (stored && queued_.clearTakes(*stored))
+        return std::nullopt; // a clear on its way takes it
+    return stored;
 }
 
 void HistoryStore::queueRecord(ClipboardItem record, std::shared_ptr<const ImageData> heldImage) {
@@ -205,6 +212,11 @@ bool HistoryStore::takeBackOwn(HistoryWriter::ChangeId change) {
 bool HistoryStore::takeBackFresh(const Uuid& id) {
     auto* row = queued_.find(id);
     if (!row || !row->fresh || row->changes.empty())
+        return false;
+    // A change that writes other rows too would write this one anew: the row is not forgotten
+    // while one still names it.
+    if (std::any_of(row->changes.begin(), row->changes.end(),
+                    [this](auto change) { return manyRowChanges_.contains(change); }))
         return false;
     // The first change writes the row: once it runs, every later one must follow it.
     if (!takeBackOwn(row->changes.front()))
@@ -481,6 +493,31 @@ void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId ch
     notify(std::move(notice));
 }
 
+void HistoryStore::givenUp(const StorageFault& fault, HistoryWriter::ChangeId change) {
+    const NotifyWhenDone notify(*this);
+    manyRowChanges_.erase(change);
+    std::vector<Uuid> ids;
+    for (const auto& [id, row] : queued_.rows())
+        if (std::find(row.changes.begin(), row.changes.end(), change) != row.changes.end())
+            ids.push_back(id);
+    // What depends on it goes on; a new copy it alone was to write is never in the file, and
+    // leaves the list so that the list shows what the history holds.
+    std::unordered_set<Uuid> gone;
+    for (const auto& id : ids)
+        if (queued_.givenUp(id, change))
+            gone.insert(id);
+    queued_.clearGivenUp(change);
+    queued_.tagsGivenUp(change);
+    if (!gone.empty())
+        removeFromWindow([&gone](const ClipboardItem& i) { return gone.contains(i.id); });
+    dropFilterCache();
+    Log::error("Store", "A change of the history was given up: " + fault.message);
+    StorageNotice notice;
+    notice.kind = StorageNotice::Kind::changeGivenUp;
+    notice.fault = fault;
+    this->notify(std::move(notice));
+}
+
 void HistoryStore::keepWithinHeldBudget() {
     // What new copies hold in memory while the file refuses them: their complete texts and the
     // bytes of images whose files are not written.
@@ -492,8 +529,10 @@ void HistoryStore::keepWithinHeldBudget() {
     };
     std::vector<Held> held;
     std::size_t total = 0;
+    // While the file refuses changes, the copies queued behind them wait as long: held too.
+    const bool refusing = writer_->isRefusing();
     for (const auto& [id, row] : queued_.rows()) {
-        if (!row.fresh || row.removed || !row.refused)
+        if (!row.fresh || row.removed || (!row.refused && !refusing))
             continue;
         std::size_t bytes = 0;
         if (row.image)

@@ -79,6 +79,13 @@ bool write(const std::filesystem::path& path, const ImageData& data, int* system
             *systemErrno = number;
     };
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file && errno == ENOENT) {
+        // The images folder was removed while the program runs (by hand, by a clean-up tool):
+        // made again, or the image could never be written.
+        std::error_code made;
+        std::filesystem::create_directories(path.parent_path(), made);
+        file = std::fopen(temporary.c_str(), "wb");
+    }
     if (!file) {
         failed(errno);
         return false;

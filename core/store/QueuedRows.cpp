@@ -1,6 +1,7 @@
 #include "core/store/QueuedRows.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tandle {
 
@@ -48,6 +49,29 @@ void QueuedRows::noteClear(ChangeId change, ClearSelection selection) {
     changed();
 }
 
+bool QueuedRows::givenUp(const Uuid& id, ChangeId change) {
+    auto found = rows_.find(id);
+    if (found == rows_.end())
+        return false;
+    auto& changes = found->second.changes;
+    if (std::erase(changes, change) == 0)
+        return false;
+    // Its other changes still stand (a star, a new time): the row waits for them as it was.
+    if (!changes.empty())
+        return false;
+    const bool neverWritten = found->second.fresh && !found->second.removed;
+    rows_.erase(found);
+    changed();
+    return neverWritten;
+}
+
+void QueuedRows::tagsGivenUp(ChangeId change) {
+    for (auto it = tags_.begin(); it != tags_.end();) {
+        std::erase(it->second.changes, change);
+        it = it->second.changes.empty() ? tags_.erase(it) : std::next(it);
+    }
+}
+
 void QueuedRows::clearLanded(ChangeId change) {
     if (std::erase_if(clears_, [change](const Clear& c) { return c.change == change; }) > 0)
         changed();
@@ -85,6 +109,11 @@ std::vector<CustomTag> QueuedRows::tagsOver(std::vector<CustomTag> stored) const
         return a.createdAt.secondsSince1970 < b.createdAt.secondsSince1970;
     });
     return stored;
+}
+
+bool QueuedRows::clearTakes(const ClipboardItem& stored) const {
+    return std::any_of(clears_.begin(), clears_.end(),
+                       [&stored](const Clear& clear) { return clear.selection.takes(stored); });
 }
 
 std::shared_ptr<const QueueMask> QueuedRows::mask() const {

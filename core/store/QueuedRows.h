@@ -51,6 +51,12 @@ public:
     void landed(const Uuid& id, ChangeId change);
     // Forgets the row (its changes were taken back).
     void erase(const Uuid& id);
+    // The writer gave `change` up: the row no longer waits for it. True when the row is gone
+    // with it, never written (a new copy whose only change it was).
+    bool givenUp(const Uuid& id, ChangeId change);
+    // The same for a tag and a clear.
+    void tagsGivenUp(ChangeId change);
+    void clearGivenUp(ChangeId change) { clearLanded(change); }
     // The newest row of `kind` (not removed) for which `matches` holds.
     template <typename Matches> const Row* findLive(Matches matches) const {
         const Row* newest = nullptr;
@@ -67,6 +73,8 @@ public:
     bool hasClears() const { return !clears_.empty(); }
     // Whether a clear on its way takes everything the file holds.
     bool clearsEverything() const;
+    // Whether a clear on its way takes a row the file holds in this state.
+    bool clearTakes(const ClipboardItem& stored) const;
 
     // Tags on their way: their newest state, nothing for one deleted.
     void noteTag(const Uuid& id, ChangeId change, std::optional<CustomTag> tag);

@@ -107,6 +107,12 @@ std::string changesUnsavedText(std::size_t changes) {
            "changed";
 }
 
+std::string changeGivenUpText(const StorageFault& fault) {
+    return "A change to the history can't be saved and was given up: " +
+           (fault.message.empty() ? std::string("unknown error") : fault.message) +
+           ". Everything else is saved";
+}
+
 } // namespace
 
 StorageNotice StorageNotice::changesUnsavedOf(std::size_t changes) {
@@ -167,6 +173,8 @@ std::string StorageNotice::text() const {
         return copiesDroppedText(dropped);
     case Kind::changesUnsaved:
         return changesUnsavedText(dropped);
+    case Kind::changeGivenUp:
+        return changeGivenUpText(fault);
     case Kind::movedAside:
         break;
     }

@@ -20,9 +20,10 @@ struct StorageNotice {
         copyCutShort,   // the program ended before a copy of many files was all saved
         copiesDropped,  // copies kept for later (texts, images) went beyond their memory budget
         changesUnsaved, // the program ended before every change was written
+        changeGivenUp,  // the file refused a change for a reason no retry changes
     };
     Kind kind = Kind::cannotSave;
-    StorageFault fault;       // cannotSave, imagesHeld
+    StorageFault fault;       // cannotSave, imagesHeld, changeGivenUp
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved: how many
     std::string folder;       // folderReadOnly, movedAside, cannotOpen: the history's folder

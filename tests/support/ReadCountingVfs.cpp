@@ -19,8 +19,11 @@ struct CountingFile {
         return reinterpret_cast<CountingFile*>(file)->real;
     }
     static int read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
-        if (ReadCountingVfs::current_)
-            ++ReadCountingVfs::current_->reads_;
+        if (auto* vfs = ReadCountingVfs::current_) {
+            ++vfs->reads_;
+            if (vfs->failing_.load() > 0 && vfs->failing_.fetch_sub(1) > 0)
+                return SQLITE_IOERR_READ;
+        }
         auto* real = realOf(file);
         return real->pMethods->xRead(real, buffer, amount, offset);
     }

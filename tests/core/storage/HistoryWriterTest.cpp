@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +165,71 @@ TEST_F(HistoryWriterTest, TheEndWritesWhatIsLeftWithinItsBudget) {
     EXPECT_EQ(writer->finish(std::chrono::milliseconds(300)), 1u);
     // Bounded by the budget, not the connection's busy timeout.
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+    writer.reset();
+}
+
+// A change refused for what it is (a value too large, a constraint) is given up after a few
+// tries and told; what depends on it then goes on. One refused for what may pass (a lock) is
+// kept for ever.
+TEST_F(HistoryWriterTest, ChangeNoRetryCanPassIsGivenUpAndWhatDependsOnItGoesOn) {
+    std::vector<HistoryWriter::ChangeId> givenUp;
+    writer->setOnGivenUp(
+        [&givenUp](const StorageFault&, HistoryWriter::ChangeId id) { givenUp.push_back(id); });
+    const auto refusedFor = [this](const ClipboardItem& record, int code) {
+        HistoryWriter::Change change;
+        change.keys = {record.id};
+        change.write = [code](SQLiteHistoryDatabase&) -> Outcome {
+            StorageFault fault;
+            fault.code = code;
+            fault.kind = StorageFault::kindOf(code);
+            fault.message = sqlite3_errstr(code);
+            return fault;
+        };
+        return writer->queue(std::move(change));
+    };
+    const auto tooBig = textItem("too big", 1);
+    const auto locked = textItem("locked", 2);
+    const auto hopeless = refusedFor(tooBig, SQLITE_TOOBIG);
+    copy(tooBig); // waits for the change before it, which never passes
+    refusedFor(locked, SQLITE_BUSY);
+    copy(locked);
+    executor.drain();
+    EXPECT_EQ(stored(), "NULL"); // no row
+    for (int i = 0; i < 12; ++i)
+        executor.advance(HistoryWriter::retrySeconds);
+    EXPECT_THAT(givenUp, ElementsAre(hopeless));
+    EXPECT_EQ(stored(), "too big");
+    EXPECT_EQ(writer->queuedCount(), 2u); // the locked one and the copy behind it
+}
+
+// A change that outlasts the end's budget (a slow disk) is not waited for: the end keeps its
+// budget and counts it, with what waits behind it, as not written.
+TEST_F(HistoryWriterTest, TheEndDoesNotWaitPastItsBudgetForTheChangeBeingWritten) {
+    std::promise<void> diskDone;
+    std::shared_future<void> disk = diskDone.get_future().share();
+    std::promise<void> beganWriting;
+    HistoryWriter::Change slow;
+    slow.write = [disk, &beganWriting](SQLiteHistoryDatabase&) -> Outcome {
+        beganWriting.set_value();
+        disk.wait();
+        return Outcome{};
+    };
+    writer->queue(std::move(slow));
+    copy(textItem("behind it", 1));
+    // The writer's thread.
+    std::thread writing([this] { executor.runBackground(); });
+    beganWriting.get_future().wait();
+    auto ended = std::async(std::launch::async,
+                            [this] { return writer->finish(std::chrono::milliseconds(200)); });
+    const bool inTime = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(inTime) << "the end waited for the slow change";
+    EXPECT_TRUE(writer->isWriting());
+    diskDone.set_value();
+    EXPECT_EQ(ended.get(), 2u);
+    writing.join();
+    EXPECT_FALSE(writer->isWriting());
+    EXPECT_EQ(stored(), "NULL"); // no row
+    EXPECT_TRUE(landed.empty());
     writer.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace tandle::test {
@@ -38,6 +39,30 @@ TEST_F(Deletion, DeletingARecordBeyondTheWindowDeletesItsRow) {
 
 // A view passes the window's own record: the one it names goes, not the one the removal moves
 // into its place.
+// What a clear waiting for the writer takes is gone for a look-up by id too, beyond the window;
+// what it spares stays.
+TEST_F(Deletion, RecordsAQueuedClearTakesAreGoneByIdBeforeItIsWritten) {
+    const auto seeded = seedTexts(40);
+    ClipboardItem app = textRecord("from the editor", start + 50);
+    app.sourceBundleID = "org.example.Editor";
+    seed({app});
+    openStore();
+    const auto beyond = seeded.front(); // the oldest: not in the window's page
+    ASSERT_FALSE(std::any_of(store->items.get().begin(), store->items.get().end(),
+                             [&](const ClipboardItem& i) { return i.id == beyond.id; }));
+    store->clearSource("org.example.Editor");
+    EXPECT_FALSE(store->item(app.id).has_value());
+    EXPECT_TRUE(store->item(beyond.id).has_value());
+    store->clearUnprotected();
+    EXPECT_EQ(store->pendingWriteCount(), 2u); // neither clear is written yet
+    EXPECT_FALSE(store->item(beyond.id).has_value());
+    EXPECT_FALSE(store->item(seeded.back().id).has_value());
+    // Nor can a star bring one back.
+    store->toggleFavorite(beyond);
+    settle();
+    EXPECT_EQ(storedCount(), 0);
+}
+
 TEST_F(Deletion, DeletingTheWindowsOwnRecordDeletesThatRecord) {
     const auto seeded = seedTexts(3);
     openStore();

@@ -1,6 +1,7 @@
 // What the store holds in memory while the disk refuses it: how the held images' files are
 // written once it takes them again, and how clears reach what is held.
 #include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/WriteLockHolder.h"
 
 #include <gmock/gmock.h>
 
@@ -241,6 +242,47 @@ TEST_P(ClearOfHeldRecords, TakesThemFromTheListAndTheRetry) {
     store.reset();
     openStore();
     EXPECT_THAT(shownTexts(), ContainerEq(GetParam().kept));
+}
+
+using HeldBudget = HistoryStoreFixture;
+
+// Copies that wait behind a refused clear have not been tried themselves: their bytes are held
+// all the same, and count against the budget.
+TEST_F(HeldBudget, CopiesQueuedBehindARefusedChangeCountAgainstIt) {
+    seedTexts(3);
+    openStore();
+    std::vector<std::string> notices;
+    store->setStorageNoticeHandler(
+        [&notices](const StorageNotice& notice) { notices.push_back(notice.text()); });
+    store->setBusyTimeout(0);
+    WriteLockHolder lock(dir / "history.sqlite3");
+    ASSERT_TRUE(lock.holds());
+    ASSERT_EQ(store->clearUnprotected(), 3);
+    settle(); // refused: the clear waits for its retry
+    constexpr std::size_t mebibyte = 1024 * 1024;
+    store->setPendingImageBudget(32 * mebibyte);
+    for (int i = 0; i < 8; ++i) {
+        clock.advance(1);
+        store->addText(std::to_string(i) + "|" + std::string(8 * mebibyte - 2, 'x'),
+                       "com.example.a", "A");
+        settle();
+    }
+    std::vector<std::string> shown;
+    for (const auto& record : store->items.get())
+        shown.push_back(record.text.value_or("").substr(0, 1));
+    EXPECT_EQ(shown, (std::vector<std::string>{"7", "6", "5", "4"}));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), [] {
+        StorageNotice dropped;
+        dropped.kind = StorageNotice::Kind::copiesDropped;
+        dropped.dropped = 1;
+        return dropped.text();
+    }());
+
+    lock.release();
+    store->retryPendingWrites();
+    settle();
+    EXPECT_EQ(storedCount(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(

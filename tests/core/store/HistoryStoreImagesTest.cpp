@@ -214,6 +214,22 @@ TEST_F(ImageImport, ImportsFinishInTheOrderTheyStarted) {
     EXPECT_EQ(apps, (std::vector<std::string>{"app 3", "app 2", "app 1"}));
 }
 
+// The images folder removed while the program runs (by hand, by a clean-up tool) is made again
+// by the next image's write: nothing waits for a folder no one makes.
+TEST_F(ImageImport, ImagesFolderRemovedMeanwhileIsMadeAgain) {
+    openStore();
+    std::filesystem::remove_all(dir / "images");
+    store->addImageInBackground(pngBytes(100, 1), "com.example.paint", "Paint", std::nullopt,
+                                "4×4");
+    ASSERT_TRUE(
+        store->addImage(pngBytes(120, 2), "com.example.paint", "Paint", std::nullopt, "4×4"));
+    settle();
+    EXPECT_EQ(store->pendingImageCount(), 0u);
+    EXPECT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_EQ(imageFiles().size(), 2u);
+    EXPECT_EQ(storedCount(), 2);
+}
+
 class UnwritableImages : public HistoryStoreFixture {
 protected:
     void SetUp() override {

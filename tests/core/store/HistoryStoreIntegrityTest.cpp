@@ -1,6 +1,7 @@
 // The store after start-up: the integrity check the opening left to the background.
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/DamagedHistory.h"
+#include "tests/support/WriteLockHolder.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -230,6 +231,27 @@ TEST_F(Integrity, IntactHistoryIsLeftAsItIsAfterTheCheck) {
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(storedCount(), rowCount);
     EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
+}
+
+TEST_F(Integrity, ItsRecordIsNotCountedAmongTheChangesAnEndCouldNotSave) {
+    writeClosedHistory();
+    openWatchedStore();
+    // Another program holds the file through the end: nothing more is written.
+    store->setBusyTimeout(0);
+    store->scheduleStartUpUpkeep();
+    executor.runMain();
+    executor.runBackground(); // the check passes
+    WriteLockHolder lock(historyFile());
+    ASSERT_TRUE(lock.holds());
+    // The one change: a clear, refused, which nothing queued after it passes.
+    EXPECT_EQ(store->clearUnprotected(), rowCount);
+    executor.drain(); // the check's record is queued behind it
+    EXPECT_EQ(store->pendingWriteCount(), 1u);
+    store.reset();
+    lock.release();
+    notices.clear();
+    openWatchedStore();
+    EXPECT_EQ(notices, std::vector<std::string>{StorageNotice::changesUnsavedOf(1).text()});
 }
 
 TEST_F(Integrity, HistoryCheckedAtTheOpeningIsNotCheckedAgain) {

@@ -19,6 +19,7 @@ enum class Taking {
     clearSparingAStarredOneOfACopy,
     clearSparingAStarredOneOfARefusedCopy,
     deleteOneOfManyTagged,
+    deleteOneCopiedAloneThenInACopy,
 };
 
 struct TakingCase {
@@ -97,6 +98,15 @@ TEST_P(RowsTogether, TakingOneRowLeavesTheOthersPart) {
         lock.reset();
         store->retryPendingWrites();
         break;
+    case Taking::deleteOneCopiedAloneThenInACopy:
+        // The copy of two still names the row the first copy made: taking that copy back alone
+        // would leave the second to write the row anew.
+        openStore();
+        store->addFile(file("a.txt"), "org.gnome.Nautilus", "Files");
+        clock.advance(1);
+        copy({file("a.txt"), file("b.txt")});
+        store->deleteItem(shown("a.txt"));
+        break;
     case Taking::deleteOneOfManyTagged: {
         seed({textRecord("stored · מאוחסן", start)});
         openStore();
@@ -133,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         TakingCase{"clearSparingAStarredOneOfARefusedCopy",
                    Taking::clearSparingAStarredOneOfARefusedCopy,
                    {"starred · 😀.txt ★"}},
-        TakingCase{"deleteOneOfManyTagged", Taking::deleteOneOfManyTagged, {"stored · מאוחסן #"}}),
+        TakingCase{"deleteOneOfManyTagged", Taking::deleteOneOfManyTagged, {"stored · מאוחסן #"}},
+        TakingCase{
+            "deleteOneCopiedAloneThenInACopy", Taking::deleteOneCopiedAloneThenInACopy, {"b.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -87,6 +87,8 @@ QStringList windowNames(qint64 pid) {
 }
 
 bool showsWindowStartingWith(qint64 pid, const QString& start) {
+    if (pid <= 0)
+        return false; // the program is not running
     const QStringList names = windowNames(pid);
     return std::any_of(names.begin(), names.end(),
                        [&start](const QString& name) { return name.startsWith(start); });
@@ -227,8 +229,12 @@ private slots:
         QVERIFY(copyFilesWithXclip(tandle.home, manyFiles));
         QTRY_VERIFY_WITH_TIMEOUT(storedFileRows(tandle.database) > 0, 10000);
         QVERIFY(askToQuit(tandle, SIGTERM));
+        // A program that has ended shows nothing more: the look ends with it.
+        const auto running = [&tandle] { return tandle.program.state() == QProcess::Running; };
         QTRY_VERIFY_WITH_TIMEOUT(
-            showsWindowStartingWith(tandle.processId(), QStringLiteral("Saving ")), 10000);
+            !running() || showsWindowStartingWith(tandle.processId(), QStringLiteral("Saving ")),
+            10000);
+        QVERIFY2(running(), "the program ended without saying it is saving");
         QVERIFY(tandle.program.waitForFinished(60000));
         QCOMPARE(storedFileRows(tandle.database), manyFiles);
     }

@@ -1,0 +1,124 @@
+// A copy of what the history holds already is one record, moved to the top: also when a clear
+// waits for the writer, and when a read of the file fails on the way.
+#include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/ReadCountingVfs.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+
+namespace tandle::test {
+namespace {
+
+// Longer than a page lists: the window holds it cut, so only the file compares it whole.
+const std::string longText = "long · длинный " + std::string(2'000, 'x');
+
+class CopyAgain : public HistoryStoreFixture {
+protected:
+    void TearDown() override {
+        // Every connection closes before the reading disk goes.
+        store.reset();
+        vfs.reset();
+    }
+
+    // Rows of the history file that hold `value` in `column`, read by a connection of its own.
+    std::int64_t storedWith(const std::string& column, const std::string& value) {
+        settle();
+        sqlite3* db = nullptr;
+        std::int64_t rows = -1;
+        const auto file = dir / "history.sqlite3";
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            const std::string sql = "SELECT count(*) FROM items WHERE " + column + " = ?;";
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+            sqlite3_bind_text(statement, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                rows = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close_v2(db);
+        return rows;
+    }
+
+    std::filesystem::path copiedFile(const std::string& name) {
+        std::filesystem::create_directories(dir / "copied");
+        const auto path = dir / "copied" / name;
+        std::ofstream(path) << name;
+        return path;
+    }
+
+    std::optional<ReadCountingVfs> vfs;
+};
+
+TEST_F(CopyAgain, StarredLongTextCopiedWhileAClearWaitsIsOneRecord) {
+    seed({textRecord(longText, start), textRecord("other", start + 1)});
+    openStore();
+    const auto stored = store->items.get().back();
+    ASSERT_TRUE(stored.isTextTruncated);
+    store->toggleFavorite(stored);
+    ASSERT_EQ(store->clearUnprotected(), 1);
+    // The clear and the star still wait for the writer.
+    store->addText(longText, "org.example.Editor", "Editor");
+    ASSERT_EQ(store->items.get().size(), 1u);
+    EXPECT_EQ(store->items.get().front().id, stored.id);
+    EXPECT_TRUE(store->items.get().front().isFavorite);
+    EXPECT_EQ(storedWith("text", longText), 1);
+    EXPECT_EQ(storedWith("is_favorite", "1"), 1);
+    EXPECT_EQ(storedCount(), 1);
+}
+
+enum class Copy { text, file, files };
+
+class CopyAgainAfterAFailedRead : public CopyAgain, public ::testing::WithParamInterface<Copy> {};
+
+TEST_P(CopyAgainAfterAFailedRead, IsOneRecord) {
+    const auto path = copiedFile("stored · 保存.txt");
+    ClipboardItem file;
+    file.id = Uuid::generate();
+    file.kind = ItemKind::file;
+    file.filePath = path.string();
+    file.fileName = path.filename().string();
+    file.createdAt = Date{start};
+    seed({textRecord(longText, start + 1), file});
+    // Newer rows, so that neither is in the window's first page.
+    seedTexts(40, "newer ");
+    vfs.emplace();
+    openStore();
+    settle();
+    // The reading connection's cached pages go: the next read goes to the disk, and fails.
+    store->releaseMemory();
+    vfs->failNextReads(1);
+    switch (GetParam()) {
+    case Copy::text:
+        store->addText(longText, "org.example.Editor", "Editor");
+        break;
+    case Copy::file:
+        store->addFile(path, "org.gnome.Nautilus", "Files");
+        break;
+    case Copy::files:
+        store->addFiles({path, copiedFile("new.txt")}, "org.gnome.Nautilus", "Files");
+        break;
+    }
+    EXPECT_EQ(vfs->failuresLeft(), 0);
+    if (GetParam() == Copy::text)
+        EXPECT_EQ(storedWith("text", longText), 1);
+    else
+        EXPECT_EQ(storedWith("file_path", path.string()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyAgainAfterAFailedRead,
+                         ::testing::Values(Copy::text, Copy::file, Copy::files),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Copy::text:
+                                 return std::string("text");
+                             case Copy::file:
+                                 return std::string("file");
+                             case Copy::files:
+                                 return std::string("files");
+                             }
+                             return std::string();
+                         });
+
+} // namespace
+} // namespace tandle::test
