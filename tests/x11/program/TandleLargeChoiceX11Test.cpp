@@ -40,6 +40,13 @@ class TandleLargeChoiceX11Test : public ProgramFixture {
                                            QString::fromStdString(file.string())}) == 0;
     }
 
+    static QString clipboardText() {
+        QProcess xclip;
+        xclip.start("xclip", {"-selection", "clipboard", "-o"});
+        xclip.waitForFinished(patience);
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    }
+
     // The program ended and started again with another presentation, on the same history.
     bool restartAs(const char* style) {
         tandle_.program.terminate();
@@ -98,15 +105,9 @@ private slots:
         if (style != "popover")
             QVERIFY2(restartAs(style.constData()), "the program did not start again");
         for (const Row& row : rows_) {
-            // A small text is what the clipboard offers until the chosen row replaces it; the
-            // program has seen it once its row says it was copied again.
-            const char* copiedAt =
-                "SELECT CAST(created_at * 1000 AS INTEGER) FROM items WHERE text = ?1";
-            const std::optional<long long> before =
-                historyNumber(tandle_.database, copiedAt, marker_);
+            // A small text is what the clipboard offers until the chosen row replaces it.
             QVERIFY(copyFile(marker_.toStdString()));
-            QTRY_VERIFY_WITH_TIMEOUT(historyNumber(tandle_.database, copiedAt, marker_) != before,
-                                     patience);
+            QCOMPARE(clipboardText(), marker_);
             QVERIFY(tk_.clear(patience));
             QVERIFY(summonFromTk());
             QVERIFY(xdotool({"type", "--delay", "20", row.tail}));

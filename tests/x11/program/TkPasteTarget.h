@@ -103,7 +103,7 @@ proc report {} {
 proc clear {} { .t delete 1.0 end; set ::last -1 }
 proc dump {path} {
     set f [open $path w]
-    fconfigure $f -encoding utf-8 -translation binary
+    fconfigure $f -encoding utf-8 -translation lf
     puts -nonewline $f [.t get 1.0 end-1c]
     close $f
     puts dumped; flush stdout
