@@ -88,6 +88,11 @@ private slots:
                         .value_or(0) == 1,
                 patience);
         }
+        // Searched as a user would a little later: once the program has indexed them.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            historyNumber(tandle_.database, "SELECT (SELECT count(*) FROM items_search_pending) + "
+                                            "(SELECT count(*) FROM items_search_piece_pending)"),
+            std::optional(0LL), 2 * patience);
         QVERIFY(tk_.start(tandle_.home.path(), patience));
     }
 
@@ -114,11 +119,12 @@ private slots:
             QVERIFY(xdotool({"key", "Return"}));
 
             const std::optional<long long> count = tk_.firstCount(2 * patience);
-            QVERIFY2(count, tk_.said().constData());
+            QVERIFY2(count, qPrintable(row.tail + ": nothing pasted; " + tk_.said()));
             const std::optional<std::string> pasted = tk_.contents(patience);
             QVERIFY(pasted);
             QVERIFY2(*pasted == row.text,
-                     qPrintable(QStringLiteral("%1 bytes pasted, starting \"%2\"")
+                     qPrintable(QStringLiteral("%1: %2 bytes pasted, starting \"%3\"")
+                                    .arg(row.tail)
                                     .arg(pasted->size())
                                     .arg(QString::fromStdString(pasted->substr(0, 40)))));
         }
