@@ -110,9 +110,11 @@ private slots:
         if (style != "popover")
             QVERIFY2(restartAs(style.constData()), "the program did not start again");
         for (const Row& row : rows_) {
-            // A small text is what the clipboard offers until the chosen row replaces it.
-            QVERIFY(copyFile(marker_.toStdString()));
-            QCOMPARE(clipboardText(), marker_);
+            // A small text is what the clipboard offers until the chosen row replaces it, copied
+            // again until the clipboard is seen to offer it.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return copyFile(marker_.toStdString()) && clipboardText() == marker_; },
+                patience));
             QVERIFY(tk_.clear(patience));
             QVERIFY(summonFromTk());
             QVERIFY(xdotool({"type", "--delay", "20", row.tail}));
