@@ -17,24 +17,28 @@ ItemActions::ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& 
                          Services services)
     : store_(store), defaults_(defaults), executor_(executor), services_(std::move(services)) {}
 
-void ItemActions::choose(const ClipboardItem& item) {
+void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
     const std::uint64_t choice = ++choices_;
+    if (!how.paste)
+        how.paste = [&panels = services_.panels] { panels.hidePanelsAndPaste(); };
     if (!store_.fullTextIsLarge(item)) {
-        services_.writer.copyItem(item, std::nullopt, true);
-        services_.panels.hidePanelsAndPaste();
+        services_.writer.copyItem(item, std::nullopt, how.showToast);
+        how.paste();
         return;
     }
-    // The paste follows the write: a large text is read in the background before both.
+    // The paste follows the write: a large text is read in the background before both, so that
+    // the writer has it whole and the clipboard offers it when the paste comes.
     std::weak_ptr<char> alive = alive_;
-    store_.loadFullText(item, [this, alive, choice, item](std::optional<std::string> text) {
-        if (alive.expired() || choice != choices_)
-            return;
-        ClipboardItem complete = item;
-        complete.text = std::move(text);
-        complete.isTextTruncated = false;
-        services_.writer.copyItem(complete, std::nullopt, true);
-        services_.panels.hidePanelsAndPaste();
-    });
+    store_.loadFullText(
+        item, [this, alive, choice, item, how = std::move(how)](std::optional<std::string> text) {
+            if (alive.expired() || choice != choices_)
+                return;
+            ClipboardItem complete = item;
+            complete.text = std::move(text);
+            complete.isTextTruncated = false;
+            services_.writer.copyItem(complete, std::nullopt, how.showToast);
+            how.paste();
+        });
 }
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {

@@ -36,10 +36,19 @@ public:
 
     ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor, Services services);
 
-    // Copies the item with its toast, hides the panels giving the focus back, and pastes once
-    // the previous application has the keyboard again. A large text is read off the main thread
-    // first; a later choice drops a choice still waiting for its text.
-    void choose(const ClipboardItem& item);
+    // What follows the write of a chosen item: its toast, and the paste, which runs only once
+    // the item is what the clipboard offers. Without one, the panels hide giving the focus back
+    // and the paste follows once the previous application has the keyboard again.
+    struct ChoicePaste {
+        bool showToast = true;
+        std::function<void()> paste;
+    };
+
+    // Copies the item, then pastes it as `how` says. A large text is read off the main thread
+    // first, so the paste waits for it whatever its size; a later choice drops a choice still
+    // waiting for its text.
+    void choose(const ClipboardItem& item, ChoicePaste how);
+    void choose(const ClipboardItem& item) { choose(item, ChoicePaste{}); }
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
     // Removes an item whose file has vanished (closing the preview, whatever it shows); closes

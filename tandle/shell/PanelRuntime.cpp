@@ -155,11 +155,12 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
                          popoverView_ = makePopoverView(defaults, executor, environment);
                          popoverView_->hostIn(*panel);
                      });
-    paste_ = std::make_unique<SelectionPaste>(*presenter_, *focus_, *keys_, trust_, executor,
-                                              defaults, [&environment](const ClipboardItem& item) {
-                                                  environment.monitor.copyItem(
-                                                      item, environment.store, std::nullopt, false);
-                                              });
+    // Every presentation's choice takes the popover's road: the paste waits for the write.
+    paste_ = std::make_unique<SelectionPaste>(
+        *presenter_, *focus_, *keys_, trust_, executor, defaults,
+        [this](const ClipboardItem& item, std::function<void()> paste) {
+            actions_->choose(item, {false, std::move(paste)});
+        });
     presenter_->setPasteHandlers(
         [this](const ClipboardItem& item) { paste_->pasteSelection(item); },
         [this](const ClipboardItem& item) { paste_->pasteSelectionFromSidePanel(item); });

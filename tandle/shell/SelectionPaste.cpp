@@ -43,29 +43,33 @@ struct FocusWait {
 
 SelectionPaste::SelectionPaste(PanelPresenter& presenter, FocusTracker& focus, KeySynthesizer& keys,
                                AccessibilityTrust& trust, Executor& executor,
-                               UserDefaults& defaults,
-                               std::function<void(const ClipboardItem&)> writeItem)
+                               UserDefaults& defaults, WriteThenPaste writeItem)
     : presenter_(presenter), focus_(focus), keys_(keys), trust_(trust), executor_(executor),
       defaults_(defaults), writeItem_(std::move(writeItem)) {}
 
 void SelectionPaste::pasteSelection(const ClipboardItem& item) {
-    if (writeItem_)
-        writeItem_(item);
-    pasteWhenFocused(presenter_.hidePanels(true));
+    std::weak_ptr<char> alive = alive_;
+    writeItem_(item, [this, alive] {
+        if (!alive.expired())
+            hidePanelsAndPaste();
+    });
 }
 
 void SelectionPaste::pasteSelectionFromSidePanel(const ClipboardItem& item) {
-    if (writeItem_)
-        writeItem_(item);
-    std::optional<FocusTracker::WindowId> target;
-    if (!defaults_.boolean(QStringLiteral("sidePanelPinned"), false)) {
-        target = presenter_.hidePanels(true);
-    } else {
-        // The pinned dock stays up, but it has the keyboard: a paste now would land in its own
-        // search field. The window that had the keyboard gets it back first.
-        target = presenter_.giveKeyboardBack();
-    }
-    pasteWhenFocused(target);
+    std::weak_ptr<char> alive = alive_;
+    writeItem_(item, [this, alive] {
+        if (alive.expired())
+            return;
+        std::optional<FocusTracker::WindowId> target;
+        if (!defaults_.boolean(QStringLiteral("sidePanelPinned"), false)) {
+            target = presenter_.hidePanels(true);
+        } else {
+            // The pinned dock stays up, but it has the keyboard: a paste now would land in its
+            // own search field. The window that had the keyboard gets it back first.
+            target = presenter_.giveKeyboardBack();
+        }
+        pasteWhenFocused(target);
+    });
 }
 
 void SelectionPaste::hidePanelsAndPaste() {

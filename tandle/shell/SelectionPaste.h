@@ -4,6 +4,7 @@
 #include "tandle/platform/FocusTracker.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tandle {
@@ -14,9 +15,10 @@ class KeySynthesizer;
 class PanelPresenter;
 class UserDefaults;
 
-// Pastes a chosen item where the user was typing: writes it to the clipboard, hides the panels
-// giving the focus back to the window that had it, and types Ctrl+V once that window has the
-// focus again. The wait is bounded: after it the paste goes to whichever window has the focus.
+// Pastes a chosen item where the user was typing: writes it to the clipboard, and once the
+// clipboard offers it hides the panels giving the focus back to the window that had it, and types
+// Ctrl+V once that window has the focus again. The wait is bounded: after it the paste goes to
+// whichever window has the focus.
 class SelectionPaste {
 public:
     // The paste waits for the focus in steps of `pollInterval` for at most `focusWaitLimit`;
@@ -25,10 +27,14 @@ public:
     static constexpr double pollInterval = 0.01;
     static constexpr double focusWaitLimit = 1.0;
 
-    // `writeItem` puts the item on the clipboard without a toast (ClipboardMonitor::copyItem).
+    // Puts the item on the clipboard without a toast, then runs `paste`, only once the
+    // clipboard offers the item (ItemActions::choose, which reads a large text first).
+    using WriteThenPaste =
+        std::function<void(const ClipboardItem& item, std::function<void()> paste)>;
+
     SelectionPaste(PanelPresenter& presenter, FocusTracker& focus, KeySynthesizer& keys,
                    AccessibilityTrust& trust, Executor& executor, UserDefaults& defaults,
-                   std::function<void(const ClipboardItem&)> writeItem);
+                   WriteThenPaste writeItem);
 
     // The select action of the compact list and the spotlight panel.
     void pasteSelection(const ClipboardItem& item);
@@ -51,7 +57,9 @@ private:
     AccessibilityTrust& trust_;
     Executor& executor_;
     UserDefaults& defaults_;
-    std::function<void(const ClipboardItem&)> writeItem_;
+    WriteThenPaste writeItem_;
+    // Held weakly by pastes that wait for their item's write.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 } // namespace tandle

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <functional>
+
 using namespace tandle;
 using tandle::test::Calls;
 using tandle::test::PresenterFixture;
@@ -23,16 +25,30 @@ struct PasteFixture : PresenterFixture {
     ManualExecutor executor;
     test::FakeKeySynthesizer keys;
     test::FakeAccessibilityTrust trust;
-    SelectionPaste paste{
-        *presenter, focus, keys, trust, executor, *defaults, [this](const ClipboardItem& item) {
-            calls.push_back("write " + *item.text);
-        }};
+    // A write that is not done at once (a large text read first) keeps its paste here.
+    bool writesAtOnce = true;
+    std::function<void()> pasteAfterWrite;
+    SelectionPaste paste{*presenter,
+                         focus,
+                         keys,
+                         trust,
+                         executor,
+                         *defaults,
+                         std::bind_front(&PasteFixture::write, this)};
 
     PasteFixture() {
         trust.trusted = true;
         presenter->setPasteHandlers(
             [this](const ClipboardItem& item) { paste.pasteSelection(item); },
             [this](const ClipboardItem& item) { paste.pasteSelectionFromSidePanel(item); });
+    }
+    void write(const ClipboardItem& item, std::function<void()> paste) {
+        if (!writesAtOnce) {
+            pasteAfterWrite = std::move(paste);
+            return;
+        }
+        calls.push_back("write " + *item.text);
+        paste();
     }
     // Shows the panel, which takes the focus as it does on screen.
     void showAndForget(DisplayStyle style) {
@@ -67,6 +83,36 @@ private slots:
         QCOMPARE(f.keys.pastes, 1);
         QCOMPARE(f.focus.focused, std::optional(PresenterFixture::editorWindow));
         f.executor.advance(5);
+        QCOMPARE(f.keys.pastes, 1);
+    }
+
+    // Until the clipboard offers the chosen item the panel stays and nothing is typed, however
+    // long the write takes: a paste before it would give the previous clipboard.
+    void theSelectionWaitsForItsWrite_data() {
+        QTest::addColumn<DisplayStyle>("style");
+        QTest::newRow("compact") << DisplayStyle::compact;
+        QTest::newRow("spotlight") << DisplayStyle::spotlight;
+        QTest::newRow("side dock") << DisplayStyle::sidePanel;
+    }
+    void theSelectionWaitsForItsWrite() {
+        QFETCH(DisplayStyle, style);
+        PasteFixture f;
+        f.writesAtOnce = false;
+        f.showAndForget(style);
+        if (style == DisplayStyle::sidePanel)
+            f.selectFromSide(textItem("large"));
+        else
+            f.select(textItem("large"));
+        f.executor.runMain();
+        f.executor.advance(5);
+        QCOMPARE(f.keys.pastes, 0);
+        QCOMPARE(f.visibleCount(), 1);
+        QVERIFY(f.focus.activated.empty());
+
+        QVERIFY(f.pasteAfterWrite);
+        f.pasteAfterWrite();
+        QCOMPARE(f.visibleCount(), 0);
+        f.executor.runMain();
         QCOMPARE(f.keys.pastes, 1);
     }
 

@@ -52,6 +52,27 @@ private slots:
         QCOMPARE(f.services.log, (Log{"copy small toast", "hide reactivate", "paste"}));
     }
 
+    // The compact list, the spotlight and the side dock paste their own way, without a toast:
+    // their paste too waits until the large text is read and written whole.
+    void aChoicesOwnPasteFollowsTheWriteOfItsWholeText() {
+        PresentationFixture f;
+        std::string large = "large ✓ ";
+        while (large.size() <= std::size_t(HistoryStore::largeTextBytes))
+            large += "y";
+        f.addTexts({large});
+        const ClipboardItem listed = f.store.items.get().front();
+        QVERIFY(f.store.fullTextIsLarge(listed));
+        f.actions.choose(listed, {false, [&f] { f.services.log.push_back("own paste"); }});
+        QVERIFY(f.services.log.empty());
+        f.executor.drain();
+        QCOMPARE(f.services.log, (Log{"copy " + large, "own paste"}));
+
+        f.services.log.clear();
+        f.actions.choose(f.addTexts({"small"}).front(),
+                         {false, [&f] { f.services.log.push_back("own paste"); }});
+        QCOMPARE(f.services.log, (Log{"copy small", "own paste"}));
+    }
+
     void previewOpensClosesAndMovesToAnotherItem() {
         PresentationFixture f;
         f.addTexts({"a", "b"});

@@ -62,8 +62,10 @@ struct Shell {
         presenter =
             std::make_unique<PanelPresenter>(*defaults, windows, focus, std::move(services), views);
         paste = std::make_unique<SelectionPaste>(
-            *presenter, focus, keys, trust, executor, *defaults, [](const ClipboardItem& item) {
+            *presenter, focus, keys, trust, executor, *defaults,
+            [](const ClipboardItem& item, const std::function<void()>& paste) {
                 QGuiApplication::clipboard()->setText(QString::fromStdString(*item.text));
+                paste();
             });
     }
     FocusTracker::WindowId panelId() const {

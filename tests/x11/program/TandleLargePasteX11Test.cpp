@@ -1,51 +1,25 @@
 #include "support/ProgramFixture.h"
 #include "support/QtTestRegistry.h"
-
-#include <QStandardPaths>
+#include "x11/program/TkPasteTarget.h"
 
 #include <fstream>
 #include <string>
 
 using namespace tandle::test;
 
-namespace {
-
-// A Tk text widget that says how many characters it holds whenever that changes.
-constexpr const char* tkTarget = R"(wm title . "Tk paste target"
-wm geometry . 500x300+60+60
-text .t
-pack .t -fill both -expand 1
-focus .t
-set ::last -1
-proc report {} {
-    set n [expr {[string length [.t get 1.0 end]] - 1}]
-    if {$n != $::last} { set ::last $n; puts "chars $n"; flush stdout }
-    after 100 report
-}
-report
-)";
-
-} // namespace
-
 // The whole program under a window manager pasting a large row into a Tk text widget, the
 // application in front: Tk takes at most 400,000 bytes of a property at once, and pastes
 // nothing when it is offered more; the program's answer comes in pieces it takes.
 class TandleLargePasteX11Test : public ProgramFixture {
     Q_OBJECT
-    Child wish_;
-    QByteArray said_;
-
-    bool tkSays(const QByteArray& line, int timeout) {
-        return QTest::qWaitFor(
-            [&] { return (said_ += wish_.readAllStandardOutput()).contains(line); }, timeout);
-    }
+    TkPasteTarget tk_;
 
 public:
     using ProgramFixture::ProgramFixture;
 
 private slots:
     void initTestCase() {
-        QVERIFY2(!QStandardPaths::findExecutable("wish").isEmpty(), "Tk's wish is not installed");
+        QVERIFY2(TkPasteTarget::wishIsInstalled(), "Tk's wish is not installed");
         QVERIFY2(startProgram({{}, {60, 400}, QPoint(5, 790)}), qPrintable(failure_));
     }
 
@@ -66,22 +40,16 @@ private slots:
                     .value_or(0) == 1,
             patience);
 
-        const auto script = tandle_.home / "target.tcl";
-        std::ofstream(script) << tkTarget;
-        wish_.start("wish", {QString::fromStdString(script.string())});
-        QVERIFY(tkSays("chars 0", patience));
-        QVERIFY(
-            xdotool({"search", "--sync", "--name", "Tk paste target", "windowactivate", "--sync"}));
-        QTRY_COMPARE_WITH_TIMEOUT(xdotoolOutput({"getactivewindow", "getwindowname"}),
-                                  QStringLiteral("Tk paste target"), patience);
+        QVERIFY(tk_.start(tandle_.home.path(), patience));
+        QVERIFY(tk_.activate(patience));
 
         // The newest row, chosen in the popover, is written back and pasted into Tk.
         QVERIFY(xdotool({"key", "ctrl+b"}));
         QTRY_VERIFY_WITH_TIMEOUT(windowInFrontOf(tandle_.processId()).has_value(), patience);
         QVERIFY(xdotool({"key", "Return"}));
         const auto characters = QString::fromStdString(text).size();
-        QVERIFY2(tkSays("chars " + QByteArray::number(characters), 2 * patience),
-                 said_.constData());
+        QVERIFY2(tk_.says("chars " + QByteArray::number(characters), 2 * patience),
+                 tk_.said().constData());
     }
 };
 
