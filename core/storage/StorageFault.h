@@ -17,6 +17,11 @@ struct StorageFault {
 
     // Classifies an (extended) SQLite result code and the OS error behind it (0 for none).
     static StorageFaultKind kindOf(int sqliteCode, int systemErrno = 0);
+
+    // What happened, in the one wording the log and the notices share: "disk full", "the
+    // history file is read-only" (whether SQLite said read-only or an I/O error of a file that
+    // takes no writes), "the history file is locked by another program", else SQLite's message.
+    std::string whatHappened() const;
 };
 
 } // namespace tandle
