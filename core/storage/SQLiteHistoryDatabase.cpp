@@ -615,7 +615,14 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         damageSeen_ = true;
         statements_->noteDamage();
     }
-    Log::error(logCategory, "History write failed: " + fault.message);
+    // Said as the notices say it; SQLite's own words follow when they differ.
+    const std::string what = readOnly_ && fault.kind == StorageFaultKind::readOnly
+                                 ? std::string("the history's folder can't be written")
+                                 : fault.whatHappened();
+    Log::error(logCategory,
+               "History write failed: " + what +
+                   (what == fault.message || fault.message.empty() ? std::string()
+                                                                   : " (" + fault.message + ")"));
     lastFault_ = std::move(fault);
     return false;
 }

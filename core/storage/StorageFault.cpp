@@ -41,4 +41,18 @@ bool StorageFault::mayPass() const {
     }
 }
 
+std::string StorageFault::whatHappened() const {
+    switch (kind) {
+    case StorageFaultKind::diskFull:
+        return "disk full";
+    case StorageFaultKind::readOnly:
+        return "the history file is read-only";
+    case StorageFaultKind::locked:
+        return "the history file is locked by another program";
+    case StorageFaultKind::other:
+        break;
+    }
+    return message.empty() ? std::string("unknown error") : message;
+}
+
 } // namespace tandle

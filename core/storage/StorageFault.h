@@ -21,6 +21,10 @@ struct StorageFault {
     // takes files again, a disk that errs now and then. Not so for what the write itself is
     // refused for (a value too large, a constraint), which no retry changes.
     bool mayPass() const;
+    // What happened, in the one wording the log and the notices share: "disk full", "the
+    // history file is read-only" (whether SQLite said read-only or an I/O error of a file that
+    // takes no writes), "the history file is locked by another program", else SQLite's message.
+    std::string whatHappened() const;
 };
 
 } // namespace tandle

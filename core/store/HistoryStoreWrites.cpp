@@ -60,6 +60,13 @@ std::optional<ClipboardItem> copyAfresh(const ClipboardItem& values, ItemFields 
     return fresh;
 }
 
+std::string droppedCopiesLogText(std::size_t dropped) {
+    return std::to_string(dropped) +
+           (dropped == 1 ? " copy waiting to be saved was dropped"
+                         : " copies waiting to be saved were dropped") +
+           ": the copies waiting went beyond the memory kept for them";
+}
+
 } // namespace
 
 void HistoryStore::wireWriter() {
@@ -569,8 +576,7 @@ void HistoryStore::keepWithinHeldBudget() {
     const NotifyWhenDone notify(*this);
     removeFromWindow([&gone](const ClipboardItem& i) { return gone.contains(i.id); });
     dropFilterCache();
-    Log::error("Store", std::to_string(gone.size()) +
-                            " copies waiting to be saved went beyond the memory kept for them");
+    Log::error("Store", droppedCopiesLogText(gone.size()));
     StorageNotice notice;
     notice.kind = images > 0 && texts == 0 ? StorageNotice::Kind::imagesDropped
                                            : StorageNotice::Kind::copiesDropped;

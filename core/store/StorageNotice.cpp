@@ -7,18 +7,7 @@ namespace tandle {
 namespace {
 
 std::string cannotSaveText(const StorageFault& fault) {
-    const std::string prefix = "History can't be saved: ";
-    switch (fault.kind) {
-    case StorageFaultKind::diskFull:
-        return prefix + "disk full";
-    case StorageFaultKind::readOnly:
-        return prefix + "the history file is read-only";
-    case StorageFaultKind::locked:
-        return prefix + "the history file is locked by another program";
-    case StorageFaultKind::other:
-        break;
-    }
-    return prefix + (fault.message.empty() ? std::string("unknown error") : fault.message);
+    return "History can't be saved: " + fault.whatHappened();
 }
 
 std::string imagesHeldText(const StorageFault& fault) {

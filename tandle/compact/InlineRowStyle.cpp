@@ -2,6 +2,7 @@
 
 #include "core/text/SmartDetector.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 
 #include <QLocale>
 
@@ -85,7 +86,7 @@ QString fileSymbol(const ClipboardItem& item) {
 QString fileSizeText(const ClipboardItem& item) {
     if (!item.fileSize)
         return {};
-    return QLocale().formattedDataSize(*item.fileSize, 1, QLocale::DataSizeSIFormat);
+    return byteCountText(*item.fileSize);
 }
 
 } // namespace tandle::inline_row

@@ -9,7 +9,15 @@ QString linkLogText(const QUrl& url) {
         return QStringLiteral("(a link without scheme or host)");
     if (host.isEmpty())
         return scheme + QStringLiteral(": link without a host");
-    return (scheme.isEmpty() ? QString() : scheme + QStringLiteral("://")) + host;
+    QString text = (scheme.isEmpty() ? QString() : scheme + QStringLiteral("://")) + host;
+    if (url.port() >= 0)
+        text += QLatin1Char(':') + QString::number(url.port());
+    text += url.path(QUrl::FullyEncoded);
+    if (url.hasQuery())
+        text += QStringLiteral("?…");
+    if (url.hasFragment())
+        text += QStringLiteral("#…");
+    return text;
 }
 
 QString linkLogText(const QString& url) {

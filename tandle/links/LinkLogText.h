@@ -5,8 +5,9 @@
 
 namespace tandle {
 
-// How the log names a link: its scheme and host, never its path, query or fragment, which may
-// carry tokens and whatever else the user copied with it.
+// How the log names a link: the address asked for, its scheme, host, port and path, without
+// the user name and password, the query or the fragment, which carry tokens and whatever else
+// the user copied with it ("?…" and "#…" say that one was there).
 QString linkLogText(const QUrl& url);
 QString linkLogText(const QString& url);
 

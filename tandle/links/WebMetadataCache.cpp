@@ -124,14 +124,13 @@ void WebMetadataCache::succeed(const QString& url, FetchedLinkMetadata fetched) 
     metadata.icon = std::move(fetched.icon);
     metadata.image = std::move(fetched.image);
     metadata.isValidWebsite = true;
-    // The link's host alone, and whether a title came, not the title: the page's own words
-    // may be as private as the link's path.
+    // The address without its query, and whether a title came, not the title: the page's own
+    // words may be as private as the link's query.
     const auto said = [](bool present) {
         return present ? QStringLiteral("yes") : QStringLiteral("no");
     };
     qInfo().noquote() << QStringLiteral(
-                             "[WebMetadataCache] Fetched metadata for %1: title=%2, icon=%3, "
-                             "image=%4")
+                             "Link preview fetched for %1 (title: %2, icon: %3, image: %4)")
                              .arg(linkLogText(url), said(metadata.title.has_value()),
                                   said(!metadata.icon.isNull()), said(!metadata.image.isNull()));
     storeInMemory(metadata, url);
@@ -140,7 +139,7 @@ void WebMetadataCache::succeed(const QString& url, FetchedLinkMetadata fetched) 
 
 void WebMetadataCache::fail(const QString& url, bool isNakedDomain,
                             const LinkFetchFailure& failure) {
-    qInfo().noquote() << QStringLiteral("[WebMetadataCache] Failed fetching metadata for %1: %2")
+    qInfo().noquote() << QStringLiteral("Link preview failed for %1: %2")
                              .arg(linkLogText(url), failure.description);
     // A stale record shown meanwhile stays as it was, in memory and on disk.
     if (liveEntry(url))

@@ -35,6 +35,21 @@ void CapsulePill::setLook(const Look& look) {
     update();
 }
 
+void CapsulePill::setWrapWidth(int width) {
+    if (width == wrapWidth_)
+        return;
+    wrapWidth_ = width;
+    updateGeometry();
+    update();
+}
+
+QSize CapsulePill::wrappedTextSize() const {
+    const QFontMetrics metrics(textFont());
+    if (wrapWidth_ <= 0 || text_.isEmpty() || metrics.horizontalAdvance(text_) <= wrapWidth_)
+        return {};
+    return metrics.boundingRect(QRect(0, 0, wrapWidth_, 100'000), Qt::TextWordWrap, text_).size();
+}
+
 QFont CapsulePill::textFont() const {
     QFont font =
         look_.monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : this->font();
@@ -46,6 +61,9 @@ QFont CapsulePill::textFont() const {
 
 QSize CapsulePill::sizeHint() const {
     const QFontMetrics metrics(textFont());
+    if (const QSize wrapped = wrappedTextSize(); !wrapped.isEmpty())
+        return {int(std::ceil(wrapped.width() + 2 * look_.paddingX)),
+                int(std::ceil(wrapped.height() + 2 * look_.paddingY))};
     double width = 2 * look_.paddingX;
     int parts = 0;
     if (look_.swatch.isValid()) {
@@ -93,10 +111,21 @@ void CapsulePill::paintEvent(QPaintEvent*) {
     const QColor ink =
         hover && look_.hoverForeground.isValid() ? look_.hoverForeground : look_.foreground;
     const QRectF shape = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
-    const double radius = shape.height() / 2;
+    const QSize wrapped = wrappedTextSize();
+    // Lines of a wrapped text sit in a rounded rectangle as round as one line's capsule.
+    const double oneLine = QFontMetrics(textFont()).height() + 2 * look_.paddingY;
+    const double radius = std::min(shape.height(), oneLine) / 2;
     painter.setPen(border.isValid() ? QPen(border, 0.5) : Qt::NoPen);
     painter.setBrush(fill.isValid() ? QBrush(fill) : Qt::NoBrush);
     painter.drawRoundedRect(shape, radius, radius);
+    if (!wrapped.isEmpty()) {
+        painter.setFont(textFont());
+        painter.setPen(ink);
+        painter.drawText(QRectF(rect()).adjusted(look_.paddingX, look_.paddingY, -look_.paddingX,
+                                                 -look_.paddingY),
+                         Qt::AlignCenter | Qt::TextWordWrap, text_);
+        return;
+    }
 
     double x = look_.paddingX;
     const double middle = height() / 2.0;

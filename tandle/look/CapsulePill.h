@@ -38,6 +38,9 @@ public:
     void setContent(const QString& symbol, const QString& text,
                     const QString& trailingSymbol = QString());
     void setLook(const Look& look);
+    // Text wider than `width` wraps at words onto more lines, the pill then a rounded rectangle;
+    // 0, the default, keeps one line. For a pill that carries a sentence (a message).
+    void setWrapWidth(int width);
     // How far the pill has appeared: 1 drawn whole; below it fainter and smaller about its
     // centre, for fading a pill in and out.
     void setReveal(double amount);
@@ -60,11 +63,14 @@ protected:
 
 private:
     QFont textFont() const;
+    // The text's box when it wraps; empty when it stands on one line.
+    QSize wrappedTextSize() const;
 
     QString symbol_;
     QString text_;
     QString trailing_;
     Look look_;
+    int wrapWidth_ = 0;
     bool hovered_ = false;
     double reveal_ = 1.0;
 };

@@ -4,6 +4,7 @@
 #include "core/text/ItemDetection.h"
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/system/RelativeTimeText.h"
 
 #include <QFontMetricsF>
@@ -72,7 +73,7 @@ FileLine fileInfoLine(const ClipboardItem& item) {
     else
         line.name = QStringLiteral("File");
     if (item.fileSize)
-        line.size = QLocale().formattedDataSize(*item.fileSize, 1, QLocale::DataSizeSIFormat);
+        line.size = byteCountText(*item.fileSize);
     return line;
 }
 

@@ -1,6 +1,7 @@
 #include "tandle/presentation/EditableText.h"
 
 #include "core/store/HistoryStore.h"
+#include "tandle/presentation/CountText.h"
 
 #include <QLocale>
 
@@ -53,8 +54,7 @@ std::optional<QString> tooLongToEdit(HistoryStore& store, const ClipboardItem& i
 QString tooLongToEditMessage(std::int64_t bytes) {
     const QLocale locale;
     return QStringLiteral("This text is too long to edit here (%1; up to %2)")
-        .arg(locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat),
-             locale.formattedDataSize(maxEditableTextBytes, 0, QLocale::DataSizeSIFormat));
+        .arg(byteCountText(bytes, locale), byteCountText(maxEditableTextBytes, locale));
 }
 
 } // namespace tandle

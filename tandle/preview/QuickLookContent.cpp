@@ -1,6 +1,7 @@
 #include "tandle/preview/QuickLookContent.h"
 
 #include "core/text/SmartDetector.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
 #include <QFileInfo>
@@ -93,21 +94,11 @@ std::optional<QString> quickLookFileSizeText(const std::optional<ClipboardItem>&
     const QFileInfo file(path);
     if (!file.exists() || !file.isFile())
         return std::nullopt;
-    return fileSizeText(file.size());
+    return byteCountText(file.size());
 }
 
 QString groupedNumber(std::int64_t value) {
     return QLocale().toString(static_cast<qlonglong>(value));
-}
-
-QString fileSizeText(std::int64_t bytes) {
-    if (bytes == 0)
-        return QStringLiteral("Zero KB");
-    if (bytes < 1000)
-        return groupedNumber(bytes) +
-               (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
-    const int precision = bytes < 1'000'000 ? 0 : 1;
-    return QLocale().formattedDataSize(bytes, precision, QLocale::DataSizeSIFormat);
 }
 
 QString largeSnippetNotice(const TextStatistics& stats, bool isForceShowingAllText) {
@@ -172,7 +163,7 @@ QuickLookPieces quickLookPieces(const QuickLookViewModel& model) {
         pieces.typePill = quickLookTypeLabel(*item, model.imageURL.get());
         pieces.content = QuickLookPieces::Content::file;
         if (item->fileSize)
-            pieces.fileSizePill = fileSizeText(*item->fileSize);
+            pieces.fileSizePill = byteCountText(*item->fileSize);
         pieces.openInFinder = item->filePath.has_value();
         break;
     }

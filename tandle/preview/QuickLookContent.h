@@ -35,8 +35,6 @@ std::optional<QString> quickLookFileSizeText(const std::optional<ClipboardItem>&
                                              const std::optional<std::filesystem::path>& imageURL);
 // "1,234" in the user's locale.
 QString groupedNumber(std::int64_t value);
-// A byte count with decimal units, as file sizes are written ("12 KB", "3.4 MB").
-QString fileSizeText(std::int64_t bytes);
 // The notice above a long text.
 QString largeSnippetNotice(const TextStatistics& stats, bool isForceShowingAllText);
 

@@ -9,14 +9,18 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/preview/PreviewDateText.h"
 #include "tandle/preview/PreviewLabels.h"
+#include "tandle/preview/QuickLookFooter.h"
 #include "tandle/preview/QuickLookViewModel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The preview window's header band: its origin, the mode control or type pill, the toolbar.
 namespace tandle {
@@ -105,7 +109,9 @@ QWidget* QuickLookWindowView::makeHeader() {
     unsaved_->setFixedSize(11, 11);
     unsaved_->setToolTip(QStringLiteral("Unsaved changes"));
     row->addWidget(unsaved_);
-    message_ = new CapsulePill;
+    // The message floats over the foot of the content band, clear of the header's controls,
+    // as wide as it needs within the card and wrapped beyond that.
+    message_ = new CapsulePill(this);
     message_->hide();
     message_->setReveal(0);
     messageReveal_ = std::make_unique<MotionValue>(
@@ -116,7 +122,6 @@ QWidget* QuickLookWindowView::makeHeader() {
                 message_->hide();
         },
         0.0);
-    row->addWidget(message_);
     annotate_ = toolbarButton(QStringLiteral("Annotate…"));
     annotate_->setToolTip(KeyGlyphs::linuxText(QStringLiteral("Annotate Image (⌘E)")));
     connect(annotate_, &QPushButton::clicked, this, [this] { annotateImage(); });
@@ -132,6 +137,19 @@ QWidget* QuickLookWindowView::makeHeader() {
     connect(close_, &QToolButton::clicked, this, [this] { cancelOrClose(); });
     row->addWidget(close_);
     return header;
+}
+
+void QuickLookWindowView::placeMessage() {
+    const int room = width() - 2 * messageMargin;
+    message_->setWrapWidth(std::max(0, room - 2 * 8)); // less the pill's own padding
+    const QSize size = message_->sizeHint().boundedTo(QSize(std::max(room, 0), height()));
+    message_->resize(size);
+    // Just above the footer, or the card's foot while the footer is not laid out yet.
+    const int foot = footer_ && footer_->isVisible() && footer_->height() > 0
+                         ? footer_->mapTo(this, QPoint(0, 0)).y()
+                         : height();
+    message_->move((width() - size.width()) / 2, std::max(0, foot - messageMargin - size.height()));
+    message_->raise();
 }
 
 void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
@@ -229,6 +247,12 @@ void QuickLookWindowView::refreshHeader(const ThemePalette& colours) {
         look.paddingY = 3;
         message_->setLook(look);
         message_->setContent(QString(), *message);
+        placeMessage();
+        // Once the bands are laid out for what this refresh changed.
+        QTimer::singleShot(0, this, [this] {
+            if (message_->isVisible())
+                placeMessage();
+        });
     }
     annotate_->setVisible(pieces_.annotateButton);
     annotate_->setIcon(

@@ -160,6 +160,12 @@ void QuickLookWindowView::changeEvent(QEvent* event) {
         refresh();
 }
 
+void QuickLookWindowView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (message_->isVisible())
+        placeMessage();
+}
+
 void QuickLookWindowView::paintEvent(QPaintEvent*) {
     const ThemePalette palette = colours();
     QPainter painter(this);

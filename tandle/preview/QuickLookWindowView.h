@@ -28,14 +28,17 @@ class QuickLookViewModel;
 class ThemePalette;
 
 // The preview window's card: a header with the item's origin, the Preview / Edit control or the
-// type pill and the toolbar (unsaved mark, message, Annotate, Copy, close), the content band and
-// the footer; "No item selected" without an item. Carries the window's key map. Everything it
+// type pill and the toolbar (unsaved mark, Annotate, Copy, close), the content band and the
+// footer, and the window's short message floating over the content's foot; "No item selected"
+// without an item. Carries the window's key map. Everything it
 // shows lives in the model.
 class QuickLookWindowView : public QWidget {
     Q_OBJECT
 public:
     // The card's corners.
     static constexpr double cornerRadius = 12;
+    // The message's distance from the card's sides and from the footer.
+    static constexpr int messageMargin = 12;
 
     QuickLookWindowView(QuickLookViewModel& model, QuickLookViewServices services,
                         QWidget* parent = nullptr);
@@ -79,12 +82,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeEmptyState();
     QWidget* makeHeader();
     void refresh();
     void refreshHeader(const ThemePalette& colours);
+    void placeMessage();
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     ThemePalette colours() const;
 

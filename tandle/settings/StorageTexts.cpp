@@ -1,5 +1,7 @@
 #include "tandle/settings/StorageTexts.h"
 
+#include "tandle/presentation/CountText.h"
+
 namespace tandle::storage_texts {
 
 QString percentText(std::int64_t part, std::int64_t total) {
@@ -22,7 +24,7 @@ QString countText(std::int64_t count, const QString& noun) {
 }
 
 QString sizeText(std::int64_t bytes, const QLocale& locale) {
-    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return byteCountText(bytes, locale);
 }
 
 QString clearRegularInformativeText(std::int64_t count) {

@@ -57,13 +57,17 @@ void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, Histor
         hooks_.quit();
         return;
     }
-    qCInfo(settlingLog).noquote()
-        << QStringLiteral("%1: quitting once the copy under way is saved").arg(how);
     settling_ = std::make_shared<Settling>(Settling{*monitor, *store, {}, 0});
     settling_->elapsed.start();
     // A copy made just before the request may not have been announced yet: the monitor asks
     // the window system rather than waiting a moment for the notice, which a busy machine delays.
     settling_->monitor.lookOnceMore();
+    // The wait is said only when there is a copy to wait for.
+    const bool waits = monitor->isBusy() || store->isImporting() || store->isRecordingFiles();
+    qCInfo(settlingLog).noquote() << (waits ? QStringLiteral(
+                                                  "%1: quitting once the copy under way is saved")
+                                            : QStringLiteral("%1: quitting"))
+                                         .arg(how);
     look();
 }
 

@@ -5,6 +5,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/platform/ControlText.h"
 #include "tandle/platform/KeyGlyphs.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/preview/QuickLookContent.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightInspectorPicture.h"
@@ -191,7 +192,7 @@ SpotlightImageInspectorView::fileSizeText(const ClipboardItem& item,
     const std::uintmax_t bytes = std::filesystem::file_size(file, error);
     if (error)
         return std::nullopt;
-    return tandle::fileSizeText(static_cast<std::int64_t>(bytes));
+    return byteCountText(static_cast<std::int64_t>(bytes));
 }
 
 const QImage& SpotlightImageInspectorView::loadedImage() const {

@@ -129,7 +129,7 @@ DetailsLine textStatsLine(std::int64_t characters, std::int64_t words, std::int6
 DetailsLine fileDetailsLine(const ClipboardItem& item) {
     DetailsLine line;
     if (item.fileSize)
-        line.push_back({QStringLiteral("internaldrive"), fileSizeText(*item.fileSize)});
+        line.push_back({QStringLiteral("internaldrive"), byteCountText(*item.fileSize)});
     if (item.filePath) {
         const std::string extension = std::filesystem::path(*item.filePath).extension().string();
         if (extension.size() > 1)
@@ -145,7 +145,7 @@ DetailsLine imageDetailsLine(const ClipboardItem& item,
         line.push_back({QStringLiteral("aspectratio"),
                         QString::fromStdString(*item.imagePixelSize) + QStringLiteral(" px")});
     if (fileBytes)
-        line.push_back({QStringLiteral("internaldrive"), fileSizeText(*fileBytes)});
+        line.push_back({QStringLiteral("internaldrive"), byteCountText(*fileBytes)});
     return line;
 }
 

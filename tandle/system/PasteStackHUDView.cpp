@@ -289,7 +289,7 @@ private:
 class Hints : public QWidget {
 public:
     explicit Hints(PasteStackHUDView& view) : QWidget(&view), view_(view) {
-        setFixedHeight(PasteStackHUDView::hintsHeight);
+        setFixedHeight(PasteStackHUDView::cardHintsHeight());
     }
 
 protected:
@@ -299,11 +299,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const std::size_t n = row.hints.size();
-        const double middle = 2 + (PasteStackHUDView::hintsHeight - 2) / 2.0;
+        double middle = 2 + PasteStackHUDView::hintLineHeight / 2.0;
         double x = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            if (i == row.pushedRight)
+            if (i == row.pushedRight) {
+                if (row.exitBelow) {
+                    middle += PasteStackHUDView::hintLineHeight + PasteStackHUDView::hintLineGap;
+                    x = 0;
+                }
                 x = std::max<double>(x, width() - PasteStackHUDView::hintsWidthOf(row, i, n));
+            }
             const double w = PasteStackHUDView::hintsWidthOf(row, i, i + 1);
             paintHint(p, theme, row.hints[i], i, QRectF(x, middle - 9, w, 18));
             x += w + row.spacing;
@@ -471,12 +476,20 @@ int PasteStackHUDView::listHeight(int count) {
 
 int PasteStackHUDView::shownListHeight(int count) {
     // What does not fit in the tallest card scrolls.
-    const int room = panelHeight - 2 * cardMargin - headerHeight - hintsHeight - 2 * spacing;
+    const int room = panelHeight - 2 * cardMargin - headerHeight - cardHintsHeight() - 2 * spacing;
     return std::min(listHeight(count), room);
 }
 
 int PasteStackHUDView::cardHeight(int count) {
-    return 2 * cardMargin + headerHeight + shownListHeight(count) + hintsHeight + 2 * spacing;
+    return 2 * cardMargin + headerHeight + shownListHeight(count) + cardHintsHeight() + 2 * spacing;
+}
+
+int PasteStackHUDView::hintsHeightOf(const HintRow& row) {
+    return hintsHeight + (row.exitBelow ? hintLineGap + hintLineHeight : 0);
+}
+
+int PasteStackHUDView::cardHintsHeight() {
+    return hintsHeightOf(hintRow(hintsWidth));
 }
 
 QFont PasteStackHUDView::hintFont(const KeyHint& hint) {
@@ -504,18 +517,25 @@ PasteStackHUDView::HintRow PasteStackHUDView::hintRow(int available) {
     row.capPadding = 3;
     if (hintsWidthOf(row, 0, n) <= available)
         return row;
-    // Still too wide: the first hints that fit, each key with its word; the exit pair, last,
-    // goes first (the close button says it too). No word is cut and nothing wraps.
+    // Still too wide: the exit pair takes a second line, at the right edge, and the first holds
+    // what it can of the others, each key with its word, at the card's spacing when they fit.
+    // No word is cut.
+    row.exitBelow = true;
     row.spacing = 6;
     row.capPadding = 6;
-    row.pushedRight = n;
-    std::size_t shown = n;
+    const std::size_t exit = n - 2;
+    if (hintsWidthOf(row, 0, exit) > available) {
+        row.spacing = 3;
+        row.capPadding = 3;
+    }
+    std::size_t shown = exit;
     while (shown > 0 && hintsWidthOf(row, 0, shown) > available) {
         shown = shown >= 2 ? shown - 2 : 0; // a key and its word
         if (shown > 0 && row.hints[shown - 1].text == QStringLiteral("·"))
             --shown;
     }
-    row.hints.resize(shown);
+    row.hints.erase(row.hints.begin() + static_cast<std::ptrdiff_t>(shown),
+                    row.hints.begin() + static_cast<std::ptrdiff_t>(exit));
     row.pushedRight = shown;
     return row;
 }

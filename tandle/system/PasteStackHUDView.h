@@ -65,16 +65,23 @@ public:
     static int cardHeight(int count);
     static bool showsScrollIndicators(int count);
     static const std::vector<KeyHint>& keyHints();
-    // The hints as drawn in `available` width, on one line: all of them when they fit, at the
-    // card's spacing or closer; else the first ones that fit, in their order (the desktop's key
-    // names are wider than the glyphs). The spacer pushes the exit pair to the right edge.
+    // The hints as drawn in `available` width: all of them on one line when they fit, at the
+    // card's spacing or closer; else the exit pair on a second line of its own (the desktop's key
+    // names are wider than the glyphs), the others on the first, as many as fit in their order.
+    // The exit pair always shows: the panel never takes the focus, so no tooltip can say it. The
+    // spacer pushes the exit pair to the right edge.
     struct HintRow {
         std::vector<KeyHint> hints;
         int spacing;
         int capPadding;          // left and right inside a key cap
         std::size_t pushedRight; // index of the first hint at the right edge; hints.size() if none
+        bool exitBelow = false;  // the hints from pushedRight on stand on a second line
     };
     static HintRow hintRow(int available);
+    // The hints' height with their extra margin of 2 above: one line, or two.
+    static int hintsHeightOf(const HintRow& row);
+    // The height of the hints as the card lays them out.
+    static int cardHintsHeight();
     // The width of hints [from, to) laid out in `row`.
     static int hintsWidthOf(const HintRow& row, std::size_t from, std::size_t to);
     static QFont hintFont(const KeyHint& hint);
@@ -86,8 +93,11 @@ public:
     static constexpr int cardMargin = 14;
     static constexpr int spacing = 10;
     static constexpr int headerHeight = 26;
-    // The hints' line with the extra margin of 2 above it.
+    // One line of hints with the extra margin of 2 above it; a second line adds its own height
+    // and a gap.
     static constexpr int hintsHeight = 2 + 22;
+    static constexpr int hintLineHeight = 22;
+    static constexpr int hintLineGap = 4;
     static constexpr int hintsWidth = cardWidth - 2 * cardMargin;
     static constexpr int rowHeight = 34;
     static constexpr int rowSpacing = 5;

@@ -4,6 +4,7 @@
 #include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/toast/ToastLayout.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -11,9 +12,12 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tandle {
 
@@ -104,7 +108,9 @@ private:
 ToastPresenter::ToastPresenter(Executor& executor)
     : executor_(executor), alive_(std::make_shared<int>(0)) {}
 
-ToastPresenter::~ToastPresenter() = default;
+ToastPresenter::~ToastPresenter() {
+    QObject::disconnect(focusWatch_);
+}
 
 QWidget* ToastPresenter::panel() const {
     return panel_.get();
@@ -116,7 +122,43 @@ QStringList ToastPresenter::shownLines() const {
 
 QPoint ToastPresenter::panelOrigin(const QRect& available, QSize size) {
     const double midX = available.x() + available.width() / 2.0;
-    return QPoint(int(std::lround(midX - size.width() / 2.0)), available.y() + 12);
+    return QPoint(int(std::lround(midX - size.width() / 2.0)), available.y() + clearance);
+}
+
+QPoint ToastPresenter::panelOrigin(const QRect& available, QSize size,
+                                   const std::vector<QRect>& keepClear) {
+    const QPoint preferred = panelOrigin(available, size);
+    const auto isFree = [&](QPoint origin) {
+        const QRect toast(origin, size);
+        if (!available.contains(toast))
+            return false;
+        return std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& window) {
+            return window.adjusted(-clearance, -clearance, clearance, clearance).intersects(toast);
+        });
+    };
+    if (isFree(preferred))
+        return preferred;
+    // Beside or beneath each window in the way, or at the area's foot.
+    std::vector<int> xs{preferred.x()};
+    std::vector<int> ys{preferred.y(), available.bottom() + 1 - clearance - size.height()};
+    for (const QRect& window : keepClear) {
+        xs.push_back(window.left() - clearance - size.width());
+        xs.push_back(window.right() + 1 + clearance);
+        ys.push_back(window.bottom() + 1 + clearance);
+        ys.push_back(window.top() - clearance - size.height());
+    }
+    std::optional<QPoint> best;
+    int bestDistance = 0;
+    for (const int y : ys)
+        for (const int x : xs) {
+            const QPoint origin(x, y);
+            const int distance = std::abs(y - preferred.y()) + std::abs(x - preferred.x());
+            if ((!best || distance < bestDistance) && isFree(origin)) {
+                best = origin;
+                bestDistance = distance;
+            }
+        }
+    return best.value_or(preferred);
 }
 
 int ToastPresenter::displayMilliseconds(double durationSeconds) {
@@ -129,8 +171,16 @@ int ToastPresenter::displayMilliseconds(double durationSeconds) {
 }
 
 void ToastPresenter::show(const QString& message, double durationSeconds) {
-    if (!panel_)
+    if (!panel_) {
         panel_ = std::make_unique<ToastPanel>(model_);
+        // A panel summoned while the toast shows comes up above it, and may come up under it:
+        // panels take the keyboard as they come.
+        focusWatch_ = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, panel_.get(),
+                                       [this](QWindow* window) {
+                                           if (window)
+                                               windowCameUp();
+                                       });
+    }
     model_.message.set(message);
     // Named by what it says, for tools that read a window's title (screen readers, tests).
     panel_->setWindowTitle(message);
@@ -165,7 +215,19 @@ void ToastPresenter::positionPanel() {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return; // no screen: the panel stays where it was
-    panel_->move(panelOrigin(screen->availableGeometry(), panel_->size()));
+    std::vector<QRect> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != panel_.get() && window->isVisible() && !window->isMinimized() &&
+            window->windowType() != Qt::Desktop)
+            shown.push_back(window->frameGeometry());
+    panel_->move(panelOrigin(screen->availableGeometry(), panel_->size(), shown));
+}
+
+void ToastPresenter::windowCameUp() {
+    if (!panel_ || !panel_->isVisible() || !model_.visible.get())
+        return;
+    positionPanel();
+    panel_->raise();
 }
 
 } // namespace tandle

@@ -4,6 +4,7 @@
 #include "core/support/Published.h"
 #include "tandle/toast/ToastLayout.h"
 
+#include <QMetaObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -54,11 +56,21 @@ public:
     // Where the panel goes on a screen whose available area is `available` (window-system
     // coordinates, y down): centred horizontally, 12 points below the top.
     static QPoint panelOrigin(const QRect& available, QSize size);
+    // The same, kept clear of the program's windows on screen (`keepClear`), so that it neither
+    // covers a panel's search field nor hides behind a panel: the free spot nearest the top
+    // centre, 12 points from the windows it avoids and inside the available area. Where no spot
+    // is free, the top centre.
+    static QPoint panelOrigin(const QRect& available, QSize size,
+                              const std::vector<QRect>& keepClear);
+    static constexpr int clearance = 12;
     // How long a toast stays, in milliseconds, for a requested duration in seconds.
     static int displayMilliseconds(double durationSeconds);
 
 private:
     void positionPanel();
+    // A window of the program that came up while the toast shows: the toast moves clear of it
+    // and back on top.
+    void windowCameUp();
     void hideAfter(int milliseconds);
 
     Executor& executor_;
@@ -68,6 +80,7 @@ private:
     std::uint64_t generation_ = 0;
     // Scheduled steps hold this weakly, so they do nothing once the presenter is gone.
     std::shared_ptr<int> alive_;
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace tandle

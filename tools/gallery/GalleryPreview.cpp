@@ -8,6 +8,7 @@
 #include "core/support/ManualExecutor.h"
 #include "tandle/links/WebMetadataCache.h"
 #include "tandle/platform/Workspace.h"
+#include "tandle/presentation/EditableText.h"
 #include "tandle/preview/QuickLookViewModel.h"
 #include "tandle/preview/QuickLookWindowView.h"
 
@@ -102,6 +103,17 @@ int savePreviewShots(const QString& stem, const QString& theme) {
         scene.model.editText.set("NOTES FOR FRIDAY\nAgenda moved to Monday.");
         scene.model.showToast(QStringLiteral("Applied UPPERCASE"));
         save(scene, "edit");
+    }
+    {
+        // The refusal to edit a text too long for it, read whole in the card at its usual width
+        // and at its narrowest, clear of the header's controls.
+        PreviewScene scene(theme);
+        scene.model.loadItem(scene.text("A long export, shown here by its beginning.", "Terminal"),
+                             std::nullopt, {});
+        scene.model.showToast(tooLongToEditMessage(52'428'800));
+        save(scene, "too-long-to-edit");
+        scene.view->resize(400, 300);
+        save(scene, "too-long-to-edit-narrow");
     }
     {
         // Prose on one long line wraps between words; a word wider than a line is broken.

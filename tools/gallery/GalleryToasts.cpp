@@ -117,6 +117,41 @@ int newTagShot(const QString& stem, const QString& theme) {
     return !saveOnDesktop(both, stem + "-new-tag.png");
 }
 
+// A toast shown while the popover is up at the top of the screen: placed clear of it, so that
+// it neither covers the search field nor hides behind the panel. A short toast and a long
+// storage notice, each on a screen of its own.
+int toastBesidePopoverShots(const QString& stem, const QString& theme) {
+    Scene scene(theme, true);
+    scene.settle();
+    const QPixmap popover = scene.layout->grab();
+    const QRect screen(0, 0, 1100, popover.height() + 200);
+    const QRect panel(QPoint((screen.width() - popover.width()) / 2, 28), popover.size());
+    ManualExecutor executor;
+    ToastPresenter presenter(executor);
+    const std::pair<const char*, QString> toasts[] = {
+        {"short", QStringLiteral("Text copied")},
+        {"notice",
+         QString::fromStdString(
+             StorageNotice::readOnlyFolder("/home/ana/.local/share/tandle", false).text())}};
+    int failures = 0;
+    for (const auto& [name, message] : toasts) {
+        presenter.show(message, 5);
+        executor.runMain();
+        run(300);
+        const QPixmap toast = presenter.panel()->grab();
+        QPixmap desk(screen.size());
+        desk.fill(desktop);
+        QPainter painter(&desk);
+        painter.drawPixmap(panel.topLeft(), popover);
+        painter.drawPixmap(ToastPresenter::panelOrigin(screen, toast.size(), {panel}), toast);
+        painter.end();
+        const QString path = stem + "-toast-beside-popover-" + QLatin1String(name) + ".png";
+        visitWindow(*presenter.panel(), path);
+        failures += !desk.save(path);
+    }
+    return failures;
+}
+
 // The screenshot folder's chooser as the permission cards open it, over a home of its own.
 int folderChooserShot(const QString& stem) {
     const QTemporaryDir home;
@@ -174,7 +209,8 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
 }
 
 int saveToastAndPromptShots(const QString& stem, const QString& theme) {
-    return toastShots(stem) + newTagShot(stem, theme) + folderChooserShot(stem);
+    return toastShots(stem) + newTagShot(stem, theme) + folderChooserShot(stem) +
+           toastBesidePopoverShots(stem, theme);
 }
 
 } // namespace tandle::gallery

@@ -190,29 +190,34 @@ private slots:
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
         QScrollArea* list = viewOf(f)->list();
         // Within the tallest card, 360, the list takes what the header and the hints leave and
-        // scrolls the rest.
-        const int room = 262;
+        // scrolls the rest: 262 beside one line of hints, 236 beside two.
+        const int room = 360 - 2 * 14 - 26 - 2 * 10 - PasteStackHUDView::cardHintsHeight();
+        QVERIFY(room == 262 || room == 236);
         QCOMPARE(list->height(), std::min(height, room));
         QCOMPARE(PasteStackHUDView::shownListHeight(count), std::min(height, room));
         QCOMPARE(list->verticalScrollBarPolicy(),
                  indicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
 
-    // The panel is as tall as its card: margins of 14 around the header, the list and one line
-    // of hints, 10 between them, the list as high as the stack asks up to the tallest card.
+    // The panel is as tall as its card: margins of 14 around the header, the list and the hints
+    // (one line, or two when the exit pair takes its own), 10 between them, the list as high as
+    // the stack asks up to the tallest card.
     void panelIsAsTallAsItsCard_data() {
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("listHeight");
-        QTest::addColumn<int>("height");
-        QTest::newRow("one") << 1 << 54 << 152;
-        QTest::newRow("five") << 5 << 230 << 328;
-        QTest::newRow("seven") << 7 << 262 << 360;
-        QTest::newRow("forty") << 40 << 262 << 360;
+        QTest::addColumn<int>("listHeight"); // 0: what the tallest card leaves it
+        QTest::newRow("one") << 1 << 54;
+        QTest::newRow("five") << 5 << 230;
+        QTest::newRow("seven") << 7 << 0;
+        QTest::newRow("forty") << 40 << 0;
     }
     void panelIsAsTallAsItsCard() {
         QFETCH(int, count);
         QFETCH(int, listHeight);
-        QFETCH(int, height);
+        const int hints = PasteStackHUDView::cardHintsHeight();
+        QVERIFY(hints == 24 || hints == 50);
+        if (listHeight == 0)
+            listHeight = 360 - 2 * 14 - 26 - 2 * 10 - hints;
+        const int height = std::min(360, 2 * 14 + 26 + listHeight + 2 * 10 + hints);
         HUDFixture f;
         f.start(std::string(static_cast<std::size_t>(count), 'x'), false);
         QWidget* panel = f.controller->panel();
@@ -223,41 +228,59 @@ private slots:
         QCOMPARE(list.height(), listHeight);
         QCOMPARE(view->closeButton()->parentWidget()->geometry().top(), 14);
         QCOMPARE(list.top(), 14 + PasteStackHUDView::headerHeight + 10);
-        // The hints' line, with its extra margin of 2, ends 14 above the card's bottom.
-        QCOMPARE(list.bottom() + 1 + 10 + PasteStackHUDView::hintsHeight + 14, height);
+        // The hints, with their extra margin of 2, end 14 above the card's bottom.
+        QCOMPARE(list.bottom() + 1 + 10 + hints + 14, height);
     }
 
-    // The hints stay on one line in the card's width: all of them when the desktop's key names
-    // leave room, else the first ones that fit, in their order, each key with its word.
-    void theHintsTakeOneLineOfWholeWords_data() {
+    // The hints fit the card's width with no word cut, and the exit pair always shows, at the
+    // right edge: on the first line when everything fits there, else on a second line of its
+    // own, the others on the first as far as they fit, in their order, each key with its word.
+    void theExitHintAlwaysShowsAndNoWordIsCut_data() {
         QTest::addColumn<int>("width");
         QTest::newRow("the card's") << PasteStackHUDView::hintsWidth;
         QTest::newRow("wide") << 600;
         QTest::newRow("narrow") << 160;
     }
-    void theHintsTakeOneLineOfWholeWords() {
+    void theExitHintAlwaysShowsAndNoWordIsCut() {
         QFETCH(int, width);
         const PasteStackHUDView::HintRow row = PasteStackHUDView::hintRow(width);
         const auto& all = PasteStackHUDView::keyHints();
         const std::size_t n = row.hints.size();
         QVERIFY(n >= 2);
         QStringList texts;
-        for (std::size_t i = 0; i < n; ++i) {
-            texts << row.hints[i].text;
-            QCOMPARE(row.hints[i].text, all[i].text); // the first ones, in their order
-        }
-        QVERIFY2(!row.hints.back().isKeyCap && row.hints.back().text != QStringLiteral("·"),
-                 qPrintable(texts.join(' ')));
-        int lineWidth = row.spacing * (int(n) - 1);
         for (const auto& hint : row.hints)
-            lineWidth +=
-                QFontMetrics(PasteStackHUDView::hintFont(hint)).horizontalAdvance(hint.text) +
-                (hint.isKeyCap ? 2 * row.capPadding : 0);
-        QVERIFY2(lineWidth <= width, qPrintable(texts.join(' ')));
-        // The spacer pushes the exit pair right when it is shown.
-        QCOMPARE(row.pushedRight, n == all.size() ? n - 2 : n);
-        if (width == 600)
+            texts << hint.text;
+        // The exit pair, last and pushed right.
+        QCOMPARE(row.pushedRight, n - 2);
+        QCOMPARE(row.hints[n - 2].text, all[all.size() - 2].text);
+        QCOMPARE(row.hints[n - 1].text, QStringLiteral("Exit"));
+        // The others: the first ones, in their order, ending on a word.
+        for (std::size_t i = 0; i < n - 2; ++i)
+            QCOMPARE(row.hints[i].text, all[i].text);
+        if (n > 2)
+            QVERIFY2(!row.hints[n - 3].isKeyCap && row.hints[n - 3].text != QStringLiteral("·"),
+                     qPrintable(texts.join(' ')));
+        const auto lineWidth = [&](std::size_t from, std::size_t to) {
+            int total = row.spacing * std::max(0, int(to - from) - 1);
+            for (std::size_t i = from; i < to; ++i)
+                total += QFontMetrics(PasteStackHUDView::hintFont(row.hints[i]))
+                             .horizontalAdvance(row.hints[i].text) +
+                         (row.hints[i].isKeyCap ? 2 * row.capPadding : 0);
+            return total;
+        };
+        if (row.exitBelow) {
+            QVERIFY2(lineWidth(0, n - 2) <= width, qPrintable(texts.join(' ')));
+            QVERIFY2(lineWidth(n - 2, n) <= width, qPrintable(texts.join(' ')));
+            QCOMPARE(PasteStackHUDView::hintsHeightOf(row), 50);
+        } else {
+            QVERIFY2(lineWidth(0, n) <= width, qPrintable(texts.join(' ')));
             QCOMPARE(n, all.size());
+            QCOMPARE(PasteStackHUDView::hintsHeightOf(row), 24);
+        }
+        if (width == 600) {
+            QCOMPARE(n, all.size());
+            QVERIFY(!row.exitBelow);
+        }
         for (const QChar glyph : {u'⌘', u'⌃', u'⌥', u'⇧'})
             QVERIFY(!texts.join(' ').contains(glyph));
     }

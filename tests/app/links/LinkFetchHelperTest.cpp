@@ -386,26 +386,28 @@ private slots:
     // A link may carry a token or whatever else was copied with it: the log names its scheme
     // and host, and says what happened, whether the fetch failed in the helper, failed at the
     // server or gave a page (whose title is the page's own and stays out too).
-    void logNamesALinkByItsHostAlone_data() {
+    // The log names the address asked for, path and all, but never its query, where tokens go,
+    // nor the page's title. %1 stands for the address.
+    void logNamesTheAddressAskedForWithoutItsQuery_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("logged");
         const QByteArray real = QByteArray("exec '") + TANDLE_LINK_FETCH_HELPER + "' \"$@\"";
         QTest::newRow("helper stops unexpectedly")
             << QByteArray("kill -9 $$") << 200
-            << "The link-fetch helper stopped unexpectedly. Link: http://127.0.0.1";
-        QTest::newRow("server refuses")
-            << real << 403 << "Failed fetching metadata for http://127.0.0.1: ";
+            << "The link-fetch helper stopped unexpectedly. Link: %1";
+        QTest::newRow("server refuses") << real << 403 << "Link preview failed for %1: ";
         QTest::newRow("page fetched")
-            << real << 200 << "Fetched metadata for http://127.0.0.1: title=yes, icon=no, image=no";
+            << real << 200 << "Link preview fetched for %1 (title: yes, icon: no, image: no)";
     }
-    void logNamesALinkByItsHostAlone() {
+    void logNamesTheAddressAskedForWithoutItsQuery() {
         QFETCH(QByteArray, script);
         QFETCH(int, status);
         QFETCH(QString, logged);
         LocalHttpServer server;
-        const QByteArray path = "/private-folder/report?token=s3cr3t&user=Zo%C3%AB";
-        server.route(path, {status, "text/html", "<title>Salaries 2026</title>", {}, {}});
+        const QByteArray path = "/docs/getting-started?token=s3cr3t&user=Zo%C3%AB#part-2";
+        server.route("/docs/getting-started?token=s3cr3t&user=Zo%C3%AB",
+                     {status, "text/html", "<title>Salaries 2026</title>", {}, {}});
         test::TempDir folder;
         const QString program = helperScript(folder, script);
         QVERIFY(!program.isEmpty());
@@ -424,11 +426,11 @@ private slots:
         loop.exec();
         QVERIFY(cache.cachedMetadata(url));
 
+        const QString address = server.url("/docs/getting-started") + QStringLiteral("?…#…");
         const QStringList lines = log.taken();
-        QVERIFY2(lines.join('\n').contains(logged), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.join('\n').contains(logged.arg(address)), qPrintable(lines.join('\n')));
         for (const QString& line : lines) {
-            for (const char* copied :
-                 {"private-folder", "/report", "token", "s3cr3t", "Zo%C3%AB", "Zoë", "Salaries"})
+            for (const char* copied : {"token", "s3cr3t", "Zo%C3%AB", "Zoë", "part-2", "Salaries"})
                 QVERIFY2(!line.contains(QString::fromUtf8(copied)), qPrintable(line));
         }
     }

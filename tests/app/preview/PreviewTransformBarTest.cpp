@@ -134,6 +134,52 @@ private slots:
         QTRY_VERIFY(!f.view->messagePill()->isVisible());
     }
 
+    // The refusal of a text too long to edit is read whole: every word in the card, clear of the
+    // header's controls, and for longer than a few words' two seconds.
+    void aLongMessageIsReadWholeClearOfTheControls_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the card's usual width") << 560;
+        QTest::newRow("its narrowest") << 400;
+    }
+    void aLongMessageIsReadWholeClearOfTheControls() {
+        QFETCH(int, width);
+        BarFixture f;
+        f.preview.showPreview(f.text("A long export, shown by its beginning."), std::nullopt,
+                              nullptr, {});
+        auto* view = f.preview.window()->findChild<QuickLookWindowView*>();
+        QVERIFY(view);
+        f.preview.window()->resize(width, 320);
+        f.settle();
+        const QString refusal = tooLongToEditMessage(52'428'800);
+        f.preview.viewModel().showToast(refusal);
+        f.settle();
+        CapsulePill* pill = view->messagePill();
+        QTRY_VERIFY(pill->isVisible());
+        QCOMPARE(pill->text(), refusal);
+        // As large as its text asks: nothing cut.
+        QVERIFY2(pill->width() >= pill->sizeHint().width() &&
+                     pill->height() >= pill->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1x%2 for %3x%4")
+                                .arg(pill->width())
+                                .arg(pill->height())
+                                .arg(pill->sizeHint().width())
+                                .arg(pill->sizeHint().height())));
+        const QRect shown = pill->geometry();
+        QVERIFY(view->rect().contains(shown));
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 view->previewSegment(), view->editSegment(), view->copyButton(),
+                 view->closeButton(), view->titleLabel()}) {
+            const QRect at(control->mapTo(view, QPoint(0, 0)), control->size());
+            QVERIFY2(!control->isVisible() || !at.intersects(shown),
+                     qPrintable(control->objectName() + " " + control->metaObject()->className()));
+        }
+        // Still there when a few words would be gone, then gone in its own time.
+        f.executor.advance(InWindowMessage::displaySeconds + 1.0);
+        QCOMPARE(f.preview.viewModel().message().get(), std::optional(refusal));
+        f.executor.advance(InWindowMessage::displaySecondsFor(refusal));
+        QCOMPARE(f.preview.viewModel().message().get(), std::nullopt);
+    }
+
     void closingWithoutSavingKeepsTheStoredText() {
         BarFixture f;
         TransformBar& bar = f.edit("keep me");

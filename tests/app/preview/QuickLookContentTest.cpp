@@ -5,6 +5,8 @@
 #include "tandle/links/WebMetadataCardView.h"
 #include "tandle/look/BusySpinner.h"
 #include "tandle/look/CapsulePill.h"
+#include "tandle/popover/RowPresentation.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/presentation/LazyTextView.h"
 #include "tandle/preview/QuickLookContentView.h"
 #include "tandle/preview/QuickLookFooter.h"
@@ -188,6 +190,41 @@ class QuickLookContentTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every window writes a size one way, in decimal units.
+    void byteCounts_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << qint64(0) << "0 bytes";
+        QTest::newRow("one") << qint64(1) << "1 byte";
+        QTest::newRow("under a kilobyte") << qint64(999) << "999 bytes";
+        QTest::newRow("a kilobyte") << qint64(1000) << "1 kB";
+        QTest::newRow("whole kilobytes") << qint64(12'345) << "12 kB";
+        QTest::newRow("rounds up to a megabyte") << qint64(999'600) << "1 MB";
+        QTest::newRow("a tenth of a megabyte") << qint64(1'234'567) << "1.2 MB";
+        QTest::newRow("50 MiB") << qint64(52'428'800) << "52.4 MB";
+        QTest::newRow("whole gigabytes") << qint64(2'000'000'000) << "2 GB";
+    }
+    void byteCounts() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(byteCountText(bytes, QLocale(QLocale::English, QLocale::UnitedStates)), text);
+    }
+
+    // An empty file reads the same in its row and in its preview.
+    void anEmptyFileReadsTheSameInItsRowAndItsPreview() {
+        PreviewFixture f;
+        ClipboardItem item;
+        item.kind = ItemKind::file;
+        item.fileName = "empty.txt";
+        item.filePath = "/tmp/empty.txt";
+        item.fileSize = 0;
+        show(f, item);
+        const QuickLookPieces pieces = quickLookPieces(f.model);
+        QVERIFY(pieces.fileSizePill);
+        QCOMPARE(*pieces.fileSizePill, fileInfoLine(item).size.value_or(QString()));
+        QCOMPARE(*pieces.fileSizePill, byteCountText(0));
+    }
+
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void eachKindAndStateShowsItsPieces() {
@@ -198,11 +235,11 @@ private slots:
             QString expected = row.expected;
             if (QString(row.name) == "image")
                 expected = "image type:PNG Image annotate copy pixels:40×30 size:" +
-                           fileSizeText(std::filesystem::file_size(f.dir / "shot.png")) +
+                           byteCountText(std::filesystem::file_size(f.dir / "shot.png")) +
                            " openImage";
             if (QString(row.name) == "image with a stored pixel size")
                 expected = "image type:HEIC Image annotate copy pixels:4032×3024 size:" +
-                           fileSizeText(std::filesystem::file_size(f.dir / "small.png")) +
+                           byteCountText(std::filesystem::file_size(f.dir / "small.png")) +
                            " openImage";
             QVERIFY2(actual == expected, qPrintable(QString(row.name) + ": " + actual));
         }

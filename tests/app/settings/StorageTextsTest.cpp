@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(sizeText(0, english), QStringLiteral("0 bytes"));
         QCOMPARE(sizeText(999, english), QStringLiteral("999 bytes"));
         QCOMPARE(sizeText(1'500'000, english), QStringLiteral("1.5 MB"));
-        QCOMPARE(sizeText(2'000'000'000, english), QStringLiteral("2.0 GB"));
+        QCOMPARE(sizeText(2'000'000'000, english), QStringLiteral("2 GB"));
     }
 
     void ringSegments_data() {

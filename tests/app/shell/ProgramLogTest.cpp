@@ -46,8 +46,8 @@ private slots:
                                      << "Another Tandle is using this history"
                                      << "Another Tandle is using this history";
         QTest::newRow("the default category") << "default"
-                                              << "[WebMetadataCache] Failed fetching metadata"
-                                              << "[WebMetadataCache] Failed fetching metadata";
+                                              << "Link preview failed"
+                                              << "Link preview failed";
         QTest::newRow("link previews") << "LinkPreview"
                                        << "Cannot load libcurl"
                                        << "Cannot load libcurl";

@@ -97,6 +97,34 @@ private slots:
         QCOMPARE(f.store.items.get().front().text, std::optional(text.toStdString()));
     }
 
+    // The log says the quit waits only when a copy is under way.
+    void theLogSaysTheWaitOnlyWhenACopyIsUnderWay_data() {
+        QTest::addColumn<QString>("underWay");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("nothing") << "nothing"
+                                 << "SIGTERM: quitting";
+        QTest::newRow("a copy of many files")
+            << "files"
+            << "SIGTERM: quitting once the copy under way is saved";
+        QTest::newRow("a copy not yet announced")
+            << "unannounced"
+            << "SIGTERM: quitting once the copy under way is saved";
+    }
+    void theLogSaysTheWaitOnlyWhenACopyIsUnderWay() {
+        QFETCH(QString, underWay);
+        QFETCH(QString, logged);
+        QuitFixture f;
+        f.monitor->start();
+        if (underWay == "files")
+            f.copyFiles(450);
+        else if (underWay == "unannounced")
+            f.clipboard.simulateUnannouncedCopy(MonitorFixture::text(QStringLiteral("last")));
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(logged));
+        f.quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
+        QCOMPARE(f.quitting.isWaiting(), underWay != "nothing");
+        QTRY_COMPARE_WITH_TIMEOUT(f.quits, underWay == "nothing" ? 1 : 0, quitPatience);
+    }
+
     void quitWithNothingToWaitForHappensAtOnce() {
         QuitFixture f;
         f.quitting.request(QStringLiteral("Quit from a panel"), nullptr, nullptr);

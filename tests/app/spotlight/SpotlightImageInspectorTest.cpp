@@ -1,5 +1,6 @@
 #include "SpotlightFixture.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/CountText.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/preview/QuickLookContent.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
@@ -168,7 +169,7 @@ private slots:
         else if (file == "removed")
             std::filesystem::remove(stored_file);
         const QString expectedBytes =
-            bytes == "stored" ? fileSizeText(std::int64_t(std::filesystem::file_size(stored_file)))
+            bytes == "stored" ? byteCountText(std::int64_t(std::filesystem::file_size(stored_file)))
                               : bytes;
 
         s.show(item);

@@ -134,8 +134,74 @@ private slots:
         QCOMPARE(ToastPresenter::panelOrigin(available, ToastPresenter::panelSize), origin);
     }
 
+    // Clear of the program's windows: a toast never covers a panel's search field, nor hides
+    // behind a panel.
+    void panelKeepsClearOfTheProgramsWindows_data() {
+        QTest::addColumn<QList<QRect>>("windows");
+        QTest::addColumn<QPoint>("origin");
+        const QRect screen(0, 0, 1600, 1000);
+        QTest::newRow("none") << QList<QRect>{} << QPoint(700, 12);
+        QTest::newRow("a dock at the right edge")
+            << QList<QRect>{QRect(1240, 0, 360, 1000)} << QPoint(700, 12);
+        QTest::newRow("a panel at the top centre, room beside it")
+            << QList<QRect>{QRect(500, 30, 600, 500)} << QPoint(288, 12);
+        QTest::newRow("a panel across the top")
+            << QList<QRect>{QRect(0, 30, 1600, 400)} << QPoint(700, 442);
+        QTest::newRow("a popover under the tray and a preview beside it")
+            << QList<QRect>{QRect(1150, 27, 440, 600), QRect(600, 27, 540, 420)} << QPoint(388, 12);
+        QTest::newRow("no room anywhere: the top centre")
+            << QList<QRect>{screen} << QPoint(700, 12);
+    }
+    void panelKeepsClearOfTheProgramsWindows() {
+        QFETCH(QList<QRect>, windows);
+        QFETCH(QPoint, origin);
+        const QRect screen(0, 0, 1600, 1000);
+        const QSize size(200, 48);
+        const std::vector<QRect> keepClear(windows.begin(), windows.end());
+        const QPoint placed = ToastPresenter::panelOrigin(screen, size, keepClear);
+        QCOMPARE(placed, origin);
+        QVERIFY(screen.contains(QRect(placed, size)));
+        if (windows.size() == 1 && windows.front() == screen)
+            return;
+        for (const QRect& window : windows)
+            QVERIFY(!window.intersects(QRect(placed, size)));
+    }
+
+    // In the program: a toast shown over a panel at the top stands clear of it, and a panel that
+    // comes up under a toast moves it clear too, above the panel.
+    void toastStandsClearOfAPanelShownBeforeOrAfterIt_data() {
+        QTest::addColumn<bool>("panelFirst");
+        QTest::newRow("panel, then toast") << true;
+        QTest::newRow("toast, then panel") << false;
+    }
+    void toastStandsClearOfAPanelShownBeforeOrAfterIt() {
+        QFETCH(bool, panelFirst);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel.setGeometry(available.x() + available.width() / 4, available.y() + 30,
+                          available.width() / 2, available.height() / 3);
+        ManualExecutor executor;
+        ToastPresenter toast(executor);
+        const auto showPanel = [&] {
+            panel.show();
+            panel.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&panel));
+        };
+        if (panelFirst)
+            showPanel();
+        toast.show("Text copied", 5.0);
+        executor.runMain();
+        if (!panelFirst)
+            showPanel();
+        QTRY_VERIFY(!toast.panel()->frameGeometry().intersects(panel.frameGeometry()));
+        QVERIFY(available.contains(toast.panel()->frameGeometry()));
+    }
+
     void panelIsPlacedOnTheScreenAndTakesNeitherFocusNorClicks() {
         QWidget window;
+        // Below the toast's place, which it would otherwise keep clear of.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        window.setGeometry(available.x() + 10, available.bottom() - 200, 200, 150);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));

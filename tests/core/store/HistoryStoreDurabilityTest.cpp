@@ -2,11 +2,14 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/ImmutableFolder.h"
 
+#include "core/support/Log.h"
+
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace tandle::test {
 namespace {
@@ -156,20 +159,29 @@ TEST_F(Durability, DeletingAKeptCopyBeforeItIsWrittenLeavesNothingBehind) {
     EXPECT_EQ(store->pendingWriteCount(), 0u);
 }
 
+// The notice and the log say it in the same words, whatever SQLite calls it.
 TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
     openStore();
     store.reset();
     if (!setImmutable(historyFile(), true))
         GTEST_SKIP() << "this file system has no immutable flag";
+    std::set<std::string> logged;
+    const auto previous =
+        Log::setSink([&logged](LogLevel level, std::string_view, std::string_view m) {
+            if (level == LogLevel::error && m.starts_with("History write failed"))
+                logged.emplace(m.substr(0, m.find(" (")));
+        });
     openWatchedStore();
     store->addText("read-only", std::nullopt, std::nullopt);
     settle();
     const bool kept = store->pendingWriteCount() == 1u;
     const auto seen = notices;
     store.reset();
+    Log::setSink(previous);
     setImmutable(historyFile(), false);
     EXPECT_TRUE(kept);
     EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file is read-only"));
+    EXPECT_THAT(logged, ElementsAre("History write failed: the history file is read-only"));
 }
 
 TEST_F(Durability, HistoryInAFolderThatTakesNoFileIsShownToldOnceAndCopiesStayInMemory) {

@@ -1,5 +1,9 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include "core/support/Log.h"
+
+#include <gmock/gmock.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -346,6 +350,28 @@ TEST_F(UnwritableImages, HeldImagesBeyondTheirBudgetDropTheOldestAndSaySo) {
     EXPECT_EQ(store->pendingImageCount(), 0u);
     EXPECT_EQ(storedCount(), 2);
     EXPECT_FALSE(storedRow(oldest.id).has_value());
+}
+
+// The log counts the copies dropped in words that agree with the count.
+TEST_F(UnwritableImages, CopiesDroppedBeyondTheBudgetAreCountedInTheLog) {
+    std::vector<std::string> logged;
+    const auto previous =
+        Log::setSink([&logged](LogLevel level, std::string_view, std::string_view m) {
+            if (level == LogLevel::error && m.find("dropped") != std::string_view::npos)
+                logged.emplace_back(m);
+        });
+    store->setPendingImageBudget(250);
+    import(pngBytes(100, 1));
+    import(pngBytes(100, 2));
+    import(pngBytes(100, 3)); // the oldest goes
+    store->setPendingImageBudget(150);
+    import(pngBytes(100, 4)); // of the three, only the newest can stay
+    Log::setSink(previous);
+    EXPECT_THAT(logged,
+                ::testing::ElementsAre("1 copy waiting to be saved was dropped: the copies waiting "
+                                       "went beyond the memory kept for them",
+                                       "2 copies waiting to be saved were dropped: the copies "
+                                       "waiting went beyond the memory kept for them"));
 }
 
 TEST_F(UnwritableImages, DeletingAHeldImageLeavesNothingToSave) {
