@@ -156,10 +156,9 @@ bool X11LargeAnswers::sendNext(const xcb_property_notify_event_t& notify) {
     it->lastTaken = std::chrono::steady_clock::now();
     if (piece == 0) {
         // The zero-length piece just sent ends the transfer.
-        const std::uint32_t none = 0;
-        discard(connection_, xcb_change_window_attributes_checked(connection_, it->requestor,
-                                                                  XCB_CW_EVENT_MASK, &none));
+        const std::uint32_t requestor = it->requestor;
         transfers_.erase(it);
+        stopWatchingIfDone(requestor);
     }
     xcb_flush(connection_);
     if (transfers_.empty())
@@ -167,8 +166,19 @@ bool X11LargeAnswers::sendNext(const xcb_property_notify_event_t& notify) {
     return true;
 }
 
+void X11LargeAnswers::stopWatchingIfDone(std::uint32_t requestor) {
+    // Another answer to the same window still needs to hear of its deletions.
+    if (std::any_of(transfers_.begin(), transfers_.end(),
+                    [&](const Transfer& t) { return t.requestor == requestor; }))
+        return;
+    const std::uint32_t none = 0;
+    discard(connection_,
+            xcb_change_window_attributes_checked(connection_, requestor, XCB_CW_EVENT_MASK, &none));
+}
+
 void X11LargeAnswers::dropSilent() {
     const auto now = std::chrono::steady_clock::now();
+    std::vector<std::uint32_t> dropped;
     std::erase_if(transfers_, [&](const Transfer& t) {
         if (now - t.lastTaken < readerSilence)
             return false;
@@ -176,11 +186,11 @@ void X11LargeAnswers::dropSilent() {
                                    " bytes was not taken whole: the application that asked for "
                                    "it stopped taking it after " +
                                    std::to_string(t.sent) + " bytes");
-        const std::uint32_t none = 0;
-        discard(connection_, xcb_change_window_attributes_checked(connection_, t.requestor,
-                                                                  XCB_CW_EVENT_MASK, &none));
+        dropped.push_back(t.requestor);
         return true;
     });
+    for (const std::uint32_t requestor : dropped)
+        stopWatchingIfDone(requestor);
     xcb_flush(connection_);
     if (transfers_.empty())
         sweep_.stop();

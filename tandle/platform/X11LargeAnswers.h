@@ -54,6 +54,8 @@ private:
     std::uint32_t atom(const char* name);
     QString atomName(std::uint32_t atom);
     void dropSilent();
+    // Stops hearing of the requestor's properties once no transfer to it is left.
+    void stopWatchingIfDone(std::uint32_t requestor);
 
     xcb_connection_t* connection_;
     std::uint32_t clipboard_ = 0;
