@@ -30,6 +30,9 @@ X11RetiredReaders::X11RetiredReaders(const char* display) {
 }
 
 X11RetiredReaders::~X11RetiredReaders() {
+    // What has come by now is taken, and the windows owed nothing more let go; the others go
+    // with their owners.
+    serve();
     xcb_disconnect(connection_);
 }
 

@@ -37,7 +37,8 @@ public:
 
     // Connects to `display` ($DISPLAY when null).
     explicit X11RetiredReaders(const char* display = nullptr);
-    // Windows still kept stay on the server: their owners are never harmed.
+    // Windows still owed an answer stay on the server, inside their owners' windows: their
+    // owners are never harmed, and the windows go with them.
     ~X11RetiredReaders();
     X11RetiredReaders(const X11RetiredReaders&) = delete;
     X11RetiredReaders& operator=(const X11RetiredReaders&) = delete;

@@ -97,7 +97,8 @@ struct OwnerNotices : QAbstractNativeEventFilter {
 };
 
 // Another client pasting: asks for one target into several properties of its window at once
-// and takes each answer, following incremental transfers, as far as poll() gets.
+// and takes the answers, following incremental transfers, one after the other (the next begun
+// once the one before is whole), as far as poll() gets.
 class Paster {
 public:
     Paster() : c_(xcb_connect(nullptr, nullptr)) {
@@ -116,6 +117,7 @@ public:
         for (const char* name : properties) {
             const xcb_atom_t property = internAtom(c_, name);
             answers_[property] = {};
+            order_.push_back(property);
             xcb_convert_selection(c_, window_, clipboard, internAtom(c_, target), property,
                                   XCB_CURRENT_TIME);
         }
@@ -149,11 +151,18 @@ private:
         QByteArray data;
         bool incremental = false;
         bool done = false;
+        bool deferred = false; // announced, not begun: an answer before it is not whole yet
     };
     void take(xcb_atom_t property, bool first) {
         const auto it = answers_.find(property);
         if (it == answers_.end() || it->second.done || (!first && !it->second.incremental))
             return;
+        const auto earlier = std::find(order_.begin(), order_.end(), property);
+        if (first &&
+            std::any_of(order_.begin(), earlier, [&](xcb_atom_t p) { return !answers_[p].done; })) {
+            it->second.deferred = true;
+            return;
+        }
         auto* reply = xcb_get_property_reply(
             c_, xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24),
             nullptr);
@@ -169,12 +178,21 @@ private:
         }
         std::free(reply);
         xcb_flush(c_);
+        if (it->second.done) {
+            for (xcb_atom_t next : order_)
+                if (answers_[next].deferred) {
+                    answers_[next].deferred = false;
+                    take(next, true);
+                    break;
+                }
+        }
     }
 
     xcb_connection_t* c_;
     xcb_window_t window_ = 0;
     xcb_atom_t incr_ = XCB_NONE;
     std::map<xcb_atom_t, Answer> answers_;
+    std::vector<xcb_atom_t> order_;
 };
 
 // Every window on the server, at any depth.
