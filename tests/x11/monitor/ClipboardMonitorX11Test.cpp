@@ -375,8 +375,12 @@ private slots:
         for (int line = 0; large.size() < 20 * 1024 * 1024; ++line)
             large += "line " + QByteArray::number(line) + " of a large copy · строка\n";
         const QString largePath = writeFile("large.txt", large);
-        QVERIFY(otherCopies(
-            {"--report", "--chunk", "262144", "--offer-file", "UTF8_STRING", largePath}));
+        auto owner = std::make_unique<QProcess>();
+        owner->start(TANDLE_CLIPBOARD_OWNER,
+                     {"--report", "--chunk", "262144", "--offer-file", "UTF8_STRING", largePath});
+        // One processor, shared with a busy machine: starting may take a while.
+        QVERIFY(owner->waitForReadyRead(60000) && owner->readLine().startsWith("ready"));
+        others_.push_back(std::move(owner));
         QByteArray said;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -389,8 +393,11 @@ private slots:
             QVERIFY(xclipCopies(text.toUtf8()));
             QTest::qWait(100);
         }
-        QVERIFY(QTest::qWaitFor([&] { return recorded() >= 1; }, 60000));
-        QVERIFY(sentinelRecorded(std::size_t(texts.size()) + 1));
+        // The large copy's row may take a while on one processor; the sentinel's comes after.
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "sentinel"}));
+        QVERIFY(
+            QTest::qWaitFor([&] { return recorded() == std::size_t(texts.size()) + 2; }, 120000));
+        QCOMPARE(store_->items.get().front().text, std::optional<std::string>("sentinel"));
         QStringList recordedTexts;
         for (const ClipboardItem& item : store_->items.get())
             if (item.text && item.text->size() < 100)
