@@ -2,7 +2,8 @@
 // over the X selection, incrementally), with the monitor as the program composes it on a private
 // X server. The figure is the longest the main thread went without turning its event loop, from
 // the copy asked for until the reader has every byte: what an answer to a window manager's ping
-// waits for at worst. Not a test: run it by hand, from a Release build.
+// waits for at worst; beside it, the main thread's own CPU time in that gap, which a busy
+// machine's waits for a processor do not inflate. Not a test: run it by hand, from a Release build.
 
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
@@ -32,6 +33,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace tandle;
@@ -49,6 +51,13 @@ std::string largeText(std::size_t bytes) {
         text += line;
     text.append(bytes - text.size(), 'x');
     return text;
+}
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Spins the event loop until `done`, or `limitMs` passed; false then.
@@ -85,6 +94,7 @@ void largeTextPasted(benchmark::State& state) {
     const ClipboardItem item = store.items.get().front();
     const auto pasted = dir / "pasted.txt";
     double worstGap = 0;
+    double worstCpu = 0;
     for (auto _ : state) {
         // Another copy of ours first, so the one measured is a change of contents.
         clipboard.write({.text = QStringLiteral("before")});
@@ -92,12 +102,17 @@ void largeTextPasted(benchmark::State& state) {
         spinUntil([] { return false; }, 200);
 
         double longest = 0;
+        double longestCpu = 0; // the main thread's own time in the gap, without waits for a CPU
+        double cpuAtTick = threadCpuMs();
         QElapsedTimer sinceTick;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double cpu = threadCpuMs();
+            longestCpu = std::max(longestCpu, cpu - cpuAtTick);
+            cpuAtTick = cpu;
             sinceTick.restart();
         });
         QElapsedTimer whole;
@@ -137,9 +152,11 @@ void largeTextPasted(benchmark::State& state) {
             return;
         }
         worstGap = std::max(worstGap, longest);
+        worstCpu = std::max(worstCpu, longestCpu);
         state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
     }
     state.counters["longest_main_task_ms"] = worstGap;
+    state.counters["longest_main_task_cpu_ms"] = worstCpu;
     state.counters["text_MiB"] = double(textBytes) / (1024 * 1024);
 }
 
