@@ -59,6 +59,11 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
             });
     if (!readsOverX_)
         return;
+    // Readings wait on owners, not on the processor: each new owner is read at once, however
+    // many readings are under way (a large copy's, one waiting for a silent owner), also on a
+    // machine with a single processor, where a pool sized to the processors would queue it
+    // until its owner has quit.
+    readers_.setMaxThreadCount(static_cast<int>(maxChangesKept));
     if (xcb_connection_t* c = qtConnection()) {
         const xcb_setup_t* setup = xcb_get_setup(c);
         qtIdBase_ = setup->resource_id_base;

@@ -79,8 +79,12 @@ void X11ClipboardReader::ownerGone(std::uint32_t property) {
 bool X11ClipboardReader::retire(X11RetiredReaders& keeper) {
     if (due_ == Due::nothing || !connected() || xcb_connection_has_error(connection_))
         return false;
-    if (!keeper.adopt({window_, dueProperty_, dueOwner_, due_ == Due::chunks}))
+    const std::uint32_t handle = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, 1, handle, window_, 1, 1);
+    if (!keeper.adopt({window_, dueProperty_, dueOwner_, due_ == Due::chunks, handle})) {
+        xcb_free_pixmap(connection_, handle);
         return false;
+    }
     // The server keeps the window once the connection closes; the keeper lets it go. Waited
     // for: a request still on its way when the connection closes may be lost with it.
     xcb_set_close_down_mode(connection_, XCB_CLOSE_DOWN_RETAIN_TEMPORARY);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QThreadPool>
 
 #include <xcb/xcb.h>
 
@@ -78,27 +79,19 @@ bool X11LargeAnswers::nativeEventFilter(const QByteArray& type, void* message, q
     }
 }
 
-QByteArray X11LargeAnswers::dataFor(std::uint32_t target) {
-    if (target == preparedTarget_)
-        return prepared_;
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!mime)
-        return {};
+QString X11LargeAnswers::formatOf(std::uint32_t target) {
     // The names Qt gives the text targets.
-    QString format = atomName(target);
-    if (format == QLatin1String("UTF8_STRING") || format == QLatin1String("STRING") ||
-        format == QLatin1String("TEXT"))
-        format = QStringLiteral("text/plain");
-    QByteArray data;
-    if (mime->hasFormat(format))
-        data = mime->data(format);
-    preparedTarget_ = target;
-    prepared_ = data;
-    return data;
+    const QString name = atomName(target);
+    if (name == QLatin1String("UTF8_STRING") || name == QLatin1String("STRING") ||
+        name == QLatin1String("TEXT") || name == QLatin1String("text/plain;charset=utf-8"))
+        return QStringLiteral("text/plain");
+    return name;
 }
 
 void X11LargeAnswers::forget() {
-    preparedTarget_ = 0;
+    ++generation_;
+    preparing_ = false;
+    preparedFormat_.clear();
     prepared_ = QByteArray();
 }
 
@@ -107,9 +100,69 @@ bool X11LargeAnswers::answer(const xcb_selection_request_event_t& request) {
         request.target == multiple_ || request.target == timestamp_ ||
         !QGuiApplication::clipboard()->ownsClipboard())
         return false;
-    const QByteArray data = dataFor(request.target);
-    if (data.size() <= pieceBytes)
+    const QString format = formatOf(request.target);
+    if (format.isEmpty())
         return false;
+    if (format != preparedFormat_) {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+        if (!mime || !mime->hasFormat(format))
+            return false;
+        if (format == QLatin1String("text/plain")) {
+            // Each character is one byte or more in UTF-8: a text this long is answered in
+            // pieces, once it is put in UTF-8 away from the main thread.
+            const QString text = mime->text();
+            if (text.size() > pieceBytes) {
+                waiting_.push_back({generation_, request});
+                if (!preparing_)
+                    prepareText(text);
+                return true;
+            }
+        }
+        preparedFormat_ = format;
+        prepared_ = mime->data(format);
+    }
+    if (prepared_.size() <= pieceBytes)
+        return false;
+    begin(request, prepared_);
+    return true;
+}
+
+void X11LargeAnswers::prepareText(const QString& text) {
+    preparing_ = true;
+    std::weak_ptr<char> alive = alive_;
+    const std::uint64_t generation = generation_;
+    QThreadPool::globalInstance()->start([this, alive, generation, text] {
+        QByteArray bytes = text.toUtf8();
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, alive, generation, bytes = std::move(bytes)] {
+                if (!alive.expired())
+                    prepared(generation, bytes);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void X11LargeAnswers::prepared(std::uint64_t generation, const QByteArray& bytes) {
+    if (generation == generation_) {
+        preparing_ = false;
+        preparedFormat_ = QStringLiteral("text/plain");
+        prepared_ = bytes;
+    }
+    // The requests made while it was prepared asked for these contents, even when newer ones
+    // have come since.
+    std::vector<Waiting> ready;
+    std::erase_if(waiting_, [&](const Waiting& w) {
+        if (w.generation != generation)
+            return false;
+        ready.push_back(w);
+        return true;
+    });
+    for (const Waiting& w : ready)
+        begin(w.request, bytes);
+}
+
+void X11LargeAnswers::begin(const xcb_selection_request_event_t& request, const QByteArray& data) {
     const std::uint32_t property = request.property == XCB_NONE ? request.target : request.property;
     std::erase_if(transfers_, [&](const Transfer& t) {
         return t.requestor == request.requestor && t.property == property;
@@ -136,7 +189,6 @@ bool X11LargeAnswers::answer(const xcb_selection_request_event_t& request) {
     transfers_.push_back(
         {request.requestor, property, request.target, data, 0, std::chrono::steady_clock::now()});
     sweep_.start();
-    return true;
 }
 
 bool X11LargeAnswers::sendNext(const xcb_property_notify_event_t& notify) {
@@ -156,10 +208,9 @@ bool X11LargeAnswers::sendNext(const xcb_property_notify_event_t& notify) {
     it->lastTaken = std::chrono::steady_clock::now();
     if (piece == 0) {
         // The zero-length piece just sent ends the transfer.
-        const std::uint32_t none = 0;
-        discard(connection_, xcb_change_window_attributes_checked(connection_, it->requestor,
-                                                                  XCB_CW_EVENT_MASK, &none));
+        const std::uint32_t requestor = it->requestor;
         transfers_.erase(it);
+        stopWatchingIfDone(requestor);
     }
     xcb_flush(connection_);
     if (transfers_.empty())
@@ -167,8 +218,19 @@ bool X11LargeAnswers::sendNext(const xcb_property_notify_event_t& notify) {
     return true;
 }
 
+void X11LargeAnswers::stopWatchingIfDone(std::uint32_t requestor) {
+    // Another answer to the same window still needs to hear of its deletions.
+    if (std::any_of(transfers_.begin(), transfers_.end(),
+                    [&](const Transfer& t) { return t.requestor == requestor; }))
+        return;
+    const std::uint32_t none = 0;
+    discard(connection_,
+            xcb_change_window_attributes_checked(connection_, requestor, XCB_CW_EVENT_MASK, &none));
+}
+
 void X11LargeAnswers::dropSilent() {
     const auto now = std::chrono::steady_clock::now();
+    std::vector<std::uint32_t> dropped;
     std::erase_if(transfers_, [&](const Transfer& t) {
         if (now - t.lastTaken < readerSilence)
             return false;
@@ -176,11 +238,11 @@ void X11LargeAnswers::dropSilent() {
                                    " bytes was not taken whole: the application that asked for "
                                    "it stopped taking it after " +
                                    std::to_string(t.sent) + " bytes");
-        const std::uint32_t none = 0;
-        discard(connection_, xcb_change_window_attributes_checked(connection_, t.requestor,
-                                                                  XCB_CW_EVENT_MASK, &none));
+        dropped.push_back(t.requestor);
         return true;
     });
+    for (const std::uint32_t requestor : dropped)
+        stopWatchingIfDone(requestor);
     xcb_flush(connection_);
     if (transfers_.empty())
         sweep_.stop();

@@ -30,6 +30,9 @@ X11RetiredReaders::X11RetiredReaders(const char* display) {
 }
 
 X11RetiredReaders::~X11RetiredReaders() {
+    // What has come by now is taken, and the windows owed nothing more let go; the others go
+    // with their owners.
+    serve();
     xcb_disconnect(connection_);
 }
 
@@ -78,6 +81,14 @@ bool X11RetiredReaders::adopt(const Owed& owed) {
         xcb_flush(connection_);
         return false;
     }
+    if (owed.owner != 0) {
+        // Inside its owner's window, it is destroyed with it, whoever is left to watch; being
+        // empty and never shown, it changes nothing the owner sees.
+        Reply<xcb_generic_error_t> unmoved(
+            xcb_request_check(connection_, xcb_reparent_window_checked(connection_, owed.window,
+                                                                       owed.owner, 0, 0)),
+            &std::free);
+    }
     kept_.push_back(kept);
     if (kept_.size() > maxKept) {
         Log::info("Clipboard", "Let go of the clipboard reader kept longest for an owner that "
@@ -117,8 +128,9 @@ bool X11RetiredReaders::settle(Kept& kept) {
 }
 
 void X11RetiredReaders::release(const Kept& kept) {
-    // The retained window's resources go with the client that made it, which has gone.
-    xcb_kill_client(connection_, kept.owed.window);
+    // The retained window's resources go with the client that made it, which has gone. Its
+    // window may have gone with its owner already: the other resource names it then.
+    xcb_kill_client(connection_, kept.owed.handle != 0 ? kept.owed.handle : kept.owed.window);
     xcb_flush(connection_);
 }
 

@@ -16,7 +16,9 @@ namespace tandle {
 // closed (its close-down mode set to retain), and this keeper, on one connection of its own,
 // takes what the owner still sends (the chunks of an incremental answer too, so its sender
 // finishes) and lets the window go once the answer has come whole or its owner has gone. The
-// process holds no thread and no connection per such owner, however long it hangs.
+// process holds no thread and no connection per such owner, however long it hangs. A kept
+// window is moved inside its owner's window, so it goes with its owner even once this process
+// has ended or been killed, with nobody left to let it go.
 class X11RetiredReaders {
 public:
     // What a reader given up is still owed, and where it comes.
@@ -25,6 +27,9 @@ public:
         std::uint32_t property = 0; // where the answer, or its next chunk, is written
         std::uint32_t owner = 0;    // the window of the owner that owes it; 0 when unknown
         bool chunks = false;        // the rest of an incremental answer, not the answer itself
+        // Another resource of the reader's retained connection, which outlives its window:
+        // the server lets the connection's slot go only when asked to through one of them.
+        std::uint32_t handle = 0;
     };
     // Windows kept at once: each holds one of the server's client slots until it goes. Past it,
     // the longest kept is let go (its owner has hung the longest).
@@ -32,7 +37,8 @@ public:
 
     // Connects to `display` ($DISPLAY when null).
     explicit X11RetiredReaders(const char* display = nullptr);
-    // Windows still kept stay on the server: their owners are never harmed.
+    // Windows still owed an answer stay on the server, inside their owners' windows: their
+    // owners are never harmed, and the windows go with them.
     ~X11RetiredReaders();
     X11RetiredReaders(const X11RetiredReaders&) = delete;
     X11RetiredReaders& operator=(const X11RetiredReaders&) = delete;

@@ -35,18 +35,13 @@ std::function<QByteArray()> tiffMaker(const QByteArray& png) {
     return [png] { return imageConversion::convertToTIFF(png).value_or(QByteArray()); };
 }
 
-// What copying one item writes, with its toast; nothing when the item has nothing to write.
+// What copying one image or file writes, with its toast; nothing when it has nothing to write.
 std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& item,
                                                            HistoryStore& store) {
     ClipboardWrite write;
     switch (item.kind) {
-    case ItemKind::text: {
-        auto text = store.fullText(item);
-        if (!text)
-            return std::nullopt;
-        write.text = QString::fromStdString(*text);
-        return std::pair(write, QStringLiteral("Text copied"));
-    }
+    case ItemKind::text:
+        break; // written apart: a large text is converted away from the main thread
     case ItemKind::image: {
         auto stored = store.imageURL(item);
         if (!stored)
@@ -72,6 +67,24 @@ std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& 
         return std::pair(write, QStringLiteral("File copied"));
     }
     return std::nullopt;
+}
+
+// Hands `text` to `write` on the main thread in the clipboard's form: at once when it is short,
+// else once converted away from the main thread (a text of 20 MB takes it tens of ms).
+void inClipboardForm(Executor& executor, std::string text,
+                     std::function<void(const QString&)> write) {
+    if (text.size() < static_cast<std::size_t>(HistoryStore::largeTextBytes)) {
+        write(QString::fromStdString(text));
+        return;
+    }
+    auto utf8 = std::make_shared<std::string>(std::move(text));
+    Executor* main = &executor;
+    executor.runInBackground(TaskPriority::userInitiated, [main, utf8, write = std::move(write)] {
+        const QString complete = QString::fromStdString(*utf8);
+        utf8->clear();
+        utf8->shrink_to_fit();
+        main->postMain([complete, write] { write(complete); });
+    });
 }
 
 // Several non-text items as their files, in order; items without one are skipped.
@@ -129,15 +142,42 @@ void ClipboardMonitor::copyItem(const ClipboardItem& item, HistoryStore& store,
                                 const std::optional<QString>& label, bool showToast) {
     withCompleteTexts(
         {item}, store, [this, &store, label, showToast](std::vector<ClipboardItem> complete) {
+            const auto toast = [label](const QString& what) {
+                return label ? what + QStringLiteral(" \u00B7 ") + *label : what;
+            };
+            ClipboardItem& whole = complete.front();
+            if (whole.kind == ItemKind::text) {
+                std::optional<std::string> text =
+                    whole.isTextTruncated ? store.fullText(whole) : std::move(whole.text);
+                if (!text)
+                    return;
+                // Written unless another write was asked for, or the clipboard changed, while a
+                // large text was converted.
+                std::weak_ptr<char> alive = alive_;
+                const std::uint64_t request = writeRequests_;
+                const std::int64_t changeCount = pasteboard_.changeCount();
+                const QString message =
+                    showToast ? toast(QStringLiteral("Text copied")) : QString();
+                inClipboardForm(executor_, std::move(*text),
+                                [this, alive, request, changeCount, message](const QString& text) {
+                                    if (alive.expired() || request != writeRequests_ ||
+                                        pasteboard_.changeCount() != changeCount)
+                                        return;
+                                    pasteboard_.write({.text = text});
+                                    if (!message.isEmpty())
+                                        this->showToast(message);
+                                    syncAfterOwnWrite();
+                                });
+                return;
+            }
             // Built before anything is cleared: an item with nothing to write
             // leaves the clipboard alone.
-            auto write = writeFor(complete.front(), store);
+            auto write = writeFor(whole, store);
             if (!write)
                 return;
             pasteboard_.write(write->first);
             if (showToast)
-                this->showToast(label ? write->second + QStringLiteral(" \u00B7 ") + *label
-                                      : write->second);
+                this->showToast(toast(write->second));
             syncAfterOwnWrite();
         });
 }
@@ -172,13 +212,22 @@ void ClipboardMonitor::writeMerged(const std::vector<ClipboardItem>& items, Hist
     for (auto& item : whole)
         if (item.kind == ItemKind::text)
             item.text = store.fullText(item);
-    const std::string joined = join(whole, delimiter);
+    std::string joined = join(whole, delimiter);
     if (joined.empty())
         return;
-    pasteboard_.write({.text = QString::fromStdString(joined)});
-    if (showToast)
-        this->showToast(count + QStringLiteral(" items merged & copied"));
-    syncAfterOwnWrite();
+    std::weak_ptr<char> alive = alive_;
+    const std::uint64_t request = writeRequests_;
+    const std::int64_t changeCount = pasteboard_.changeCount();
+    inClipboardForm(executor_, std::move(joined),
+                    [this, alive, request, changeCount, count, showToast](const QString& text) {
+                        if (alive.expired() || request != writeRequests_ ||
+                            pasteboard_.changeCount() != changeCount)
+                            return;
+                        pasteboard_.write({.text = text});
+                        if (showToast)
+                            this->showToast(count + QStringLiteral(" items merged & copied"));
+                        syncAfterOwnWrite();
+                    });
 }
 
 void ClipboardMonitor::copyImage(const QByteArray& png) {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +26,8 @@
 #include <iterator>
 #include <memory>
 #include <vector>
+
+#include <sched.h>
 
 using namespace tandle;
 
@@ -345,6 +348,60 @@ private slots:
         QStringList recordedTexts;
         for (const ClipboardItem& item : store_->items.get())
             recordedTexts.prepend(QString::fromStdString(item.text.value_or("")));
+        QCOMPARE(recordedTexts, texts + QStringList{"sentinel"});
+    }
+
+    // Right after a large copy is read, while it is still being handled, other applications
+    // copy in turn, a tenth of a second apart, each quitting as the next takes the clipboard (as
+    // xclip does): each is read before its owner has gone, and every one gets its row. On one
+    // processor, where nothing may wait for the large copy's reading to end.
+    void copiesRightAfterALargeOneAreEachRecorded() {
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        // Threads and processes started from now on inherit it.
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        const auto restore = qScopeGuard([&] { sched_setaffinity(0, sizeof all, &all); });
+        clipboard_ = std::make_unique<X11Clipboard>();
+        startMonitor();
+
+        QByteArray large;
+        for (int line = 0; large.size() < 20 * 1024 * 1024; ++line)
+            large += "line " + QByteArray::number(line) + " of a large copy · строка\n";
+        const QString largePath = writeFile("large.txt", large);
+        auto owner = std::make_unique<QProcess>();
+        owner->start(TANDLE_CLIPBOARD_OWNER,
+                     {"--report", "--chunk", "262144", "--offer-file", "UTF8_STRING", largePath});
+        // One processor, shared with a busy machine: starting may take a while.
+        QVERIFY(owner->waitForReadyRead(60000) && owner->readLine().startsWith("ready"));
+        others_.push_back(std::move(owner));
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += others_.back()->readAllStandardOutput();
+                return said.contains("sent UTF8_STRING");
+            },
+            60000));
+        const QStringList texts{"next · 1", "next · 2", "next · 3", "next · 4", "next · 5"};
+        for (const QString& text : texts) {
+            QVERIFY(xclipCopies(text.toUtf8()));
+            QTest::qWait(100);
+        }
+        // The large copy's row may take a while on one processor; the sentinel's comes after.
+        QVERIFY(otherCopies({"--offer", "UTF8_STRING", "sentinel"}));
+        QVERIFY(
+            QTest::qWaitFor([&] { return recorded() == std::size_t(texts.size()) + 2; }, 120000));
+        QCOMPARE(store_->items.get().front().text, std::optional<std::string>("sentinel"));
+        QStringList recordedTexts;
+        for (const ClipboardItem& item : store_->items.get())
+            if (item.text && item.text->size() < 100)
+                recordedTexts.prepend(QString::fromStdString(*item.text));
         QCOMPARE(recordedTexts, texts + QStringList{"sentinel"});
     }
 

@@ -22,9 +22,13 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 using namespace tandle;
 using namespace std::chrono_literals;
@@ -91,6 +95,127 @@ struct OwnerNotices : QAbstractNativeEventFilter {
         return false;
     }
 };
+
+// Another client pasting: asks for one target into several properties of its window at once
+// and takes the answers, following incremental transfers, one after the other (the next begun
+// once the one before is whole), as far as poll() gets.
+class Paster {
+public:
+    Paster() : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        incr_ = internAtom(c_, "INCR");
+    }
+    ~Paster() { xcb_disconnect(c_); }
+
+    void ask(const char* target, const std::vector<const char*>& properties) {
+        const xcb_atom_t clipboard = internAtom(c_, "CLIPBOARD");
+        for (const char* name : properties) {
+            const xcb_atom_t property = internAtom(c_, name);
+            answers_[property] = {};
+            order_.push_back(property);
+            xcb_convert_selection(c_, window_, clipboard, internAtom(c_, target), property,
+                                  XCB_CURRENT_TIME);
+        }
+        xcb_flush(c_);
+    }
+    // Handles what has come; true once every answer is whole.
+    bool poll() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            const auto type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_NOTIFY)
+                take(reinterpret_cast<xcb_selection_notify_event_t*>(event)->property, true);
+            else if (type == XCB_PROPERTY_NOTIFY) {
+                auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (notify->window == window_ && notify->state == XCB_PROPERTY_NEW_VALUE)
+                    take(notify->atom, false);
+            }
+            std::free(event);
+        }
+        return std::all_of(answers_.begin(), answers_.end(),
+                           [](const auto& answer) { return answer.second.done; });
+    }
+    std::vector<QByteArray> answers() const {
+        std::vector<QByteArray> all;
+        for (const auto& [property, answer] : answers_)
+            all.push_back(answer.data);
+        return all;
+    }
+
+private:
+    struct Answer {
+        QByteArray data;
+        bool incremental = false;
+        bool done = false;
+        bool deferred = false; // announced, not begun: an answer before it is not whole yet
+    };
+    void take(xcb_atom_t property, bool first) {
+        const auto it = answers_.find(property);
+        if (it == answers_.end() || it->second.done || (!first && !it->second.incremental))
+            return;
+        const auto earlier = std::find(order_.begin(), order_.end(), property);
+        if (first &&
+            std::any_of(order_.begin(), earlier, [&](xcb_atom_t p) { return !answers_[p].done; })) {
+            it->second.deferred = true;
+            return;
+        }
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24),
+            nullptr);
+        if (!reply)
+            return;
+        const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        if (first && reply->type == incr_)
+            it->second.incremental = true;
+        else if (reply->type != XCB_NONE) {
+            it->second.data += value;
+            it->second.done = !it->second.incremental || value.isEmpty();
+        }
+        std::free(reply);
+        xcb_flush(c_);
+        if (it->second.done) {
+            for (xcb_atom_t next : order_)
+                if (answers_[next].deferred) {
+                    answers_[next].deferred = false;
+                    take(next, true);
+                    break;
+                }
+        }
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t window_ = 0;
+    xcb_atom_t incr_ = XCB_NONE;
+    std::map<xcb_atom_t, Answer> answers_;
+    std::vector<xcb_atom_t> order_;
+};
+
+// Every window on the server, at any depth.
+std::set<xcb_window_t> allWindows() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    std::set<xcb_window_t> windows;
+    std::vector<xcb_window_t> next{xcb_setup_roots_iterator(xcb_get_setup(c)).data->root};
+    while (!next.empty()) {
+        const xcb_window_t window = next.back();
+        next.pop_back();
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            windows.insert(children[i]);
+            next.push_back(children[i]);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return windows;
+}
 
 } // namespace
 
@@ -633,6 +758,41 @@ private slots:
         QCOMPARE(next->string, std::optional(text));
     }
 
+    // Owners that never answer, then the clipboard that read them goes (as the program quits),
+    // then the owners die: the windows kept for them go with them, leaving nothing of ours.
+    void windowsKeptForHungOwnersGoWithThemOnceWeHaveGone() {
+        const std::set<xcb_window_t> before = allWindows();
+        std::vector<std::unique_ptr<QProcess>> hung;
+        {
+            X11Clipboard clipboard;
+            for (int i = 0; i < 3; ++i) {
+                hung.push_back(
+                    startOther({"--offer", "UTF8_STRING", QStringLiteral("hung %1").arg(i),
+                                "--freeze", "UTF8_STRING"}));
+                QVERIFY(hung.back());
+                auto given = readNow(clipboard, 300ms);
+                QVERIFY(given);
+                QVERIFY(given->timedOut);
+            }
+            QCOMPARE(clipboard.windowsKeptForOwners(), std::size_t(3));
+        }
+        for (auto& owner : hung) {
+            owner->kill();
+            owner->waitForFinished();
+        }
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const xcb_setup_t* qt = xcb_get_setup(x11->connection());
+        const auto leftOver = [&] {
+            std::vector<xcb_window_t> left;
+            for (const xcb_window_t window : allWindows())
+                if (!before.contains(window) &&
+                    (window & ~qt->resource_id_mask) != qt->resource_id_base)
+                    left.push_back(window);
+            return left;
+        };
+        QTRY_COMPARE(leftOver(), std::vector<xcb_window_t>{});
+    }
+
     // A large text of ours pasted into a Tk text widget, which takes at most 400,000 bytes of a
     // property at once: it comes whole, in pieces it takes.
     void largeTextWeWriteIsPastedWholeIntoTk_data() {
@@ -664,6 +824,19 @@ after 200 {
         QVERIFY(finished.wait(120000));
         const QByteArray said = wish.readAllStandardOutput().trimmed();
         QCOMPARE(said, "chars " + QByteArray::number(text.size()));
+    }
+
+    // A window that asks for a large text twice at once, into two properties, gets both whole:
+    // the end of one answer leaves the other's pieces coming.
+    void twoLargeAnswersToOneWindowAtOnceBothComeWhole() {
+        const QString text = QString(2 * 1024 * 1024, QChar(u'x')) + QStringLiteral(" · end");
+        clipboard_->write({.text = text});
+        Paster paster;
+        paster.ask("UTF8_STRING", {"PASTE_ONE", "PASTE_TWO"});
+        QVERIFY(QTest::qWaitFor([&] { return paster.poll(); }, 30000));
+        for (const QByteArray& answer : paster.answers())
+            QCOMPARE(answer.size(), text.toUtf8().size());
+        QCOMPARE(paster.answers(), std::vector<QByteArray>(2, text.toUtf8()));
     }
 
     // The last look before quitting catches up with the server: a change already counted,
