@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -30,7 +31,7 @@ double msSince(BenchClock::time_point began) {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
 }
 
-// 3,000 items, six of them holding "qz", and a 50 MB log holding it deep inside; indexed, then
+// 3,000 items, six of them holding "kq7w", and a 50 MB log holding it deep inside; indexed, then
 // left as a session that did not end cleanly leaves it when `closedCleanly` is false.
 void writeHistory(const std::filesystem::path& folder, bool withLargeRow, bool closedCleanly) {
     const auto file = folder / "history.sqlite3";
@@ -43,12 +44,12 @@ void writeHistory(const std::filesystem::path& folder, bool withLargeRow, bool c
         for (int i = 0; i < 3000; ++i) {
             rows.push_back(bench::historyItem(i, words, random));
             if (i % 400 == 7 && i < 400 * ordinaryMatches)
-                rows.back().text = "meeting qz note " + std::to_string(i);
+                rows.back().text = "meeting kq7w note " + std::to_string(i);
         }
         if (withLargeRow) {
             ClipboardItem large = bench::historyItem(3000, words, random);
             std::string text = bench::logText(50 * 1024 * 1024);
-            text.insert(40 * 1024 * 1024, " deep qz mark ");
+            text.insert(40 * 1024 * 1024, " deep kq7w mark ");
             large.text = std::move(text);
             rows.push_back(std::move(large));
         }
@@ -67,18 +68,18 @@ void writeHistory(const std::filesystem::path& folder, bool withLargeRow, bool c
 
 int ordinaryListed(const std::vector<ClipboardItem>& rows) {
     return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ClipboardItem& row) {
-        return row.text && row.text->starts_with("meeting qz");
+        return row.text && row.text->starts_with("meeting kq7w");
     }));
 }
 
-// Types "qz" at once and draws until the page is whole, or 60 s.
+// Types "kq7w" at once and draws until the page is whole, or 60 s.
 void searchUntilSettled(benchmark::State& state, HistoryStore& store,
                         test::ThreadedExecutor& executor, int expected) {
     const auto began = BenchClock::now();
     double atHand = -1;
     const bool settled = executor.runMainUntil(
         [&] {
-            const auto& rows = store.filtered("qz", ItemCategory::all);
+            const auto& rows = store.filtered("kq7w", ItemCategory::all);
             if (atHand < 0 && ordinaryListed(rows) == ordinaryMatches)
                 atHand = msSince(began);
             return !store.isSearchingApart() && static_cast<int>(rows.size()) == expected;
@@ -88,11 +89,14 @@ void searchUntilSettled(benchmark::State& state, HistoryStore& store,
     state.counters["settled_ms"] = settled ? msSince(began) : -1;
 }
 
-void searchRightAfterAnUncleanStart(benchmark::State& state) {
+// Each run: a history written as `closedCleanly` says, a store opened on it, `before` (the
+// copy made just before the search, if any), then the search timed until it settles.
+void searchOnAFreshStore(benchmark::State& state, bool withLargeRow, bool closedCleanly,
+                         const std::function<void(HistoryStore&)>& before) {
     for (auto _ : state) {
         state.PauseTiming();
         test::TempDir folder;
-        writeHistory(folder.path(), true, false);
+        writeHistory(folder.path(), withLargeRow, closedCleanly);
         FakeClock clock{Date{2'000'000'000.0}};
         test::ThreadedExecutor executor;
         {
@@ -101,6 +105,8 @@ void searchRightAfterAnUncleanStart(benchmark::State& state) {
             store.scheduleStartUpUpkeep();
             executor.runMainPending();
             state.ResumeTiming();
+            if (before)
+                before(store);
             searchUntilSettled(state, store, executor, ordinaryMatches + 1);
             state.PauseTiming();
         }
@@ -109,30 +115,18 @@ void searchRightAfterAnUncleanStart(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void searchRightAfterAnUncleanStart(benchmark::State& state) {
+    searchOnAFreshStore(state, true, false, {});
+}
 BENCHMARK(searchRightAfterAnUncleanStart)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void searchRightAfterALargeCopy(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        test::TempDir folder;
-        writeHistory(folder.path(), false, true);
-        FakeClock clock{Date{2'000'000'000.0}};
-        test::ThreadedExecutor executor;
-        {
-            HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
-            store.load();
-            executor.runMainPending();
-            std::string text = bench::logText(50 * 1024 * 1024);
-            text.insert(40 * 1024 * 1024, " deep qz mark ");
-            state.ResumeTiming();
-            store.addText(std::move(text), std::string("org.example.terminal"), "Terminal");
-            searchUntilSettled(state, store, executor, ordinaryMatches + 1);
-            state.PauseTiming();
-        }
-        executor.waitForBackground();
-        executor.runMainPending();
-        state.ResumeTiming();
-    }
+    std::string text = bench::logText(50 * 1024 * 1024);
+    text.insert(40 * 1024 * 1024, " deep kq7w mark ");
+    searchOnAFreshStore(state, false, true, [&text](HistoryStore& store) {
+        store.addText(text, std::string("org.example.terminal"), "Terminal");
+    });
 }
 BENCHMARK(searchRightAfterALargeCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 

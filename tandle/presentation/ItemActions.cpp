@@ -21,9 +21,10 @@ void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
     const std::uint64_t choice = ++choices_;
     if (!how.paste)
         how.paste = [&panels = services_.panels] { panels.hidePanelsAndPaste(); };
+    // The paste waits for the clipboard to offer the item: the writer may put a long text in
+    // the clipboard's form a turn or more later.
     if (!store_.fullTextIsLarge(item)) {
-        services_.writer.copyItem(item, std::nullopt, how.showToast);
-        how.paste();
+        services_.writer.copyItemThen(item, how.showToast, std::move(how.paste));
         return;
     }
     // The paste follows the write: a large text is read in the background before both, so that
@@ -36,8 +37,7 @@ void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
             ClipboardItem complete = item;
             complete.text = std::move(text);
             complete.isTextTruncated = false;
-            services_.writer.copyItem(complete, std::nullopt, how.showToast);
-            how.paste();
+            services_.writer.copyItemThen(complete, how.showToast, how.paste);
         });
 }
 

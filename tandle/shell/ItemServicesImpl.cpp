@@ -49,6 +49,11 @@ void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
     monitor_.copyItem(item, store_, text, showToast);
 }
 
+void MonitorClipboardWriter::copyItemThen(const ClipboardItem& item, bool showToast,
+                                          std::function<void()> written) {
+    monitor_.copyItem(item, store_, std::nullopt, showToast, std::move(written));
+}
+
 void MonitorClipboardWriter::copyItems(const std::vector<ClipboardItem>& items,
                                        PasteDelimiter delimiter, bool showToast) {
     monitor_.copyItems(items, store_, delimiter, showToast);

@@ -92,8 +92,10 @@ public:
     // the clipboard as it was. A text whose complete form is large (HistoryStore::
     // fullTextIsLarge) is read off the main thread first and written once read, unless another
     // write came meanwhile: the last write asked for is the one the clipboard keeps.
+    // `written`, when given, runs once the clipboard offers the item.
     void copyItem(const ClipboardItem& item, HistoryStore& store,
-                  const std::optional<QString>& label = std::nullopt, bool showToast = true);
+                  const std::optional<QString>& label = std::nullopt, bool showToast = true,
+                  std::function<void()> written = {});
     void copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
                    PasteDelimiter delimiter, bool showToast = true);
     // One image as one item with its PNG data, and TIFF made from it when a reader asks, then

@@ -139,47 +139,56 @@ void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<Cli
 }
 
 void ClipboardMonitor::copyItem(const ClipboardItem& item, HistoryStore& store,
-                                const std::optional<QString>& label, bool showToast) {
-    withCompleteTexts(
-        {item}, store, [this, &store, label, showToast](std::vector<ClipboardItem> complete) {
-            const auto toast = [label](const QString& what) {
-                return label ? what + QStringLiteral(" \u00B7 ") + *label : what;
-            };
-            ClipboardItem& whole = complete.front();
-            if (whole.kind == ItemKind::text) {
-                std::optional<std::string> text =
-                    whole.isTextTruncated ? store.fullText(whole) : std::move(whole.text);
-                if (!text)
-                    return;
-                // Written unless another write was asked for, or the clipboard changed, while a
-                // large text was converted.
-                std::weak_ptr<char> alive = alive_;
-                const std::uint64_t request = writeRequests_;
-                const std::int64_t changeCount = pasteboard_.changeCount();
-                const QString message =
-                    showToast ? toast(QStringLiteral("Text copied")) : QString();
-                inClipboardForm(executor_, std::move(*text),
-                                [this, alive, request, changeCount, message](const QString& text) {
-                                    if (alive.expired() || request != writeRequests_ ||
-                                        pasteboard_.changeCount() != changeCount)
-                                        return;
-                                    pasteboard_.write({.text = text});
-                                    if (!message.isEmpty())
-                                        this->showToast(message);
-                                    syncAfterOwnWrite();
-                                });
-                return;
-            }
-            // Built before anything is cleared: an item with nothing to write
-            // leaves the clipboard alone.
-            auto write = writeFor(whole, store);
-            if (!write)
-                return;
-            pasteboard_.write(write->first);
-            if (showToast)
-                this->showToast(toast(write->second));
-            syncAfterOwnWrite();
-        });
+                                const std::optional<QString>& label, bool showToast,
+                                std::function<void()> written) {
+    withCompleteTexts({item}, store,
+                      [this, &store, label, showToast,
+                       written = std::move(written)](std::vector<ClipboardItem> complete) mutable {
+                          const auto toast = [label](const QString& what) {
+                              return label ? what + QStringLiteral(" \u00B7 ") + *label : what;
+                          };
+                          ClipboardItem& whole = complete.front();
+                          if (whole.kind == ItemKind::text) {
+                              std::optional<std::string> text = whole.isTextTruncated
+                                                                    ? store.fullText(whole)
+                                                                    : std::move(whole.text);
+                              if (!text)
+                                  return;
+                              // Written unless another write was asked for, or the clipboard
+                              // changed, while a large text was converted.
+                              std::weak_ptr<char> alive = alive_;
+                              const std::uint64_t request = writeRequests_;
+                              const std::int64_t changeCount = pasteboard_.changeCount();
+                              const QString message =
+                                  showToast ? toast(QStringLiteral("Text copied")) : QString();
+                              inClipboardForm(executor_, std::move(*text),
+                                              [this, alive, request, changeCount, message,
+                                               written = std::move(written)](const QString& text) {
+                                                  if (alive.expired() ||
+                                                      request != writeRequests_ ||
+                                                      pasteboard_.changeCount() != changeCount)
+                                                      return;
+                                                  pasteboard_.write({.text = text});
+                                                  if (!message.isEmpty())
+                                                      this->showToast(message);
+                                                  syncAfterOwnWrite();
+                                                  if (written)
+                                                      written();
+                                              });
+                              return;
+                          }
+                          // Built before anything is cleared: an item with nothing to write
+                          // leaves the clipboard alone.
+                          auto write = writeFor(whole, store);
+                          if (!write)
+                              return;
+                          pasteboard_.write(write->first);
+                          if (showToast)
+                              this->showToast(toast(write->second));
+                          syncAfterOwnWrite();
+                          if (written)
+                              written();
+                      });
 }
 
 void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,

@@ -48,6 +48,12 @@ struct RecordingServices final : ClipboardWriter,
         log.push_back("copy " + labelOf(item) + (label ? " · " + *label : "") +
                       (showToast ? " toast" : ""));
     }
+    void copyItemThen(const ClipboardItem& item, bool showToast,
+                      std::function<void()> written) override {
+        copyItem(item, std::nullopt, showToast);
+        if (written)
+            written();
+    }
     void copyItems(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
                    bool showToast) override {
         log.push_back("merge " + join(items, delimiter) + (showToast ? " toast" : ""));
