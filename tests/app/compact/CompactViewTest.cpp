@@ -164,20 +164,21 @@ private slots:
     }
 
     // Tab belongs to the key map, never to focus moves.
-    // A text far longer than the main thread reads, newest, that the index offers for the query
-    // (it holds the query's trigrams, not the query): a search lists nothing at once, and its
-    // page, read on the thread apart, is drawn when it lands.
+    // A text far longer than the main thread reads, newest, holding the query at its end: a
+    // search lists the short row that holds it at once, and the long one joins it when the
+    // page, read on the thread apart, lands.
     void aSearchReadApartIsDrawnWhenItLands() {
         ShownPanel p;
-        p.f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        p.f.addTexts({std::string(3'000'000, 'x') + " note c"});
         p.f.executor.drain(); // its row is written apart
         p.settle();
         p.type(QStringLiteral("note c"));
-        QCOMPARE(p.view->rows().size(), std::size_t(0));
-        p.f.executor.drain(); // the reads apart, and a read again once the index moved under one
-        p.settle();
         QCOMPARE(p.view->rows().size(), std::size_t(1));
         QCOMPARE(p.row(0).fields().item.text, std::optional<std::string>("note c"));
+        p.f.executor.drain(); // the reads apart
+        p.settle();
+        QCOMPARE(p.view->rows().size(), std::size_t(2));
+        QCOMPARE(p.row(1).fields().item.text, std::optional<std::string>("note c"));
     }
 
     void tabCyclesCategoriesAndKeepsTheKeyboard() {

@@ -164,20 +164,19 @@ private slots:
         QCOMPARE(f.logText(), QStringLiteral("select note b; preview note b; select note c"));
     }
 
-    // A text far longer than the main thread reads, newest, that the index offers for the query
-    // (it holds the query's trigrams, not the query): a search lists nothing at once, and its
-    // page, read on the thread apart, is drawn when it lands.
+    // A text far longer than the main thread reads, newest, holding the query at its end: a
+    // search lists the short row that holds it at once, and the long one joins it when the
+    // page, read on the thread apart, lands.
     void aSearchReadApartIsDrawnWhenItLands() {
         ViewFixture f;
-        f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        f.addTexts({std::string(3'000'000, 'x') + " note c"});
         f.executor.drain(); // its row is written apart
         QTest::keyClicks(&f.view->searchField(), QStringLiteral("note c"));
         f.executor.runMain();
-        QCOMPARE(f.view->list().cellCount(), 0);
-        // The reads apart run as the event loop turns, and so does a read asked again once the
-        // index moved under one; the view syncs on its next event turn.
-        QTRY_COMPARE((f.executor.drain(), f.view->list().cellCount()), 1);
-        QCOMPARE(f.listed(), QStringLiteral("c"));
+        QTRY_COMPARE(f.view->list().cellCount(), 1);
+        // The reads apart run as the event loop turns; the view syncs on its next event turn.
+        QTRY_COMPARE((f.executor.drain(), f.view->list().cellCount()), 2);
+        QCOMPARE(f.listed(), QStringLiteral("xc")); // the long row by its listed beginning
     }
 
     // After the focus has left the field, keys reach the root's handlers.

@@ -198,21 +198,22 @@ private slots:
         QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
     }
 
-    // A text far longer than the main thread reads, newest, that the index offers for the query
-    // (it holds the query's trigrams, not the query): a search lists nothing at once, and its
-    // page, read on the thread apart, is drawn when it lands.
+    // A text far longer than the main thread reads, newest, holding the query at its end: a
+    // search lists the short row that holds it at once, and the long one joins it when the
+    // page, read on the thread apart, lands.
     void aSearchReadApartIsDrawnWhenItLands() {
         ViewFixture f;
-        f.addTexts({std::string(3'000'000, 'x') + " note zte c"});
+        f.addTexts({std::string(3'000'000, 'x') + " note c"});
         f.executor.drain(); // its row is written apart
         f.settle();
         QCOMPARE(f.rowCount(), 6);
         f.type("note c");
-        QCOMPARE(f.rowCount(), 0);
-        f.executor.drain(); // the reads apart, and a read again once the index moved under one
-        f.settle();
         QCOMPARE(f.rowCount(), 1);
         QCOMPARE(f.firstRow().item().text, std::optional<std::string>("note c"));
+        f.executor.drain(); // the reads apart
+        f.settle();
+        QCOMPARE(f.rowCount(), 2);
+        QVERIFY(f.firstRow().item().isTextTruncated);
     }
 
     // Keys pressed while that page is read wait for it, wired as the program wires its panels:
@@ -227,7 +228,7 @@ private slots:
         f.executor.drain(); // its row is written apart
         f.settle();
         f.type("note c");
-        QCOMPARE(f.rowCount(), 0);
+        QCOMPARE(f.rowCount(), 1); // the short row at once; the long one is read apart
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Backspace, Qt::ControlModifier);
         f.key(Qt::Key_Backspace, Qt::ControlModifier);

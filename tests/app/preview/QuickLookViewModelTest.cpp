@@ -141,48 +141,12 @@ private slots:
         model.toggleShowAllText();
         QCOMPARE(model.previewText.get(), beginning);
 
-        // Editing reads it whole off the main thread too.
-        model.loadItem(cut, std::nullopt, {});
-        f.executor.drain();
-        model.setEditMode(1);
-        QVERIFY(!model.isEditing.get());
-        f.executor.drain();
-        QVERIFY(model.isEditing.get());
-        QCOMPARE(model.editText.get(), body);
-    }
-
-    // Saving a large text uppercased (its size unchanged): the preview shows the new beginning
-    // from memory, while the file still holds the old text; the worker compares and writes it.
-    void savingALargeTextCaseChangedShowsItAtOnceAndWritesItOnTheWorker() {
-        PreviewFixture f;
-        std::string body;
-        for (int line = 0; body.size() <= std::size_t(HistoryStore::largeTextBytes); ++line)
-            body += "line " + std::to_string(line) + " of a log\n";
-        f.text(body);
-        f.executor.drain(); // its row is written apart
-        const auto reopened = f.reopenStore();
-        const ClipboardItem cut = reopened->items.get().front();
-        QuickLookViewModel model(*reopened, f.executor);
+        // Past what the editor edits without a wait: it is not opened, whatever is read.
         model.loadItem(cut, std::nullopt, {});
         f.executor.drain();
         model.setEditMode(1);
         f.executor.drain();
-        QVERIFY(model.isEditing.get());
-        std::string upper = body;
-        std::transform(upper.begin(), upper.end(), upper.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        model.editText.set(upper);
-
-        model.saveEdits();
         QVERIFY(!model.isEditing.get());
-        QCOMPARE(model.message().get(), std::optional(QuickLookViewModel::savedMessage));
-        QVERIFY(f.store.fullText(cut) == body); // neither compared nor written during the save
-        f.executor.runMain();
-        QVERIFY(model.previewText.get().rfind("LINE 0 OF A LOG\nLINE 1", 0) == 0);
-        QVERIFY(upper.rfind(model.previewText.get(), 0) == 0);
-        f.executor.drain();
-        QVERIFY(f.store.fullText(cut) == upper);
-        QVERIFY(reopened->fullText(cut) == upper);
     }
 
     // Editing the stored beginning of a text whose complete text cannot be read would write

@@ -34,7 +34,8 @@ private slots:
     void clicksOnTheToastReachTheWindowBeneath() {
         ClickTarget beneath;
         beneath.setWindowFlags(Qt::FramelessWindowHint);
-        beneath.setGeometry(0, 0, 1280, 300);
+        // The whole screen: no place is clear of it, so the toast stands over it.
+        beneath.setGeometry(QGuiApplication::primaryScreen()->geometry());
         beneath.show();
         QVERIFY(QTest::qWaitForWindowExposed(&beneath));
 
