@@ -5,10 +5,10 @@
 // waits for at worst; beside it, the main thread's own CPU time in that gap, which a busy
 // machine's waits for a processor do not inflate. Not a test: run it by hand, from a Release build.
 
+#include "bench/monitor/PrivateXServerBenchmarks.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "support/TempDir.h"
-#include "support/XvfbServer.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "tandle/platform/QtExecutor.h"
@@ -163,19 +163,10 @@ void largeTextPasted(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("LargeTextPasted", largeTextPasted)
-        ->Iterations(5)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOnPrivateXServer(argc, argv, [] {
+        benchmark::RegisterBenchmark("LargeTextPasted", largeTextPasted)
+            ->Iterations(5)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    });
 }

@@ -4,10 +4,10 @@
 // text's size in UTF-8. Runs on a private X server with xclip as the owner. Not a test: run it
 // by hand, from a Release build.
 
+#include "bench/monitor/PrivateXServerBenchmarks.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "support/TempDir.h"
-#include "support/XvfbServer.h"
 #include "tandle/platform/DesktopEntry.h"
 #include "tandle/platform/FrontmostApplicationX11.h"
 #include "tandle/platform/QtExecutor.h"
@@ -101,20 +101,11 @@ void largeTextCopied(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    test::XvfbServer xvfb;
-    if (!xvfb.running()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("LargeTextCopied", largeTextCopied)
-        ->Arg(50)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOnPrivateXServer(argc, argv, [] {
+        benchmark::RegisterBenchmark("LargeTextCopied", largeTextCopied)
+            ->Arg(50)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    });
 }

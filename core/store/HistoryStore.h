@@ -527,11 +527,10 @@ private:
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
     std::optional<SearchApart> searchApart_;
-    // The file as it was when the window's newest page and the filtered list's first were read.
+    // The file as it was when the window's newest page and the filtered list's first were read:
+    // other programs' changes the writer had found by then.
     struct FileVersion {
-        std::int64_t reader = 0;   // the reading connection's data version
-        std::int64_t landings = 0; // changes of the store's own landed
-        std::int64_t outside = 0;  // other programs' changes the writer found
+        std::int64_t outside = 0;
         bool outsideChangeSince(const FileVersion& read) const;
     };
     FileVersion fileVersion();
@@ -541,7 +540,6 @@ private:
     bool filteredFailed_ = false; // the filtered list's page could not be read
     std::uint64_t searchGeneration_ = 0;
     std::uint64_t landedPages_ = 0;
-    std::int64_t landings_ = 0; // changes of the store's own landed in the file
     ImageImportHandle imageImportTask_;
     // Background steps hold this weakly: a store that is gone makes them end without effect.
     std::shared_ptr<char> lifetime_ = std::make_shared<char>();

@@ -186,7 +186,6 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         if (alive.expired())
             return;
         reopening_ = false;
-        ++landings_;
         readOnly_ = found->readOnly;
         integrityCheckOwed_ = found->checkOwed;
         indexBuildOwed_ = found->buildOwed;

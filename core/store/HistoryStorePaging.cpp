@@ -276,7 +276,7 @@ HistoryStore::FileVersion HistoryStore::fileVersion() {
             writer_->probe();
         seenReaderVersion_ = reader;
     }
-    return {reader, landings_, writer_ ? writer_->outsideVersion() : 0};
+    return {writer_ ? writer_->outsideVersion() : 0};
 }
 
 bool HistoryStore::FileVersion::outsideChangeSince(const FileVersion& read) const {

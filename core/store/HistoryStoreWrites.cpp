@@ -289,7 +289,6 @@ void HistoryStore::queueTag(const CustomTag& tag) {
         if (alive.expired())
             return;
         queued_.tagLanded(id, change);
-        ++landings_;
     };
     queued_.noteTag(tag.id, writer_->queue(std::move(change)), tag);
 }
@@ -312,7 +311,6 @@ void HistoryStore::queueTagDeletion(const Uuid& tagID, std::vector<ClipboardItem
         queued_.tagLanded(tagID, change);
         for (const auto& id : ids)
             queued_.landed(id, change);
-        ++landings_;
     };
     const auto changeId = writer_->queue(std::move(change));
     // It writes every row that carries the tag: none takes it back for itself.
@@ -420,7 +418,6 @@ void HistoryStore::queueClear(const ClearSelection& selection) {
         queued_.clearLanded(change);
         for (const auto& id : taken)
             landed(id, change);
-        ++landings_;
     };
     const auto changeId = writer_->queue(std::move(change));
     queued_.noteClear(changeId, selection);
@@ -469,7 +466,6 @@ void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
 
 void HistoryStore::landed(const Uuid& id, HistoryWriter::ChangeId change) {
     queued_.landed(id, change);
-    ++landings_;
 }
 
 void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId change) {
