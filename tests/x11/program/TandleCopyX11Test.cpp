@@ -70,8 +70,20 @@ bool copyFilesWithXclip(const TempDir& home, int count) {
                  << "\r\n";
         }
     }
-    return QProcess::execute("xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-i",
-                                       QString::fromStdString(list.string())}) == 0;
+    if (QProcess::execute("xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-i",
+                                    QString::fromStdString(list.string())}) != 0)
+        return false;
+    // xclip's first process ends before the one it leaves behind has claimed the clipboard: the
+    // copy is made once the clipboard offers the list, and a quit sent before that has nothing
+    // to save.
+    return QTest::qWaitFor(
+        [] {
+            QProcess targets;
+            targets.start("xclip", {"-selection", "clipboard", "-o", "-t", "TARGETS"});
+            return targets.waitForFinished(5000) && targets.exitCode() == 0 &&
+                   targets.readAllStandardOutput().contains("text/uri-list");
+        },
+        10000);
 }
 
 // The titles of the program's windows on screen (a toast is titled by its message).
