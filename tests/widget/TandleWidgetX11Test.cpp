@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 // The shipped tandle-widget program on a private X server under openbox, an EWMH window
@@ -134,6 +135,20 @@ class TandleWidgetX11Test : public QObject {
     QString settingsFile() const {
         return config_.filePath(QStringLiteral("tandle-widget/tandle-widget.conf"));
     }
+    // The place the widget saved, read from the file itself: a QSettings of this process keeps
+    // what it parsed of a file and may miss a later write of the widget's.
+    std::optional<QPoint> savedPosition() const {
+        QFile file(settingsFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        static const QRegularExpression line(
+            QStringLiteral(R"(^position=@Point\((-?\d+) (-?\d+)\)$)"),
+            QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = line.match(QString::fromUtf8(file.readAll()));
+        if (!match.hasMatch())
+            return std::nullopt;
+        return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+    }
 
 private slots:
     void initTestCase() {
@@ -220,9 +235,7 @@ private slots:
         // The widget follows each motion while the button is held, whatever the pace.
         const QPoint moved = start + (drop - grab);
         QTRY_COMPARE_WITH_TIMEOUT(position(w), moved, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QSettings(settingsFile(), QSettings::IniFormat).value("position").toPoint() == moved,
-            10000);
+        QTRY_COMPARE_WITH_TIMEOUT(savedPosition(), std::optional<QPoint>(moved), 10000);
 
         stopWidget();
         startWidget();
