@@ -1,5 +1,6 @@
 #include "core/storage/SearchIndex.h"
 
+#include "core/storage/DistinctTrigrams.h"
 #include "core/storage/RowSetTable.h"
 #include "core/storage/SearchIndexDigest.h"
 
@@ -256,6 +257,8 @@ bool RowSet::contains(std::int64_t rowid) const {
 }
 
 bool registerFunctions(sqlite3* db) {
+    // Optional: without it the index takes the same terms, only slower.
+    registerDistinctTrigrams(db);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function(db, "tandle_fold", 1, flags, nullptr, fold, nullptr, nullptr) ==
                SQLITE_OK &&
