@@ -548,10 +548,10 @@ std::optional<std::string_view> PieceWindow::read(sqlite3_blob* blob, std::int64
     const bool holds = rowid == rowid_ && column == column_ && valueBytes == valueBytes_ &&
                        from >= start_ && to <= start_ + static_cast<std::int64_t>(bytes_.size());
     if (!holds) {
-        forget();
-        // One walk to `from`, then as many pages on as the window takes.
+        // One walk to `from`, then as many pages on as the window takes. The next window of a
+        // value goes where the last one was: no new pages to fault in and clear.
         const std::int64_t end = std::min(valueBytes, std::max(to, from + windowBytes));
-        bytes_.assign(static_cast<std::size_t>(end - from), '\0');
+        bytes_.resize(static_cast<std::size_t>(end - from));
         if (!bytes_.empty() &&
             sqlite3_blob_read(blob, bytes_.data(), static_cast<int>(bytes_.size()),
                               static_cast<int>(from)) != SQLITE_OK) {
