@@ -45,6 +45,10 @@ public:
     }
     void nextValue() {
         count_ = 0;
+        // A value of many distinct trigrams (a row's 64 kB of varied text) leaves no large
+        // table held for the connection's life.
+        if (slots_.size() > keptSlots)
+            std::vector<Slot>().swap(slots_);
         if (++value_ == 1u << 28) { // the numbers begin again
             for (auto& slot : slots_)
                 slot.tag = 0;
@@ -53,6 +57,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t keptSlots = 64 * 1024; // 1 MB
+
     struct Slot {
         std::uint64_t low = 0;
         std::uint32_t high = 0;
