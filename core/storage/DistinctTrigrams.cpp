@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,20 +30,17 @@ public:
                 key.high |= static_cast<std::uint32_t>(byte << (8 * (i - 8)));
         }
         key.tag = value_ << 4 | static_cast<std::uint32_t>(bytes);
-        if ((count_ + 1) * 2 > slots_.size())
-            grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.tag >> 4 != value_) {
-                slot = key;
-                ++count_;
-                return true;
-            }
-            if (slot.low == key.low && slot.high == key.high && slot.tag == key.tag)
-                return false;
-        }
+        return insert(key);
     }
+    // The same for three bytes.
+    bool insertThree(const unsigned char* token) {
+        Slot key;
+        key.low =
+            std::uint64_t(token[0]) | std::uint64_t(token[1]) << 8 | std::uint64_t(token[2]) << 16;
+        key.tag = value_ << 4 | 3u;
+        return insert(key);
+    }
+
     void nextValue() {
         count_ = 0;
         // A value of many distinct trigrams (a row's 64 kB of varied text) leaves no large
@@ -64,6 +62,22 @@ private:
         std::uint32_t high = 0;
         std::uint32_t tag = 0; // the value's number, then the token's length in 4 bits
     };
+
+    bool insert(const Slot& key) {
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.tag >> 4 != value_) {
+                slot = key;
+                ++count_;
+                return true;
+            }
+            if (slot.low == key.low && slot.high == key.high && slot.tag == key.tag)
+                return false;
+        }
+    }
 
     static std::size_t hash(const Slot& key) {
         const std::uint64_t mixed =
@@ -142,6 +156,19 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
     if (flags != FTS5_TOKENIZE_DOCUMENT)
         return methods.xTokenize(instance->inner, context, flags, text, bytes, token);
     instance->seen.nextValue();
+    // A text of ASCII without a NUL (most of what is indexed) is split here as the built-in
+    // tokenizer splits it: a trigram at every byte that has two more after it.
+    const auto* bytesOf = reinterpret_cast<const unsigned char*>(text);
+    if (std::all_of(bytesOf, bytesOf + bytes,
+                    [](unsigned char byte) { return byte != 0 && byte < 0x80; })) {
+        for (int at = 0; at + 3 <= bytes; ++at) {
+            if (!instance->seen.insertThree(bytesOf + at))
+                continue;
+            if (const int rc = token(context, 0, text + at, 3, at, at + 3); rc != SQLITE_OK)
+                return rc;
+        }
+        return SQLITE_OK;
+    }
     Passing passing{&instance->seen, context, token};
     return methods.xTokenize(instance->inner, &passing, flags, text, bytes, passOnce);
 }

@@ -88,6 +88,8 @@ const std::pair<std::string, std::string> values[] = {
     {"3", "ab"},
     {"4", "Grüße, Grüße aus 東京 und 東京"},
     {"5", "x"},
+    {"6", "xyz"},
+    {"7", "tab\tand DEL\x7f, ASCII abcabc"},
 };
 
 TEST(DistinctTrigramsTest, AValueHandsEachOfItsTrigramsToTheIndexOnce) {
@@ -121,8 +123,8 @@ TEST(DistinctTrigramsTest, TheIndexHoldsAndFindsWhatTheBuiltInTokenizerGivesIt) 
         return connection.column("SELECT rowid FROM t WHERE t MATCH '" +
                                  searchIndex::matchExpression(query) + "';");
     };
-    for (const std::string query :
-         {"bcab", "finished; worker 18", "Grüße aus", "東京 und 東", "18 fin", "worker 20", "bcb"})
+    for (const std::string query : {"bcab", "finished; worker 18", "xyz", "\tand", "DEL\x7f,",
+                                    "Grüße aus", "東京 und 東", "18 fin", "worker 20", "bcb"})
         EXPECT_EQ(rowsFor(wrapped, query), rowsFor(builtin, query)) << query;
     EXPECT_EQ(rowsFor(wrapped, "18 fin"), std::multiset<std::string>{"2"});
     EXPECT_EQ(rowsFor(wrapped, "東京 und 東"), std::multiset<std::string>{"4"});
@@ -130,7 +132,8 @@ TEST(DistinctTrigramsTest, TheIndexHoldsAndFindsWhatTheBuiltInTokenizerGivesIt) 
     for (auto* connection : {&wrapped, &builtin})
         connection->exec("DELETE FROM t WHERE rowid IN (1, 4);");
     EXPECT_EQ(wrapped.column(listing), builtin.column(listing));
-    EXPECT_TRUE(wrapped.column("SELECT rowid FROM t WHERE t MATCH 'abc';").empty());
+    EXPECT_EQ(wrapped.column("SELECT rowid FROM t WHERE t MATCH 'abc';"),
+              std::multiset<std::string>{"7"});
 }
 
 } // namespace
