@@ -7,6 +7,11 @@
 //    copied and while the held ones were written.
 //  - SmallCopyAfterLargeText: the time from a small copy to its row in the history file, alone
 //    and 10 s after a copy of 50 MB of text.
+//  - SmallCopiesBesideALargeRow: the same for copies made 1 s apart once a 50 MB row is in the
+//    history and the program is idle, in the program that copied it and after a restart; and,
+//    for comparison, what one look into the file costs that reads every row's text (a query
+//    of `text = ?` without the kind, which the texts' index cannot serve): a watcher polling
+//    with it sees each copy land that much later.
 // TANDLE_SUMMON_PROGRAM runs another build of the program. Run by hand on a Release build;
 // never part of ctest.
 #include "SoakCopies.h"
@@ -16,13 +21,16 @@
 #include "support/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace tandle;
 using bench::SoakCopies;
@@ -134,6 +142,23 @@ void heldImagesWritten(benchmark::State& state) {
     }
 }
 
+// Writes a text of about 50 MB, different in every run, to `file`.
+void writeLargeText(const std::filesystem::path& file) {
+    std::ofstream out(file);
+    out << "A large text copied " << std::chrono::system_clock::now().time_since_epoch().count()
+        << " for the aftermath bench\n";
+    for (std::size_t line = 0; out.tellp() < std::streamoff(50'000'000); ++line)
+        out << "2026-12-14 12:00:" << line % 60 << " worker " << line
+            << " finished a task in 12 ms\n";
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
 // Milliseconds from the copy of `text` until its row is in the history file; negative when
 // it did not come within 20 s.
 double storeTime(SoakCopies& copies, const std::string& text, SummonSession& session) {
@@ -156,15 +181,7 @@ void smallCopyAfterLargeText(benchmark::State& state) {
         writeSettings(home);
         const auto history = home / "data" / "tandle" / "history.sqlite3";
         const auto large = work / "large.txt";
-        {
-            std::ofstream out(large);
-            out << "A large text copied "
-                << std::chrono::system_clock::now().time_since_epoch().count()
-                << " for the aftermath bench\n";
-            for (std::size_t line = 0; out.tellp() < std::streamoff(50'000'000); ++line)
-                out << "2026-12-14 12:00:" << line % 60 << " worker " << line
-                    << " finished a task in 12 ms\n";
-        }
+        writeLargeText(large);
         SummonSession session(home);
         if (!session.launchUntilReady()) {
             state.SkipWithError("the program did not get ready");
@@ -226,6 +243,85 @@ void smallCopyAfterLargeText(benchmark::State& state) {
     }
 }
 
+// Milliseconds a query takes that reads every row's text, on a connection of its own.
+double everyTextReadMs(const std::filesystem::path& history) {
+    sqlite3* db = nullptr;
+    double ms = -1;
+    if (sqlite3_open_v2(("file:" + history.string() + "?mode=ro").c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        const auto start = Clock::now();
+        if (sqlite3_exec(db, "SELECT count(*) FROM items WHERE text = 'no such text';", nullptr,
+                         nullptr, nullptr) == SQLITE_OK)
+            ms = msSince(start);
+    }
+    sqlite3_close(db);
+    return ms;
+}
+
+void smallCopiesBesideALargeRow(benchmark::State& state) {
+    server();
+    for (auto _ : state) {
+        test::TempDir work;
+        const auto home = work / "home";
+        writeSettings(home);
+        const auto history = home / "data" / "tandle" / "history.sqlite3";
+        const auto large = work / "large.txt";
+        writeLargeText(large);
+        auto session = std::make_unique<SummonSession>(home);
+        if (!session->launchUntilReady()) {
+            state.SkipWithError("the program did not get ready");
+            return;
+        }
+        echoLog(*session);
+        session->idle(3000);
+        SoakCopies copies(work / "copies", history);
+        const auto eightCopies = [&](const std::string& name) {
+            std::vector<double> times;
+            for (int i = 0; i < 8; ++i) {
+                times.push_back(storeTime(copies, name + " " + std::to_string(i), *session));
+                session->idle(1000);
+            }
+            return times;
+        };
+        const auto fresh = eightCopies("a copy in a fresh history");
+        if (!copies.copyTextFile(large)) {
+            state.SkipWithError("the large text could not be copied");
+            return;
+        }
+        const auto copied = Clock::now();
+        while (!copies.latestRecorded() && msSince(copied) < 60000)
+            session->idle(20);
+        if (!copies.latestRecorded()) {
+            state.SkipWithError("the large text was not stored");
+            return;
+        }
+        // The writer's work after it (the search index's pieces) is over well before this.
+        session->idle(30000);
+        if (state.range(0) == 1) {
+            session->stop();
+            session = std::make_unique<SummonSession>(home);
+            if (!session->launchUntilReady()) {
+                state.SkipWithError("the program did not get ready again");
+                return;
+            }
+            echoLog(*session);
+            session->idle(5000);
+        }
+        const auto beside = eightCopies("a copy beside the large row");
+        if (*std::min_element(fresh.begin(), fresh.end()) < 0 ||
+            *std::min_element(beside.begin(), beside.end()) < 0) {
+            state.SkipWithError("a small copy was not stored");
+            return;
+        }
+        state.counters["fresh_p95_ms"] = percentile(fresh, 0.95);
+        state.counters["beside_p50_ms"] = percentile(beside, 0.5);
+        state.counters["beside_p95_ms"] = percentile(beside, 0.95);
+        state.counters["beside_max_ms"] = percentile(beside, 1);
+        state.counters["query_reading_every_text_ms"] = everyTextReadMs(history);
+        session->stop();
+    }
+}
+
 } // namespace
 
 BENCHMARK(heldImagesWritten)->Iterations(1)->Unit(benchmark::kSecond);
@@ -233,6 +329,12 @@ BENCHMARK(smallCopyAfterLargeText)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("from_stored")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(smallCopiesBesideALargeRow)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("restarted")
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "core/storage/SearchIndex.h"
 
+#include "core/storage/DistinctTrigrams.h"
 #include "core/storage/RowSetTable.h"
 #include "core/storage/SearchIndexDigest.h"
 
@@ -256,6 +257,8 @@ bool RowSet::contains(std::int64_t rowid) const {
 }
 
 bool registerFunctions(sqlite3* db) {
+    // Optional: without it the index takes the same terms, only slower.
+    registerDistinctTrigrams(db);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function(db, "tandle_fold", 1, flags, nullptr, fold, nullptr, nullptr) ==
                SQLITE_OK &&
@@ -545,10 +548,10 @@ std::optional<std::string_view> PieceWindow::read(sqlite3_blob* blob, std::int64
     const bool holds = rowid == rowid_ && column == column_ && valueBytes == valueBytes_ &&
                        from >= start_ && to <= start_ + static_cast<std::int64_t>(bytes_.size());
     if (!holds) {
-        forget();
-        // One walk to `from`, then as many pages on as the window takes.
+        // One walk to `from`, then as many pages on as the window takes. The next window of a
+        // value goes where the last one was: no new pages to fault in and clear.
         const std::int64_t end = std::min(valueBytes, std::max(to, from + windowBytes));
-        bytes_.assign(static_cast<std::size_t>(end - from), '\0');
+        bytes_.resize(static_cast<std::size_t>(end - from));
         if (!bytes_.empty() &&
             sqlite3_blob_read(blob, bytes_.data(), static_cast<int>(bytes_.size()),
                               static_cast<int>(from)) != SQLITE_OK) {

@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <fstream>
+#include <string>
 
 namespace tandle::test {
 namespace {
@@ -289,6 +291,45 @@ TEST_F(LargeCopies, QuitDuringTheWriteLosesNothing) {
         EXPECT_EQ(store->fullText(store->items.get()[1]), large);
         store.reset();
     }
+}
+
+// The bytes this process has read from files so far.
+std::int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::int64_t value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return -1;
+}
+
+// Beside a large row, in the session that wrote it and after a restart, a small copy's write and
+// the upkeep after it read nothing of that row: what a copy costs does not grow with other rows.
+TEST_F(LargeCopies, SmallCopiesBesideALargeRowReadNoneOfIt) {
+    std::string huge;
+    while (huge.size() < 8'000'000)
+        huge += "2024-03-01 12:00:00 INFO request handled by worker 7 in 12 ms\n";
+    openStore();
+    store->addText(huge, "org.gnome.Terminal", "Terminal");
+    executor.drain();
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "in the session that wrote it");
+        if (restarted) {
+            reopen();
+            executor.drain();
+        }
+        const auto before = bytesReadSoFar();
+        ASSERT_GE(before, 0);
+        for (int i = 0; i < 5; ++i) {
+            clock.advance(1);
+            store->addText("a small copy " + std::to_string(i) + (restarted ? " again" : ""),
+                           "org.gnome.TextEditor", "Text Editor");
+            executor.drain();
+        }
+        EXPECT_LT(bytesReadSoFar() - before, 1'000'000);
+    }
+    EXPECT_EQ(storedCount(), 11);
 }
 
 } // namespace
