@@ -36,6 +36,9 @@ QList<QUrl> localFiles(const QList<QUrl>& urls) {
     return files;
 }
 
+// A text of this many UTF-16 units (2 MiB) or more is let go of off the main thread.
+constexpr qsizetype largeReleaseUnits = 1024 * 1024;
+
 ImageData bytesOf(const QByteArray& data) {
     return ImageData(data.begin(), data.end());
 }
@@ -248,6 +251,12 @@ void ClipboardMonitor::examine(ClipboardContents& contents, bool adopted, const 
         std::string text =
             contents.utf8 ? std::move(*contents.utf8) : utf8Exactly(*contents.string);
         contents.utf8.reset();
+        // Letting go of a large text's UTF-16 unmaps its pages, which takes a while: it is let
+        // go of in the background.
+        if (contents.string->size() >= largeReleaseUnits)
+            executor_.runInBackground(
+                TaskPriority::utility,
+                [dropped = std::move(*contents.string)]() mutable { dropped = QString(); });
         contents.string.reset();
         store_.addText(std::move(text), source.bundleID, source.name);
         return;
