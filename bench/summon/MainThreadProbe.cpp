@@ -3,7 +3,11 @@
 #include "SummonSession.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
 #include <poll.h>
+#include <string>
 
 namespace tandle::bench {
 
@@ -55,16 +59,42 @@ std::int64_t MainThreadProbe::awaitAnswer(long token, std::int64_t deadline) {
     }
 }
 
+std::int64_t MainThreadProbe::threadCpu() const {
+    if (pid_ <= 0)
+        return 0;
+    const std::string path =
+        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/schedstat";
+    std::int64_t ran = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+        if (std::fscanf(file, "%" SCNd64, &ran) != 1)
+            ran = 0;
+        std::fclose(file);
+    }
+    return ran;
+}
+
 double MainThreadProbe::longestStep(Window window, const std::function<void()>& action,
                                     int settleMs, int patienceMs) {
+    return longestStepUntil(
+        window, action, [] { return true; }, settleMs, settleMs, patienceMs);
+}
+
+double MainThreadProbe::longestStepUntil(Window window, const std::function<void()>& action,
+                                         const std::function<bool()>& done, int settleMs,
+                                         int limitMs, int patienceMs) {
     if (!display_)
         return -1;
     XSync(display_, True);
     long token = 1;
+    longestCpuMs_ = 0;
     action();
-    const std::int64_t end = monotonicNanoseconds() + std::int64_t(settleMs) * 1'000'000;
+    const std::int64_t start = monotonicNanoseconds();
+    const std::int64_t limit = start + std::int64_t(limitMs) * 1'000'000;
+    std::optional<std::int64_t> end;
     std::int64_t longest = 0;
+    std::int64_t longestCpu = 0;
     do {
+        const std::int64_t ranBefore = threadCpu();
         if (!ping(window, ++token))
             return -1;
         const std::int64_t waited =
@@ -72,7 +102,13 @@ double MainThreadProbe::longestStep(Window window, const std::function<void()>& 
         if (waited < 0)
             return -1;
         longest = std::max(longest, waited);
-    } while (monotonicNanoseconds() < end);
+        longestCpu = std::max(longestCpu, threadCpu() - ranBefore);
+        longestCpuMs_ = static_cast<double>(longestCpu) / 1e6;
+        if (!end && done())
+            end = monotonicNanoseconds() + std::int64_t(settleMs) * 1'000'000;
+        if (!end && monotonicNanoseconds() > limit)
+            return -1;
+    } while (!end || monotonicNanoseconds() < *end);
     return static_cast<double>(longest) / 1e6;
 }
 

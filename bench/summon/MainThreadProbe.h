@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 
 namespace tandle::bench {
 
@@ -23,15 +24,30 @@ public:
     // no answer within `patienceMs`.
     double longestStep(Window window, const std::function<void()>& action, int settleMs,
                        int patienceMs = 60000);
+    // The same, pinging until `done` holds (asked between two pings, at most `limitMs` after
+    // the action), then `settleMs` more. Negative also when `done` never held.
+    double longestStepUntil(Window window, const std::function<void()>& action,
+                            const std::function<bool()>& done, int settleMs, int limitMs,
+                            int patienceMs = 60000);
+
+    // Also reads the CPU time of the main thread of process `pid` around each ping: the
+    // longest a single answer's wait held that thread on a CPU, in ms, for the latest step.
+    // A busy machine's waits for a processor are not in it.
+    void watchCpuOf(pid_t pid) { pid_ = pid; }
+    double longestCpuMs() const { return longestCpuMs_; }
 
 private:
     bool ping(Window window, long token);
+    // Nanoseconds the watched thread has run so far; 0 when unknown.
+    std::int64_t threadCpu() const;
     // Nanoseconds until the answer of `token`, or -1 past the deadline.
     std::int64_t awaitAnswer(long token, std::int64_t deadline);
 
     Display* display_ = nullptr;
     Atom protocols_ = 0;
     Atom ping_ = 0;
+    pid_t pid_ = 0;
+    double longestCpuMs_ = 0;
 };
 
 } // namespace tandle::bench

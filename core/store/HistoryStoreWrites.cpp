@@ -435,17 +435,19 @@ void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
         change.keys.push_back(record.id);
     for (const auto& record : moved)
         change.keys.push_back(record.id);
-    auto devices = std::make_shared<std::vector<std::pair<Uuid, std::int64_t>>>();
-    for (const auto& record : fresh)
-        if (record.filePath)
-            if (const auto device = fileRows::deviceOf(*record.filePath))
-                devices->emplace_back(record.id, *device);
-    change.write = [fresh, moved, devices](SQLiteHistoryDatabase& database) -> Outcome {
+    change.write = [fresh, moved](SQLiteHistoryDatabase& database) -> Outcome {
         // One transaction: a kill never leaves half of the copy in the file.
         if (!database.recordFiles(fresh, moved))
             return faultOf(database);
-        if (!devices->empty())
-            database.recordFileDevices(*devices);
+        // The files' devices are looked up here, on the writer's thread: a stat each, which on
+        // a slow or remote file system would hold the main thread for a large copy.
+        std::vector<std::pair<Uuid, std::int64_t>> devices;
+        for (const auto& record : fresh)
+            if (record.filePath)
+                if (const auto device = fileRows::deviceOf(*record.filePath))
+                    devices.emplace_back(record.id, *device);
+        if (!devices.empty())
+            database.recordFileDevices(devices);
         return std::nullopt;
     };
     std::vector<Uuid> ids = change.keys;

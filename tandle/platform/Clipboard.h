@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tandle {
@@ -46,6 +47,9 @@ struct ClipboardContents {
     std::uint64_t ownership = 0;
     // The change count the contents belong to (readChange).
     std::int64_t change = 0;
+    // `string` in UTF-8 (utf8Exactly), when the reader made it off the main thread: what a
+    // copy records, so that a large one costs the main thread no encoding.
+    std::optional<std::string> utf8;
 };
 
 // What one write puts on the clipboard, as one item with several representations. Text alone,

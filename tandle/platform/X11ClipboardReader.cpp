@@ -1,6 +1,7 @@
 #include "tandle/platform/X11ClipboardReader.h"
 
 #include "core/support/Log.h"
+#include "tandle/platform/Utf8Text.h"
 #include "tandle/platform/X11OwnerChangeWatch.h"
 
 #include <QSet>
@@ -416,8 +417,21 @@ ClipboardContents X11ClipboardReader::read(Patience patience, std::uint32_t owne
             if (handedOver_ || !offers(t))
                 continue;
             if (auto text = convert(t, patience)) {
-                contents.string = qstrcmp(t, "STRING") == 0 ? QString::fromLatin1(*text)
-                                                            : QString::fromUtf8(*text);
+                // The UTF-8 a copy records is made here, off the main thread. Valid UTF-8 stands
+                // as it came; anything else is what its decoding made of it. The bytes go
+                // before the next form is made, so a large copy is held at most twice.
+                if (qstrcmp(t, "STRING") != 0 && text->isValidUtf8()) {
+                    contents.utf8.emplace(text->constData(),
+                                          static_cast<std::size_t>(text->size()));
+                    text.reset();
+                    contents.string = QString::fromUtf8(
+                        contents.utf8->data(), static_cast<qsizetype>(contents.utf8->size()));
+                } else {
+                    contents.string = qstrcmp(t, "STRING") == 0 ? QString::fromLatin1(*text)
+                                                                : QString::fromUtf8(*text);
+                    text.reset();
+                    contents.utf8 = utf8Exactly(*contents.string);
+                }
                 break;
             }
         }

@@ -1,7 +1,5 @@
 #include "tandle/system/ClipboardMonitor.h"
 
-#include <QStringEncoder>
-
 #include "core/capture/PasteboardFilter.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
@@ -10,6 +8,7 @@
 #include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/FrontmostApplication.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/platform/Utf8Text.h"
 #include "tandle/system/ImageConversion.h"
 #include "tandle/toast/ToastPresenter.h"
 
@@ -37,34 +36,11 @@ QList<QUrl> localFiles(const QList<QUrl>& urls) {
     return files;
 }
 
+// A text of this many UTF-16 units (2 MiB) or more is let go of off the main thread.
+constexpr qsizetype largeReleaseUnits = 1024 * 1024;
+
 ImageData bytesOf(const QByteArray& data) {
     return ImageData(data.begin(), data.end());
-}
-
-// The text in UTF-8, written once into a string of its exact length: a large copy is not held
-// a third time in between (QString::toStdString goes through a QByteArray).
-std::string utf8Exactly(const QString& text) {
-    std::size_t length = 0;
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const auto count = static_cast<std::size_t>(text.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const char16_t unit = units[i];
-        if (unit < 0x80)
-            length += 1;
-        else if (unit < 0x800)
-            length += 2;
-        else if (QChar::isHighSurrogate(unit) && i + 1 < count &&
-                 QChar::isLowSurrogate(units[i + 1])) {
-            length += 4;
-            ++i;
-        } else
-            length += 3; // a lone surrogate becomes U+FFFD, three bytes too
-    }
-    std::string out(length, '\0');
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    char* end = encoder.appendToBuffer(out.data(), text);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
 }
 
 std::optional<std::string> utf8(const std::optional<QString>& text) {
@@ -271,7 +247,16 @@ void ClipboardMonitor::examine(ClipboardContents& contents, bool adopted, const 
         }
     }
     if (contents.string && !contents.string->isEmpty()) {
-        std::string text = utf8Exactly(*contents.string);
+        // A reader off the main thread has made the UTF-8 of a large copy already.
+        std::string text =
+            contents.utf8 ? std::move(*contents.utf8) : utf8Exactly(*contents.string);
+        contents.utf8.reset();
+        // Letting go of a large text's UTF-16 unmaps its pages, which takes a while: it is let
+        // go of in the background.
+        if (contents.string->size() >= largeReleaseUnits)
+            executor_.runInBackground(
+                TaskPriority::utility,
+                [dropped = std::move(*contents.string)]() mutable { dropped = QString(); });
         contents.string.reset();
         store_.addText(std::move(text), source.bundleID, source.name);
         return;

@@ -379,6 +379,8 @@ private slots:
         QVERIFY(contents);
         QCOMPARE(contents->types, types);
         QCOMPARE(contents->string, text);
+        // The UTF-8 a copy records comes made, off the main thread, and says the same.
+        QCOMPARE(contents->utf8, text ? std::optional(text->toStdString()) : std::nullopt);
         QCOMPARE(contents->png, png);
         QCOMPARE(contents->tiff, tiff);
         QCOMPARE(contents->fileUrls, files);
