@@ -52,6 +52,18 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.failed = true;
             return slice;
         }
+        // A long build commits slice after slice: once the log has grown past its usual size,
+        // it is copied into the file between two slices, so that the next commit starts it over
+        // instead of letting it grow with the whole build. After each copy the build goes on for
+        // a slice whatever the copy took (a reader may hold the frames a while).
+        if (!first->empty() && !logCopiedLast_ && logCopier_ &&
+            logCopier_->frames().load() >= autoCheckpointFrames) {
+            logCopiedLast_ = true;
+            slice.more = !copyLog();
+            slice.waitsForLogCopy = !slice.more;
+            return slice;
+        }
+        logCopiedLast_ = false;
         if (!first->empty()) {
             if (!execChecked("BEGIN IMMEDIATE;")) {
                 slice.failed = true;
@@ -90,21 +102,28 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.indexSettled = searchIndexReady_;
         }
     }
-    if (logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames) {
-        if (runApart_) {
-            if (logCopier_->begin())
-                runApart_([copier = logCopier_] { copier->run(); });
-            return slice;
-        }
-        int logged = 0;
-        int copied = 0;
-        // Passive: it waits for no reader, and copies what no reader still needs.
-        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
-                SQLITE_OK &&
-            copied == logged)
-            logCopier_->frames().store(0);
-    }
+    if (logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames)
+        copyLog();
     return slice;
+}
+
+bool SQLiteHistoryDatabase::copyLog() {
+    // The log is the file open's; the path's file is another's (kept at the next opening).
+    if (fileReplacedLocked())
+        return false;
+    if (runApart_) {
+        if (logCopier_->begin())
+            runApart_([copier = logCopier_] { copier->run(); });
+        return true;
+    }
+    int logged = 0;
+    int copied = 0;
+    // Passive: it waits for no reader, and copies what no reader still needs.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+            SQLITE_OK &&
+        copied == logged)
+        logCopier_->frames().store(0);
+    return false;
 }
 
 } // namespace tandle
