@@ -88,7 +88,6 @@ void openUncleanMillionRows(benchmark::State& state) {
     test::TempDir work;
     const auto copy = work / "history";
     std::size_t listed = 0;
-    bool checkLeftApart = false;
     for (auto _ : state) {
         state.PauseTiming();
         copyHistory(pristine, copy);
@@ -99,12 +98,10 @@ void openUncleanMillionRows(benchmark::State& state) {
         store->load();
         state.PauseTiming();
         listed = store->items.get().size();
-        checkLeftApart = executor.pendingMain() + executor.pendingBackground() > 0;
         store.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(std::to_string(listed) + " listed" +
-                   (checkLeftApart ? ", work left apart" : ", nothing left apart"));
+    state.SetLabel(std::to_string(listed) + " items listed");
 }
 
 // The build of the index made anew for that history, a slice at a time as the writer runs it,

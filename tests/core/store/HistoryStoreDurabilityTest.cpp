@@ -15,6 +15,7 @@
 namespace tandle::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
@@ -653,6 +654,9 @@ struct Replacement {
     // What is put at the path: from a copy of the file as it stands.
     std::function<void(const std::filesystem::path& copy)> make;
     const char* told;
+    friend void PrintTo(const Replacement& replacement, std::ostream* out) {
+        *out << replacement.name;
+    }
 };
 
 class ReplacedByRename : public Durability, public ::testing::WithParamInterface<Replacement> {};
@@ -686,9 +690,9 @@ TEST_P(ReplacedByRename, KeepsTheSessionsCopiesAndTellsWhereTheOtherFileWent) {
     for (int i = 2; i < 7; ++i)
         copy(i);
     // Told while the session runs.
-    ASSERT_THAT(notices, SizeIs(1u));
-    EXPECT_THAT(notices.front(), HasSubstr(GetParam().told));
-    EXPECT_THAT(notices.front(), HasSubstr((dir / "history.sqlite3.unusable-").string()));
+    EXPECT_THAT(notices,
+                ElementsAre(AllOf(HasSubstr(GetParam().told),
+                                  HasSubstr((dir / "history.sqlite3.unusable-").string()))));
     store->close();
     store.reset();
 
