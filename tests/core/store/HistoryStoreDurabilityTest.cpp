@@ -716,6 +716,42 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Another history file was put in the place of the one open"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same just before the end, with no write after it: the close keeps the history it has
+// open. Also when the file was removed instead.
+class ReplacedBeforeTheEnd : public Durability, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReplacedBeforeTheEnd, KeepsTheSessionsCopies) {
+    const bool removed = GetParam();
+    seedTexts(300, "earlier " + std::string(300, 'e') + " ");
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1);
+        store->addText("this session " + std::to_string(i), "org.example.editor", "Editor");
+    }
+    settle();
+    if (removed) {
+        std::filesystem::remove(historyFile());
+    } else {
+        const auto other = dir / "history.sqlite3.copy";
+        std::filesystem::copy_file(historyFile(), other);
+        std::filesystem::resize_file(other, std::filesystem::file_size(other) * 6 / 10);
+        std::filesystem::rename(other, historyFile());
+    }
+    store->close();
+    store.reset();
+
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 303);
+    EXPECT_THAT(textsOf(store->items.get()),
+                testing::IsSupersetOf({"this session 0", "this session 1", "this session 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReplacedBeforeTheEnd, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "removed" : "renamed_over");
+});
+
 struct NoticeCase {
     const char* name;
     StorageNotice notice;
