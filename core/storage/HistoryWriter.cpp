@@ -11,7 +11,6 @@
 #include <deque>
 #include <mutex>
 #include <unordered_set>
-#include <utility>
 
 namespace tandle {
 
@@ -44,10 +43,6 @@ struct HistoryWriter::State {
     bool abandoned = false; // the end did not wait for the change being written
     bool upkeepOwed = true;
     bool upkeepWaiting = false; // the upkeep failed; it waits for the retry too
-    // The upkeep waits for the log's copy apart to end (UpkeepSlice::waitsForLogCopy); and how
-    // many such copies have ended, so that one ending during the slice that awaits it counts.
-    bool awaitingLogCopy = false;
-    std::uint64_t logCopiesEnded = 0;
     bool probeOwed = true;
     int refusals = 0;             // in a row, for the retry's back-off
     std::int64_t dataVersion = 0; // the writer connection's, as last read
@@ -121,25 +116,9 @@ HistoryWriter::HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor
     state_->database = &database;
     state_->executor = &executor;
     state_->dataVersion = database.outsideVersion();
-    database.copyLogApart(
-        [&executor, weak = std::weak_ptr<State>(state_)](std::function<void()> task) {
-            executor.runInBackground(TaskPriority::utility, [weak, task = std::move(task)] {
-                task();
-                // A build waiting for the copy goes on.
-                const auto state = weak.lock();
-                if (!state)
-                    return;
-                std::lock_guard lock(state->mutex);
-                ++state->logCopiesEnded;
-                if (!std::exchange(state->awaitingLogCopy, false))
-                    return;
-                state->upkeepOwed = true;
-                if (state->hasWork() && !state->scheduled) {
-                    state->scheduled = true;
-                    state->executor->runOnWriter([state] { step(state); });
-                }
-            });
-        });
+    database.copyLogApart([&executor](std::function<void()> task) {
+        executor.runInBackground(TaskPriority::utility, std::move(task));
+    });
 }
 
 HistoryWriter::~HistoryWriter() {
@@ -383,7 +362,6 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
         state->busy = false;
     } else if (state->upkeepOwed && !state->upkeepWaiting) {
         state->busy = true;
-        const auto copiesEnded = state->logCopiesEnded;
         lock.unlock();
         const auto slice = database.runUpkeepSlice();
         lock.lock();
@@ -392,11 +370,8 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
             state->upkeepWaiting = true;
             ++state->refusals;
             state->toMain(state, [state](State&) { scheduleRetry(state); });
-        } else if (slice.waitsForLogCopy && state->logCopiesEnded == copiesEnded) {
-            state->upkeepOwed = false;
-            state->awaitingLogCopy = true;
         } else {
-            state->upkeepOwed = slice.more || slice.waitsForLogCopy;
+            state->upkeepOwed = slice.more;
         }
         if (slice.indexSettled)
             state->toMain(state, [trusted = *slice.indexSettled](State& s) {

@@ -28,6 +28,8 @@ public:
     bool begin();
     // The copy begun, on the background thread.
     void run();
+    // A copy is under way.
+    bool running() const { return running_.load(); }
     // Waits for a copy under way; none runs afterwards.
     void cancel() { connection_.cancel(); }
 

@@ -603,6 +603,7 @@ void SQLiteHistoryDatabase::closeLocked() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     pieceWindow_.forget();
+    buildCopyBegun_ = false;
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;

@@ -59,8 +59,6 @@ struct UpkeepSlice {
     bool failed = false; // the file refused it (locked, full): try again later
     // A build of the search index ended: whether searches may trust the index now.
     std::optional<bool> indexSettled;
-    // The build waits for the log's copy apart (copyLogApart) to end before its next slice.
-    bool waitsForLogCopy = false;
 };
 
 // The history file "history.sqlite3": tables `items` and `folders`. Two of these serve the
@@ -160,8 +158,9 @@ public:
     UpkeepSlice runUpkeepSlice();
     // The writer's: the upkeep copies the log into the file through `runApart` (a task for a
     // background thread), not on the writer's thread. During a build, once the log has grown
-    // past SQLite's usual size, a slice hands it over and the build waits for the copy's end
-    // (UpkeepSlice::waitsForLogCopy), so the log stays about that size however long the build.
+    // past SQLite's usual size, it is handed over while the build goes on, and what the build
+    // committed meanwhile copied on the writer's thread once the copy has ended: the log starts
+    // over and stays about that size however long the build.
     void copyLogApart(std::function<void(std::function<void()>)> runApart);
     // How long a write waits for another connection's lock: applies now and at later openings.
     void setBusyTimeout(int milliseconds);
@@ -338,9 +337,10 @@ private:
                            const std::vector<ClipboardItem>& moved = {});
     // The writer's commits only note the log's frames; the upkeep copies them into the file.
     void applyCheckpointMode();
-    // Copies the log into the file: apart (true: handed over, or a copy is under way already)
-    // when runApart_ is given, else here.
-    bool copyLog();
+    // Copies the log into the file: apart when runApart_ is given and `apart` (true: handed
+    // over), else here.
+    bool copyLog(bool apart = true);
+    void copyLogDuringBuild();
     // Registers the SQL functions the reads and the index use.
     void registerFunctions();
     void closeLocked();
@@ -396,8 +396,8 @@ private:
     // autoCheckpointFrames, apart when runApart_ is given. Made at each opening.
     std::shared_ptr<LogCopier> logCopier_;
     std::function<void(std::function<void()>)> runApart_;
-    // The last slice of a build copied the log: the next one indexes, whatever it took.
-    bool logCopiedLast_ = false;
+    // A build handed the log to a copy apart: once it has ended, the rest is copied here.
+    bool buildCopyBegun_ = false;
     // What the upkeep read of a long value for its pieces, for its next slice.
     searchIndex::PieceWindow pieceWindow_;
     mutable std::mutex queue_;

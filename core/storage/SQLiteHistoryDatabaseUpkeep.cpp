@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <utility>
 
 namespace tandle {
 
@@ -53,17 +54,10 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             return slice;
         }
         // A long build commits slice after slice: once the log has grown past its usual size,
-        // it is copied into the file between two slices, so that the next commit starts it over
-        // instead of letting it grow with the whole build. After each copy the build goes on for
-        // a slice whatever the copy took (a reader may hold the frames a while).
-        if (!first->empty() && !logCopiedLast_ && logCopier_ &&
-            logCopier_->frames().load() >= autoCheckpointFrames) {
-            logCopiedLast_ = true;
-            slice.more = !copyLog();
-            slice.waitsForLogCopy = !slice.more;
-            return slice;
-        }
-        logCopiedLast_ = false;
+        // it is copied into the file beside the build, so that a commit starts it over instead
+        // of letting it grow with the whole build.
+        if (!first->empty() && logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames)
+            copyLogDuringBuild();
         if (!first->empty()) {
             if (!execChecked("BEGIN IMMEDIATE;")) {
                 slice.failed = true;
@@ -107,13 +101,31 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
     return slice;
 }
 
-bool SQLiteHistoryDatabase::copyLog() {
+void SQLiteHistoryDatabase::copyLogDuringBuild() {
+    // The copy apart takes what the log held when it began, while the build goes on; the few
+    // frames committed meanwhile are copied here once it has ended, so the next commit finds
+    // the log copied whole and starts it over.
+    if (!runApart_) {
+        copyLog(false);
+        return;
+    }
+    if (logCopier_->running())
+        return;
+    if (std::exchange(buildCopyBegun_, false)) {
+        copyLog(false);
+        return;
+    }
+    buildCopyBegun_ = copyLog();
+}
+
+bool SQLiteHistoryDatabase::copyLog(bool apart) {
     // The log is the file open's; the path's file is another's (kept at the next opening).
     if (fileReplacedLocked())
         return false;
-    if (runApart_) {
-        if (logCopier_->begin())
-            runApart_([copier = logCopier_] { copier->run(); });
+    if (apart && runApart_) {
+        if (!logCopier_->begin())
+            return false;
+        runApart_([copier = logCopier_] { copier->run(); });
         return true;
     }
     int logged = 0;

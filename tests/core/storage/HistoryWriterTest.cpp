@@ -10,9 +10,7 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -260,37 +258,6 @@ TEST_F(HistoryWriterTest, ChangesGoBeforeTheUpkeep) {
     executor.drain();
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "0");
-}
-
-// A long build hands the log to its copy apart once past its usual size and waits for it: the
-// copy's end sets the build going again, and the log starts over instead of growing with it.
-TEST_F(HistoryWriterTest, LongBuildWaitsForEachCopyOfTheLogAndGoesOnAfterIt) {
-    std::vector<ClipboardItem> rows;
-    for (int i = 0; i < 8'000; ++i)
-        rows.push_back(textItem("row " + std::to_string(i) + " lorem " + std::to_string(i * 7919) +
-                                    " dolor sit amet " + std::string(1 + i % 80, 'a' + i % 26),
-                                i));
-    ASSERT_TRUE(db->insertBatch(rows));
-    RawSqlite(file).exec("PRAGMA wal_checkpoint(TRUNCATE);");
-    const auto log = file.string() + "-wal";
-    std::uintmax_t peak = 0;
-    writer->wantUpkeep();
-    int turns = 0;
-    for (; turns < 100'000 && (executor.pendingMain() > 0 || executor.pendingBackground() > 0);
-         ++turns) {
-        if (!executor.runOneMain())
-            executor.runNewestBackground();
-        std::error_code error;
-        peak = std::max(peak, std::filesystem::file_size(log, error));
-    }
-    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "0");
-    EXPECT_LT(peak, 8'000'000u);
-    copy(textItem("copied after the build", 100000));
-    executor.drain();
-    EXPECT_EQ(db->fetchPage(5, std::nullopt, std::nullopt, ItemCategory::all, "after the build",
-                            std::nullopt, std::nullopt)
-                  .size(),
-              1u);
 }
 
 TEST_F(HistoryWriterTest, ChangesOfAnotherProgramAreFoundByTheWriter) {

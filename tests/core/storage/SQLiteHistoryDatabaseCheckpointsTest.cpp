@@ -74,8 +74,8 @@ TEST_F(HistoryDatabaseTest, TheUpkeepHandsTheLogCopyToABackgroundThread) {
 }
 
 // A build of the search index commits slice after slice for as long as it runs (a million rows:
-// a minute): the log is copied into the file between slices once past its usual size, so that
-// it starts over instead of growing with the whole build, on the writer's connection or apart.
+// a minute): the log is copied into the file once past its usual size, so that it starts over
+// instead of growing with the whole build, on the writer's connection or apart beside the build.
 class LogDuringBuild : public HistoryDatabaseTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LogDuringBuild, StaysNearItsUsualSize) {
@@ -102,14 +102,13 @@ TEST_P(LogDuringBuild, StaysNearItsUsualSize) {
         const auto slice = db->runUpkeepSlice();
         ASSERT_FALSE(slice.failed);
         peak = std::max(peak, std::filesystem::file_size(log, error));
-        if (slice.waitsForLogCopy) {
-            ASSERT_TRUE(apart);
-            ASSERT_EQ(copies.size(), 1u);
-            copies.front()();
-            copies.clear();
+        // A copy handed over runs beside the next slice, on a background thread.
+        ASSERT_LE(copies.size(), 1u);
+        for (auto& task : copies) {
+            task();
             ++copiesRun;
-            continue;
         }
+        copies.clear();
         if (!slice.more)
             break;
     }
