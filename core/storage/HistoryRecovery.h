@@ -11,6 +11,7 @@ enum class HistoryFileProblem {
     notADatabase, // random bytes, a truncated header
     foreign,      // another application's SQLite database
     damaged,      // a history of ours that fails its integrity check
+    replaced,     // a history that passes, put in the place of the one open (which was kept)
 };
 
 // What the opening did with such a file: it was moved aside unchanged (to `setAsidePath`,

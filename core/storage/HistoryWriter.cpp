@@ -58,6 +58,7 @@ struct HistoryWriter::State {
     std::function<void()> onSavedAgain;
     std::function<void(const StorageFault&, ChangeId)> onGivenUp;
     std::function<void()> onOutsideChange;
+    std::function<void()> onFileReplaced;
     std::function<void(bool)> onIndexSettled;
 
     std::vector<writeOrder::Entry> entries() const {
@@ -187,6 +188,10 @@ void HistoryWriter::setOnOutsideChange(std::function<void()> handler) {
     state_->onOutsideChange = std::move(handler);
 }
 
+void HistoryWriter::setOnFileReplaced(std::function<void()> handler) {
+    state_->onFileReplaced = std::move(handler);
+}
+
 void HistoryWriter::setOnIndexSettled(std::function<void(bool)> handler) {
     state_->onIndexSettled = std::move(handler);
 }
@@ -279,6 +284,11 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
         return;
     SQLiteHistoryDatabase& database = *state->database;
     const auto lookOutside = [&] {
+        if (database.fileReplaced())
+            state->toMain(state, [](State& s) {
+                if (s.onFileReplaced)
+                    s.onFileReplaced();
+            });
         const auto version = database.outsideVersion();
         if (version == state->dataVersion)
             return;

@@ -75,6 +75,9 @@ public:
     void setOnGivenUp(std::function<void(const StorageFault&, ChangeId)> handler);
     // Another program changed the file (found before a write, or by probe()).
     void setOnOutsideChange(std::function<void()> handler);
+    // The path names another file than the one the writer has open (found before a write, or
+    // by probe()): see SQLiteHistoryDatabase::fileReplaced.
+    void setOnFileReplaced(std::function<void()> handler);
     // The upkeep ended a build of the search index: searches may trust it (or not).
     void setOnIndexSettled(std::function<void(bool trusted)> handler);
 

@@ -3,7 +3,10 @@
 #include "core/storage/BackgroundConnection.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace tandle {
 
@@ -13,7 +16,8 @@ namespace tandle {
 // waits for no reader, and copies what no reader still needs.
 class LogCopier {
 public:
-    explicit LogCopier(std::filesystem::path file) : connection_(std::move(file)) {}
+    // Made once the writer's connection has opened `file`: the copy is for that file alone.
+    explicit LogCopier(std::filesystem::path file);
     LogCopier(const LogCopier&) = delete;
     LogCopier& operator=(const LogCopier&) = delete;
 
@@ -24,10 +28,16 @@ public:
     bool begin();
     // The copy begun, on the background thread.
     void run();
+    // A copy is under way.
+    bool running() const { return running_.load(); }
     // Waits for a copy under way; none runs afterwards.
     void cancel() { connection_.cancel(); }
 
 private:
+    std::filesystem::path file_;
+    // The device and inode `file_` named when the writer opened it: another file renamed over
+    // it later is not this log's (copying into it would leave the writer's file without them).
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> opened_;
     BackgroundConnection connection_;
     std::atomic<int> frames_ = 0;
     std::atomic<bool> running_ = false;

@@ -106,11 +106,12 @@ SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
     close();
 }
 
-std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
+std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
+    const auto kept = keepReplacedFileLocked();
     closeLocked();
-    recovery_.reset();
+    recovery_ = kept;
     checkedAt_ = 0;
     checkOwed_ = false;
     damageSeen_ = false;
@@ -143,7 +144,8 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
     }
 
     const auto verdict = historyFile::examine(fileURL_, applicationID);
-    const bool checkIsDue = checkIsDueAtOpening(previous);
+    // A history just copied whole from the connection that wrote it is checked apart.
+    const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
     if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
         // Nothing of ours can be read from it: keep it whole for the user, start afresh.
         recovery_ = HistoryRecovery{problemOf(verdict), historyFile::setAside(fileURL_), 0};
@@ -168,6 +170,8 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
         verdict == historyFile::Verdict::ours || verdict == historyFile::Verdict::adoptable;
     if (verdict == historyFile::Verdict::damaged) {
         replaceDamagedFile("its schema cannot be read");
+    } else if (existing && checkIsDue && check == IntegrityCheckAt::apart) {
+        checkOwed_ = true;
     } else if (existing && checkIsDue) {
         const auto result = quickCheck(db_);
         if (result == IntegrityResult::damaged)
@@ -180,7 +184,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open() {
         checkOwed_ = true;
     }
     // A new history, or one just filled from a damaged file, has nothing left to check.
-    if ((recovery_ && recovery_->setAsidePath) || verdict == historyFile::Verdict::fresh) {
+    if ((recovery_ && recovery_->setAsidePath && !kept) || verdict == historyFile::Verdict::fresh) {
         checkedAt_ = secondsNow();
         searchIndexVouched_ = true;
     }
@@ -476,6 +480,82 @@ void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
               {tag.id.toString(), tag.name, tag.createdAt.secondsSince1970});
 }
 
+bool SQLiteHistoryDatabase::fileReplaced() const {
+    std::lock_guard lock(queue_);
+    return fileReplacedLocked();
+}
+
+bool SQLiteHistoryDatabase::fileReplacedLocked() const {
+    return db_ && !reader_ && !readOnly_ && openedFile_ && fileNumber(fileURL_) != openedFile_;
+}
+
+std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
+    if (!fileReplacedLocked())
+        return std::nullopt;
+    Log::error(logCategory, "Another file was put at the history's path while it was open: " +
+                                fileURL_.string() + "; the history open is kept");
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path copy = fileURL_.string() + ".kept";
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(copy.string() + suffix, error);
+    // Read through the connection that wrote it: the file and its log as one state.
+    std::int64_t rows = 0;
+    if (auto count = prepare("SELECT count(*) FROM items;"); count && count.step() == SQLITE_ROW)
+        rows = count.int64Value(0);
+    bool copied = false;
+    sqlite3* target = nullptr;
+    if (sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) == SQLITE_OK) {
+        if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
+            const int stepped = sqlite3_backup_step(backup, -1);
+            copied = sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+        }
+    }
+    sqlite3_close_v2(target);
+    closeLocked();
+    if (!copied) {
+        Log::error(logCategory, "Cannot copy the history open; it is lost with the file that "
+                                "was replaced");
+        fs::remove(copy, error);
+        return std::nullopt;
+    }
+    // The log and its index beside the path were the file open's, folded into the copy: read
+    // with another file they would mix the two.
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::remove(fileURL_.string() + suffix, error);
+    HistoryRecovery recovery{HistoryFileProblem::replaced, std::nullopt, rows};
+    const auto verdict = historyFile::examine(fileURL_, applicationID);
+    const bool present = verdict != historyFile::Verdict::fresh;
+    if (verdict == historyFile::Verdict::ours || verdict == historyFile::Verdict::adoptable) {
+        if (IntegrityCheck(fileURL_).run() == IntegrityResult::damaged)
+            recovery.problem = HistoryFileProblem::damaged;
+    } else if (present && verdict != historyFile::Verdict::undecided) {
+        recovery.problem = problemOf(verdict);
+    }
+    if (present) {
+        recovery.setAsidePath = historyFile::setAside(fileURL_);
+        if (!recovery.setAsidePath) {
+            // The other file stays where it is; ours is left beside it for the user.
+            Log::error(logCategory, "Cannot move the file put at the history's path aside; the "
+                                    "history open is kept in " +
+                                        copy.string());
+            return std::nullopt;
+        }
+    }
+    fs::rename(copy, fileURL_, error);
+    if (error) {
+        Log::error(logCategory,
+                   "Cannot put the history open back at its path; it is kept in " + copy.string());
+        return std::nullopt;
+    }
+    if (!present)
+        return std::nullopt; // removed, not replaced: put back, nothing else to tell
+    Log::error(logCategory, "The file put at the history's path was moved to " +
+                                recovery.setAsidePath->string());
+    return recovery;
+}
+
 void SQLiteHistoryDatabase::markAsOurs() {
     if (!db_)
         return;
@@ -491,6 +571,11 @@ void SQLiteHistoryDatabase::close() {
     std::lock_guard lock(queue_);
     if (!db_)
         return;
+    if (keepReplacedFileLocked()) {
+        // Kept at the path; the next opening compares its index and checks it apart.
+        writeSessionRecord(false, false);
+        return;
+    }
     const bool damage = damageSeen_ || statements_->damageSeen();
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
@@ -518,6 +603,7 @@ void SQLiteHistoryDatabase::closeLocked() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     pieceWindow_.forget();
+    buildCopyBegun_ = false;
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;

@@ -89,15 +89,27 @@ public:
     // unchanged and a new one started, filled with what could still be read of a damaged one.
     // The full integrity check runs here unless the last session closed cleanly, nothing has
     // changed the file since, no damage was met in it, and it passed a check within
-    // checkIntervalSeconds; otherwise the check is owed (integrityCheckOwed).
-    std::optional<DatabaseError> open();
+    // checkIntervalSeconds; otherwise the check is owed (integrityCheckOwed). With
+    // `IntegrityCheckAt::apart` a check that is due is owed as well instead of run here: the
+    // caller (the main thread, whose opening of a large file must not wait for a read of every
+    // page) has it run on a connection apart and acts on its verdict (recordIntegrity, then a
+    // reopening, which checks the file here as it has been found damaged).
+    enum class IntegrityCheckAt { opening, apart };
+    std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening);
     // Opens the file for reading only, as the writer's connection has it open (a file the writer
     // opened read-only, `readOnlyFile`, is read as it stands), trusting the search index as the
     // writer found it. Nothing is made, checked or written.
     std::optional<DatabaseError> openReader(bool readOnlyFile, bool indexTrusted);
     bool isReader() const { return reader_; }
     // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
+    // Like open(), it first keeps the history it has open when another file has been put at its
+    // path (fileReplaced): SQLite would fold the log into the file no path names any more.
     void close();
+    // The writer's: the path no longer names the file its connection has open (another file was
+    // renamed over it, or it was removed). Everything written since lives only in the file open:
+    // the next open() or close() copies it whole to the path, the other file set aside
+    // (recovery(): damaged, not a database, foreign, or a history that passes its check).
+    bool fileReplaced() const;
     // The opening trusted the file without its full check: one on a connection apart is owed.
     bool integrityCheckOwed() const;
     // A check to run on another thread; close() and open() cancel it and wait for it to end.
@@ -145,7 +157,10 @@ public:
     // once it has grown past SQLite's usual size.
     UpkeepSlice runUpkeepSlice();
     // The writer's: the upkeep copies the log into the file through `runApart` (a task for a
-    // background thread), not on the writer's thread.
+    // background thread), not on the writer's thread. During a build, once the log has grown
+    // past SQLite's usual size, it is handed over while the build goes on, and what the build
+    // committed meanwhile copied on the writer's thread once the copy has ended: the log starts
+    // over and stays about that size however long the build.
     void copyLogApart(std::function<void(std::function<void()>)> runApart);
     // How long a write waits for another connection's lock: applies now and at later openings.
     void setBusyTimeout(int milliseconds);
@@ -313,11 +328,19 @@ private:
     void searchIndexOutgrown();
     PageAttempt searchPageLocked(const PageRequest& request, PageReach reach);
     void replaceDamagedFile(const std::string& reason);
+    bool fileReplacedLocked() const;
+    // What fileReplaced() says is done here (see there); the connection is closed. Nothing when
+    // the file open is still the one at the path.
+    std::optional<HistoryRecovery> keepReplacedFileLocked();
     // `moved`: rows promoted first, in the same transaction (see recordFiles).
     bool insertBatchLocked(const std::vector<ClipboardItem>& items,
                            const std::vector<ClipboardItem>& moved = {});
     // The writer's commits only note the log's frames; the upkeep copies them into the file.
     void applyCheckpointMode();
+    // Copies the log into the file: apart when runApart_ is given and `apart` (true: handed
+    // over), else here.
+    bool copyLog(bool apart = true);
+    void copyLogDuringBuild();
     // Registers the SQL functions the reads and the index use.
     void registerFunctions();
     void closeLocked();
@@ -373,6 +396,8 @@ private:
     // autoCheckpointFrames, apart when runApart_ is given. Made at each opening.
     std::shared_ptr<LogCopier> logCopier_;
     std::function<void(std::function<void()>)> runApart_;
+    // A build handed the log to a copy apart: once it has ended, the rest is copied here.
+    bool buildCopyBegun_ = false;
     // What the upkeep read of a long value for its pieces, for its next slice.
     searchIndex::PieceWindow pieceWindow_;
     mutable std::mutex queue_;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <utility>
 
 namespace tandle {
 
@@ -52,6 +53,11 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.failed = true;
             return slice;
         }
+        // A long build commits slice after slice: once the log has grown past its usual size,
+        // it is copied into the file beside the build, so that a commit starts it over instead
+        // of letting it grow with the whole build.
+        if (!first->empty() && logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames)
+            copyLogDuringBuild();
         if (!first->empty()) {
             if (!execChecked("BEGIN IMMEDIATE;")) {
                 slice.failed = true;
@@ -90,21 +96,46 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.indexSettled = searchIndexReady_;
         }
     }
-    if (logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames) {
-        if (runApart_) {
-            if (logCopier_->begin())
-                runApart_([copier = logCopier_] { copier->run(); });
-            return slice;
-        }
-        int logged = 0;
-        int copied = 0;
-        // Passive: it waits for no reader, and copies what no reader still needs.
-        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
-                SQLITE_OK &&
-            copied == logged)
-            logCopier_->frames().store(0);
-    }
+    if (logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames)
+        copyLog();
     return slice;
+}
+
+void SQLiteHistoryDatabase::copyLogDuringBuild() {
+    // The copy apart takes what the log held when it began, while the build goes on; the few
+    // frames committed meanwhile are copied here once it has ended, so the next commit finds
+    // the log copied whole and starts it over.
+    if (!runApart_) {
+        copyLog(false);
+        return;
+    }
+    if (logCopier_->running())
+        return;
+    if (std::exchange(buildCopyBegun_, false)) {
+        copyLog(false);
+        return;
+    }
+    buildCopyBegun_ = copyLog();
+}
+
+bool SQLiteHistoryDatabase::copyLog(bool apart) {
+    // The log is the file open's; the path's file is another's (kept at the next opening).
+    if (fileReplacedLocked())
+        return false;
+    if (apart && runApart_) {
+        if (!logCopier_->begin())
+            return false;
+        runApart_([copier = logCopier_] { copier->run(); });
+        return true;
+    }
+    int logged = 0;
+    int copied = 0;
+    // Passive: it waits for no reader, and copies what no reader still needs.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+            SQLITE_OK &&
+        copied == logged)
+        logCopier_->frames().store(0);
+    return false;
 }
 
 } // namespace tandle

@@ -123,11 +123,12 @@ public:
     // What start-up leaves for after the first turn of the main queue: removeUnnamedImageFiles,
     // then the integrity check the opening owes (checkIntegrityInBackground).
     void scheduleStartUpUpkeep();
-    // When the opening trusted the file without its full check, runs that check in the
-    // background on a connection of its own. A file found damaged is opened again by the writer,
-    // after what it was writing: that opening checks it, moves it aside unchanged, saves every
-    // readable row into a new history, tells the user and reloads the window; what was copied
-    // meanwhile is written into the new file.
+    // When the opening trusted the file without its full check, or the check was due (a run
+    // that ended without its clean close: the main thread's opening never reads every page),
+    // runs that check in the background on a connection of its own. A file found damaged is
+    // opened again by the writer, after what it was writing: that opening checks it, moves it
+    // aside unchanged, saves every readable row into a new history, tells the user and reloads
+    // the window; what was copied meanwhile is written into the new file.
     void checkIntegrityInBackground();
 
     // Start-up: the one-time import of a legacy "history.json", then the newest page (or, with a
@@ -497,8 +498,9 @@ private:
     // A history opened read-only whose folder takes files again is opened for writing by the
     // writer and loaded anew, so that what waits can be written.
     void reopenForWriting();
-    // The writer opens the history file again (a damaged file found, a folder writable again),
-    // after what it is writing and before what is queued after.
+    // The writer opens the history file again (a damaged file found, a folder writable again,
+    // another file put at the history's path), after what it is writing and before what is
+    // queued after.
     void reopenByWriter(const std::string& failure, std::vector<ClipboardItem> shown);
     void integrityChecked(IntegrityResult result);
     // Compares the search index with every row on a connection of its own, when the opening

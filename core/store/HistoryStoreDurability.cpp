@@ -102,7 +102,8 @@ void HistoryStore::notify(StorageNotice notice) {
 }
 
 void HistoryStore::openHistoryFile(const std::string& failure) {
-    const auto error = writerDatabase_.open();
+    // Opened on the main thread: a check the file is due is run apart (scheduleStartUpUpkeep).
+    const auto error = writerDatabase_.open(SQLiteHistoryDatabase::IntegrityCheckAt::apart);
     if (error)
         Log::error("Store", failure + error->description);
     readOnly_ = writerDatabase_.openedReadOnly();

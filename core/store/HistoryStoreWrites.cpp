@@ -96,6 +96,13 @@ void HistoryStore::wireWriter() {
         }
         changed.emit();
     });
+    writer_->setOnFileReplaced([this, alive] {
+        if (alive.expired())
+            return;
+        // What the session wrote lives only in the file the writer has open: its reopening
+        // copies it to the path, sets the other file aside and tells where.
+        reopenByWriter("History cannot be opened again: ", items.get());
+    });
     writer_->setOnIndexSettled([this, alive](bool trusted) {
         if (!alive.expired())
             database_.setSearchIndexTrusted(trusted);

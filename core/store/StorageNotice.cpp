@@ -49,6 +49,10 @@ std::string movedAsideText(const HistoryRecovery& recovery, const std::string& f
         return "The file at the history's place belongs to another program; a new history was "
                "started and the file moved to:" +
                where;
+    case HistoryFileProblem::replaced:
+        return "Another history file was put in the place of the one open; the open history was "
+               "kept and that file moved to:" +
+               where;
     case HistoryFileProblem::notADatabase:
         break;
     }

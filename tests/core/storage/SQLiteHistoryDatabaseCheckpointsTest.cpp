@@ -1,5 +1,6 @@
 #include "tests/core/storage/HistoryFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -71,3 +72,55 @@ TEST_F(HistoryDatabaseTest, TheUpkeepHandsTheLogCopyToABackgroundThread) {
     EXPECT_EQ(std::filesystem::file_size(file), closed);
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "4500");
 }
+
+// A build of the search index commits slice after slice for as long as it runs (a million rows:
+// a minute): the log is copied into the file once past its usual size, so that it starts over
+// instead of growing with the whole build, on the writer's connection or apart beside the build.
+class LogDuringBuild : public HistoryDatabaseTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LogDuringBuild, StaysNearItsUsualSize) {
+    const bool apart = GetParam();
+    std::vector<std::function<void()>> copies;
+    if (apart)
+        db->copyLogApart([&copies](std::function<void()> task) { copies.push_back(task); });
+    std::vector<ClipboardItem> rows;
+    for (int i = 0; i < 20'000; ++i)
+        rows.push_back(textItem("row " + std::to_string(i) + " lorem " + std::to_string(i * 7919) +
+                                    " ipsum " + std::to_string(i * 104729) + " dolor sit amet " +
+                                    std::string(1 + i % 80, 'a' + i % 26),
+                                i));
+    ASSERT_TRUE(db->insertBatch(rows));
+    // The insertion's own frames copied: what follows is the build's alone.
+    RawSqlite(file).exec("PRAGMA wal_checkpoint(TRUNCATE);");
+    const auto log = file.string() + "-wal";
+    std::error_code error;
+    ASSERT_EQ(std::filesystem::file_size(log, error), 0u);
+
+    std::uintmax_t peak = 0;
+    int copiesRun = 0;
+    for (int slices = 0; slices < 100'000; ++slices) {
+        const auto slice = db->runUpkeepSlice();
+        ASSERT_FALSE(slice.failed);
+        peak = std::max(peak, std::filesystem::file_size(log, error));
+        // A copy handed over runs beside the next slice, on a background thread.
+        ASSERT_LE(copies.size(), 1u);
+        for (auto& task : copies) {
+            task();
+            ++copiesRun;
+        }
+        copies.clear();
+        if (!slice.more)
+            break;
+    }
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items_search_pending;"), "0");
+    EXPECT_EQ(search("row 19999 lorem").size(), 1u);
+    // SQLite's usual size is 1,000 pages of 4 KB: twice that, with room for a slice's frames.
+    EXPECT_LT(peak, 8'000'000u);
+    if (apart) {
+        EXPECT_GT(copiesRun, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, LogDuringBuild, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "apart" : "on_the_writers_connection");
+});

@@ -8,12 +8,14 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 
 namespace tandle::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
@@ -643,6 +645,113 @@ TEST_F(Durability, CleanUpLeavesImageFilesAloneWhenTheRowsCannotBeRead) {
     EXPECT_THAT(imageFiles(), ElementsAre("UNKNOWN.png"));
 }
 
+// The history file replaced by rename while the program runs: a copy of it taken without its
+// log, cut short, renamed over it. The writer's connection keeps the file it opened (now
+// without a name) and the session's copies go there: they are kept, written back to the path,
+// and the file put there is set aside and told, at the first write after it came.
+struct Replacement {
+    const char* name;
+    // What is put at the path: from a copy of the file as it stands.
+    std::function<void(const std::filesystem::path& copy)> make;
+    const char* told;
+    friend void PrintTo(const Replacement& replacement, std::ostream* out) {
+        *out << replacement.name;
+    }
+};
+
+class ReplacedByRename : public Durability, public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(ReplacedByRename, KeepsTheSessionsCopiesAndTellsWhereTheOtherFileWent) {
+    std::vector<ClipboardItem> earlier;
+    for (int i = 0; i < 1800; ++i)
+        earlier.push_back(
+            textRecord("earlier " + std::to_string(i) + " " + std::string(200, 'e'), start + i));
+    {
+        SQLiteHistoryDatabase last(historyFile());
+        ASSERT_FALSE(last.open().has_value());
+        ASSERT_TRUE(last.insertBatch(earlier));
+    }
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    std::vector<std::string> copies;
+    const auto copy = [&](int i) {
+        copies.push_back("this session " + std::to_string(i) + " · שלום");
+        clock.advance(1);
+        store->addText(copies.back(), "org.example.editor", "Editor");
+        settle();
+    };
+    copy(0);
+    copy(1);
+    const auto other = dir / "history.sqlite3.copy";
+    std::filesystem::copy_file(historyFile(), other);
+    GetParam().make(other);
+    std::filesystem::rename(other, historyFile());
+    for (int i = 2; i < 7; ++i)
+        copy(i);
+    // Told while the session runs.
+    EXPECT_THAT(notices,
+                ElementsAre(AllOf(HasSubstr(GetParam().told),
+                                  HasSubstr((dir / "history.sqlite3.unusable-").string()))));
+    store->close();
+    store.reset();
+
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 1807);
+    for (const auto& text : copies)
+        EXPECT_TRUE(store->filtered(text, ItemCategory::all).size() == 1) << text;
+    EXPECT_EQ(textsOf(store->items.get()).front(), copies.back());
+    EXPECT_THAT(notices, SizeIs(1u)); // nothing more at the next start
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replacements, ReplacedByRename,
+    ::testing::Values(Replacement{"cut_to_60_percent",
+                                  [](const std::filesystem::path& copy) {
+                                      std::filesystem::resize_file(
+                                          copy, std::filesystem::file_size(copy) * 6 / 10);
+                                  },
+                                  "The history file was damaged; "},
+                      Replacement{"whole", [](const std::filesystem::path&) {},
+                                  "Another history file was put in the place of the one open"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same just before the end, with no write after it: the close keeps the history it has
+// open. Also when the file was removed instead.
+class ReplacedBeforeTheEnd : public Durability, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReplacedBeforeTheEnd, KeepsTheSessionsCopies) {
+    const bool removed = GetParam();
+    seedTexts(300, "earlier " + std::string(300, 'e') + " ");
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(1);
+        store->addText("this session " + std::to_string(i), "org.example.editor", "Editor");
+    }
+    settle();
+    if (removed) {
+        std::filesystem::remove(historyFile());
+    } else {
+        const auto other = dir / "history.sqlite3.copy";
+        std::filesystem::copy_file(historyFile(), other);
+        std::filesystem::resize_file(other, std::filesystem::file_size(other) * 6 / 10);
+        std::filesystem::rename(other, historyFile());
+    }
+    store->close();
+    store.reset();
+
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 303);
+    EXPECT_THAT(textsOf(store->items.get()),
+                testing::IsSupersetOf({"this session 0", "this session 1", "this session 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReplacedBeforeTheEnd, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "removed" : "renamed_over");
+});
+
 struct NoticeCase {
     const char* name;
     StorageNotice notice;
@@ -711,6 +820,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"not_a_database", movedAside(HistoryFileProblem::notADatabase, 0),
                    "The history file could not be read; a new history was started and the file "
                    "moved to:\n/data/tandle/history.sqlite3.unusable-1"},
+        NoticeCase{"replaced", movedAside(HistoryFileProblem::replaced, 7),
+                   "Another history file was put in the place of the one open; the open history "
+                   "was kept and that file moved to:\n/data/tandle/history.sqlite3.unusable-1"},
         NoticeCase{"not_moved", movedAside(HistoryFileProblem::notADatabase, 0, false),
                    "The history file can't be used and can't be moved aside: history is not "
                    "saved. Its folder:\n/data/tandle"},

@@ -1,4 +1,5 @@
 // The store after start-up: the integrity check the opening left to the background.
+#include "core/storage/SessionRecord.h"
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/DamagedHistory.h"
 #include "tests/support/WriteLockHolder.h"
@@ -60,12 +61,27 @@ protected:
     std::vector<std::string> notices;
 };
 
-TEST_F(Integrity, DamageTheOpeningTrustedIsFoundAfterStartUpAndEveryReadableRowKept) {
+// How the last run ended: with its clean close (the opening trusts the file and owes its check),
+// or without it (a kill, a crash: the check is due, and run apart all the same, so that the
+// opening of a large history does not wait for a read of every page).
+class IntegrityAfterEnding : public Integrity, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IntegrityAfterEnding, DamageIsFoundAfterStartUpAndEveryReadableRowKept) {
     writeClosedHistory();
     damageLeavesUnnoticed(historyFile(), 3);
+    if (!GetParam()) {
+        const auto path = historyFile::sessionRecordPath(historyFile());
+        auto record = historyFile::readSessionRecord(path);
+        ASSERT_TRUE(record);
+        record->open = true;
+        ASSERT_TRUE(historyFile::writeSessionRecord(path, *record));
+    }
     openWatchedStore();
-    // Trusted at the opening: nothing set aside yet.
+    // The opening has returned and lists the history before the check's verdict: nothing set
+    // aside yet.
     EXPECT_TRUE(notices.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("history.sqlite3.unusable-"));
     ASSERT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
     // Copied after start-up, before the check ends.
     store->addText("скопировано после запуска · שלום · 😀", "org.example.editor", "Editor");
@@ -89,6 +105,10 @@ TEST_F(Integrity, DamageTheOpeningTrustedIsFoundAfterStartUpAndEveryReadableRowK
     openStore();
     EXPECT_EQ(storedCount(), kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, IntegrityAfterEnding, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "closed_cleanly" : "killed");
+});
 
 TEST_F(Integrity, DamageMetDuringTheSessionIsCheckedAndToldAtOnce) {
     writeClosedHistory();
