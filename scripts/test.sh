@@ -14,8 +14,10 @@ if command -v ccache >/dev/null; then
     export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# clang compiles this tree in about half the time GCC takes (the fuzz pass needs it anyway); the
+# shipped program is built with the system's default compiler.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTANDLE_SANITIZE=ON -DTANDLE_BENCH=ON \
-    "${launcher[@]}" >/dev/null
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 # Every benchmark is compiled in this build too (built, not run), so they all keep compiling. No
 # source depends on NDEBUG or the optimisation level, so a Release build of them would compile
 # the same code a second time.

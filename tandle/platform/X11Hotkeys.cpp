@@ -143,7 +143,8 @@ void X11Hotkeys::unregisterHotkey(Registration registration) {
 void X11Hotkeys::regrabAll() {
     const unsigned oldNumLock = masks_.numLock;
     readModifierMasks();
-    for (auto& [registration, g] : grabs_) {
+    for (auto& entry : grabs_) {
+        Grab& g = entry.second;
         // Most mapping notices (a switch between keyboards, for one) change nothing here; a grab
         // released and taken again would let a press slip through to the focused window.
         const Grab wanted = resolved(g);

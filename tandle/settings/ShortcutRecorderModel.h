@@ -95,8 +95,6 @@ private:
     uint32_t carbonModifiers_ = 0;
     uint32_t keyCode_ = 0;
     uint32_t accumulatedFlags_ = 0;
-    // The new modifiers were refused with the old key: the key stage still runs with them.
-    bool modifiersPending_ = false;
     bool isHovered_ = false;
     bool isFinished_ = false;
     std::string refused_;
