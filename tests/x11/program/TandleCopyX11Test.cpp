@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -57,6 +59,16 @@ int storedFileRows(const std::filesystem::path& database) {
     return rows;
 }
 
+// The window that owns the clipboard now; None without one.
+Window clipboardOwner() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return None;
+    const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    XCloseDisplay(display);
+    return owner;
+}
+
 // Another client offers `count` new files as a text/uri-list; false if xclip failed.
 bool copyFilesWithXclip(const TempDir& home, int count) {
     std::filesystem::create_directories(home / "copied");
@@ -70,18 +82,17 @@ bool copyFilesWithXclip(const TempDir& home, int count) {
                  << "\r\n";
         }
     }
+    const Window before = clipboardOwner();
     if (QProcess::execute("xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-i",
                                     QString::fromStdString(list.string())}) != 0)
         return false;
     // xclip's first process ends before the one it leaves behind has claimed the clipboard: the
-    // copy is made once the clipboard offers the list, and a quit sent before that has nothing
-    // to save.
+    // copy is made once the clipboard has a new owner, and a quit sent before that has nothing
+    // to save. (Asked of the server: xclip answers no one else while it sends the list.)
     return QTest::qWaitFor(
-        [] {
-            QProcess targets;
-            targets.start("xclip", {"-selection", "clipboard", "-o", "-t", "TARGETS"});
-            return targets.waitForFinished(5000) && targets.exitCode() == 0 &&
-                   targets.readAllStandardOutput().contains("text/uri-list");
+        [before] {
+            const Window owner = clipboardOwner();
+            return owner != None && owner != before;
         },
         10000);
 }
