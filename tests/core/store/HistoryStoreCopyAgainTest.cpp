@@ -127,6 +127,7 @@ struct WaitingClearCase {
     const char* name;
     FilesCopy copy;
     bool clearTakesTheRow; // a clear of its application, or a clean-up that spares it
+    bool starredAndTagged;
 };
 
 void PrintTo(const WaitingClearCase& c, std::ostream* out) {
@@ -138,8 +139,8 @@ class CopyWhileAClearWaits : public CopyAgain,
 
 // A file copied again while a clear that takes its row waits for the writer (another program
 // holds the lock) is a copy afresh: listed and counted without the row's star and tag, as the
-// file holds it once the clear and the copy are written. A clear that spares the row leaves one
-// row, moved up with its star and tag.
+// file holds it once the clear and the copy are written. A clean-up that spares the row (by its
+// time, or by its star and tag) leaves one row, moved up.
 TEST_P(CopyWhileAClearWaits, ListsWhatTheFileWillHold) {
     const auto& param = GetParam();
     const CustomTag tag{Uuid::generate(), "Работа", Date{start}};
@@ -153,9 +154,17 @@ TEST_P(CopyWhileAClearWaits, ListsWhatTheFileWillHold) {
     file.createdAt = Date{start + 50};
     file.sourceBundleID = "org.gnome.Terminal";
     file.sourceAppName = "Terminal";
-    file.isFavorite = true;
-    file.folderID = tag.id;
+    if (param.starredAndTagged) {
+        file.isFavorite = true;
+        file.folderID = tag.id;
+    }
     seed({textRecord("old · старый", start), file});
+    // Newer rows, so that the file's is not in the window's first page: the copy judges it as
+    // the file holds it.
+    std::vector<ClipboardItem> newer;
+    for (int i = 0; i < 40; ++i)
+        newer.push_back(textRecord("newer " + std::to_string(i), start + 100 + i));
+    seed(newer);
     openStore();
     store->setBusyTimeout(0);
     std::optional<WriteLockHolder> lock;
@@ -183,8 +192,8 @@ TEST_P(CopyWhileAClearWaits, ListsWhatTheFileWillHold) {
 
     const bool kept = !param.clearTakesTheRow;
     // The old text goes with the clean-up; the clear of the application leaves it.
-    const std::int64_t rows = kept ? 2 : 3;
-    const std::int64_t protectedRows = kept ? 1 : 0;
+    const std::int64_t rows = 40 + (kept ? 2 : 3);
+    const std::int64_t protectedRows = kept && param.starredAndTagged ? 1 : 0;
     std::vector<ClipboardItem> listed;
     for (const auto& record : store->items.get())
         if (record.filePath == path.string())
@@ -193,9 +202,9 @@ TEST_P(CopyWhileAClearWaits, ListsWhatTheFileWillHold) {
     const auto copied = listed.front();
     EXPECT_EQ(copied.sourceBundleID, "org.gnome.Nautilus");
     EXPECT_EQ(copied.id == file.id, kept);
-    EXPECT_EQ(copied.isFavorite, kept);
-    EXPECT_EQ(copied.folderID, kept ? std::optional(tag.id) : std::nullopt);
-    EXPECT_EQ(store->items.get().size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(copied.isFavorite, protectedRows == 1);
+    EXPECT_EQ(copied.folderID, protectedRows == 1 ? std::optional(tag.id) : std::nullopt);
+    EXPECT_EQ(store->totalCount(), rows);
     EXPECT_EQ(store->count(std::nullopt, ItemCategory::favorites), protectedRows);
     EXPECT_EQ(store->count(std::nullopt, ItemCategory::tags), protectedRows);
     EXPECT_EQ(store->unprotectedCount(), rows - protectedRows);
@@ -214,10 +223,13 @@ TEST_P(CopyWhileAClearWaits, ListsWhatTheFileWillHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyWhileAClearWaits,
-    ::testing::Values(WaitingClearCase{"clearedAtOnce", FilesCopy::atOnce, true},
-                      WaitingClearCase{"clearedInTheBackground", FilesCopy::inTheBackground, true},
-                      WaitingClearCase{"sparedAtOnce", FilesCopy::atOnce, false},
-                      WaitingClearCase{"sparedInTheBackground", FilesCopy::inTheBackground, false}),
+    ::testing::Values(
+        WaitingClearCase{"clearedAtOnce", FilesCopy::atOnce, true, true},
+        WaitingClearCase{"clearedInTheBackground", FilesCopy::inTheBackground, true, true},
+        WaitingClearCase{"sparedByItsTimeAtOnce", FilesCopy::atOnce, false, false},
+        WaitingClearCase{"sparedByItsTimeInTheBackground", FilesCopy::inTheBackground, false,
+                         false},
+        WaitingClearCase{"sparedStarredInTheBackground", FilesCopy::inTheBackground, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
