@@ -80,7 +80,10 @@ void HistoryStore::addFiles(const std::vector<std::filesystem::path>& fileURLs,
                     ? std::vector<ClipboardItem>{}
                     : readAttempts::untilRead(
                           [this](bool* failed) { return database_.fetchFiles(failed); }, "file");
-    std::erase_if(rows, [this](const ClipboardItem& r) { return queued_.find(r.id); });
+    // A row a clear on its way takes is gone: the file is copied afresh, unstarred and untagged.
+    std::erase_if(rows, [this](const ClipboardItem& r) {
+        return queued_.find(r.id) || queued_.clearTakes(r);
+    });
     for (const auto& [id, row] : queued_.rows())
         if (!row.removed && row.listed.kind == ItemKind::file && row.listed.filePath)
             rows.push_back(row.listed);
@@ -198,9 +201,18 @@ void HistoryStore::landFileSlice(const std::shared_ptr<FileBatch>& batch,
             } else
                 unseen.push_back(record.id);
         }
-        if (!unseen.empty() && !queued_.clearsEverything())
-            for (auto& state : database_.storedStates(unseen))
-                now.emplace(state.id, std::move(state));
+        if (!unseen.empty() && !queued_.clearsEverything()) {
+            if (queued_.hasClears()) {
+                // A clear on its way may take a row the file still holds (the copy may have read
+                // it before the clear was queued): judged by the whole row, as every read is.
+                for (const auto& id : unseen)
+                    if (auto state = shownState(id))
+                        now.emplace(id, std::move(*state));
+            } else {
+                for (auto& state : database_.storedStates(unseen))
+                    now.emplace(state.id, std::move(state));
+            }
+        }
         std::vector<ClipboardItem> fresh;
         std::vector<ClipboardItem> moved;
         for (auto& record : slice) {
