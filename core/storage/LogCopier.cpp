@@ -1,26 +1,13 @@
 #include "core/storage/LogCopier.h"
 
-#include <sqlite3.h>
+#include "core/storage/SessionRecord.h"
 
-#include <sys/stat.h>
+#include <sqlite3.h>
 
 namespace tandle {
 
-namespace {
-
-std::optional<std::pair<std::uint64_t, std::uint64_t>>
-fileNumber(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0)
-        return std::nullopt;
-    return std::make_pair(static_cast<std::uint64_t>(status.st_dev),
-                          static_cast<std::uint64_t>(status.st_ino));
-}
-
-} // namespace
-
 LogCopier::LogCopier(std::filesystem::path file)
-    : file_(file), opened_(fileNumber(file)), connection_(std::move(file)) {}
+    : file_(file), opened_(historyFile::fileNumber(file)), connection_(std::move(file)) {}
 
 bool LogCopier::begin() {
     return !connection_.cancelled() && !running_.exchange(true);
@@ -36,7 +23,7 @@ void LogCopier::run() {
         // A connection finds the log at its first read: a checkpoint before it copies nothing.
         // Opened before the path named another file, or it would not name this one now.
         if (sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            opened_ && fileNumber(file_) == opened_ &&
+            opened_ && historyFile::fileNumber(file_) == opened_ &&
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
                 SQLITE_OK &&
             logged >= 0 && copied == logged)

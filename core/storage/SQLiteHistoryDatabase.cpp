@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,16 +78,6 @@ std::string fileUri(const std::filesystem::path& path, const std::string& query)
         }
     }
     return uri + "?" + query;
-}
-
-// The device and inode of `file`: the file itself, whatever is put in its place later.
-std::optional<std::pair<std::uint64_t, std::uint64_t>>
-fileNumber(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0)
-        return std::nullopt;
-    return std::make_pair(static_cast<std::uint64_t>(status.st_dev),
-                          static_cast<std::uint64_t>(status.st_ino));
 }
 
 std::int64_t secondsNow() {
@@ -190,7 +179,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
     }
     createSchemaAndMigrate();
     markAsOurs();
-    openedFile_ = fileNumber(fileURL_);
+    openedFile_ = historyFile::fileNumber(fileURL_);
     // Until the clean close says otherwise, the next opening takes this session as cut short.
     writeSessionRecord(true);
     return std::nullopt;
@@ -486,7 +475,8 @@ bool SQLiteHistoryDatabase::fileReplaced() const {
 }
 
 bool SQLiteHistoryDatabase::fileReplacedLocked() const {
-    return db_ && !reader_ && !readOnly_ && openedFile_ && fileNumber(fileURL_) != openedFile_;
+    return db_ && !reader_ && !readOnly_ && openedFile_ &&
+           historyFile::fileNumber(fileURL_) != openedFile_;
 }
 
 std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
@@ -579,7 +569,7 @@ void SQLiteHistoryDatabase::close() {
     const bool damage = damageSeen_ || statements_->damageSeen();
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
-                              openedFile_ && fileNumber(fileURL_) == openedFile_;
+                              openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ || reader_)

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace tandle::historyFile {
 
 namespace fs = std::filesystem;
@@ -33,6 +35,14 @@ FileIdentity identityOf(const fs::path& file) {
                 .count();
     identity.logSize = sizeOf(file.string() + "-wal");
     return identity;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> fileNumber(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino));
 }
 
 fs::path sessionRecordPath(const fs::path& file) {
