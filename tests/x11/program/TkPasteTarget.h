@@ -33,13 +33,14 @@ public:
         return says("chars 0", timeout);
     }
 
-    // Brings the widget's window in front with the keyboard.
+    // Brings the widget's window in front with the keyboard. xdotool's search walks every
+    // window and gives up on one that goes away meanwhile (a program starting or quitting makes
+    // and drops windows), so it is asked again until the window is in front.
     bool activate(int timeout) {
-        if (!xdotool({"search", "--sync", "--name", title, "windowactivate", "--sync"}))
-            return false;
         return QTest::qWaitFor(
             [] {
-                return xdotoolOutput({"getactivewindow", "getwindowname"}) == title;
+                return xdotool({"search", "--name", title, "windowactivate", "--sync"}) &&
+                       xdotoolOutput({"getactivewindow", "getwindowname"}) == title;
             },
             timeout);
     }
