@@ -200,6 +200,7 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
     return {
         movedAside("notice-damaged", HistoryFileProblem::damaged, true),
         movedAside("notice-foreign", HistoryFileProblem::foreign, true),
+        movedAside("notice-replaced", HistoryFileProblem::replaced, true),
         movedAside("notice-unreadable", HistoryFileProblem::notADatabase, true),
         movedAside("notice-not-moved", HistoryFileProblem::notADatabase, false),
         readOnly("notice-read-only", false),
