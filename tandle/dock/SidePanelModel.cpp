@@ -16,7 +16,8 @@ SidePanelModel::SidePanelModel(HistoryStore& store, UserDefaults& defaults, Exec
                                SidePanelServices services)
     : store_(store), defaults_(defaults), executor_(executor), actions_(actions),
       onSelect_(std::move(onSelect)), onDismiss_(std::move(onDismiss)),
-      services_(std::move(services)) {
+      services_(std::move(services)), paging_(
+                                          executor, [this] { loadOlderPage(); }, pagingThreshold) {
     foldersChanged_ = store_.folders.changed.connect([this](const auto&) { dropVanishedTag(); });
 }
 
@@ -51,20 +52,15 @@ std::vector<ClipboardItem> SidePanelModel::displayedItems() const {
 }
 
 bool SidePanelModel::loadMoreIfNeeded(int index) {
-    const int count = static_cast<int>(displayedItems().size());
-    if (index < count - pagingThreshold)
-        return false;
-    const std::string query = state_.searchQuery;
-    const ItemCategory category = state_.selectedCategory;
+    return paging_.rowCameIntoView(index, static_cast<int>(displayedItems().size()));
+}
+
+void SidePanelModel::loadOlderPage() {
+    // The filter of this moment: a page asked for under a query typed over since would put the
+    // store back on that query and drop the search under way for the new one.
     const std::optional<Uuid> tag =
-        category == ItemCategory::tags ? state_.selectedTagID : std::nullopt;
-    std::weak_ptr<bool> alive = alive_;
-    HistoryStore& store = store_;
-    executor_.postMain([alive, &store, query, category, tag] {
-        if (alive.lock())
-            store.loadMore(query, category, std::nullopt, tag, std::nullopt);
-    });
-    return true;
+        state_.selectedCategory == ItemCategory::tags ? state_.selectedTagID : std::nullopt;
+    store_.loadMore(state_.searchQuery, state_.selectedCategory, std::nullopt, tag, std::nullopt);
 }
 
 void SidePanelModel::moveSelection(int delta, bool extend) {

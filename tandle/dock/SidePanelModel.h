@@ -5,6 +5,7 @@
 #include "core/text/DirectAction.h"
 #include "tandle/dock/SidePanelKeyMap.h"
 #include "tandle/dock/SidePanelState.h"
+#include "tandle/presentation/Paging.h"
 
 #include <QString>
 
@@ -61,7 +62,7 @@ public:
     // The one list every region shows, filtered afresh on every read.
     std::vector<ClipboardItem> displayedItems() const;
     // A row or card at `index` came into view; near the end an older page is asked for on the
-    // next main turn, with the filter of this moment. Returns whether it was asked for.
+    // next main turn, with the filter of that turn. Returns whether it was asked for.
     bool loadMoreIfNeeded(int index);
 
     // Selection and staging.
@@ -119,6 +120,7 @@ public:
 
 private:
     std::optional<ClipboardItem> selectedItem() const;
+    void loadOlderPage();
     // A chosen tag deleted elsewhere no longer filters.
     void dropVanishedTag();
 
@@ -130,6 +132,7 @@ private:
     Dismiss onDismiss_;
     SidePanelServices services_;
     SidePanelState state_;
+    PagingPolicy paging_;
     Connection foldersChanged_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

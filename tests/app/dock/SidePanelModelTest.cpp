@@ -129,7 +129,7 @@ private slots:
         QVERIFY(few.model.loadMoreIfNeeded(2));
     }
 
-    // The request runs on the next turn and loads the older page of the filter it was made with.
+    // The request runs on the next turn and loads the older page of the filter of that turn.
     void pagingLoadsOlderRowsOnTheNextTurn() {
         DockFixture f;
         for (int i = 0; i < 60; ++i)
@@ -141,6 +141,26 @@ private slots:
         QCOMPARE(f.model.displayedItems().size(), before);
         f.executor.runMain();
         QVERIFY(f.model.displayedItems().size() > before);
+    }
+
+    // A page asked for under a query the user has typed over since goes to the query typed:
+    // the search under way for it, read apart for a long row, goes on and lands, rather than
+    // the store being put back on the old query and the new one started again on the next read.
+    void pagingAfterTheQueryChangedKeepsTheSearchUnderWay() {
+        DockFixture f;
+        f.addTexts({std::string(3'000'000, 'x') + " note c"});
+        f.executor.drain(); // its row is written apart
+        f.type("note");
+        QVERIFY(f.model.loadMoreIfNeeded(0));
+        f.type("note c");
+        QCOMPARE(f.listed(), QStringLiteral("c"));
+        QVERIFY(f.store.isSearchingApart());
+        f.executor.drain(); // the page request, then the reads apart
+        QVERIFY(!f.store.isSearchingApart());
+        const std::vector<ClipboardItem> rows = f.model.displayedItems();
+        QCOMPARE(rows.size(), std::size_t(2));
+        QVERIFY(!f.store.isSearchingApart());
+        QVERIFY(rows[0].isTextTruncated);
     }
 
     // Passing from one cell to the next leaves exactly the second hovered, whatever the order
