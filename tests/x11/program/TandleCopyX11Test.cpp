@@ -252,12 +252,16 @@ private slots:
         QVERIFY(copyFilesWithXclip(tandle.home, manyFiles));
         QTRY_VERIFY_WITH_TIMEOUT(storedFileRows(tandle.database) > 0, 10000);
         QVERIFY(askToQuit(tandle, SIGTERM));
-        // A program that has ended shows nothing more: the look ends with it.
-        const auto running = [&tandle] { return tandle.program.state() == QProcess::Running; };
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !running() || showsWindowStartingWith(tandle.processId(), QStringLiteral("Saving ")),
-            10000);
-        QVERIFY2(running(), "the program ended without saying it is saving");
+        // A program that has ended shows nothing more: the look ends with it. The toast is gone
+        // again once the wait ends, so what was seen is kept: the macro looks once more at the
+        // end.
+        bool told = false;
+        const auto tells = [&] {
+            told = told || showsWindowStartingWith(tandle.processId(), QStringLiteral("Saving "));
+            return told;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tells() || tandle.program.state() != QProcess::Running, 10000);
+        QVERIFY2(told, "the program ended without saying it is saving");
         QVERIFY(tandle.program.waitForFinished(60000));
         QCOMPARE(storedFileRows(tandle.database), manyFiles);
     }
