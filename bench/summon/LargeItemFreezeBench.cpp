@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "CopiedFileList.h"
 #include "MainThreadProbe.h"
 #include "SummonSession.h"
 
@@ -29,7 +30,6 @@
 #include <X11/keysym.h>
 
 #include <sched.h>
-#include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -89,24 +89,6 @@ void writeHistory(const std::filesystem::path& home, int texts, int logs) {
     }
     bench::buildIndex(db);
     db.close();
-}
-
-// Rows in the history file, read beside the running program; -1 when it cannot be read.
-std::int64_t storedRows(const std::filesystem::path& home) {
-    const auto file = home / "data" / "tandle" / "history.sqlite3";
-    sqlite3* db = nullptr;
-    std::int64_t rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 200);
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items;", -1, &statement, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
 }
 
 std::size_t imageFiles(const std::filesystem::path& home) {
@@ -208,7 +190,7 @@ void largeTextLanding(benchmark::State& state) {
         MainThreadProbe probe;
         probe.watchCpuOf(session.pid());
         Toggler toggle(session);
-        const std::int64_t before = storedRows(home);
+        const std::int64_t before = session.storedRows();
         std::int64_t copied = 0;
         std::int64_t landed = 0;
         const double landing = probe.longestStepUntil(
@@ -220,7 +202,7 @@ void largeTextLanding(benchmark::State& state) {
             },
             [&] {
                 toggle();
-                if (storedRows(home) <= before)
+                if (session.storedRows() <= before)
                     return false;
                 landed = bench::monotonicNanoseconds();
                 return true;
@@ -390,17 +372,9 @@ void fiveThousandFiles(benchmark::State& state) {
     int copy = 0;
     for (auto _ : state) {
         const auto folder = work / ("copy-" + std::to_string(copy++));
-        std::filesystem::create_directories(folder);
         const auto list = work / "uri-list";
-        {
-            std::ofstream uris(list);
-            for (int i = 0; i < fileCount; ++i) {
-                const auto path = folder / ("photo-" + std::to_string(i) + ".jpg");
-                std::ofstream(path) << i;
-                uris << "file://" << path.string() << "\r\n";
-            }
-        }
-        const std::int64_t before = storedRows(home);
+        bench::writeCopiedFileList(folder, list, fileCount);
+        const std::int64_t before = session.storedRows();
         const double ms = probe.longestStepUntil(
             *panel,
             [&] {
@@ -409,7 +383,7 @@ void fiveThousandFiles(benchmark::State& state) {
             },
             [&] {
                 toggle();
-                return storedRows(home) >= before + fileCount;
+                return session.storedRows() >= before + fileCount;
             },
             2000, 120000);
         report(state, "files", ms, probe);

@@ -7,6 +7,7 @@
 // the same monotonic clock and from grabs of the window. TANDLE_SUMMON_IDLE_SECONDS shortens
 // the 30 s idle count. Run by hand on a Release build; never part of ctest.
 // TANDLE_SUMMON_PROGRAM runs another build of the program.
+#include "CopiedFileList.h"
 #include "SummonSession.h"
 
 #include "core/storage/SQLiteHistoryDatabase.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,23 +174,6 @@ void reshow(benchmark::State& state) {
     state.counters["unframed_ms"] = watched ? unframed / watched : 0;
 }
 
-// Rows in the history file, read beside the running program (the log lets both work at once).
-std::int64_t storedRows(const std::filesystem::path& home) {
-    const auto file = home / "data" / "tandle" / "history.sqlite3";
-    sqlite3* db = nullptr;
-    std::int64_t rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items;", -1, &statement, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            rows = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
-}
-
 // Another client copies 5,000 new files (xclip offering their text/uri-list); once the first
 // rows are in the history file, the hot key is pressed: the timed part is the press until the
 // panel painted, while the rest of the copy is still being recorded. settled_paint_ms is the
@@ -218,17 +201,9 @@ void showWhileFilesArrive(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const auto folder = home / ("copy-" + std::to_string(copy++));
-        std::filesystem::create_directories(folder);
         const auto list = home / "uri-list";
-        {
-            std::ofstream uris(list);
-            for (int i = 0; i < fileCount; ++i) {
-                const auto path = folder / ("photo-" + std::to_string(i) + ".jpg");
-                std::ofstream(path) << i;
-                uris << "file://" << path.string() << "\r\n";
-            }
-        }
-        const std::int64_t before = storedRows(home);
+        bench::writeCopiedFileList(folder, list, fileCount);
+        const std::int64_t before = session.storedRows();
         const std::string command =
             "xclip -selection clipboard -t text/uri-list -i '" + list.string() + "'";
         if (std::system(command.c_str()) != 0) {
@@ -236,7 +211,7 @@ void showWhileFilesArrive(benchmark::State& state) {
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (storedRows(home) <= before && std::chrono::steady_clock::now() < deadline)
+        while (session.storedRows() <= before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
         const auto shown = timedShow(state, session, mapped);
@@ -244,14 +219,14 @@ void showWhileFilesArrive(benchmark::State& state) {
             return;
         worst = std::max(worst, ms(shown->painted));
         state.PauseTiming();
-        partway += storedRows(home) < before + fileCount ? 1 : 0;
+        partway += session.storedRows() < before + fileCount ? 1 : 0;
         if (!session.pressUntilHidden()) {
             state.SkipWithError("the panel did not hide");
             return;
         }
-        for (int waited = 0; storedRows(home) != before + fileCount && waited < 20; ++waited)
+        for (int waited = 0; session.storedRows() != before + fileCount && waited < 20; ++waited)
             session.idle(1000);
-        if (storedRows(home) != before + fileCount) {
+        if (session.storedRows() != before + fileCount) {
             state.SkipWithError("not every file was recorded");
             return;
         }

@@ -4,6 +4,7 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <csignal>
@@ -233,6 +234,24 @@ std::int64_t SummonSession::switchesBetween(const std::map<int, std::int64_t>& b
         total += count - (earlier == before.end() ? 0 : earlier->second);
     }
     return total;
+}
+
+std::int64_t SummonSession::storedRows() const {
+    const auto file = home_ / "data" / "tandle" / "history.sqlite3";
+    sqlite3* db = nullptr;
+    std::int64_t rows = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // The program may be writing: a moment's wait rather than a missed count.
+        sqlite3_busy_timeout(db, 200);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items;", -1, &statement, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
 }
 
 ProcessMemory SummonSession::memory() const {

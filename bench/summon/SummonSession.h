@@ -82,6 +82,9 @@ public:
     // Switches between two readings: a thread that ended meanwhile counts what it did before.
     static std::int64_t switchesBetween(const std::map<int, std::int64_t>& before,
                                         const std::map<int, std::int64_t>& after);
+    // Rows in the history file, read beside the running program (the log lets both work at once);
+    // -1 when it cannot be read.
+    std::int64_t storedRows() const;
     // The program's memory now (see ProcessMemory.h).
     ProcessMemory memory() const;
     pid_t pid() const { return pid_; }

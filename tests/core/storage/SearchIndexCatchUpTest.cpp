@@ -6,13 +6,13 @@
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchIndexCheck.h"
 #include "tests/core/storage/HistoryFixture.h"
+#include "tests/support/ProcessReads.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -268,18 +268,6 @@ TEST_F(SearchIndexCatchUpTest, CopiesBetweenSlicesOfABuildOfALongTextAreFound) {
     EXPECT_TRUE(db->hasSearchIndex());
     EXPECT_THAT(search("copied during the build"), SizeIs(copies));
     EXPECT_THAT(search("the end of the log"), SizeIs(1));
-}
-
-// The bytes this process has read from files so far (each page SQLite reads, through the log
-// too); 0 when it cannot be told.
-std::int64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    std::int64_t value = 0;
-    while (io >> field >> value)
-        if (field == "rchar:")
-            return value;
-    return 0;
 }
 
 // The pieces of a long text are indexed a part at a time, each part a few of them: the text is

@@ -48,6 +48,17 @@ protected:
         return path;
     }
 
+    // The stored row of a file copied at `at`.
+    static ClipboardItem fileRecord(const std::filesystem::path& path, double at) {
+        ClipboardItem file;
+        file.id = Uuid::generate();
+        file.kind = ItemKind::file;
+        file.filePath = path.string();
+        file.fileName = path.filename().string();
+        file.createdAt = Date{at};
+        return file;
+    }
+
     std::optional<ReadCountingVfs> vfs;
 };
 
@@ -74,12 +85,7 @@ class CopyAgainAfterAFailedRead : public CopyAgain, public ::testing::WithParamI
 
 TEST_P(CopyAgainAfterAFailedRead, IsOneRecord) {
     const auto path = copiedFile("stored · 保存.txt");
-    ClipboardItem file;
-    file.id = Uuid::generate();
-    file.kind = ItemKind::file;
-    file.filePath = path.string();
-    file.fileName = path.filename().string();
-    file.createdAt = Date{start};
+    const ClipboardItem file = fileRecord(path, start);
     seed({textRecord(longText, start + 1), file});
     // Newer rows, so that neither is in the window's first page.
     seedTexts(40, "newer ");
@@ -146,12 +152,7 @@ TEST_P(CopyWhileAClearWaits, ListsWhatTheFileWillHold) {
     const CustomTag tag{Uuid::generate(), "Работа", Date{start}};
     seedTag(tag);
     const auto path = copiedFile("stored · 保存.txt");
-    ClipboardItem file;
-    file.id = Uuid::generate();
-    file.kind = ItemKind::file;
-    file.filePath = path.string();
-    file.fileName = path.filename().string();
-    file.createdAt = Date{start + 50};
+    ClipboardItem file = fileRecord(path, start + 50);
     file.sourceBundleID = "org.gnome.Terminal";
     file.sourceAppName = "Terminal";
     if (param.starredAndTagged) {

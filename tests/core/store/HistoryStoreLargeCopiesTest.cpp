@@ -1,6 +1,7 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
 #include "core/support/Log.h"
+#include "tests/support/ProcessReads.h"
 #include "tests/support/SlowWriteVfs.h"
 
 #include <gmock/gmock.h>
@@ -291,17 +292,6 @@ TEST_F(LargeCopies, QuitDuringTheWriteLosesNothing) {
         EXPECT_EQ(store->fullText(store->items.get()[1]), large);
         store.reset();
     }
-}
-
-// The bytes this process has read from files so far.
-std::int64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    std::int64_t value = 0;
-    while (io >> field >> value)
-        if (field == "rchar:")
-            return value;
-    return -1;
 }
 
 // Beside a large row, in the session that wrote it and after a restart, a small copy's write and
