@@ -65,12 +65,24 @@ void SidePanelList::sync(SidePanelCellForm form, const std::vector<ClipboardItem
 }
 
 void SidePanelList::exclusively(const std::function<void()>& work) {
+    // Inside other work the cells are half placed (dropped cells scroll the shrinking list):
+    // the new work follows once that work is done.
+    if (busy_ > 0) {
+        deferred_.push_back(work);
+        return;
+    }
     ++busy_;
     work();
-    while (busy_ == 1 && requested_) {
-        const Request request = std::move(*requested_);
-        requested_.reset();
-        syncNow(request.form, request.items);
+    while (requested_ || !deferred_.empty()) {
+        if (requested_) {
+            const Request request = std::move(*requested_);
+            requested_.reset();
+            syncNow(request.form, request.items);
+        } else {
+            const std::function<void()> next = std::move(deferred_.front());
+            deferred_.erase(deferred_.begin());
+            next();
+        }
     }
     --busy_;
 }

@@ -57,7 +57,8 @@ private:
         bool missing = false; // built with its missing-file badge
     };
 
-    // Runs `work`, then the syncs asked for meanwhile, in its stead.
+    // Runs `work`, then the syncs and the work asked for meanwhile; asked for inside other
+    // work, `work` waits for it to end.
     void exclusively(const std::function<void()>& work);
     void syncNow(SidePanelCellForm form, const std::vector<ClipboardItem>& items);
     void arrangeForm();
@@ -102,6 +103,8 @@ private:
         std::vector<ClipboardItem> items;
     };
     std::optional<Request> requested_;
+    // Work asked for while the list was busy (a scroll or resize as cells go), in order.
+    std::vector<std::function<void()>> deferred_;
 };
 
 } // namespace tandle

@@ -444,6 +444,34 @@ private slots:
             QCOMPARE(f.letter(list.cell(i)->item().id), f.listed().mid(i, 1));
     }
 
+    // The list was scrolled down to the selection and the pointer rests on the selected row
+    // when the first key typed drops it: the shrinking list scrolls while it drops its rows.
+    void aScrolledListDropsTheRowUnderThePointer() {
+        ViewFixture f("");
+        const std::string letters = "lkjihgfedcba";
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < letters.size(); ++i)
+            texts.push_back(std::string(i % 2 ? "red " : "blue ") + letters[i]);
+        f.addTexts(texts); // listed: red a, blue b, red c, ... blue l
+        f.executor.runMain();
+        f.view->sync();
+        SidePanelList& list = f.view->list();
+        for (int i = 0; i < 8; ++i)
+            f.key(Qt::Key_Down);
+        QVERIFY(list.verticalScrollBar()->value() > 0);
+        QWindow* window = f.view->windowHandle();
+        const QPoint at = list.cell(8)->mapTo(f.view.get(), QPoint(40, 12));
+        QCursor::setPos(window->mapToGlobal(at));
+        QTest::mouseMove(window, at);
+        QCOMPARE(f.letterOr(f.state().hoveredID), QStringLiteral("i"));
+        QTest::keyClicks(&f.view->searchField(), QStringLiteral("blue"));
+        f.executor.runMain();
+        QCOMPARE(f.listed(), QStringLiteral("bdfhjl"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int i = 0; i < list.cellCount(); ++i)
+            QCOMPARE(f.letter(list.cell(i)->item().id), f.listed().mid(i, 1));
+    }
+
     // A click on a row selects and pastes it; in selection mode it stages it.
     // A pinned dock stays up for hours: its rows follow the clock and the disk on a tick, as
     // they would on any redraw, without waiting for the history to change.
