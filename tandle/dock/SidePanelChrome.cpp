@@ -383,6 +383,8 @@ void SidePanelChrome::syncStackBar() {
     mode->setObjectName(QStringLiteral("stackMode"));
     mode->addItems({QStringLiteral("Paste Stack"), QStringLiteral("Loop Stack")});
     mode->setCurrentIndex(s.pasteStackLoops ? 1 : 0);
+    // Neither takes the keyboard from the search field by a click.
+    mode->setFocusPolicy(Qt::NoFocus);
     QObject::connect(mode, &QComboBox::activated, mode,
                      [this](int index) { model_.setPasteStackLoops(index == 1); });
     row->addWidget(mode);
@@ -390,6 +392,7 @@ void SidePanelChrome::syncStackBar() {
     done->setObjectName(QStringLiteral("stackDone"));
     done->setDefault(false);
     done->setAutoDefault(false);
+    done->setFocusPolicy(Qt::NoFocus);
     // The bar's prominent button: filled with the accent, its title in white.
     const QColor accent = palette.accent();
     done->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:5px;padding:3px 10px;"

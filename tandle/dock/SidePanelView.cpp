@@ -58,7 +58,9 @@ SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices servic
     : QWidget(parent), model_(model), services_(std::move(services)),
       refreshTick_(services_.executor) {
     setObjectName(QStringLiteral("sidePanel"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by a click: a click on a chip, a row or a button leaves the caret in the search field,
+    // from which the list is driven.
+    setFocusPolicy(Qt::TabFocus);
     if (!services_.addBelowContent)
         services_.addBelowContent = [this](QBoxLayout& column, const ClipboardItem& item) {
             addSidePanelRowAccessories(column, item, model_);
@@ -129,6 +131,9 @@ void SidePanelView::build() {
     searchRow->setSpacing(8);
     searchField_ = new SidePanelSearchField(searchBox_);
     searchRow->addWidget(searchField_, 1);
+    // A click anywhere in the box (its glyph, its padding) puts the caret in the field.
+    searchBox_->setFocusPolicy(Qt::ClickFocus);
+    searchBox_->setFocusProxy(searchField_);
     // Each chip row scrolls sideways rather than widen the dock past its screen edge.
     chips_ = area("categoryChips", nullptr);
     new QHBoxLayout(chips_);

@@ -190,6 +190,113 @@ private slots:
         QCOMPARE(f.logText(), QString());
     }
 
+    // The list is driven from the search field while the caret stays in it: after a click on a
+    // chip, the search box's glyph, a button of the dock or an action of a row's menu, what is
+    // typed goes on into the field and Down moves the selection.
+    void theKeyboardStaysInTheSearchFieldAfterClicks_data() {
+        QTest::addColumn<QString>("target"); // a widget's name, or "menu:" and the entries
+        QTest::newRow("favorites chip") << QStringLiteral("chip-favorites");
+        QTest::newRow("images chip") << QStringLiteral("chip-images");
+        QTest::newRow("all chip") << QStringLiteral("chip-all");
+        QTest::newRow("search glyph") << QStringLiteral("searchSymbol");
+        QTest::newRow("clear button") << QStringLiteral("clearSearch");
+        QTest::newRow("pin") << QStringLiteral("pin");
+        QTest::newRow("select toggle") << QStringLiteral("selectToggle");
+        QTest::newRow("stack bar's Done") << QStringLiteral("stackDone");
+        QTest::newRow("preview") << QStringLiteral("menu:Preview");
+        QTest::newRow("favorite") << QStringLiteral("menu:Favorite Item");
+        QTest::newRow("add tag") << QStringLiteral("menu:Add Tag>Work");
+        QTest::newRow("delete") << QStringLiteral("menu:Delete");
+    }
+    void theKeyboardStaysInTheSearchFieldAfterClicks() {
+        QFETCH(QString, target);
+        ViewFixture f;
+        f.addImage(std::nullopt, Qt::red);
+        f.addImage(std::nullopt, Qt::blue);
+        f.store.toggleFavorite(f.row('c'));
+        f.store.toggleFavorite(f.row('d'));
+        const CustomTag work = f.store.createTag("Work");
+        f.executor.runMain();
+        QWindow* window = f.view->windowHandle();
+        SidePanelSearchField& field = f.view->searchField();
+        QCOMPARE(QApplication::focusWidget(), &field);
+        if (target == QStringLiteral("chip-all"))
+            f.model.selectCategory(ItemCategory::favorites);
+        if (target == QStringLiteral("clearSearch"))
+            QTest::keyClicks(&field, QStringLiteral("mango"));
+        if (target == QStringLiteral("stackDone"))
+            f.model.toggleSelectionMode();
+        f.view->sync();
+        const auto clickAt = [window, &f](QWidget& widget, Qt::MouseButton button) {
+            const QPoint at = widget.mapTo(f.view.get(), widget.rect().center());
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, button, {}, at);
+        };
+        if (target.startsWith(QStringLiteral("menu:"))) {
+            clickAt(*f.view->list().cell(f.indexOf('a')), Qt::RightButton);
+            // The entries one level at a time, clicked as the pointer would; a submenu opens a
+            // moment after its entry is clicked.
+            const auto entryOnTop = [](const QString& title) -> QAction* {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+                    if (a->text() == title)
+                        return a;
+                return nullptr;
+            };
+            for (const QString& title : target.mid(5).split(u'>')) {
+                QTRY_VERIFY2(entryOnTop(title), qPrintable(title));
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                const QPoint at = menu->actionGeometry(entryOnTop(title)).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            }
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else {
+            // Bars are drawn afresh: the one shown, not one on its way out.
+            QWidget* widget = nullptr;
+            for (QWidget* w : f.view->findChildren<QWidget*>(target))
+                widget = w->isVisible() ? w : widget;
+            QVERIFY2(widget, qPrintable(target));
+            clickAt(*widget, Qt::LeftButton);
+        }
+        f.executor.runMain();
+        QCoreApplication::processEvents();
+        // The click did what it is for.
+        const ClipboardItem a = f.row('a');
+        const QString log = f.logText();
+        if (target == QStringLiteral("chip-images"))
+            QCOMPARE(f.state().selectedCategory, ItemCategory::images);
+        if (target == QStringLiteral("clearSearch"))
+            QCOMPARE(f.state().searchQuery, std::string());
+        if (target == QStringLiteral("pin"))
+            QVERIFY(f.model.isPinned());
+        if (target == QStringLiteral("selectToggle"))
+            QVERIFY(f.state().isSelecting);
+        if (target == QStringLiteral("stackDone"))
+            QVERIFY(!f.state().isSelecting);
+        if (target == QStringLiteral("menu:Preview"))
+            QCOMPARE(log, QStringLiteral("preview note a"));
+        if (target == QStringLiteral("menu:Favorite Item"))
+            QVERIFY(a.isFavorite);
+        if (target == QStringLiteral("menu:Add Tag>Work"))
+            QCOMPARE(a.folderID, std::optional<Uuid>(work.id));
+        if (target == QStringLiteral("menu:Delete"))
+            QVERIFY(!f.store.item(a.id));
+
+        QCOMPARE(QApplication::focusWidget(), &field);
+        const int selected = f.state().selectedIndex;
+        QVERIFY(f.model.displayedItems().size() > std::size_t(selected + 1));
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_Down, QString(), Qt::NoModifier);
+        f.executor.runMain();
+        QCOMPARE(f.state().selectedIndex, selected + 1);
+        for (const QChar c : QStringLiteral("note"))
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        f.executor.runMain();
+        QCOMPARE(field.text(), QStringLiteral("note"));
+        QCOMPARE(f.state().searchQuery, std::string("note"));
+    }
+
     // The will-show request puts the caret back in the field on the next turn, query kept.
     void willShowFocusesTheField() {
         ViewFixture f;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -96,6 +97,27 @@ private slots:
         RowOfChips fits(1);
         QVERIFY(fits.shown());
         QVERIFY(!RowOfChips::wheel(fits.row->viewport(), 0, Qt::ScrollBegin));
+    }
+
+    // A click on a chip that takes no keyboard of its own leaves the keyboard where it was (a
+    // search field beside the row): the row is scrolled by the pointer only.
+    void aClickOnAChipLeavesTheKeyboardWhereItWas() {
+        RowOfChips r(6);
+        auto* field = new QLineEdit(&r.window);
+        r.window.layout()->addWidget(field);
+        field->show();
+        r.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r.window));
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        QPushButton* chip = r.chips[1];
+        chip->setFocusPolicy(Qt::TabFocus); // as a tool button's
+        int clicks = 0;
+        QObject::connect(chip, &QPushButton::clicked, [&clicks] { ++clicks; });
+        const QPoint at = chip->mapTo(&r.window, chip->rect().center());
+        QTest::mouseClick(r.window.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     // A chip past the edge, or one not laid out yet when it is chosen, comes whole into view and
