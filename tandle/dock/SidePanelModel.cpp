@@ -158,7 +158,19 @@ void SidePanelModel::setQuery(const QString& text) {
     const std::string query = text.toStdString();
     if (query == state_.searchQuery)
         return;
-    update([&query](SidePanelState& s) { s.searchQuery = query; });
+    const std::optional<ClipboardItem> chosen = selectedItem();
+    update([&](SidePanelState& s) {
+        s.searchQuery = query;
+        // Typing keeps the position, unless it left the chosen row out (the first row is
+        // chosen then) or the position out (the chosen row is followed): Return always finds a
+        // row drawn as chosen.
+        const std::vector<ClipboardItem> rows = displayedItems();
+        const std::optional<int> kept = chosen ? rowIndex(rows, chosen->id) : std::nullopt;
+        if (chosen && !kept)
+            s.selectedIndex = 0;
+        else if (!s.isSelectedValid(static_cast<int>(rows.size())))
+            s.selectedIndex = kept.value_or(0);
+    });
 }
 
 void SidePanelModel::handleHover(bool entered, const Uuid& id) {

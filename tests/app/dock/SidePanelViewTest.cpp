@@ -297,6 +297,45 @@ private slots:
         QCOMPARE(f.state().searchQuery, std::string("note"));
     }
 
+    // Typing that leaves the chosen row out of the list chooses the first row listed; a chosen
+    // row still listed past the end of the shorter list stays chosen; otherwise the position is
+    // kept. Return in the field then pastes the row drawn as chosen.
+    void returnAfterTypingPastesTheRowDrawnAsChosen_data() {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("chosen");
+        // Listed: red a, blue b, red c, blue d, red e, blue f, red g, blue h.
+        QTest::newRow("one row listed") << 5 << QStringLiteral("red a") << QStringLiteral("red a");
+        QTest::newRow("the chosen row left out")
+            << 5 << QStringLiteral("red") << QStringLiteral("red a");
+        QTest::newRow("the chosen row higher up")
+            << 5 << QStringLiteral("blue") << QStringLiteral("blue f");
+        QTest::newRow("the position still listing a row")
+            << 1 << QStringLiteral("blue") << QStringLiteral("blue d");
+    }
+    void returnAfterTypingPastesTheRowDrawnAsChosen() {
+        QFETCH(int, downs);
+        QFETCH(QString, query);
+        QFETCH(QString, chosen);
+        ViewFixture f("");
+        f.addTexts({"blue h", "red g", "blue f", "red e", "blue d", "red c", "blue b", "red a"});
+        f.executor.runMain();
+        f.view->sync();
+        for (int i = 0; i < downs; ++i)
+            f.key(Qt::Key_Down);
+        QCOMPARE(f.state().selectedIndex, downs);
+        QTest::keyClicks(&f.view->searchField(), query);
+        f.executor.runMain();
+        QCOMPARE(f.state().searchQuery, query.toStdString());
+        const std::vector<ClipboardItem> rows = f.model.displayedItems();
+        const int index = f.state().selectedIndex;
+        QVERIFY(index >= 0 && index < int(rows.size()));
+        QCOMPARE(QString::fromStdString(rows[std::size_t(index)].text.value_or("")), chosen);
+        QVERIFY(f.view->list().cell(index)->flags().selected);
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.logText(), QStringLiteral("select ") + chosen);
+    }
+
     // The will-show request puts the caret back in the field on the next turn, query kept.
     void willShowFocusesTheField() {
         ViewFixture f;
