@@ -13,7 +13,8 @@ struct sqlite3;
 
 namespace tandle::historyFile {
 
-// What stands at the history path, judged without changing a byte of it.
+// What stands at the history path, judged without changing a byte of it, with the write-ahead
+// log beside it when there is one (the log belongs to the file at the path).
 enum class Verdict {
     fresh,        // nothing there, or a zero-length file
     ours,         // marked with our application id
