@@ -1,0 +1,133 @@
+// Another file put at the history's path while the program runs, on a disk with no room left
+// for a copy of the history open: the history stays open and the other file untouched until
+// there is room.
+#include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/SlowWriteVfs.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace tandle::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path());
+    return found;
+}
+
+class ReplacedOnAFullDisk : public HistoryStoreFixture {
+protected:
+    void openWatchedStore() {
+        openStore();
+        store->setStorageNoticeHandler(
+            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
+    }
+    fs::path historyFile() const { return dir / "history.sqlite3"; }
+    void copy(const std::string& text) {
+        copies.push_back(text);
+        clock.advance(1);
+        store->addText(text, "org.example.editor", "Editor");
+        settle();
+    }
+
+    // Made before the store opens, so that its connections write through it.
+    SlowWriteVfs disk;
+    std::vector<std::string> notices;
+    std::vector<std::string> copies;
+};
+
+TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsItOnceThereIsRoom) {
+    seedTexts(300, "earlier " + std::string(300, 'e') + " ");
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    copy("this session 0 · שלום");
+    copy("this session 1");
+    const auto other = dir / "history.sqlite3.copy";
+    fs::copy_file(historyFile(), other);
+    const std::string otherBytes = bytesOf(other);
+    fs::rename(other, historyFile());
+
+    disk.setFull(true);
+    copy("this session 2, on the full disk");
+    executor.advance(HistoryStore::retryIntervalSeconds / 2);
+    settle();
+
+    EXPECT_THAT(notices, Contains(HasSubstr("the disk has no room to keep the open history")));
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the file put at the path was changed";
+    EXPECT_THAT(textsOf(store->items.get()), Contains(copies.back()));
+    const auto toldWhileFull = notices.size();
+
+    disk.setFull(false);
+    for (int i = 0; i < 3; ++i) {
+        executor.advance(HistoryStore::retryIntervalSeconds);
+        settle();
+    }
+    copy("this session 3, after room was made");
+
+    EXPECT_THAT(notices,
+                Contains(AllOf(HasSubstr("Another history file was put in the place of the one "
+                                         "open; the open history was kept"),
+                               HasSubstr((dir / "history.sqlite3.").string()))));
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_GT(notices.size(), toldWhileFull);
+    store->close();
+    store.reset();
+
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 300 + static_cast<std::int64_t>(copies.size()));
+    for (const auto& text : copies)
+        EXPECT_EQ(store->filtered(text, ItemCategory::all).size(), 1u) << text;
+    // The other file, set aside, is as it was put there.
+    std::vector<fs::path> setAside;
+    for (const auto& path : filesStartingWith(dir.path(), "history.sqlite3."))
+        if (bytesOf(path) == otherBytes)
+            setAside.push_back(path);
+    EXPECT_EQ(setAside.size(), 1u);
+}
+
+// The end comes while the history still waits for room: what the session added is lost with
+// it, but the file at the path is never read with our log, and the next start opens it as it is.
+TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
+    seedTexts(300, "earlier " + std::string(300, 'e') + " ");
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    copy("this session 0");
+    const auto other = dir / "history.sqlite3.copy";
+    fs::copy_file(historyFile(), other);
+    const std::string otherBytes = bytesOf(other);
+    fs::rename(other, historyFile());
+    disk.setFull(true);
+    copy("this session 1, on the full disk");
+    store->close();
+    store.reset();
+    disk.setFull(false);
+
+    EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the file put at the path was changed";
+    EXPECT_FALSE(fs::exists(historyFile().string() + "-wal"));
+    notices.clear();
+    openWatchedStore();
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_GE(storedCount(), 300);
+}
+
+} // namespace
+} // namespace tandle::test
