@@ -230,8 +230,10 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
     return verdict;
 }
 
-std::optional<fs::path> setAside(const fs::path& file) {
-    const std::string base = file.filename().string() + ".unusable-" + utcStamp();
+std::optional<fs::path> setAside(const fs::path& file, SetAsideReason reason) {
+    const std::string base =
+        file.filename().string() +
+        (reason == SetAsideReason::replacement ? ".replacement-" : ".unusable-") + utcStamp();
     fs::path target = file.parent_path() / base;
     std::error_code error;
     for (int n = 2; fs::exists(target, error) || fs::exists(target.string() + "-wal", error); ++n)
@@ -252,6 +254,11 @@ std::optional<fs::path> setAside(const fs::path& file) {
     }
     fs::remove(file.string() + "-shm", error);
     return target;
+}
+
+bool isSetAsideName(std::string_view name) {
+    return name.starts_with("history.sqlite3.unusable-") ||
+           name.starts_with("history.sqlite3.replacement-");
 }
 
 std::vector<std::string> itemColumns(sqlite3* db) {

@@ -556,7 +556,10 @@ std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
         recovery.problem = problemOf(verdict);
     }
     if (present) {
-        recovery.setAsidePath = historyFile::setAside(fileURL_);
+        recovery.setAsidePath =
+            historyFile::setAside(fileURL_, recovery.problem == HistoryFileProblem::replaced
+                                                ? historyFile::SetAsideReason::replacement
+                                                : historyFile::SetAsideReason::unusable);
         if (!recovery.setAsidePath) {
             // The other file stays where it is; ours is left beside it for the user.
             Log::error(logCategory, "Cannot move the file put at the history's path aside; the "

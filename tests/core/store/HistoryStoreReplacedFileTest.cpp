@@ -85,7 +85,7 @@ TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsIt
     EXPECT_THAT(notices,
                 Contains(AllOf(HasSubstr("Another history file was put in the place of the one "
                                          "open; the open history was kept"),
-                               HasSubstr((dir / "history.sqlite3.").string()))));
+                               HasSubstr((dir / "history.sqlite3.replacement-").string()))));
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
     EXPECT_GT(notices.size(), toldWhileFull);
     store->close();
