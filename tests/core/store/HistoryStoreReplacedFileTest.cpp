@@ -4,6 +4,8 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/SlowWriteVfs.h"
 
+#include "core/support/Log.h"
+
 #include <gmock/gmock.h>
 
 #include <fstream>
@@ -128,6 +130,51 @@ TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
     EXPECT_GE(storedCount(), 300);
 }
+
+// What the log says of the history file gone from its path: removed, or another file put there.
+struct GoneCase {
+    const char* name;
+    bool removed;
+    const char* logged;
+    const char* notLogged;
+};
+
+class HistoryGoneFromItsPath : public ReplacedOnAFullDisk,
+                               public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(HistoryGoneFromItsPath, IsLoggedForWhatHappenedAndTheSessionIsKept) {
+    seedTexts(50);
+    openWatchedStore();
+    settle();
+    copy("this session 0");
+    if (GetParam().removed) {
+        fs::remove(historyFile());
+    } else {
+        const auto other = dir / "history.sqlite3.copy";
+        fs::copy_file(historyFile(), other);
+        fs::rename(other, historyFile());
+    }
+    std::vector<std::string> logged;
+    const auto previous = Log::setSink(
+        [&logged](LogLevel, std::string_view, std::string_view m) { logged.emplace_back(m); });
+    copy("this session 1");
+    store->close();
+    store.reset();
+    Log::setSink(previous);
+
+    EXPECT_THAT(logged, Contains(HasSubstr(GetParam().logged)));
+    EXPECT_THAT(logged, Not(Contains(HasSubstr(GetParam().notLogged))));
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 52);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HistoryGoneFromItsPath,
+    ::testing::Values(GoneCase{"removed", true, "The history file was removed while it was open",
+                               "Another file was put at the history's path"},
+                      GoneCase{"renamed_over", false, "Another file was put at the history's path",
+                               "was removed while it was open"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tandle::test
