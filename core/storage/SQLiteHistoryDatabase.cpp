@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <system_error>
 
@@ -139,6 +140,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
         return std::nullopt;
     }
 
+    dropLogOfAnotherFile();
     const auto verdict = historyFile::examine(fileURL_, applicationID);
     // A history just copied whole from the connection that wrote it is checked apart.
     const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
@@ -489,7 +491,8 @@ bool SQLiteHistoryDatabase::fileReplacedLocked() const {
 
 std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
     if (!fileReplacedLocked()) {
-        keepWaiting_ = false;
+        if (std::exchange(keepWaiting_, false))
+            noteLogElsewhere(false);
         return std::nullopt;
     }
     namespace fs = std::filesystem;
@@ -536,11 +539,14 @@ std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
             Log::error(logCategory, std::string("Cannot copy the history open to keep it (") +
                                         (noRoom ? "no room on the disk" : "the copy failed") +
                                         "); it stays open and is kept once it can be copied");
+        if (!keepWaiting_)
+            noteLogElsewhere(true);
         keepWaiting_ = true;
         keepNoRoom_ = noRoom;
         return std::nullopt;
     }
-    keepWaiting_ = false;
+    if (std::exchange(keepWaiting_, false))
+        noteLogElsewhere(false);
     closeLocked();
     // The log and its index beside the path were the file open's, folded into the copy: read
     // with another file they would mix the two.
@@ -581,6 +587,36 @@ std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
     return recovery;
 }
 
+std::filesystem::path SQLiteHistoryDatabase::logElsewhereMarkPath() const {
+    return fileURL_.string() + ".log-elsewhere";
+}
+
+void SQLiteHistoryDatabase::noteLogElsewhere(bool elsewhere) {
+    std::error_code error;
+    if (!elsewhere) {
+        std::filesystem::remove(logElsewhereMarkPath(), error);
+        return;
+    }
+    // An empty file: it needs no room beyond its name.
+    if (FILE* mark = std::fopen(logElsewhereMarkPath().c_str(), "w"))
+        std::fclose(mark);
+    else
+        Log::error(logCategory, "Cannot mark the log beside the history as another file's");
+}
+
+void SQLiteHistoryDatabase::dropLogOfAnotherFile() {
+    std::error_code error;
+    if (!std::filesystem::exists(logElsewhereMarkPath(), error))
+        return;
+    // A run ended (killed) while the history it had open waited for room to be kept: the log
+    // beside the path is that history's, not the file's now there.
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(fileURL_.string() + suffix, error);
+    Log::error(logCategory, "The log beside the history file belonged to a history that was "
+                            "replaced and could not be kept; it was removed");
+    noteLogElsewhere(false);
+}
+
 bool SQLiteHistoryDatabase::roomForCopyLocked() {
     std::int64_t pages = 0;
     std::int64_t pageSize = 0;
@@ -615,6 +651,7 @@ void SQLiteHistoryDatabase::discardLogBesideOtherFileLocked() {
     for (const auto& path : moved)
         fs::remove(path, error);
     keepWaiting_ = false;
+    noteLogElsewhere(false);
     // No clean close is recorded: the next opening checks the file at the path whole.
 }
 

@@ -8,8 +8,11 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tandle::test {
 namespace {
@@ -129,6 +132,49 @@ TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
     openWatchedStore();
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
     EXPECT_GE(storedCount(), 300);
+}
+
+// The program killed while the history waits for room: the log left beside the path is not the
+// file's there, and the next start opens that file as it was put there, without the log.
+TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
+    const auto writeHistory = [](const fs::path& file, const std::string& prefix, int count) {
+        SQLiteHistoryDatabase made(file);
+        ASSERT_FALSE(made.open().has_value());
+        std::vector<ClipboardItem> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(textRecord(prefix + std::to_string(i), start + i));
+        ASSERT_TRUE(made.insertBatch(rows));
+    };
+    writeHistory(historyFile(), "earlier " + std::string(300, 'e') + " ", 300);
+    const auto otherFile = dir / "other" / "history.sqlite3";
+    writeHistory(otherFile, "another program's ", 5);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        openWatchedStore();
+        copy("this session 0");
+        fs::rename(otherFile, historyFile());
+        disk.setFull(true);
+        copy("this session 1, on the full disk");
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_GT(fs::file_size(historyFile().string() + "-wal"), 0u);
+
+    // Opened as a start does, its check apart included.
+    openWatchedStore();
+    const auto shown = textsOf(store->items.get());
+    store->scheduleStartUpUpkeep();
+    settle();
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_EQ(shown.size(), 5u);
+    for (const auto& text : shown)
+        EXPECT_THAT(text, HasSubstr("another program's ")) << text;
+    EXPECT_EQ(storedCount(), 5);
 }
 
 // What the log says of the history file gone from its path: removed, or another file put there.
