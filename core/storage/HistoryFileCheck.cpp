@@ -22,8 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A read-only, lock-free view of the file that never writes (no journal replay, no checkpoint).
-sqlite3* openImmutable(const fs::path& file) {
+// Whether a write-ahead log with frames lies beside the file: the file alone may then be a
+// state no commit left (a copy of the log into it cut short) that the log completes.
+bool hasLog(const fs::path& file) {
+    std::error_code error;
+    const auto size = fs::file_size(file.string() + "-wal", error);
+    return !error && size > 0;
+}
+
+// A read-only view of the file that never writes it (no checkpoint): with its log when it has
+// one, else lock-free, as it stands.
+sqlite3* openForReading(const fs::path& file) {
     std::string uri = "file:";
     for (unsigned char c : file.string()) {
         if (std::isalnum(c) || std::strchr("/-_.~", c)) {
@@ -35,7 +44,7 @@ sqlite3* openImmutable(const fs::path& file) {
             uri += hex[c & 15];
         }
     }
-    uri += "?immutable=1";
+    uri += hasLog(file) ? "?mode=ro" : "?immutable=1";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
         SQLITE_OK) {
@@ -170,7 +179,7 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
     if (size < 100 || !hasSQLiteHeader(file))
         return Verdict::notADatabase;
 
-    sqlite3* db = openImmutable(file);
+    sqlite3* db = openForReading(file);
     if (!db)
         return Verdict::undecided;
     Verdict verdict = Verdict::undecided;
@@ -221,8 +230,10 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
     return verdict;
 }
 
-std::optional<fs::path> setAside(const fs::path& file) {
-    const std::string base = file.filename().string() + ".unusable-" + utcStamp();
+std::optional<fs::path> setAside(const fs::path& file, SetAsideReason reason) {
+    const std::string base =
+        file.filename().string() +
+        (reason == SetAsideReason::replacement ? ".replacement-" : ".unusable-") + utcStamp();
     fs::path target = file.parent_path() / base;
     std::error_code error;
     for (int n = 2; fs::exists(target, error) || fs::exists(target.string() + "-wal", error); ++n)
@@ -243,6 +254,11 @@ std::optional<fs::path> setAside(const fs::path& file) {
     }
     fs::remove(file.string() + "-shm", error);
     return target;
+}
+
+bool isSetAsideName(std::string_view name) {
+    return name.starts_with("history.sqlite3.unusable-") ||
+           name.starts_with("history.sqlite3.replacement-");
 }
 
 std::vector<std::string> itemColumns(sqlite3* db) {

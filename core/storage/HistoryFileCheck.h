@@ -7,13 +7,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
 
 namespace tandle::historyFile {
 
-// What stands at the history path, judged without changing a byte of it.
+// What stands at the history path, judged without changing a byte of it, with the write-ahead
+// log beside it when there is one (the log belongs to the file at the path).
 enum class Verdict {
     fresh,        // nothing there, or a zero-length file
     ours,         // marked with our application id
@@ -26,9 +28,18 @@ enum class Verdict {
 
 Verdict examine(const std::filesystem::path& file, std::int32_t applicationID);
 
-// Renames the file (with its write-ahead log) to "<name>.unusable-<UTC date>" in the same folder;
-// the new path, or nothing when it could not be moved.
-std::optional<std::filesystem::path> setAside(const std::filesystem::path& file);
+// Why a file is set aside, which its new name tells: it could not serve as the history, or it
+// is a sound history put in the place of the one open (which was kept).
+enum class SetAsideReason { unusable, replacement };
+
+// Renames the file (with its write-ahead log) to "<name>.unusable-<UTC date>" (or
+// ".replacement-") in the same folder; the new path, or nothing when it could not be moved.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
+                                              SetAsideReason reason = SetAsideReason::unusable);
+
+// Whether `name` is that of a file set aside beside the history "history.sqlite3" (or of its
+// log): no part of the history open.
+bool isSetAsideName(std::string_view name);
 
 // Every row of `items` and `folders` that can still be read from a damaged file, whatever
 // its layout; pages that fail are stepped over.

@@ -12,6 +12,9 @@ enum class HistoryFileProblem {
     foreign,      // another application's SQLite database
     damaged,      // a history of ours that fails its integrity check
     replaced,     // a history that passes, put in the place of the one open (which was kept)
+    // Another file put in the place of the one open, which could not be copied to keep it (no
+    // room): the history stays open, that file untouched, and keeping it is tried again.
+    replacedNotKept,
 };
 
 // What the opening did with such a file: it was moved aside unchanged (to `setAsidePath`,
@@ -21,6 +24,8 @@ struct HistoryRecovery {
     std::optional<std::filesystem::path> setAsidePath;
     // Items carried from a damaged history into the new one.
     std::int64_t savedItems = 0;
+    // replacedNotKept: the disk had no room for the copy.
+    bool noRoom = false;
 };
 
 } // namespace tandle

@@ -11,11 +11,13 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <system_error>
 
@@ -99,6 +101,12 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     const auto kept = keepReplacedFileLocked();
+    if (keepWaiting_) {
+        // Opened now, the path's file would be read with our log: the history open stays open.
+        recovery_ =
+            HistoryRecovery{HistoryFileProblem::replacedNotKept, std::nullopt, 0, keepNoRoom_};
+        return std::nullopt;
+    }
     closeLocked();
     recovery_ = kept;
     checkedAt_ = 0;
@@ -132,6 +140,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
         return std::nullopt;
     }
 
+    dropLogOfAnotherFile();
     const auto verdict = historyFile::examine(fileURL_, applicationID);
     // A history just copied whole from the connection that wrote it is checked apart.
     const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
@@ -221,7 +230,8 @@ void SQLiteHistoryDatabase::writeSessionRecord(bool open, bool searchIndexTruste
 
 bool SQLiteHistoryDatabase::integrityCheckOwed() const {
     std::lock_guard lock(queue_);
-    return checkOwed_ && db_;
+    // A check apart opens the path, which names another file while the history waits to be kept.
+    return checkOwed_ && db_ && !keepWaiting_;
 }
 
 std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
@@ -255,7 +265,7 @@ std::shared_ptr<SearchReader> SQLiteHistoryDatabase::searchReader() const {
 
 bool SQLiteHistoryDatabase::searchIndexCheckOwed() const {
     std::lock_guard lock(queue_);
-    return searchIndexCheckOwed_ && db_;
+    return searchIndexCheckOwed_ && db_ && !keepWaiting_;
 }
 
 void SQLiteHistoryDatabase::searchIndexCompared(bool describesRows) {
@@ -480,36 +490,64 @@ bool SQLiteHistoryDatabase::fileReplacedLocked() const {
 }
 
 std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
-    if (!fileReplacedLocked())
+    if (!fileReplacedLocked()) {
+        if (std::exchange(keepWaiting_, false))
+            noteLogElsewhere(false);
         return std::nullopt;
-    Log::error(logCategory, "Another file was put at the history's path while it was open: " +
-                                fileURL_.string() + "; the history open is kept");
+    }
     namespace fs = std::filesystem;
     std::error_code error;
+    if (!keepWaiting_) {
+        if (fs::exists(fs::symlink_status(fileURL_, error)))
+            Log::error(logCategory, "Another file was put at the history's path while it was "
+                                    "open: " +
+                                        fileURL_.string() + "; the history open is kept");
+        else
+            Log::error(logCategory, "The history file was removed while it was open: " +
+                                        fileURL_.string() + "; the history open is put back");
+    }
     const fs::path copy = fileURL_.string() + ".kept";
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        fs::remove(copy.string() + suffix, error);
+    const auto removeCopy = [&copy, &error] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            fs::remove(copy.string() + suffix, error);
+    };
+    removeCopy();
     // Read through the connection that wrote it: the file and its log as one state.
     std::int64_t rows = 0;
     if (auto count = prepare("SELECT count(*) FROM items;"); count && count.step() == SQLITE_ROW)
         rows = count.int64Value(0);
     bool copied = false;
-    sqlite3* target = nullptr;
-    if (sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) == SQLITE_OK) {
-        if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
-            const int stepped = sqlite3_backup_step(backup, -1);
-            copied = sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+    bool noRoom = !roomForCopyLocked();
+    if (!noRoom) {
+        sqlite3* target = nullptr;
+        if (sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK) {
+            if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
+                const int stepped = sqlite3_backup_step(backup, -1);
+                const int finished = sqlite3_backup_finish(backup);
+                copied = finished == SQLITE_OK && stepped == SQLITE_DONE;
+                noRoom = (stepped & 0xff) == SQLITE_FULL || (finished & 0xff) == SQLITE_FULL;
+            }
         }
+        sqlite3_close_v2(target);
     }
-    sqlite3_close_v2(target);
-    closeLocked();
     if (!copied) {
-        Log::error(logCategory, "Cannot copy the history open; it is lost with the file that "
-                                "was replaced");
-        fs::remove(copy, error);
+        // Closed, the connection would lose the history open; the path's file is not ours to
+        // touch. Both stay as they are until the copy can be made.
+        removeCopy();
+        if (!keepWaiting_ || keepNoRoom_ != noRoom)
+            Log::error(logCategory, std::string("Cannot copy the history open to keep it (") +
+                                        (noRoom ? "no room on the disk" : "the copy failed") +
+                                        "); it stays open and is kept once it can be copied");
+        if (!keepWaiting_)
+            noteLogElsewhere(true);
+        keepWaiting_ = true;
+        keepNoRoom_ = noRoom;
         return std::nullopt;
     }
+    if (std::exchange(keepWaiting_, false))
+        noteLogElsewhere(false);
+    closeLocked();
     // The log and its index beside the path were the file open's, folded into the copy: read
     // with another file they would mix the two.
     for (const char* suffix : {"-wal", "-shm"})
@@ -524,7 +562,10 @@ std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
         recovery.problem = problemOf(verdict);
     }
     if (present) {
-        recovery.setAsidePath = historyFile::setAside(fileURL_);
+        recovery.setAsidePath =
+            historyFile::setAside(fileURL_, recovery.problem == HistoryFileProblem::replaced
+                                                ? historyFile::SetAsideReason::replacement
+                                                : historyFile::SetAsideReason::unusable);
         if (!recovery.setAsidePath) {
             // The other file stays where it is; ours is left beside it for the user.
             Log::error(logCategory, "Cannot move the file put at the history's path aside; the "
@@ -546,6 +587,74 @@ std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
     return recovery;
 }
 
+std::filesystem::path SQLiteHistoryDatabase::logElsewhereMarkPath() const {
+    return fileURL_.string() + ".log-elsewhere";
+}
+
+void SQLiteHistoryDatabase::noteLogElsewhere(bool elsewhere) {
+    std::error_code error;
+    if (!elsewhere) {
+        std::filesystem::remove(logElsewhereMarkPath(), error);
+        return;
+    }
+    // An empty file: it needs no room beyond its name.
+    if (FILE* mark = std::fopen(logElsewhereMarkPath().c_str(), "w"))
+        std::fclose(mark);
+    else
+        Log::error(logCategory, "Cannot mark the log beside the history as another file's");
+}
+
+void SQLiteHistoryDatabase::dropLogOfAnotherFile() {
+    std::error_code error;
+    if (!std::filesystem::exists(logElsewhereMarkPath(), error))
+        return;
+    // A run ended (killed) while the history it had open waited for room to be kept: the log
+    // beside the path is that history's, not the file's now there.
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(fileURL_.string() + suffix, error);
+    Log::error(logCategory, "The log beside the history file belonged to a history that was "
+                            "replaced and could not be kept; it was removed");
+    noteLogElsewhere(false);
+}
+
+bool SQLiteHistoryDatabase::roomForCopyLocked() {
+    std::int64_t pages = 0;
+    std::int64_t pageSize = 0;
+    if (auto count = prepare("PRAGMA page_count;"); count && count.step() == SQLITE_ROW)
+        pages = count.int64Value(0);
+    if (auto size = prepare("PRAGMA page_size;"); size && size.step() == SQLITE_ROW)
+        pageSize = size.int64Value(0);
+    struct statvfs disk {};
+    if (::statvfs(fileURL_.parent_path().c_str(), &disk) != 0)
+        return true; // unknown: the copy itself tells
+    const auto free =
+        static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
+    return free >= pages * pageSize;
+}
+
+void SQLiteHistoryDatabase::discardLogBesideOtherFileLocked() {
+    Log::error(logCategory, "The history open could not be kept before the end: this session's "
+                            "changes are lost, and the file at its path is left as it is");
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Moved off the path first: the connection's end removes its log by name, and the other
+    // file must never be read with it.
+    std::vector<fs::path> moved;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path from = fileURL_.string() + suffix;
+        const fs::path to = fileURL_.string() + ".lost" + suffix;
+        fs::rename(from, to, error);
+        if (!error)
+            moved.push_back(to);
+    }
+    closeLocked();
+    for (const auto& path : moved)
+        fs::remove(path, error);
+    keepWaiting_ = false;
+    noteLogElsewhere(false);
+    // No clean close is recorded: the next opening checks the file at the path whole.
+}
+
 void SQLiteHistoryDatabase::markAsOurs() {
     if (!db_)
         return;
@@ -564,6 +673,10 @@ void SQLiteHistoryDatabase::close() {
     if (keepReplacedFileLocked()) {
         // Kept at the path; the next opening compares its index and checks it apart.
         writeSessionRecord(false, false);
+        return;
+    }
+    if (keepWaiting_) {
+        discardLogBesideOtherFileLocked();
         return;
     }
     const bool damage = damageSeen_ || statements_->damageSeen();

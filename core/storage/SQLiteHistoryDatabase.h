@@ -330,8 +330,22 @@ private:
     void replaceDamagedFile(const std::string& reason);
     bool fileReplacedLocked() const;
     // What fileReplaced() says is done here (see there); the connection is closed. Nothing when
-    // the file open is still the one at the path.
+    // the file open is still the one at the path. When the history open cannot be copied (no
+    // room), the connection stays open, the path is left alone and keepWaiting_ is set.
     std::optional<HistoryRecovery> keepReplacedFileLocked();
+    // While the history waits to be kept, an empty file beside the path says that the log there
+    // is not the path's file's: an opening after a kill drops that log before it reads the file.
+    std::filesystem::path logElsewhereMarkPath() const;
+    void noteLogElsewhere(bool elsewhere);
+    void dropLogOfAnotherFile();
+    // Whether the disk has room for a copy of the history open.
+    bool roomForCopyLocked();
+    // The end while the history waits to be kept: our log leaves the path, the connection closes.
+    void discardLogBesideOtherFileLocked();
+    // The history open waits for room to be kept (keepReplacedFileLocked): the path names
+    // another file, and our log lies beside it.
+    bool keepWaiting_ = false;
+    bool keepNoRoom_ = false;
     // `moved`: rows promoted first, in the same transaction (see recordFiles).
     bool insertBatchLocked(const std::vector<ClipboardItem>& items,
                            const std::vector<ClipboardItem>& moved = {});

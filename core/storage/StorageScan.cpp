@@ -1,5 +1,7 @@
 #include "core/storage/StorageScan.h"
 
+#include "core/storage/HistoryFileCheck.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +68,8 @@ void scanTopLevel(const fs::path& folder, StorageBreakdown& result) {
             break;
         const fs::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
-        if (name == "images" || isHidden(entry.path()))
+        // A file set aside is no part of the history open: the figures leave it out.
+        if (name == "images" || isHidden(entry.path()) || historyFile::isSetAsideName(name))
             continue;
         const auto size = regularFileSize(entry);
         if (!size)

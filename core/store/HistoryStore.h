@@ -502,6 +502,9 @@ private:
     // another file put at the history's path), after what it is writing and before what is
     // queued after.
     void reopenByWriter(const std::string& failure, std::vector<ClipboardItem> shown);
+    // The reopening could not keep the history open (no room): tells the user once, and tries
+    // again after a while.
+    void waitToKeepHistory(const HistoryRecovery& recovery);
     void integrityChecked(IntegrityResult result);
     // Compares the search index with every row on a connection of its own, when the opening
     // could not vouch for it; the writer takes the verdict in.
@@ -553,6 +556,10 @@ private:
     std::function<void(const StorageNotice&)> noticeHandler_;
     bool readOnly_ = false;  // the writer opened the file read-only
     bool reopening_ = false; // a reopening by the writer is queued
+    // The history open could not be kept when another file was put at its path: told once, and
+    // tried again when the retry is due.
+    bool keepWaitTold_ = false;
+    bool keepRetryDue_ = false;
     bool integrityCheckOwed_ = false;
     bool indexBuildOwed_ = false; // by the last opening
     bool indexCheckOwed_ = false; // the index waits to be compared with every row

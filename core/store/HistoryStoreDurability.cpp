@@ -187,6 +187,11 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         if (alive.expired())
             return;
         reopening_ = false;
+        if (found->recovery && found->recovery->problem == HistoryFileProblem::replacedNotKept) {
+            waitToKeepHistory(*found->recovery);
+            return;
+        }
+        keepWaitTold_ = false;
         readOnly_ = found->readOnly;
         integrityCheckOwed_ = found->checkOwed;
         indexBuildOwed_ = found->buildOwed;
@@ -261,6 +266,21 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         writer_->retryNow();
     };
     writer_->queue(std::move(change));
+}
+
+void HistoryStore::waitToKeepHistory(const HistoryRecovery& recovery) {
+    // The history stays open as it was (its reader too: the path names the other file).
+    if (!keepWaitTold_) {
+        keepWaitTold_ = true;
+        notify(StorageNotice::movedAsideFrom(root_.string(), recovery));
+    }
+    keepRetryDue_ = true;
+    executor_.postMainAfter(retryIntervalSeconds, [this, alive = std::weak_ptr<char>(lifetime_)] {
+        if (alive.expired() || closed_)
+            return;
+        keepRetryDue_ = false;
+        reopenByWriter("History cannot be opened again: ", items.get());
+    });
 }
 
 void HistoryStore::reopenForWriting() {

@@ -97,7 +97,8 @@ void HistoryStore::wireWriter() {
         changed.emit();
     });
     writer_->setOnFileReplaced([this, alive] {
-        if (alive.expired())
+        // A history waiting for room to be kept is tried again on its own timer.
+        if (alive.expired() || keepRetryDue_)
             return;
         // What the session wrote lives only in the file the writer has open: its reopening
         // copies it to the path, sets the other file aside and tells where.

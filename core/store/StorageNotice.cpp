@@ -33,6 +33,13 @@ std::string imagesDroppedText(std::size_t dropped) {
 }
 
 std::string movedAsideText(const HistoryRecovery& recovery, const std::string& folder) {
+    if (recovery.problem == HistoryFileProblem::replacedNotKept)
+        return std::string("Another file was put in the place of the history file, and ") +
+               (recovery.noRoom ? "the disk has no room to keep the open history. "
+                                : "the open history can't be kept now. ") +
+               "Your history stays open and is kept once there is room; that file is left as "
+               "it is. Free some space before you quit, or this session's copies are lost:\n" +
+               folder;
     if (!recovery.setAsidePath)
         return "The history file can't be used and can't be moved aside: history is not saved. "
                "Its folder:\n" +
@@ -54,6 +61,7 @@ std::string movedAsideText(const HistoryRecovery& recovery, const std::string& f
                "kept and that file moved to:" +
                where;
     case HistoryFileProblem::notADatabase:
+    case HistoryFileProblem::replacedNotKept:
         break;
     }
     return "The history file could not be read; a new history was started and the file moved "

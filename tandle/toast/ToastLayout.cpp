@@ -11,6 +11,20 @@ namespace {
 
 constexpr QChar ellipsis(0x2026);
 
+// A path too wide for `width`: the folder loses its middle, the file's name stays whole (unless
+// the name alone is wider than the line).
+QString elidedPath(const QString& path, const QFontMetrics& fm, int width) {
+    if (fm.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const QString folder = path.left(slash + 1);
+    const int folderWidth = width - fm.horizontalAdvance(name);
+    if (slash < 0 || folderWidth < fm.horizontalAdvance(QString(ellipsis) + QLatin1Char('/')))
+        return fm.elidedText(path, Qt::ElideMiddle, width);
+    return fm.elidedText(folder, Qt::ElideMiddle, folderWidth) + name;
+}
+
 // Greedy word wrap at `width`; words wider than a line are elided in their middle.
 QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
     QStringList lines;
@@ -18,7 +32,7 @@ QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
     for (const QString& paragraph : message.split(QLatin1Char('\n'))) {
         // A path on a line of its own stays whole there: never broken at its spaces.
         if (paragraph.startsWith(QLatin1Char('/'))) {
-            lines << fm.elidedText(paragraph, Qt::ElideMiddle, width);
+            lines << elidedPath(paragraph, fm, width);
             continue;
         }
         for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {

@@ -11,9 +11,9 @@ namespace tandle {
 
 // How a toast lays out its message: one line as wide as the text while it fits, else a few
 // wrapped lines. A word wider than a line (a file name, a path) loses its middle, so both its
-// start and its extension stay; so does a line that is a path ("/…" after a line break),
-// never broken at its spaces. A message longer than the lines allow loses lines from its
-// middle, never its end.
+// start and its extension stay. A line that is a path ("/…" after a line break) is never
+// broken at its spaces, and loses the middle of its folder, never the file's name. A message longer
+// than the lines allow loses lines from its middle, never its end.
 struct ToastLayout {
     static constexpr int horizontalInset = 14;
     static constexpr int verticalInset = 9;

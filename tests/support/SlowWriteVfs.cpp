@@ -33,6 +33,11 @@ struct SlowFile {
                 std::this_thread::sleep_for(std::chrono::microseconds(delay));
         }
         auto* real = realOf(file);
+        if (auto* vfs = SlowWriteVfs::current_; vfs && vfs->full_.load()) {
+            sqlite3_int64 size = 0;
+            if (real->pMethods->xFileSize(real, &size) != SQLITE_OK || offset + amount > size)
+                return SQLITE_FULL;
+        }
         return real->pMethods->xWrite(real, buffer, amount, offset);
     }
     static int close(sqlite3_file* file) {

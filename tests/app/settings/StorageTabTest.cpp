@@ -137,6 +137,26 @@ private slots:
         QCOMPARE(f.tab->chart().breakdown(), b);
     }
 
+    // A history set aside beside the open one (a copy put in its place, a damaged file) is no
+    // part of the history the page measures.
+    void filesSetAsideBesideTheHistoryAreNotMeasured() {
+        StorageTabFixture f;
+        f.fillMixedHistory();
+        f.open();
+        const StorageBreakdown before = f.model().breakdown.get();
+        QVERIFY(before.databaseBytes > 0);
+        for (const char* name : {"history.sqlite3.replacement-20261217-054909",
+                                 "history.sqlite3.unusable-20261217-054909",
+                                 "history.sqlite3.unusable-20261217-054909-wal"})
+            std::ofstream(f.historyFolder() / name) << std::string(200'000, 'x');
+        f.model().refreshStorageBreakdown();
+        f.executor.drain();
+        const StorageBreakdown after = f.model().breakdown.get();
+        QCOMPARE(after.databaseBytes, before.databaseBytes);
+        QCOMPARE(after.metadataBytes, before.metadataBytes);
+        QCOMPARE(after.totalBytes(), before.totalBytes());
+    }
+
     // A request made while a scan runs waits for it, then runs once more with fresh counts.
     void theLatestRequestHasTheLastWord() {
         StorageTabFixture f;

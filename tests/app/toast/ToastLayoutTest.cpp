@@ -89,6 +89,21 @@ private slots:
         QVERIFY(layout.lines.back().endsWith("1,234 items were saved."));
     }
 
+    void aPathOnItsOwnLineLosesTheMiddleOfItsFolderNotTheFilesName() {
+        const QString folder = "/home/анна/" + QString(60, 'd') + "/.local/share/tandle/";
+        const QString name = "history.sqlite3.replacement-20261217-054909";
+        const ToastLayout layout = ToastLayout::of(
+            "Another history file was put in the place of the one open; the open history was "
+            "kept and that file moved to:\n" +
+                folder + name,
+            metrics());
+        const QString line = layout.lines.back();
+        QVERIFY2(line.endsWith("/" + name), qPrintable(line));
+        QVERIFY2(line.startsWith("/home/"), qPrintable(line));
+        QVERIFY(line.contains(QChar(0x2026)));
+        QVERIFY(metrics().horizontalAdvance(line) <= textWidth());
+    }
+
     void aMessageLongerThanTheLinesLosesItsMiddleNotItsEnd() {
         QString message;
         for (int i = 1; i <= 60; ++i)

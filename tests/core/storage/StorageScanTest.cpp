@@ -76,6 +76,19 @@ TEST_F(StorageScanTest, DatabaseAndMetadataFilesDirectlyInTheFolder) {
     EXPECT_EQ(result.imageCount, 0);
 }
 
+TEST_F(StorageScanTest, FilesSetAsideBesideTheHistoryCountNowhere) {
+    writeFile(history / "history.sqlite3", 4096);
+    writeFile(history / "history.sqlite3-wal", 100);
+    for (const char* name :
+         {"history.sqlite3.replacement-20261217-054909", "history.sqlite3.unusable-20261217-054909",
+          "history.sqlite3.unusable-20261217-054909-2",
+          "history.sqlite3.unusable-20261217-0549-wal"})
+        writeFile(history / name, 14'000);
+    const StorageBreakdown result = scanStorageFolder(history, 0, 0, 0);
+    EXPECT_EQ(result.databaseBytes, 4096 + 100);
+    EXPECT_EQ(result.metadataBytes, 0);
+}
+
 TEST_F(StorageScanTest, HiddenFilesSubfoldersAndSymlinksCountNowhere) {
     writeFile(history / "history.sqlite3", 10);
     writeFile(history / "images" / "A.png", 5);

@@ -654,6 +654,8 @@ struct Replacement {
     // What is put at the path: from a copy of the file as it stands.
     std::function<void(const std::filesystem::path& copy)> make;
     const char* told;
+    // How the other file is named once set aside.
+    const char* setAsideAs;
     friend void PrintTo(const Replacement& replacement, std::ostream* out) {
         *out << replacement.name;
     }
@@ -690,9 +692,8 @@ TEST_P(ReplacedByRename, KeepsTheSessionsCopiesAndTellsWhereTheOtherFileWent) {
     for (int i = 2; i < 7; ++i)
         copy(i);
     // Told while the session runs.
-    EXPECT_THAT(notices,
-                ElementsAre(AllOf(HasSubstr(GetParam().told),
-                                  HasSubstr((dir / "history.sqlite3.unusable-").string()))));
+    EXPECT_THAT(notices, ElementsAre(AllOf(HasSubstr(GetParam().told),
+                                           HasSubstr((dir / GetParam().setAsideAs).string()))));
     store->close();
     store.reset();
 
@@ -711,9 +712,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       std::filesystem::resize_file(
                                           copy, std::filesystem::file_size(copy) * 6 / 10);
                                   },
-                                  "The history file was damaged; "},
+                                  "The history file was damaged; ", "history.sqlite3.unusable-"},
                       Replacement{"whole", [](const std::filesystem::path&) {},
-                                  "Another history file was put in the place of the one open"}),
+                                  "Another history file was put in the place of the one open",
+                                  "history.sqlite3.replacement-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same just before the end, with no write after it: the close keeps the history it has

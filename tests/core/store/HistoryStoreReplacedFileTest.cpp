@@ -1,0 +1,226 @@
+// Another file put at the history's path while the program runs, on a disk with no room left
+// for a copy of the history open: the history stays open and the other file untouched until
+// there is room.
+#include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/SlowWriteVfs.h"
+
+#include "core/support/Log.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tandle::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path());
+    return found;
+}
+
+class ReplacedOnAFullDisk : public HistoryStoreFixture {
+protected:
+    void openWatchedStore() {
+        openStore();
+        store->setStorageNoticeHandler(
+            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
+    }
+    fs::path historyFile() const { return dir / "history.sqlite3"; }
+    void copy(const std::string& text) {
+        copies.push_back(text);
+        clock.advance(1);
+        store->addText(text, "org.example.editor", "Editor");
+        settle();
+    }
+
+    // Made before the store opens, so that its connections write through it.
+    SlowWriteVfs disk;
+    std::vector<std::string> notices;
+    std::vector<std::string> copies;
+};
+
+TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsItOnceThereIsRoom) {
+    seedTexts(300, "earlier " + std::string(300, 'e') + " ");
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    copy("this session 0 · שלום");
+    copy("this session 1");
+    const auto other = dir / "history.sqlite3.copy";
+    fs::copy_file(historyFile(), other);
+    const std::string otherBytes = bytesOf(other);
+    fs::rename(other, historyFile());
+
+    disk.setFull(true);
+    copy("this session 2, on the full disk");
+    executor.advance(HistoryStore::retryIntervalSeconds / 2);
+    settle();
+
+    EXPECT_THAT(notices, Contains(HasSubstr("the disk has no room to keep the open history")));
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the file put at the path was changed";
+    EXPECT_THAT(textsOf(store->items.get()), Contains(copies.back()));
+    const auto toldWhileFull = notices.size();
+
+    disk.setFull(false);
+    for (int i = 0; i < 3; ++i) {
+        executor.advance(HistoryStore::retryIntervalSeconds);
+        settle();
+    }
+    copy("this session 3, after room was made");
+
+    EXPECT_THAT(notices,
+                Contains(AllOf(HasSubstr("Another history file was put in the place of the one "
+                                         "open; the open history was kept"),
+                               HasSubstr((dir / "history.sqlite3.replacement-").string()))));
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_GT(notices.size(), toldWhileFull);
+    store->close();
+    store.reset();
+
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 300 + static_cast<std::int64_t>(copies.size()));
+    for (const auto& text : copies)
+        EXPECT_EQ(store->filtered(text, ItemCategory::all).size(), 1u) << text;
+    // The other file, set aside, is as it was put there.
+    std::vector<fs::path> setAside;
+    for (const auto& path : filesStartingWith(dir.path(), "history.sqlite3."))
+        if (bytesOf(path) == otherBytes)
+            setAside.push_back(path);
+    EXPECT_EQ(setAside.size(), 1u);
+}
+
+// The end comes while the history still waits for room: what the session added is lost with
+// it, but the file at the path is never read with our log, and the next start opens it as it is.
+TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
+    seedTexts(300, "earlier " + std::string(300, 'e') + " ");
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    copy("this session 0");
+    const auto other = dir / "history.sqlite3.copy";
+    fs::copy_file(historyFile(), other);
+    const std::string otherBytes = bytesOf(other);
+    fs::rename(other, historyFile());
+    disk.setFull(true);
+    copy("this session 1, on the full disk");
+    store->close();
+    store.reset();
+    disk.setFull(false);
+
+    EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the file put at the path was changed";
+    EXPECT_FALSE(fs::exists(historyFile().string() + "-wal"));
+    notices.clear();
+    openWatchedStore();
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_GE(storedCount(), 300);
+}
+
+// The program killed while the history waits for room: the log left beside the path is not the
+// file's there, and the next start opens that file as it was put there, without the log.
+TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
+    const auto writeHistory = [](const fs::path& file, const std::string& prefix, int count) {
+        SQLiteHistoryDatabase made(file);
+        ASSERT_FALSE(made.open().has_value());
+        std::vector<ClipboardItem> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(textRecord(prefix + std::to_string(i), start + i));
+        ASSERT_TRUE(made.insertBatch(rows));
+    };
+    writeHistory(historyFile(), "earlier " + std::string(300, 'e') + " ", 300);
+    const auto otherFile = dir / "other" / "history.sqlite3";
+    writeHistory(otherFile, "another program's ", 5);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        openWatchedStore();
+        copy("this session 0");
+        fs::rename(otherFile, historyFile());
+        disk.setFull(true);
+        copy("this session 1, on the full disk");
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_GT(fs::file_size(historyFile().string() + "-wal"), 0u);
+
+    // Opened as a start does, its check apart included.
+    openWatchedStore();
+    const auto shown = textsOf(store->items.get());
+    store->scheduleStartUpUpkeep();
+    settle();
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_EQ(shown.size(), 5u);
+    for (const auto& text : shown)
+        EXPECT_THAT(text, HasSubstr("another program's ")) << text;
+    EXPECT_EQ(storedCount(), 5);
+}
+
+// What the log says of the history file gone from its path: removed, or another file put there.
+struct GoneCase {
+    const char* name;
+    bool removed;
+    const char* logged;
+    const char* notLogged;
+};
+
+class HistoryGoneFromItsPath : public ReplacedOnAFullDisk,
+                               public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(HistoryGoneFromItsPath, IsLoggedForWhatHappenedAndTheSessionIsKept) {
+    seedTexts(50);
+    openWatchedStore();
+    settle();
+    copy("this session 0");
+    if (GetParam().removed) {
+        fs::remove(historyFile());
+    } else {
+        const auto other = dir / "history.sqlite3.copy";
+        fs::copy_file(historyFile(), other);
+        fs::rename(other, historyFile());
+    }
+    std::vector<std::string> logged;
+    const auto previous = Log::setSink(
+        [&logged](LogLevel, std::string_view, std::string_view m) { logged.emplace_back(m); });
+    copy("this session 1");
+    store->close();
+    store.reset();
+    Log::setSink(previous);
+
+    EXPECT_THAT(logged, Contains(HasSubstr(GetParam().logged)));
+    EXPECT_THAT(logged, Not(Contains(HasSubstr(GetParam().notLogged))));
+    openWatchedStore();
+    EXPECT_EQ(storedCount(), 52);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, HistoryGoneFromItsPath,
+    ::testing::Values(GoneCase{"removed", true, "The history file was removed while it was open",
+                               "Another file was put at the history's path"},
+                      GoneCase{"renamed_over", false, "Another file was put at the history's path",
+                               "was removed while it was open"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tandle::test
