@@ -21,24 +21,32 @@ void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
     const std::uint64_t choice = ++choices_;
     if (!how.paste)
         how.paste = [&panels = services_.panels] { panels.hidePanelsAndPaste(); };
+    // Asked again right before the write, however late it comes: only the last choice, and
+    // only one not taken back, is written and pasted.
+    std::weak_ptr<char> alive = alive_;
+    auto current = [this, alive, choice] { return !alive.expired() && choice == choices_; };
     // The paste waits for the clipboard to offer the item: the writer may put a long text in
     // the clipboard's form a turn or more later.
     if (!store_.fullTextIsLarge(item)) {
-        services_.writer.copyItemThen(item, how.showToast, std::move(how.paste));
+        services_.writer.copyItemThen(item, how.showToast, std::move(current),
+                                      std::move(how.paste));
         return;
     }
     // The paste follows the write: a large text is read in the background before both, so that
     // the writer has it whole and the clipboard offers it when the paste comes.
-    std::weak_ptr<char> alive = alive_;
-    store_.loadFullText(
-        item, [this, alive, choice, item, how = std::move(how)](std::optional<std::string> text) {
-            if (alive.expired() || choice != choices_)
-                return;
-            ClipboardItem complete = item;
-            complete.text = std::move(text);
-            complete.isTextTruncated = false;
-            services_.writer.copyItemThen(complete, how.showToast, how.paste);
-        });
+    store_.loadFullText(item, [this, current = std::move(current), item,
+                               how = std::move(how)](std::optional<std::string> text) {
+        if (!current())
+            return;
+        ClipboardItem complete = item;
+        complete.text = std::move(text);
+        complete.isTextTruncated = false;
+        services_.writer.copyItemThen(complete, how.showToast, current, how.paste);
+    });
+}
+
+void ItemActions::withdrawChoice() {
+    ++choices_;
 }
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {

@@ -44,11 +44,13 @@ public:
         std::function<void()> paste;
     };
 
-    // Copies the item, then pastes it as `how` says. A large text is read off the main thread
-    // first, so the paste waits for it whatever its size; a later choice drops a choice still
-    // waiting for its text.
+    // Copies the item, then pastes it as `how` says. A large text is read and converted off the
+    // main thread first, so the paste waits for it whatever its size; a later choice drops a
+    // choice still waiting for its write.
     void choose(const ClipboardItem& item, ChoicePaste how);
     void choose(const ClipboardItem& item) { choose(item, ChoicePaste{}); }
+    // Takes back a choice still waiting for its write: it is neither written nor pasted.
+    void withdrawChoice();
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
     // Removes an item whose file has vanished (closing the preview, whatever it shows); closes

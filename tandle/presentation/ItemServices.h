@@ -26,10 +26,13 @@ public:
     // A toast "Text copied" (" · " and the label when given) for a second when asked.
     virtual void copyItem(const ClipboardItem& item, const std::optional<std::string>& label,
                           bool showToast) = 0;
-    // The same without a label, then `written` once the clipboard offers the item (a large text
-    // is written a turn or more later); never when a newer write came first.
+    // The write of an item chosen for a paste: as copyItem without a label, then `written` once
+    // the clipboard offers the item (a large text is written a turn or more later). `wanted` is
+    // asked right before the write: a choice taken back or replaced meanwhile is neither written
+    // nor pasted, and neither is one a newer write of ours came before. A copy made meanwhile by
+    // another program does not drop it: the choice is what the user asked for last.
     virtual void copyItemThen(const ClipboardItem& item, bool showToast,
-                              std::function<void()> written) = 0;
+                              std::function<bool()> wanted, std::function<void()> written) = 0;
     // One joined text when any item is a text, else separate files.
     virtual void copyItems(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
                            bool showToast) = 0;

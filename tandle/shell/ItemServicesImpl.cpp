@@ -50,8 +50,9 @@ void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
 }
 
 void MonitorClipboardWriter::copyItemThen(const ClipboardItem& item, bool showToast,
+                                          std::function<bool()> wanted,
                                           std::function<void()> written) {
-    monitor_.copyItem(item, store_, std::nullopt, showToast, std::move(written));
+    monitor_.writeChoice(item, store_, showToast, {std::move(wanted), std::move(written)});
 }
 
 void MonitorClipboardWriter::copyItems(const std::vector<ClipboardItem>& items,

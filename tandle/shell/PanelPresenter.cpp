@@ -219,6 +219,8 @@ void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
 }
 
 std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
+    if (services_.withdrawChoice)
+        services_.withdrawChoice();
     removeOutsideClickMonitor();
     if (services_.closePreview)
         services_.closePreview();

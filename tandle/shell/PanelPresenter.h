@@ -38,6 +38,9 @@ struct PanelPresenterServices {
     std::function<bool(DisplayStyle)> listIsComing;
     // The store's lists read anew when another program changed the history meanwhile.
     std::function<void()> followOutsideChanges;
+    // Takes back a choice whose paste has not come yet: the panels hiding before it means the
+    // user has moved on.
+    std::function<void()> withdrawChoice;
     std::function<void()> closePreview;
     std::function<void()> closeTextEditor;
     // The application delegate keeps the one set of rules for hiding the panels when the user

@@ -106,6 +106,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
             return spotlightController_->listIsComing();
         return environment.store.filteredListIsComing();
     };
+    ps.withdrawChoice = [this] { actions_->withdrawChoice(); };
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;

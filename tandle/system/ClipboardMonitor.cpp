@@ -153,6 +153,8 @@ void ClipboardMonitor::checkPasteboard(std::function<void()> finished) {
             readFinished(contents, seen, *source);
             if (finished)
                 finished();
+            for (auto& then : std::exchange(afterReading_, {}))
+                then();
         });
     // The application that copied is the one in front now, when the change is seen; a slow
     // owner may take seconds to answer, and by then the user may be elsewhere.

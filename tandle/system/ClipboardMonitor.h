@@ -92,10 +92,21 @@ public:
     // the clipboard as it was. A text whose complete form is large (HistoryStore::
     // fullTextIsLarge) is read off the main thread first and written once read, unless another
     // write came meanwhile: the last write asked for is the one the clipboard keeps.
-    // `written`, when given, runs once the clipboard offers the item.
     void copyItem(const ClipboardItem& item, HistoryStore& store,
-                  const std::optional<QString>& label = std::nullopt, bool showToast = true,
-                  std::function<void()> written = {});
+                  const std::optional<QString>& label = std::nullopt, bool showToast = true);
+    // What the write of an item chosen for a paste adds to copyItem.
+    struct ChoiceWrite {
+        // Asked right before the clipboard is written; false drops the write (the choice was
+        // taken back, or replaced by a later one).
+        std::function<bool()> wanted;
+        // Runs once the clipboard offers the item.
+        std::function<void()> written;
+    };
+    // Writes an item the user chose to paste, as copyItem without a label. A copy made by
+    // another program while a large text is read or converted does not drop it: that copy is
+    // examined first, so it still gets its row, and then the choice is written.
+    void writeChoice(const ClipboardItem& item, HistoryStore& store, bool showToast,
+                     ChoiceWrite choice);
     void copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
                    PasteDelimiter delimiter, bool showToast = true);
     // One image as one item with its PNG data, and TIFF made from it when a reader asks, then
@@ -138,13 +149,22 @@ private:
                      const std::optional<std::string>& appName);
     void report(const PasteboardPreview& preview);
     void showToast(const QString& message);
+    // copyItem, or writeChoice given `choice`.
+    void writeItem(const ClipboardItem& item, HistoryStore& store,
+                   const std::optional<QString>& label, bool showToast,
+                   std::optional<ChoiceWrite> choice);
     // Runs `write` with each text item of `items` complete: at once, or once its large texts
-    // are read in the background, and then only when no write was asked for since.
+    // are read in the background, and then only when no write was asked for since (nor, unless
+    // `outsideCopiesWin` is false, a copy made by another program).
     void withCompleteTexts(std::vector<ClipboardItem> items, HistoryStore& store,
+                           bool outsideCopiesWin,
                            std::function<void(std::vector<ClipboardItem>)> write);
     void completeLargeTexts(std::uint64_t request, std::vector<ClipboardItem> items,
-                            HistoryStore& store,
+                            HistoryStore& store, bool outsideCopiesWin,
                             std::function<void(std::vector<ClipboardItem>)> write);
+    // Runs `then` once every change another program made so far has been examined: a write of
+    // ours adopts the clipboard's count, which would skip a change not yet examined.
+    void afterOutsideChanges(std::function<void()> then);
     // Several items written as separate files or one joined text (copyItems once complete).
     void writeMerged(const std::vector<ClipboardItem>& items, HistoryStore& store,
                      PasteDelimiter delimiter, bool showToast);
@@ -162,6 +182,8 @@ private:
     // Each start() makes a new loop; a sleeping loop whose number is old ends.
     std::uint64_t pollGeneration_ = 0;
     bool readPending_ = false;
+    // What waits for the reading under way to end (afterOutsideChanges).
+    std::vector<std::function<void()>> afterReading_;
     int conversions_ = 0;
     bool polling_ = false;
     int quietPolls_ = 0;

@@ -106,12 +106,14 @@ QList<QUrl> fileUrlsOf(const std::vector<ClipboardItem>& items, HistoryStore& st
 } // namespace
 
 void ClipboardMonitor::withCompleteTexts(std::vector<ClipboardItem> items, HistoryStore& store,
+                                         bool outsideCopiesWin,
                                          std::function<void(std::vector<ClipboardItem>)> write) {
-    completeLargeTexts(++writeRequests_, std::move(items), store, std::move(write));
+    completeLargeTexts(++writeRequests_, std::move(items), store, outsideCopiesWin,
+                       std::move(write));
 }
 
 void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<ClipboardItem> items,
-                                          HistoryStore& store,
+                                          HistoryStore& store, bool outsideCopiesWin,
                                           std::function<void(std::vector<ClipboardItem>)> write) {
     const auto large = std::find_if(items.begin(), items.end(), [&store](const auto& item) {
         return item.kind == ItemKind::text && store.fullTextIsLarge(item);
@@ -120,82 +122,121 @@ void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<Cli
         write(std::move(items));
         return;
     }
-    // One large text at a time: each answer comes on the main queue. A copy made meanwhile,
-    // here or in another program, is newer than this one.
+    // One large text at a time: each answer comes on the main queue. A copy made meanwhile
+    // here is newer than this one; so is one made in another program, unless this is a choice.
     const auto index = static_cast<std::size_t>(large - items.begin());
     std::weak_ptr<char> alive = alive_;
     const std::int64_t changeCount = pasteboard_.changeCount();
     const ClipboardItem listed = items[index]; // before the items move into the answer
-    store.loadFullText(listed,
-                       [this, alive, request, changeCount, index, items = std::move(items), &store,
-                        write = std::move(write)](std::optional<std::string> text) mutable {
-                           if (alive.expired() || request != writeRequests_ ||
-                               pasteboard_.changeCount() != changeCount)
-                               return;
-                           items[index].text = std::move(text);
-                           items[index].isTextTruncated = false;
-                           completeLargeTexts(request, std::move(items), store, std::move(write));
-                       });
+    store.loadFullText(listed, [this, alive, request, changeCount, index, outsideCopiesWin,
+                                items = std::move(items), &store,
+                                write = std::move(write)](std::optional<std::string> text) mutable {
+        if (alive.expired() || request != writeRequests_ ||
+            (outsideCopiesWin && pasteboard_.changeCount() != changeCount))
+            return;
+        items[index].text = std::move(text);
+        items[index].isTextTruncated = false;
+        completeLargeTexts(request, std::move(items), store, outsideCopiesWin, std::move(write));
+    });
+}
+
+void ClipboardMonitor::afterOutsideChanges(std::function<void()> then) {
+    if (readPending_) {
+        afterReading_.push_back(std::move(then));
+        return;
+    }
+    // Nothing unexamined: at once; else once the reading started here has been examined.
+    checkPasteboard(std::move(then));
 }
 
 void ClipboardMonitor::copyItem(const ClipboardItem& item, HistoryStore& store,
-                                const std::optional<QString>& label, bool showToast,
-                                std::function<void()> written) {
-    withCompleteTexts({item}, store,
-                      [this, &store, label, showToast,
-                       written = std::move(written)](std::vector<ClipboardItem> complete) mutable {
-                          const auto toast = [label](const QString& what) {
-                              return label ? what + QStringLiteral(" \u00B7 ") + *label : what;
-                          };
-                          ClipboardItem& whole = complete.front();
-                          if (whole.kind == ItemKind::text) {
-                              std::optional<std::string> text = whole.isTextTruncated
-                                                                    ? store.fullText(whole)
-                                                                    : std::move(whole.text);
-                              if (!text)
-                                  return;
-                              // Written unless another write was asked for, or the clipboard
-                              // changed, while a large text was converted.
-                              std::weak_ptr<char> alive = alive_;
-                              const std::uint64_t request = writeRequests_;
-                              const std::int64_t changeCount = pasteboard_.changeCount();
-                              const QString message =
-                                  showToast ? toast(QStringLiteral("Text copied")) : QString();
-                              inClipboardForm(executor_, std::move(*text),
-                                              [this, alive, request, changeCount, message,
-                                               written = std::move(written)](const QString& text) {
-                                                  if (alive.expired() ||
-                                                      request != writeRequests_ ||
-                                                      pasteboard_.changeCount() != changeCount)
-                                                      return;
-                                                  pasteboard_.write({.text = text});
-                                                  if (!message.isEmpty())
-                                                      this->showToast(message);
-                                                  syncAfterOwnWrite();
-                                                  if (written)
-                                                      written();
-                                              });
-                              return;
-                          }
-                          // Built before anything is cleared: an item with nothing to write
-                          // leaves the clipboard alone.
-                          auto write = writeFor(whole, store);
-                          if (!write)
-                              return;
-                          pasteboard_.write(write->first);
-                          if (showToast)
-                              this->showToast(toast(write->second));
-                          syncAfterOwnWrite();
-                          if (written)
-                              written();
-                      });
+                                const std::optional<QString>& label, bool showToast) {
+    writeItem(item, store, label, showToast, std::nullopt);
+}
+
+void ClipboardMonitor::writeChoice(const ClipboardItem& item, HistoryStore& store, bool showToast,
+                                   ChoiceWrite choice) {
+    writeItem(item, store, std::nullopt, showToast, std::move(choice));
+}
+
+void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
+                                 const std::optional<QString>& label, bool showToast,
+                                 std::optional<ChoiceWrite> choice) {
+    const bool outsideCopiesWin = !choice;
+    withCompleteTexts(
+        {item}, store, outsideCopiesWin,
+        [this, &store, label, showToast,
+         choice = std::move(choice)](std::vector<ClipboardItem> complete) mutable {
+            const auto toast = [label](const QString& what) {
+                return label ? what + QStringLiteral(" \u00B7 ") + *label : what;
+            };
+            ClipboardItem& whole = complete.front();
+            if (whole.kind != ItemKind::text) {
+                // Built before anything is cleared: an item with nothing to write leaves the
+                // clipboard alone.
+                auto write = writeFor(whole, store);
+                if (!write)
+                    return;
+                pasteboard_.write(write->first);
+                if (showToast)
+                    this->showToast(toast(write->second));
+                syncAfterOwnWrite();
+                if (choice && choice->written)
+                    choice->written();
+                return;
+            }
+            std::optional<std::string> text =
+                whole.isTextTruncated ? store.fullText(whole) : std::move(whole.text);
+            if (!text)
+                return;
+            // Written unless another write was asked for, the choice was taken back, or (for a
+            // plain copy) the clipboard changed, while a large text was converted.
+            std::weak_ptr<char> alive = alive_;
+            const std::uint64_t request = writeRequests_;
+            const std::int64_t changeCount = pasteboard_.changeCount();
+            const QString message = showToast ? toast(QStringLiteral("Text copied")) : QString();
+            const bool converted = text->size() >= std::size_t(HistoryStore::largeTextBytes);
+            auto stillAsked = [this, alive, request, wanted = choice ? choice->wanted : nullptr] {
+                return !alive.expired() && request == writeRequests_ && (!wanted || wanted());
+            };
+            auto writeText = [this, stillAsked, message,
+                              written = choice ? choice->written : nullptr](const QString& text) {
+                if (!stillAsked())
+                    return;
+                pasteboard_.write({.text = text});
+                if (!message.isEmpty())
+                    this->showToast(message);
+                syncAfterOwnWrite();
+                if (written)
+                    written();
+            };
+            inClipboardForm(executor_, std::move(*text),
+                            [this, stillAsked, changeCount, converted,
+                             isChoice = choice.has_value(),
+                             writeText = std::move(writeText)](const QString& text) {
+                                if (!stillAsked())
+                                    return;
+                                if (!isChoice) {
+                                    if (pasteboard_.changeCount() == changeCount)
+                                        writeText(text);
+                                    return;
+                                }
+                                if (!converted) {
+                                    writeText(text);
+                                    return;
+                                }
+                                // Another program's copy made during the conversion is recorded
+                                // before the choice replaces it.
+                                afterOutsideChanges([writeText, text] { writeText(text); });
+                            });
+        });
 }
 
 void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
                                  PasteDelimiter delimiter, bool showToast) {
     if (items.empty())
         return;
-    withCompleteTexts(items, store,
+    withCompleteTexts(items, store, true,
                       [this, &store, delimiter, showToast](std::vector<ClipboardItem> complete) {
                           writeMerged(complete, store, delimiter, showToast);
                       });

@@ -48,8 +48,10 @@ struct RecordingServices final : ClipboardWriter,
         log.push_back("copy " + labelOf(item) + (label ? " · " + *label : "") +
                       (showToast ? " toast" : ""));
     }
-    void copyItemThen(const ClipboardItem& item, bool showToast,
+    void copyItemThen(const ClipboardItem& item, bool showToast, std::function<bool()> wanted,
                       std::function<void()> written) override {
+        if (wanted && !wanted())
+            return;
         copyItem(item, std::nullopt, showToast);
         if (written)
             written();
