@@ -14,16 +14,29 @@ cmake --build "$build" --target tandle tandle-widget --parallel "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ]; then
     # Xvfb picks a free display itself and writes its number to the pipe once it is ready.
+    # It and the tray run in sessions of their own: Ctrl+C reaches Tandle alone, which saves and
+    # ends while its X server is still there; they are stopped after it.
     displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
     xvfb=$!
     trayer_pid=""
+    tandle_pid=""
     cleanup() {
+        trap - INT TERM
+        if [ -n "$tandle_pid" ]; then
+            kill -TERM "$tandle_pid" 2>/dev/null || true
+            wait "$tandle_pid" 2>/dev/null || true
+        fi
         [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
         kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
         rm -f "$displayfile"
     }
     trap cleanup EXIT
+    # Tandle takes the signal itself (from the terminal's Ctrl+C, or passed on from here) and
+    # ends; the script waits for it.
+    trap '[ -n "$tandle_pid" ] && kill -INT "$tandle_pid" 2>/dev/null' INT
+    trap '[ -n "$tandle_pid" ] && kill -TERM "$tandle_pid" 2>/dev/null' TERM
     for _ in $(seq 100); do
         [ -s "$displayfile" ] && break
         kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start." >&2; exit 1; }
@@ -32,7 +45,7 @@ if [ -z "${DISPLAY:-}" ]; then
     [ -s "$displayfile" ] || { echo "Xvfb did not report its display." >&2; exit 1; }
     export DISPLAY=":$(head -n1 "$displayfile")"
     export QT_QPA_PLATFORM=xcb
-    trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+    setsid trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
     trayer_pid=$!
     echo "No DISPLAY is set: running Tandle on a virtual X server ($DISPLAY) with the trayer tray."
     echo "Nothing shows here: from another shell in $PWD, with the display $DISPLAY,"
@@ -43,7 +56,15 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "  copy into it:      DISPLAY=$DISPLAY xclip -selection clipboard <<< 'hello'"
     echo "  start the widget:  DISPLAY=$DISPLAY $build/tandle-widget &"
     echo "Stop Tandle, and the virtual X server, with Ctrl+C here."
-    "$build/tandle" "$@"
+    "$build/tandle" "$@" &
+    tandle_pid=$!
+    # A trapped signal ends a wait early: wait again until Tandle has ended.
+    status=0
+    while kill -0 "$tandle_pid" 2>/dev/null; do
+        wait "$tandle_pid" && status=0 || status=$?
+    done
+    tandle_pid=""
+    exit "$status"
 else
     exec "$build/tandle" "$@"
 fi

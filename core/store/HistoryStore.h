@@ -14,6 +14,7 @@
 #include "core/store/MountTable.h"
 #include "core/store/QueuedPage.h"
 #include "core/store/QueuedRows.h"
+#include "core/store/SearchProgress.h"
 #include "core/store/StorageNotice.h"
 #include "core/store/UnfinishedCopy.h"
 #include "core/support/Published.h"
@@ -249,6 +250,9 @@ public:
     void followOutsideChanges();
     // The filtered list waits for a page read on another thread.
     bool isSearchingApart() const { return searchApart_.has_value(); }
+    // How far the filtered list's search came. One given up is read again once the filter or the
+    // history changes, or the panels hide; drawing the list again does not start it over.
+    SearchProgress searchProgress() const;
     // The same, once a cached list another program made stale has been asked for again: a key
     // that waits for the list then acts on the rows of the page that comes, not on a list read
     // anew while it acts.
@@ -450,8 +454,7 @@ private:
     void landPageApart(std::uint64_t generation, std::optional<std::vector<ClipboardItem>> page);
     // The page read apart will not be shown (the filter or the history changed).
     void stopReadingApart();
-    // The cached filtered list is to be read again: a reading of it failed, or another program
-    // changed the file since.
+    // The cached filtered list is to be read again: another program changed the file since.
     bool filteredIsStale();
     // What the filtered list shows while its first page is read apart.
     static std::vector<ClipboardItem> shownWhileReadingApart(PageAttempt attempt);
@@ -542,7 +545,7 @@ private:
     std::int64_t seenReaderVersion_ = 0; // the reading connection's, when the writer last looked
     FileVersion windowVersion_;
     FileVersion filteredVersion_;
-    bool filteredFailed_ = false; // the filtered list's page could not be read
+    bool searchFailed_ = false; // the filtered list's first page could not be read apart
     std::uint64_t searchGeneration_ = 0;
     std::uint64_t landedPages_ = 0;
     ImageImportHandle imageImportTask_;

@@ -172,7 +172,7 @@ HistoryStore::filtered(const std::string& query, ItemCategory category,
     stopReadingApart();
     // Called while a view draws: fetch and cache, but announce nothing.
     filteredVersion_ = fileVersion();
-    filteredFailed_ = false;
+    searchFailed_ = false;
     auto attempt = fetchPageWithinBudget(filter, nullptr);
     const bool complete = attempt.complete;
     filteredItems_ =
@@ -286,9 +286,10 @@ bool HistoryStore::FileVersion::outsideChangeSince(const FileVersion& read) cons
 }
 
 bool HistoryStore::filteredIsStale() {
-    // A reading of it failed, or another program changed the file since (the store's own
-    // changes are in the list as they are made).
-    return filteredFailed_ || fileVersion().outsideChangeSince(filteredVersion_);
+    // The store's own changes are in the list as they are made. A search given up is not read
+    // again by a draw: the draw its own announcement brings would start it over and over while
+    // the file stays out of reach.
+    return fileVersion().outsideChangeSince(filteredVersion_);
 }
 
 bool HistoryStore::filteredListIsComing() {

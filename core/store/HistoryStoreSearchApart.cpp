@@ -80,14 +80,19 @@ void HistoryStore::landPageApart(std::uint64_t generation,
             startReadingApart();
             return;
         }
-        Log::error("Store", "A search page could not be read; the list keeps the rows found so "
-                            "far and the search is read again when next asked");
+        Log::error("Store",
+                   "A search page could not be read; the list keeps the rows found so "
+                   "far, and the search is read again once the filter or the history changes");
         const bool first = !searchApart_->after;
         searchApart_.reset();
-        if (first)
-            filteredFailed_ = true;
-        else
-            filteredHasOlderItems_ = true; // scrolling on asks for the page again
+        if (!first) {
+            // Nothing is drawn of a later page on its way: scrolling on asks for it again.
+            filteredHasOlderItems_ = true;
+            return;
+        }
+        // A view waiting for the first page draws what was found, or that the search failed.
+        searchFailed_ = true;
+        changed.emit();
         return;
     }
     const SearchApart apart = std::move(*searchApart_);
@@ -104,6 +109,12 @@ void HistoryStore::landPageApart(std::uint64_t generation,
     filteredHasOlderItems_ = full;
     ++landedPages_;
     changed.emit();
+}
+
+SearchProgress HistoryStore::searchProgress() const {
+    if (searchApart_)
+        return SearchProgress::reading;
+    return activeFilter_ && searchFailed_ ? SearchProgress::failed : SearchProgress::complete;
 }
 
 void HistoryStore::stopReadingApart() {

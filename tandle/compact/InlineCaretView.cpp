@@ -320,7 +320,7 @@ void InlineCaretView::syncRows() {
         // The text follows the query only: an empty category reads as an empty clipboard.
         emptyText_->setText(s.searchQuery.empty()
                                 ? QStringLiteral("Clipboard is empty")
-                                : emptySearchText(model_.store().isSearchingApart(),
+                                : emptySearchText(model_.store().searchProgress(),
                                                   QStringLiteral("No matches found")));
         QPalette textPalette = emptyText_->palette();
         textPalette.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));

@@ -405,9 +405,9 @@ void SidePanelChrome::syncStackBar() {
 
 void SidePanelChrome::syncEmptyState() {
     QWidget* place = areas_.emptyState;
-    const bool searching = model_.store().isSearchingApart();
+    const SearchProgress progress = model_.store().searchProgress();
     if (unchanged(place, paletteKey() + u'|' + QString::fromStdString(model_.state().searchQuery) +
-                             (searching ? u'…' : u'|')))
+                             u'|' + QString::number(int(progress))))
         return;
     clear(place);
     QLayout* column = place->layout();
@@ -422,7 +422,7 @@ void SidePanelChrome::syncEmptyState() {
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto* text = new QLabel(query.empty() ? sidePanelEmptyText(query)
-                                          : emptySearchText(searching, sidePanelEmptyText(query)),
+                                          : emptySearchText(progress, sidePanelEmptyText(query)),
                             place);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setAlignment(Qt::AlignCenter);

@@ -1,7 +1,6 @@
 #include "tandle/links/LinkDownloadProcess.h"
 
 #include "tandle/links/LinkDownloadWire.h"
-#include "tandle/links/LinkLogText.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -87,7 +86,8 @@ void LinkDownloadProcess::exited(int code, QProcess::ExitStatus status) {
 void LinkDownloadProcess::fail(const QString& description) {
     if (finished_)
         return;
-    qCWarning(linkProcessLog).noquote() << description << "Link:" << linkLogText(request_.url);
+    // The link is what the user copied: the log says what failed, not where.
+    qCWarning(linkProcessLog).noquote() << description;
     Result result;
     result.finalUrl = request_.url;
     result.failure = LinkFetchFailure{LinkFetchFailure::Kind::passing, description};

@@ -1,6 +1,5 @@
 #include "tandle/links/WebMetadataCache.h"
 
-#include "tandle/links/LinkLogText.h"
 #include "tandle/links/WebMetadataDiskCache.h"
 
 #include <QDebug>
@@ -124,23 +123,21 @@ void WebMetadataCache::succeed(const QString& url, FetchedLinkMetadata fetched) 
     metadata.icon = std::move(fetched.icon);
     metadata.image = std::move(fetched.image);
     metadata.isValidWebsite = true;
-    // The address without its query, and whether a title came, not the title: the page's own
-    // words may be as private as the link's query.
+    // Neither the link nor the title: the address is what the user copied, and the page's own
+    // words may be as private.
     const auto said = [](bool present) {
         return present ? QStringLiteral("yes") : QStringLiteral("no");
     };
-    qInfo().noquote() << QStringLiteral(
-                             "Link preview fetched for %1 (title: %2, icon: %3, image: %4)")
-                             .arg(linkLogText(url), said(metadata.title.has_value()),
-                                  said(!metadata.icon.isNull()), said(!metadata.image.isNull()));
+    qInfo().noquote() << QStringLiteral("Link preview fetched (title: %1, icon: %2, image: %3)")
+                             .arg(said(metadata.title.has_value()), said(!metadata.icon.isNull()),
+                                  said(!metadata.image.isNull()));
     storeInMemory(metadata, url);
     saveInBackground(metadata);
 }
 
 void WebMetadataCache::fail(const QString& url, bool isNakedDomain,
                             const LinkFetchFailure& failure) {
-    qInfo().noquote() << QStringLiteral("Link preview failed for %1: %2")
-                             .arg(linkLogText(url), failure.description);
+    qInfo().noquote() << QStringLiteral("Link preview failed: %1").arg(failure.description);
     // A stale record shown meanwhile stays as it was, in memory and on disk.
     if (liveEntry(url))
         return;

@@ -42,6 +42,8 @@ constexpr std::array places{
     Place{"Reveal in Finder", "Reveal in File Manager"},
     Place{"Open in Finder", "Open in File Manager"},
     Place{"Open in Preview", "Open in Image Viewer"},
+    // A text taken to notes opens in the desktop's default text editor.
+    Place{"Open Notes", "Open in Text Editor"},
     Place{"Quick Look preview", "preview"},
     Place{"Quick Look", "Preview"},
     Place{"macOS menu bar", "panel"},

@@ -9,8 +9,9 @@ namespace tandle {
 
 // The one place where the key glyphs and Mac place names of the product's texts become what a
 // Linux desktop shows: "⌘B" reads "Ctrl+B", "⌃V" reads "Super+V", "⇧↑" reads "Shift+Up",
-// "Reveal in Finder" reads "Reveal in File Manager", "Quick Look" reads "Preview", the menu bar
-// reads the panel, screenshots are saved to ~/Pictures/Screenshots rather than the Desktop.
+// "Reveal in Finder" reads "Reveal in File Manager", "Open Notes" reads "Open in Text Editor",
+// "Quick Look" reads "Preview", the menu bar reads the panel, screenshots are saved to
+// ~/Pictures/Screenshots rather than the Desktop.
 // Stored texts keep the glyph form.
 class KeyGlyphs {
 public:

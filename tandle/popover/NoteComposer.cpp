@@ -38,7 +38,7 @@ QString notePlaceholder(const PopoverState& state, const std::vector<CustomTag>&
 QString emptyStateText(const PopoverState& state, HistoryStore& store) {
     if (!state.query.empty())
         return emptySearchText(
-            store.isSearchingApart(),
+            store.searchProgress(),
             QStringLiteral("No results for ‘%1’").arg(QString::fromStdString(state.query)));
     std::optional<std::string> appName;
     if (state.selectedAppBundleID)

@@ -2,8 +2,16 @@
 
 namespace tandle {
 
-QString emptySearchText(bool stillSearching, const QString& nothingFound) {
-    return stillSearching ? QStringLiteral("Searching…") : nothingFound;
+QString emptySearchText(SearchProgress progress, const QString& nothingFound) {
+    switch (progress) {
+    case SearchProgress::reading:
+        return QStringLiteral("Searching…");
+    case SearchProgress::failed:
+        return QStringLiteral("The history could not be searched");
+    case SearchProgress::complete:
+        break;
+    }
+    return nothingFound;
 }
 
 } // namespace tandle

@@ -33,12 +33,12 @@ bool showsBeta(std::size_t stagedCount) {
     return stagedCount < 2;
 }
 
-EmptyState emptyState(const std::string& searchQuery, bool stillSearching) {
+EmptyState emptyState(const std::string& searchQuery, SearchProgress progress) {
     if (searchQuery.empty())
         return {QStringLiteral("doc.on.clipboard"), QStringLiteral("Clipboard is empty"), {}};
-    if (stillSearching)
+    if (progress != SearchProgress::complete)
         return {QStringLiteral("magnifyingglass"),
-                emptySearchText(true, QStringLiteral("No matching clips")),
+                emptySearchText(progress, QStringLiteral("No matching clips")),
                 {}};
     return {QStringLiteral("magnifyingglass"), QStringLiteral("No matching clips"),
             QStringLiteral("Try searching with different keywords")};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/SearchProgress.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -29,7 +31,8 @@ struct EmptyState {
     QString subtitle; // empty: none
 };
 // A query of any characters, spaces included, counts as a search.
-EmptyState emptyState(const std::string& searchQuery, bool stillSearching = false);
+EmptyState emptyState(const std::string& searchQuery,
+                      SearchProgress progress = SearchProgress::complete);
 
 } // namespace spotlight_footer
 

@@ -38,6 +38,7 @@ void SpotlightHUDController::stateChanged(const SpotlightHUDState& before) {
 
 void SpotlightHUDController::refresh() {
     std::vector<ClipboardItem> rows = model_.filteredItems();
+    progress_ = store_.searchProgress();
     model_.update([&rows](SpotlightHUDState& s) { s.displayedItems = std::move(rows); });
 }
 
@@ -127,6 +128,8 @@ void SpotlightHUDController::storeSettled() {
     const bool foldersChanged = store_.folders.get() != folders_;
     // A search page read apart has landed in the list shown.
     const bool pageLanded = store_.landedPages() != landedPages_;
+    // A search given up changes no row, only what an empty list says.
+    const bool searchEnded = store_.searchProgress() != progress_;
     items_ = store_.items.get();
     folders_ = store_.folders.get();
     landedPages_ = store_.landedPages();
@@ -134,7 +137,7 @@ void SpotlightHUDController::storeSettled() {
     // window as it was, but not the search's list: the list shown follows the store's.
     const bool listChanged =
         !searchPending_ && model_.filteredItems() != model_.state().displayedItems;
-    if (itemsChanged || foldersChanged || pageLanded || listChanged) {
+    if (itemsChanged || foldersChanged || pageLanded || listChanged || searchEnded) {
         refresh();
         if (itemsChanged || listChanged)
             model_.update([this](SpotlightHUDState& s) {

@@ -2,6 +2,7 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/model/CustomTag.h"
+#include "core/store/SearchProgress.h"
 #include "core/support/Signal.h"
 
 #include <cstdint>
@@ -65,6 +66,7 @@ private:
     std::vector<ClipboardItem> items_;
     std::vector<CustomTag> folders_;
     std::uint64_t landedPages_ = 0;
+    SearchProgress progress_ = SearchProgress::complete; // of the list shown
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Connection stateChanged_;
     Connection storeChanged_;

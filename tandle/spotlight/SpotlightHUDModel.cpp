@@ -59,8 +59,8 @@ std::vector<ClipboardItem> SpotlightHUDModel::filteredItems() const {
                            std::nullopt);
 }
 
-bool SpotlightHUDModel::listIsBeingRead() const {
-    return store_.isSearchingApart();
+SearchProgress SpotlightHUDModel::searchProgress() const {
+    return store_.searchProgress();
 }
 
 std::vector<ClipboardItem> SpotlightHUDModel::pickedItems() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/paste/PasteDelimiter.h"
+#include "core/store/SearchProgress.h"
 #include "core/support/Signal.h"
 #include "core/text/DirectAction.h"
 #include "tandle/presentation/KeyChord.h"
@@ -63,8 +64,9 @@ public:
 
     // Queries.
     std::vector<ClipboardItem> filteredItems() const;
-    // The store still reads the list's page apart: an empty list is no answer yet.
-    bool listIsBeingRead() const;
+    // Whether the store still reads the list's page apart (an empty list is no answer yet) or
+    // gave it up.
+    SearchProgress searchProgress() const;
     std::optional<ClipboardItem> selectedItem() const { return state_.selectedItem(); }
     // The picks in pick order, vanished ones skipped.
     std::vector<ClipboardItem> pickedItems() const;

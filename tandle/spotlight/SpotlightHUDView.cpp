@@ -309,7 +309,7 @@ spotlight_layout::RightPane SpotlightHUDView::shownRightPane() const {
 
 void SpotlightHUDView::syncEmptyState() {
     const spotlight_footer::EmptyState texts =
-        spotlight_footer::emptyState(model_.state().searchQuery, model_.listIsBeingRead());
+        spotlight_footer::emptyState(model_.state().searchQuery, model_.searchProgress());
     const ThemePalette theme = ThemePalette::forSetting(model_.appTheme(), palette());
     QColor secondary = theme.secondary();
     emptySymbol_->setProperty("symbol", texts.symbol);

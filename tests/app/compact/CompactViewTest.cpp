@@ -181,6 +181,27 @@ private slots:
         QCOMPARE(p.row(1).fields().item.text, std::optional<std::string>("note c"));
     }
 
+    // A search whose page cannot be read apart (the history file moved away meanwhile) ends:
+    // the empty list says so instead of searching for good.
+    void aSearchThatCannotBeReadStopsSearching() {
+        ShownPanel p;
+        p.f.addTexts({std::string(3'000'000, 'x') + " far tail"});
+        p.f.executor.drain(); // its row is written apart
+        p.settle();
+        p.type(QStringLiteral("far tail"));
+        QVERIFY(p.view->emptyState().isVisible());
+        QCOMPARE(p.view->emptyText().text(), QStringLiteral("Searching…"));
+        const auto history = p.f.historyFolder() / "history.sqlite3";
+        const auto aside = p.f.historyFolder() / "aside.sqlite3";
+        std::filesystem::rename(history, aside);
+        p.f.executor.drain(); // every reading apart, each failing
+        std::filesystem::rename(aside, history);
+        p.settle();
+        QVERIFY(!p.f.store.isSearchingApart());
+        QVERIFY(p.view->emptyState().isVisible());
+        QCOMPARE(p.view->emptyText().text(), QStringLiteral("The history could not be searched"));
+    }
+
     void tabCyclesCategoriesAndKeepsTheKeyboard() {
         ShownPanel p;
         p.key(Qt::Key_Tab);

@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("lone arrows stay") << u"↑↓ to move"_qs << u"↑↓ to move"_qs;
         QTest::newRow("place") << u"Reveal in Finder"_qs << u"Reveal in File Manager"_qs;
         QTest::newRow("image viewer") << u"Open in Preview"_qs << u"Open in Image Viewer"_qs;
+        QTest::newRow("text editor")
+            << u"Open Notes (Click to execute)"_qs << u"Open in Text Editor (Click to execute)"_qs;
         QTest::newRow("preview window") << u"Quick Look (Space)"_qs << u"Preview (Space)"_qs;
         QTest::newRow("preview window's tooltip") << u"Open Quick Look preview (Space / ⌥Space)"_qs
                                                   << u"Open preview (Space / Alt+Space)"_qs;

@@ -383,24 +383,23 @@ private slots:
         QCOMPARE(server.totalRequests(), 0);
     }
 
-    // A link may carry a token or whatever else was copied with it: the log names its scheme
-    // and host, and says what happened, whether the fetch failed in the helper, failed at the
-    // server or gave a page (whose title is the page's own and stays out too).
-    // The log names the address asked for, path and all, but never its query, where tokens go,
-    // nor the page's title. %1 stands for the address.
-    void logNamesTheAddressAskedForWithoutItsQuery_data() {
+    // A link is what the user copied, a token or anything else in it: the log says what
+    // happened, whether the fetch failed in the helper, failed at the server or gave a page,
+    // and names neither the link nor the page's title.
+    void logSaysWhatHappenedWithoutTheLink_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("logged");
         const QByteArray real = QByteArray("exec '") + TANDLE_LINK_FETCH_HELPER + "' \"$@\"";
         QTest::newRow("helper stops unexpectedly")
             << QByteArray("kill -9 $$") << 200
-            << "The link-fetch helper stopped unexpectedly. Link: %1";
-        QTest::newRow("server refuses") << real << 403 << "Link preview failed for %1: ";
+            << "Link preview failed: The link-fetch helper stopped unexpectedly.";
+        QTest::newRow("server refuses")
+            << real << 403 << "Link preview failed: The server answered with status 403.";
         QTest::newRow("page fetched")
-            << real << 200 << "Link preview fetched for %1 (title: yes, icon: no, image: no)";
+            << real << 200 << "Link preview fetched (title: yes, icon: no, image: no)";
     }
-    void logNamesTheAddressAskedForWithoutItsQuery() {
+    void logSaysWhatHappenedWithoutTheLink() {
         QFETCH(QByteArray, script);
         QFETCH(int, status);
         QFETCH(QString, logged);
@@ -426,12 +425,15 @@ private slots:
         loop.exec();
         QVERIFY(cache.cachedMetadata(url));
 
-        const QString address = server.url("/docs/getting-started") + QStringLiteral("?…#…");
         const QStringList lines = log.taken();
-        QVERIFY2(lines.join('\n').contains(logged.arg(address)), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.join('\n').contains(logged), qPrintable(lines.join('\n')));
+        const QUrl address(url);
         for (const QString& line : lines) {
-            for (const char* copied : {"token", "s3cr3t", "Zo%C3%AB", "Zoë", "part-2", "Salaries"})
-                QVERIFY2(!line.contains(QString::fromUtf8(copied)), qPrintable(line));
+            for (const QString& copied :
+                 {address.host(), address.path(), QStringLiteral("getting-started"),
+                  QStringLiteral("s3cr3t"), QStringLiteral("Zoë"), QStringLiteral("part-2"),
+                  QStringLiteral("Salaries")})
+                QVERIFY2(!line.contains(copied), qPrintable(line));
         }
     }
 

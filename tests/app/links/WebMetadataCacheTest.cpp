@@ -81,8 +81,7 @@ private slots:
     void successIsKeptInMemoryAndSavedToDisk() {
         WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
-        QTest::ignoreMessage(QtInfoMsg, "Link preview fetched for https://example.com/article "
-                                        "(title: yes, icon: yes, image: yes)");
+        QTest::ignoreMessage(QtInfoMsg, "Link preview fetched (title: yes, icon: yes, image: yes)");
         QVERIFY(f.fetcher.answer(articleLink, page(QStringLiteral("Title"), true, true)));
         QVERIFY(!f.cache->isInFlight(articleLink));
         QCOMPARE(f.ticks, 1);
@@ -105,8 +104,7 @@ private slots:
     void pageWithoutTitleOrImagesIsLoggedSoAndCostsNothing() {
         WebMetadataCacheFixture f;
         f.cache->fetch(articleLink, false);
-        QTest::ignoreMessage(QtInfoMsg, "Link preview fetched for https://example.com/article "
-                                        "(title: no, icon: no, image: no)");
+        QTest::ignoreMessage(QtInfoMsg, "Link preview fetched (title: no, icon: no, image: no)");
         f.fetcher.answer(articleLink, FetchedLinkMetadata{});
         const auto record = f.cache->cachedMetadata(articleLink);
         QVERIFY(record && !record->title);
@@ -178,8 +176,7 @@ private slots:
         const QByteArray before = file.readAll();
         file.close();
         f.cache->fetch(articleLink, false);
-        QTest::ignoreMessage(QtInfoMsg, "Link preview failed for "
-                                        "https://example.com/article: A server with the specified "
+        QTest::ignoreMessage(QtInfoMsg, "Link preview failed: A server with the specified "
                                         "hostname could not be found.");
         f.fetcher.answer(articleLink, definite());
         f.executor.drain();

@@ -240,8 +240,8 @@ private slots:
         QCOMPARE(entry->text(), QStringLiteral("Check for Updates… (not available in this build)"));
     }
 
-    // A row's "Open Notes" when the text editor will not start: the popover closes and a toast
-    // tells why nothing opened; the note waits on the clipboard.
+    // A row's "Open in Text Editor" when the text editor will not start: the popover closes and a
+    // toast tells why nothing opened; the note waits on the clipboard.
     void openNotesWithoutAWorkingEditorSaysSoInAToast() {
         const std::string note = "Shopping\n- milk\n- bread\n- eggs\n- coffee ☕\n- тетрадь";
         const ClipboardItem item = addText(note);
@@ -250,7 +250,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (auto* button : presenter().panel()->findChildren<QAbstractButton*>())
-                    if (button->text() == QStringLiteral("Open Notes") && button->isVisible())
+                    if (button->text() == QStringLiteral("Open in Text Editor") &&
+                        button->isVisible())
                         chip = button;
                 return chip != nullptr;
             }(),

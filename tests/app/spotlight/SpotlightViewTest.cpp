@@ -20,6 +20,8 @@
 #include <QRegion>
 #include <QTest>
 
+#include <filesystem>
+
 using namespace tandle;
 using tandle::test::SpotlightFixture;
 namespace layout = tandle::spotlight_layout;
@@ -128,6 +130,26 @@ private slots:
         QCOMPARE(p.view->resultList().model()->rowCount(), 1);
         QCOMPARE(p.f.listed(), QStringLiteral("c"));
         QCOMPARE(p.f.state().selectedIndex, 0);
+    }
+
+    // A search whose page cannot be read apart (the history file moved away meanwhile) ends:
+    // the empty list says the search failed, not that nothing matched.
+    void aSearchThatCannotBeReadStopsSearching() {
+        ShownPanel p;
+        p.f.addTexts({std::string(3'000'000, 'x') + " far tail"});
+        p.f.executor.drain(); // its row is written apart
+        p.settle();
+        p.type(QStringLiteral("far tail"));
+        const auto history = p.f.historyFolder() / "history.sqlite3";
+        const auto aside = p.f.historyFolder() / "aside.sqlite3";
+        std::filesystem::rename(history, aside);
+        // The debounced search, then every reading apart, each failing.
+        p.f.executor.advance(SpotlightHUDController::searchDebounce);
+        std::filesystem::rename(aside, history);
+        p.settle();
+        QVERIFY(!p.f.store.isSearchingApart());
+        QVERIFY(p.view->emptyState().isVisible());
+        QCOMPARE(p.view->emptyTitle().text(), QStringLiteral("The history could not be searched"));
     }
 
     // Put away, the panel draws nothing for the changes of the history meanwhile; showing it

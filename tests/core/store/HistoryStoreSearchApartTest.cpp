@@ -293,10 +293,12 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     EXPECT_EQ(changed, 1);
 
     // A reader that never gets the file (a new start, its reader not opened yet): the list
-    // keeps what was found and is read again when asked next, not answered on the main thread.
+    // keeps what was found, not answered on the main thread, and the views are told.
     changes = {};
     store.reset();
     openStore();
+    changed = 0;
+    changes = store->changed.connect([this] { ++changed; });
     store->search("東京");
     const auto before = store->pageQueryCount();
     std::filesystem::rename(history, aside);
@@ -306,10 +308,71 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     }
     std::filesystem::rename(aside, history);
     EXPECT_EQ(store->pageQueryCount(), before) << "a page read on the main thread";
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(store->searchProgress(), SearchProgress::failed);
     EXPECT_TRUE(atHand(texts(store->search("東京"))));
-    EXPECT_TRUE(store->isSearchingApart()) << "asked again";
+    EXPECT_FALSE(store->isSearchingApart()) << "a draw started the search over";
+
+    // The query typed again is read again.
+    store->search("東");
+    store->search("東京");
+    ASSERT_TRUE(store->isSearchingApart());
     readNewestSearch();
     EXPECT_THAT(store->search("東京"), SizeIs(8));
+    EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
+}
+
+// A search whose page cannot be read apart, attempt after attempt (the file moved away before
+// the reader opened it), ends: the views are told once, and a view drawing the list again gets what
+// was found and that the search failed, not a search that starts over with every draw. The search
+// is read again once the history changes, or when the panels hide.
+TEST_F(SearchApart, SearchThatCannotBeReadEndsAndIsTold) {
+    openWithoutIndex();
+    const auto history = dir / "history.sqlite3";
+    const auto aside = dir / "aside.sqlite3";
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "panels hidden" : "a copy");
+        const std::string query = hidden ? "row 1235" : "row 1234";
+        if (hidden) {
+            // A new start: a reader that has the file open reads it wherever it was moved.
+            changes = {};
+            store.reset();
+            openStore();
+            changes = store->changed.connect([this] { ++changed; });
+        }
+        changed = 0;
+        EXPECT_THAT(store->search(query), IsEmpty());
+        ASSERT_EQ(store->searchProgress(), SearchProgress::reading);
+        std::filesystem::rename(history, aside);
+        int readings = 0;
+        while (store->isSearchingApart() && readings < 10) {
+            ASSERT_TRUE(executor.runNewestBackground());
+            executor.runMain();
+            ++readings;
+        }
+        std::filesystem::rename(aside, history);
+        EXPECT_EQ(readings, 3);
+        EXPECT_EQ(changed, 1) << "the end of the search was not told";
+        EXPECT_EQ(store->searchProgress(), SearchProgress::failed);
+        // Drawn again, as a view told of the change does: the same list, nothing read anew.
+        const auto queries = store->pageQueryCount();
+        EXPECT_THAT(store->search(query), IsEmpty());
+        EXPECT_FALSE(store->isSearchingApart());
+        EXPECT_EQ(store->searchProgress(), SearchProgress::failed);
+        EXPECT_EQ(store->pageQueryCount(), queries);
+        EXPECT_EQ(changed, 1);
+
+        if (hidden)
+            store->resetToInitialPage();
+        else
+            store->addText("row 12340 copied now", "org.example.editor", "Editor");
+        EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
+        store->search(query);
+        ASSERT_TRUE(store->isSearchingApart());
+        readNewestSearch();
+        EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
+        EXPECT_THAT(texts(store->search(query)), ::testing::Contains(query));
+    }
 }
 
 } // namespace

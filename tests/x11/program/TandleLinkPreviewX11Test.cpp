@@ -21,24 +21,19 @@ private slots:
     void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
 
     // A host that cannot exist: the helper's own answer (the name not found), not a helper
-    // that could not be started. The log names the address asked for without its query, which
-    // may carry a token, and without the program's own tags.
+    // that could not be started. The log says what failed without the link, which is what the
+    // user copied, and without the program's own tags.
     void highlightedLinkIsFetchedByTheHelper() {
         const QString link = QStringLiteral("https://no-such-host.invalid/article?token=s3cr3t");
         QVERIFY2(copyAndAwait({link}), qPrintable(failure_));
         QVERIFY(summon());
-        const QString answered =
-            QStringLiteral("Link preview failed for https://no-such-host.invalid/article?…: ");
+        const QString answered = QStringLiteral(
+            "Link preview failed: A server with the specified hostname could not be found.");
         QTRY_VERIFY2_WITH_TIMEOUT(tandle_.output().contains(answered), qPrintable(tandle_.output()),
                                   patience);
-        const QString line = tandle_.output().mid(tandle_.output().indexOf(answered));
-        QVERIFY2(line.startsWith(answered +
-                                 QStringLiteral("A server with the specified hostname could not "
-                                                "be found.")),
-                 qPrintable(line.left(300)));
-        QVERIFY2(!tandle_.output().contains(QStringLiteral("s3cr3t")) &&
-                     !tandle_.output().contains(QStringLiteral("[WebMetadataCache]")),
-                 qPrintable(tandle_.output()));
+        for (const char* copied : {"no-such-host", "/article", "s3cr3t", "[WebMetadataCache]"})
+            QVERIFY2(!tandle_.output().contains(QString::fromUtf8(copied)),
+                     qPrintable(tandle_.output()));
     }
 };
 
