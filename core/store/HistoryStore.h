@@ -456,6 +456,8 @@ private:
     // What the filtered list shows while its first page is read apart.
     static std::vector<ClipboardItem> shownWhileReadingApart(PageAttempt attempt);
     void loadNewestPage();
+    // The window read anew: the newest page, or with a cap the whole history.
+    void loadWindow();
     void removeImageFile(const std::string& imageFilename) const;
     std::vector<ImageCandidate> imageCandidates(std::int64_t byteCount);
     std::optional<ClipboardItem> findDuplicateImage(const ImageData& data);

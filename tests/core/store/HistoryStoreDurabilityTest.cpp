@@ -16,6 +16,7 @@ namespace tandle::test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
@@ -119,6 +120,47 @@ TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceRetur
     openStore();
     EXPECT_THAT(store->items.get(), SizeIs(3u));
 }
+
+// A deletion that another program's trigger refuses is given up: what it took from the list
+// is listed again, as the file still holds it, and counted.
+struct RefusedDeletion {
+    const char* name;
+    std::function<void(HistoryStore&)> remove;
+    friend void PrintTo(const RefusedDeletion& d, std::ostream* out) { *out << d.name; }
+};
+
+class GivenUpDeletion : public Durability, public ::testing::WithParamInterface<RefusedDeletion> {};
+
+TEST_P(GivenUpDeletion, LeavesTheListAsTheFileHoldsIt) {
+    seedTexts(5);
+    openWatchedStore();
+    OtherProgram other(historyFile());
+    other.exec("CREATE TRIGGER keep_items BEFORE DELETE ON items "
+               "BEGIN SELECT RAISE(ABORT, 'kept by another program'); END;");
+    settle(); // the writer finds the other program's change before the deletion is made
+
+    GetParam().remove(*store);
+    EXPECT_LT(store->items.get().size(), 5u);
+    settle();
+    for (int i = 0; i < HistoryWriter::givenUpAfter && store->pendingWriteCount() > 0; ++i)
+        retry();
+
+    ASSERT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_THAT(notices, Contains(HasSubstr("was given up")));
+    EXPECT_EQ(storedCount(), 5);
+    EXPECT_EQ(textsOf(store->items.get()),
+              (std::vector<std::string>{"item 4", "item 3", "item 2", "item 1", "item 0"}));
+    EXPECT_EQ(store->totalCount(), 5);
+    EXPECT_EQ(store->unprotectedCount(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, GivenUpDeletion,
+    ::testing::Values(
+        RefusedDeletion{"clear_all", [](HistoryStore& s) { s.clearAll(); }},
+        RefusedDeletion{"clear_unprotected", [](HistoryStore& s) { s.clearUnprotected(); }},
+        RefusedDeletion{"delete_one", [](HistoryStore& s) { s.deleteItem(s.items.get()[1]); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Durability, WriteBlockedByAnotherProgramsLockIsKeptWithLaterChanges) {
     openWatchedStore();
