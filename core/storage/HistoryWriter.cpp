@@ -122,11 +122,14 @@ HistoryWriter::HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor
 }
 
 HistoryWriter::~HistoryWriter() {
-    std::unique_lock lock(state_->mutex);
-    state_->stopped = true;
-    state_->handlersOff = true;
-    state_->settled.wait(lock, [this] { return !state_->busy; });
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->stopped = true;
+        state_->handlersOff = true;
+        state_->settled.wait(lock, [this] { return !state_->busy; });
+    }
     // The executor may go before the database: the log is copied on the database's own thread.
+    // Outside the writer's lock, as everywhere: a change holds the connection's, then asks for it.
     state_->database->copyLogApart({});
 }
 
@@ -305,13 +308,19 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
     if (const auto index = state->nextChange()) {
         auto& queued = state->queue[*index];
         const ChangeId id = queued.id;
+        const bool reopening = queued.reopening;
         auto write = queued.write;
         state->running = id;
         state->busy = true;
         lock.unlock();
         lookOutside();
         const Outcome outcome = write ? write(database) : std::nullopt;
+        // A connection opened anew counts its own versions: none of them is another program's.
+        const auto versionAfter =
+            reopening ? std::optional(database.outsideVersion()) : std::nullopt;
         lock.lock();
+        if (versionAfter)
+            state->dataVersion = *versionAfter;
         state->running = 0;
         state->busy = false;
         if (state->abandoned) {
@@ -437,13 +446,18 @@ std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
             break;
         auto& queued = state_->queue[*index];
         const ChangeId id = queued.id;
+        const bool reopening = queued.reopening;
         auto write = queued.write;
         state_->busy = true;
         lock.unlock();
         database.setBusyTimeout(
             static_cast<int>(std::min<std::int64_t>(busyTimeout, left.count())));
         const Outcome outcome = write ? write(database) : std::nullopt;
+        const auto versionAfter =
+            reopening ? std::optional(database.outsideVersion()) : std::nullopt;
         lock.lock();
+        if (versionAfter)
+            state_->dataVersion = *versionAfter;
         state_->busy = false;
         auto found = state_->find(id);
         if (found == state_->queue.end())
