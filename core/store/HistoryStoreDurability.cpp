@@ -271,7 +271,7 @@ void HistoryStore::reopenForWriting() {
     reopenByWriter("History cannot be opened for writing: ", {});
 }
 
-void HistoryStore::close() {
+void HistoryStore::close(std::chrono::milliseconds budget) {
     if (closed_)
         return;
     closed_ = true;
@@ -283,21 +283,36 @@ void HistoryStore::close() {
     if (indexCheck_)
         indexCheck_->cancel();
     stopReadingApart();
-    const std::size_t left = writer_->finish(endBudget);
-    if (left > 0) {
-        // Told at the next start, beside a copy of many files cut short.
-        const auto path = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
-        UnfinishedCopy note = UnfinishedCopy::read(path).value_or(UnfinishedCopy{});
+    // Told at the next start, beside a copy of many files cut short.
+    const auto notePath = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
+    HistoryWriter::EndHooks hooks;
+    hooks.unsaved = [notePath](std::size_t left) {
+        UnfinishedCopy note = UnfinishedCopy::read(notePath).value_or(UnfinishedCopy{});
         note.changes += left;
-        if (!note.write(path))
+        if (!note.write(notePath))
             Log::error("Store", "Cannot note the changes not saved for the next start");
-    }
+    };
+    // The change the end left running ends on its own thread: one written after all is not told
+    // as lost, and the writer's connection is closed behind it, as a clean end closes it.
+    hooks.lateEnd = [notePath, &writerDatabase = writerDatabase_](bool written) {
+        if (written) {
+            Log::info("Store", "The change of the history still being written at the end was "
+                               "saved after all");
+            if (auto note = UnfinishedCopy::read(notePath); note && note->changes > 0) {
+                --note->changes;
+                if (!note->write(notePath))
+                    Log::error("Store", "Cannot note the changes not saved for the next start");
+            }
+        }
+        writerDatabase.close();
+    };
+    writer_->finish(budget, std::move(hooks));
     // The readers first: the last connection to close folds the log into the file and removes
     // it, and only the writer's may.
     database_.close();
-    // A change the end left running keeps the writer's connection until it returns (the
-    // writer's end waits for it); the file then ends as after a kill, its log replayed at the
-    // next opening.
+    // A change the end left running keeps the writer's connection until it returns, and closes
+    // it then; a program ended before that leaves the file as after a kill, its log replayed at
+    // the next opening.
     if (!writer_->isWriting())
         writerDatabase_.close();
 }
