@@ -8,6 +8,7 @@
 #include "core/support/Log.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <unordered_set>
 
@@ -292,9 +293,17 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
         if (!note.write(notePath))
             Log::error("Store", "Cannot note the changes not saved for the next start");
     };
+    // Who closes the writer's connection: the last of the readers' close and a change the end
+    // left running, so that the writer's is the last connection (the one that folds the log).
+    struct Closing {
+        std::mutex mutex;
+        bool readersClosed = false;
+        bool lateChangeEnded = false;
+    };
+    auto closing = std::make_shared<Closing>();
     // The change the end left running ends on its own thread: one written after all is not told
     // as lost, and the writer's connection is closed behind it, as a clean end closes it.
-    hooks.lateEnd = [notePath, &writerDatabase = writerDatabase_](bool written) {
+    hooks.lateEnd = [notePath, closing, &writerDatabase = writerDatabase_](bool written) {
         if (written) {
             Log::info("Store", "The change of the history still being written at the end was "
                                "saved after all");
@@ -304,7 +313,10 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
                     Log::error("Store", "Cannot note the changes not saved for the next start");
             }
         }
-        writerDatabase.close();
+        std::lock_guard lock(closing->mutex);
+        closing->lateChangeEnded = true;
+        if (closing->readersClosed)
+            writerDatabase.close();
     };
     writer_->finish(budget, std::move(hooks));
     // The readers first: the last connection to close folds the log into the file and removes
@@ -313,7 +325,9 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     // A change the end left running keeps the writer's connection until it returns, and closes
     // it then; a program ended before that leaves the file as after a kill, its log replayed at
     // the next opening.
-    if (!writer_->isWriting())
+    std::lock_guard lock(closing->mutex);
+    closing->readersClosed = true;
+    if (closing->lateChangeEnded || !writer_->isWriting())
         writerDatabase_.close();
 }
 
