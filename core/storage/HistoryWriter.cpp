@@ -41,6 +41,8 @@ struct HistoryWriter::State {
     bool scheduled = false; // a step is queued on the executor
     bool stopped = false;
     bool abandoned = false; // the end did not wait for the change being written
+    // Told on the writer's thread when that change returns.
+    std::function<void(bool written)> lateEnd;
     bool upkeepOwed = true;
     bool upkeepWaiting = false; // the upkeep failed; it waits for the retry too
     bool probeOwed = true;
@@ -122,11 +124,14 @@ HistoryWriter::HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor
 }
 
 HistoryWriter::~HistoryWriter() {
-    std::unique_lock lock(state_->mutex);
-    state_->stopped = true;
-    state_->handlersOff = true;
-    state_->settled.wait(lock, [this] { return !state_->busy; });
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->stopped = true;
+        state_->handlersOff = true;
+        state_->settled.wait(lock, [this] { return !state_->busy; });
+    }
     // The executor may go before the database: the log is copied on the database's own thread.
+    // Outside the writer's lock, as everywhere: a change holds the connection's, then asks for it.
     state_->database->copyLogApart({});
 }
 
@@ -305,20 +310,34 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
     if (const auto index = state->nextChange()) {
         auto& queued = state->queue[*index];
         const ChangeId id = queued.id;
+        const bool reopening = queued.reopening;
         auto write = queued.write;
         state->running = id;
         state->busy = true;
         lock.unlock();
         lookOutside();
         const Outcome outcome = write ? write(database) : std::nullopt;
+        // A connection opened anew counts its own versions: none of them is another program's.
+        const auto versionAfter =
+            reopening ? std::optional(database.outsideVersion()) : std::nullopt;
         lock.lock();
-        state->running = 0;
-        state->busy = false;
+        if (versionAfter)
+            state->dataVersion = *versionAfter;
         if (state->abandoned) {
-            // The end has counted it as not written and gone on: nothing more is told.
+            // The end has counted it as not written and gone on: only whether it was written
+            // after all is told, still as the one thing running on the connection.
+            auto lateEnd = std::move(state->lateEnd);
+            lock.unlock();
+            if (lateEnd)
+                lateEnd(!outcome);
+            lock.lock();
+            state->running = 0;
+            state->busy = false;
             state->settled.notify_all();
             return;
         }
+        state->running = 0;
+        state->busy = false;
         state->upkeepOwed = true;
         auto found = state->find(id);
         if (!outcome) {
@@ -404,26 +423,36 @@ HistoryWriter::writeNow(const std::function<Outcome(SQLiteHistoryDatabase&)>& wo
     return outcome;
 }
 
-std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
+std::size_t HistoryWriter::finish(std::chrono::milliseconds budget, EndHooks hooks) {
     using SteadyClock = std::chrono::steady_clock;
     const auto deadline = SteadyClock::now() + budget;
     SQLiteHistoryDatabase& database = *state_->database;
     // The connection's own lock is never taken under the writer's (a change running on the
-    // writer's thread holds the connection's and then asks for the writer's).
-    const int busyTimeout = database.busyTimeout();
+    // writer's thread holds the connection's and then asks for the writer's), nor before the
+    // change running has returned (it holds that lock for as long as it runs).
+    std::optional<int> busyTimeout;
     std::unique_lock lock(state_->mutex);
     state_->stopped = true;
     // The change being written is waited for within the budget only: on a slow disk it may
     // outlast it, and the end must not. It is left to its thread, and counted as not written.
     if (!state_->settled.wait_until(lock, deadline, [this] { return !state_->busy; })) {
         state_->abandoned = true;
+        // The connection may be busy with the upkeep or the writer's own bookkeeping instead,
+        // which no one is told of.
+        const auto running = state_->find(state_->running);
+        const bool changeRunning = running != state_->queue.end() && !running->bookkeeping;
         const std::size_t left = state_->changeCount();
         state_->queue.clear();
-        lock.unlock();
         Log::error("Store", "The end came while a change of the history was still being written; " +
                                 std::to_string(left) +
                                 (left == 1 ? " change was" : " changes were") +
                                 " not saved before the end");
+        // Told under the writer's lock, which the change running takes when it returns: what
+        // it tells then comes after this.
+        if (left > 0 && hooks.unsaved)
+            hooks.unsaved(left);
+        if (changeRunning)
+            state_->lateEnd = std::move(hooks.lateEnd);
         return left;
     }
     // Each change is tried once more here, in order, as the rule allows.
@@ -437,13 +466,20 @@ std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
             break;
         auto& queued = state_->queue[*index];
         const ChangeId id = queued.id;
+        const bool reopening = queued.reopening;
         auto write = queued.write;
         state_->busy = true;
         lock.unlock();
+        if (!busyTimeout)
+            busyTimeout = database.busyTimeout();
         database.setBusyTimeout(
-            static_cast<int>(std::min<std::int64_t>(busyTimeout, left.count())));
+            static_cast<int>(std::min<std::int64_t>(*busyTimeout, left.count())));
         const Outcome outcome = write ? write(database) : std::nullopt;
+        const auto versionAfter =
+            reopening ? std::optional(database.outsideVersion()) : std::nullopt;
         lock.lock();
+        if (versionAfter)
+            state_->dataVersion = *versionAfter;
         state_->busy = false;
         auto found = state_->find(id);
         if (found == state_->queue.end())
@@ -468,12 +504,16 @@ std::size_t HistoryWriter::finish(std::chrono::milliseconds budget) {
     const std::size_t left = state_->changeCount();
     state_->queue.clear();
     lock.unlock();
-    database.setBusyTimeout(busyTimeout);
-    if (left > 0)
+    if (busyTimeout)
+        database.setBusyTimeout(*busyTimeout);
+    if (left > 0) {
         Log::error("Store",
                    std::to_string(left) +
                        (left == 1 ? " change of the history was" : " changes of the history were") +
                        " not saved before the end");
+        if (hooks.unsaved)
+            hooks.unsaved(left);
+    }
     return left;
 }
 

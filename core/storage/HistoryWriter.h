@@ -98,11 +98,21 @@ public:
     // for the start-up (the legacy import) and for settings of the connection in tests.
     Outcome writeNow(const std::function<Outcome(SQLiteHistoryDatabase&)>& work);
 
+    // What the end tells of changes it could not write.
+    struct EndHooks {
+        // On the calling thread, before finish returns: how many changes were not written
+        // (never called when all were).
+        std::function<void(std::size_t)> unsaved;
+        // On the writer's thread, once the change the end left running has returned (always
+        // after `unsaved`): true when it was written after all, so one change fewer is lost.
+        std::function<void(bool written)> lateEnd;
+    };
     // The end of the writer: waits for the change being written, then writes on this thread
     // what is left, in order, until `budget` has passed; returns how many changes were not
     // written. Nothing runs afterwards. A change that is still being written when the budget
-    // has passed is left to finish on its thread (isWriting) and counted as not written.
-    std::size_t finish(std::chrono::milliseconds budget);
+    // has passed is left to finish on its thread (isWriting), counted as not written, and told
+    // to `hooks.lateEnd` when it returns.
+    std::size_t finish(std::chrono::milliseconds budget, EndHooks hooks = {});
     // A change is being written on the writer's connection (after finish: one it left running).
     bool isWriting() const;
 

@@ -4,13 +4,27 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace tandle {
 
 LogCopier::LogCopier(std::filesystem::path file)
     : file_(file), opened_(historyFile::fileNumber(file)), connection_(std::move(file)) {}
 
+void LogCopier::noteCommit(int frames) {
+    const std::uint64_t commits = (noted_.load() >> 32) + 1;
+    noted_.store((commits << 32) | (static_cast<std::uint64_t>(std::max(frames, 0)) & framesMask));
+}
+
+void LogCopier::copiedOnWriter() {
+    noted_.store(noted_.load() & ~framesMask);
+}
+
 bool LogCopier::begin() {
-    return !connection_.cancelled() && !running_.exchange(true);
+    if (connection_.cancelled() || running_.exchange(true))
+        return false;
+    atBegin_ = noted_.load();
+    return true;
 }
 
 void LogCopier::run() {
@@ -26,8 +40,11 @@ void LogCopier::run() {
             opened_ && historyFile::fileNumber(file_) == opened_ &&
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
                 SQLITE_OK &&
-            logged >= 0 && copied == logged)
-            frames_.store(0);
+            logged >= 0 && copied == logged) {
+            // Cleared only if the writer has not committed since the copy began.
+            std::uint64_t seen = atBegin_;
+            noted_.compare_exchange_strong(seen, seen & ~framesMask);
+        }
         connection_.close();
     }
     running_.store(false);

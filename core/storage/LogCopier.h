@@ -23,8 +23,14 @@ public:
 
     // The frames in the log after the writer's last commit, as its commits note them; cleared
     // once a copy has taken them all.
-    std::atomic<int>& frames() { return frames_; }
-    // Takes a copy on: false when one is under way (or the copier is cancelled).
+    int frames() const { return static_cast<int>(noted_.load() & framesMask); }
+    // On the writer's thread, after each of its commits: the frames the log holds now.
+    void noteCommit(int frames);
+    // On the writer's thread: its own copy took every frame.
+    void copiedOnWriter();
+    // Takes a copy on: false when one is under way (or the copier is cancelled). The copy clears
+    // the frames only if the writer commits nothing from here until it ends: frames committed
+    // meanwhile may have come after what it took.
     bool begin();
     // The copy begun, on the background thread.
     void run();
@@ -38,8 +44,12 @@ private:
     // The device and inode `file_` named when the writer opened it: another file renamed over
     // it later is not this log's (copying into it would leave the writer's file without them).
     std::optional<std::pair<std::uint64_t, std::uint64_t>> opened_;
+    static constexpr std::uint64_t framesMask = 0xffff'ffffu;
     BackgroundConnection connection_;
-    std::atomic<int> frames_ = 0;
+    // The writer's commits so far (high half) and the frames its last one left (low half), in
+    // one word, so that a copy clears the frames only while no commit came after it began.
+    std::atomic<std::uint64_t> noted_ = 0;
+    std::uint64_t atBegin_ = 0;
     std::atomic<bool> running_ = false;
 };
 

@@ -22,8 +22,8 @@ constexpr auto sliceTime = std::chrono::milliseconds(25);
 // Called by SQLite after each of the writer's commits with the frames in the log: only noted.
 // Set, it takes the place of the automatic checkpoint, which would copy them inside the commit
 // of a change.
-int noteLogFrames(void* frames, sqlite3*, const char*, int count) {
-    static_cast<std::atomic<int>*>(frames)->store(count);
+int noteLogFrames(void* copier, sqlite3*, const char*, int count) {
+    static_cast<LogCopier*>(copier)->noteCommit(count);
     return SQLITE_OK;
 }
 
@@ -33,7 +33,7 @@ void SQLiteHistoryDatabase::applyCheckpointMode() {
     if (!db_ || readOnly_ || reader_)
         return;
     logCopier_ = std::make_shared<LogCopier>(fileURL_);
-    sqlite3_wal_hook(db_, noteLogFrames, &logCopier_->frames());
+    sqlite3_wal_hook(db_, noteLogFrames, logCopier_.get());
 }
 
 void SQLiteHistoryDatabase::copyLogApart(std::function<void(std::function<void()>)> runApart) {
@@ -56,7 +56,7 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
         // A long build commits slice after slice: once the log has grown past its usual size,
         // it is copied into the file beside the build, so that a commit starts it over instead
         // of letting it grow with the whole build.
-        if (!first->empty() && logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames)
+        if (!first->empty() && logCopier_ && logCopier_->frames() >= autoCheckpointFrames)
             copyLogDuringBuild();
         if (!first->empty()) {
             if (!execChecked("BEGIN IMMEDIATE;")) {
@@ -96,7 +96,7 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             slice.indexSettled = searchIndexReady_;
         }
     }
-    if (logCopier_ && logCopier_->frames().load() >= autoCheckpointFrames)
+    if (logCopier_ && logCopier_->frames() >= autoCheckpointFrames)
         copyLog();
     return slice;
 }
@@ -134,7 +134,7 @@ bool SQLiteHistoryDatabase::copyLog(bool apart) {
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
             SQLITE_OK &&
         copied == logged)
-        logCopier_->frames().store(0);
+        logCopier_->copiedOnWriter();
     return false;
 }
 

@@ -53,6 +53,13 @@ void HistoryStore::load() {
     std::error_code error;
     if (std::filesystem::exists(root_ / "history.json", error))
         migrateLegacyJSON();
+    loadWindow();
+    folders.set(queued_.tagsOver(database_.fetchAllFolders()));
+    dropFilterCache();
+    enforceCap();
+}
+
+void HistoryStore::loadWindow() {
     if (isUnlimited()) {
         loadNewestPage();
     } else {
@@ -70,9 +77,6 @@ void HistoryStore::load() {
         hasOlderItems_ = false;
         hasNewerItems_ = false;
     }
-    folders.set(queued_.tagsOver(database_.fetchAllFolders()));
-    dropFilterCache();
-    enforceCap();
 }
 
 void HistoryStore::setCapacity(std::int64_t cap) {

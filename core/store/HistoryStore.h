@@ -115,10 +115,15 @@ public:
     // Hands back the reading connection's page cache that no read holds.
     void releaseMemory() { database_.releaseMemory(); }
     std::int64_t databaseCacheBytes() const { return database_.cacheBytes(); }
-    // Writes what waits, within endBudget, and closes the file, at the end of the process. What
-    // could not be written is logged and told at the next start.
-    void close();
+    // Writes what waits, within `budget`, and closes the file, at the end of the process. What
+    // could not be written is logged and told at the next start; a change still being written
+    // when the budget has passed is left to end on its own thread (isStillWriting), and is not
+    // told as lost if it is written after all.
+    void close(std::chrono::milliseconds budget = endBudget);
     static constexpr std::chrono::milliseconds endBudget{5000};
+    // The change close() left running is still being written; the writer's connection closes
+    // once it has ended.
+    bool isStillWriting() const { return writer_ && writer_->isWriting(); }
     // Clean-up: removes the files in "images" that no row names (a write cut short by a kill).
     std::size_t removeUnnamedImageFiles();
     // What start-up leaves for after the first turn of the main queue: removeUnnamedImageFiles,
@@ -459,6 +464,8 @@ private:
     // What the filtered list shows while its first page is read apart.
     static std::vector<ClipboardItem> shownWhileReadingApart(PageAttempt attempt);
     void loadNewestPage();
+    // The window read anew: the newest page, or with a cap the whole history.
+    void loadWindow();
     void removeImageFile(const std::string& imageFilename) const;
     std::vector<ImageCandidate> imageCandidates(std::int64_t byteCount);
     std::optional<ClipboardItem> findDuplicateImage(const ImageData& data);

@@ -8,6 +8,7 @@
 #include "core/support/Log.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <unordered_set>
 
@@ -291,7 +292,7 @@ void HistoryStore::reopenForWriting() {
     reopenByWriter("History cannot be opened for writing: ", {});
 }
 
-void HistoryStore::close() {
+void HistoryStore::close(std::chrono::milliseconds budget) {
     if (closed_)
         return;
     closed_ = true;
@@ -303,22 +304,50 @@ void HistoryStore::close() {
     if (indexCheck_)
         indexCheck_->cancel();
     stopReadingApart();
-    const std::size_t left = writer_->finish(endBudget);
-    if (left > 0) {
-        // Told at the next start, beside a copy of many files cut short.
-        const auto path = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
-        UnfinishedCopy note = UnfinishedCopy::read(path).value_or(UnfinishedCopy{});
+    // Told at the next start, beside a copy of many files cut short.
+    const auto notePath = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
+    HistoryWriter::EndHooks hooks;
+    hooks.unsaved = [notePath](std::size_t left) {
+        UnfinishedCopy note = UnfinishedCopy::read(notePath).value_or(UnfinishedCopy{});
         note.changes += left;
-        if (!note.write(path))
+        if (!note.write(notePath))
             Log::error("Store", "Cannot note the changes not saved for the next start");
-    }
+    };
+    // Who closes the writer's connection: the last of the readers' close and a change the end
+    // left running, so that the writer's is the last connection (the one that folds the log).
+    struct Closing {
+        std::mutex mutex;
+        bool readersClosed = false;
+        bool lateChangeEnded = false;
+    };
+    auto closing = std::make_shared<Closing>();
+    // The change the end left running ends on its own thread: one written after all is not told
+    // as lost, and the writer's connection is closed behind it, as a clean end closes it.
+    hooks.lateEnd = [notePath, closing, &writerDatabase = writerDatabase_](bool written) {
+        if (written) {
+            Log::info("Store", "The change of the history still being written at the end was "
+                               "saved after all");
+            if (auto note = UnfinishedCopy::read(notePath); note && note->changes > 0) {
+                --note->changes;
+                if (!note->write(notePath))
+                    Log::error("Store", "Cannot note the changes not saved for the next start");
+            }
+        }
+        std::lock_guard lock(closing->mutex);
+        closing->lateChangeEnded = true;
+        if (closing->readersClosed)
+            writerDatabase.close();
+    };
+    writer_->finish(budget, std::move(hooks));
     // The readers first: the last connection to close folds the log into the file and removes
     // it, and only the writer's may.
     database_.close();
-    // A change the end left running keeps the writer's connection until it returns (the
-    // writer's end waits for it); the file then ends as after a kill, its log replayed at the
-    // next opening.
-    if (!writer_->isWriting())
+    // A change the end left running keeps the writer's connection until it returns, and closes
+    // it then; a program ended before that leaves the file as after a kill, its log replayed at
+    // the next opening.
+    std::lock_guard lock(closing->mutex);
+    closing->readersClosed = true;
+    if (closing->lateChangeEnded || !writer_->isWriting())
         writerDatabase_.close();
 }
 

@@ -516,12 +516,19 @@ void HistoryStore::givenUp(const StorageFault& fault, HistoryWriter::ChangeId ch
     // What depends on it goes on; a new copy it alone was to write is never in the file, and
     // leaves the list so that the list shows what the history holds.
     std::unordered_set<Uuid> gone;
-    for (const auto& id : ids)
-        if (queued_.givenUp(id, change))
+    bool restored = false;
+    for (const auto& id : ids) {
+        const auto left = queued_.givenUp(id, change);
+        if (left == QueuedRows::GivenUp::gone)
             gone.insert(id);
-    queued_.clearGivenUp(change);
+        restored |= left == QueuedRows::GivenUp::restored;
+    }
+    // A deletion or a clear given up: the rows it took from the window are the file's still.
+    restored |= queued_.clearGivenUp(change);
     queued_.tagsGivenUp(change);
-    if (!gone.empty())
+    if (restored)
+        loadWindow();
+    else if (!gone.empty())
         removeFromWindow([&gone](const ClipboardItem& i) { return gone.contains(i.id); });
     dropFilterCache();
     Log::error("Store", "A change of the history was given up: " + fault.message);

@@ -49,20 +49,30 @@ void QueuedRows::noteClear(ChangeId change, ClearSelection selection) {
     changed();
 }
 
-bool QueuedRows::givenUp(const Uuid& id, ChangeId change) {
+QueuedRows::GivenUp QueuedRows::givenUp(const Uuid& id, ChangeId change) {
     auto found = rows_.find(id);
     if (found == rows_.end())
-        return false;
-    auto& changes = found->second.changes;
+        return GivenUp::waits;
+    Row& row = found->second;
+    auto& changes = row.changes;
+    // Nothing is queued for a row after its deletion: the last change of a removed row is it.
+    const bool deletion = row.removed && !changes.empty() && changes.back() == change;
     if (std::erase(changes, change) == 0)
-        return false;
+        return GivenUp::waits;
     // Its other changes still stand (a star, a new time): the row waits for them as it was.
-    if (!changes.empty())
-        return false;
-    const bool neverWritten = found->second.fresh && !found->second.removed;
+    if (!changes.empty()) {
+        if (!deletion)
+            return GivenUp::waits;
+        row.removed = false;
+        changed();
+        return GivenUp::restored;
+    }
+    const bool neverWritten = row.fresh && !row.removed;
     rows_.erase(found);
     changed();
-    return neverWritten;
+    if (neverWritten)
+        return GivenUp::gone;
+    return deletion ? GivenUp::restored : GivenUp::waits;
 }
 
 void QueuedRows::tagsGivenUp(ChangeId change) {
@@ -72,9 +82,11 @@ void QueuedRows::tagsGivenUp(ChangeId change) {
     }
 }
 
-void QueuedRows::clearLanded(ChangeId change) {
-    if (std::erase_if(clears_, [change](const Clear& c) { return c.change == change; }) > 0)
-        changed();
+bool QueuedRows::clearLanded(ChangeId change) {
+    if (std::erase_if(clears_, [change](const Clear& c) { return c.change == change; }) == 0)
+        return false;
+    changed();
+    return true;
 }
 
 bool QueuedRows::clearsEverything() const {

@@ -51,12 +51,17 @@ public:
     void landed(const Uuid& id, ChangeId change);
     // Forgets the row (its changes were taken back).
     void erase(const Uuid& id);
-    // The writer gave `change` up: the row no longer waits for it. True when the row is gone
-    // with it, never written (a new copy whose only change it was).
-    bool givenUp(const Uuid& id, ChangeId change);
-    // The same for a tag and a clear.
+    // What a change given up leaves of a row.
+    enum class GivenUp {
+        waits,   // the row waits for its other changes, or answers from the file as it was
+        gone,    // a new copy whose only change it was: never in the file
+        restored // its deletion: the file keeps the row, which is listed again
+    };
+    // The writer gave `change` up: the row no longer waits for it.
+    GivenUp givenUp(const Uuid& id, ChangeId change);
+    // The same for a tag and a clear; true when `change` was a clear.
     void tagsGivenUp(ChangeId change);
-    void clearGivenUp(ChangeId change) { clearLanded(change); }
+    bool clearGivenUp(ChangeId change) { return clearLanded(change); }
     // The newest row of `kind` (not removed) for which `matches` holds.
     template <typename Matches> const Row* findLive(Matches matches) const {
         const Row* newest = nullptr;
@@ -69,7 +74,8 @@ public:
 
     // A clear on its way: the file's rows it takes are gone for every read.
     void noteClear(ChangeId change, ClearSelection selection);
-    void clearLanded(ChangeId change);
+    // True when `change` was a clear on its way.
+    bool clearLanded(ChangeId change);
     bool hasClears() const { return !clears_.empty(); }
     // Whether a clear on its way takes everything the file holds.
     bool clearsEverything() const;

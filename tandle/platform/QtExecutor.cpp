@@ -1,5 +1,7 @@
 #include "tandle/platform/QtExecutor.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 
@@ -7,6 +9,12 @@
 #include <cmath>
 
 namespace tandle {
+
+namespace {
+
+Q_LOGGING_CATEGORY(executorLog, "Shell")
+
+} // namespace
 
 QtExecutor::QtExecutor(QObject* context) : context_(context) {
     // Never fewer than two: one long user-initiated read leaves room for another.
@@ -56,9 +64,25 @@ void QtExecutor::runOnWriter(std::function<void()> task) {
 }
 
 void QtExecutor::waitForBackgroundWork() {
+    // Said when the end of the program waits here for work still running, with how long.
+    const int writing = writer_.activeThreadCount();
+    const int running = userInitiated_.activeThreadCount() + background_.activeThreadCount();
+    QElapsedTimer waited;
+    waited.start();
+    if (writing + running > 0)
+        qCInfo(executorLog).noquote()
+            << QStringLiteral("Waiting for %1 to end%2")
+                   .arg(writing + running == 1
+                            ? QStringLiteral("a background task")
+                            : QStringLiteral("%1 background tasks").arg(writing + running))
+                   .arg(writing > 0 ? QStringLiteral(" (the history's writer among them)")
+                                    : QString());
     userInitiated_.waitForDone();
     background_.waitForDone();
     writer_.waitForDone();
+    if (writing + running > 0)
+        qCInfo(executorLog).noquote()
+            << QStringLiteral("The background tasks ended after %1 ms").arg(waited.elapsed());
 }
 
 } // namespace tandle

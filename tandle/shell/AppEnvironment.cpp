@@ -6,6 +6,8 @@
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <cassert>
 #include <system_error>
@@ -13,6 +15,11 @@
 namespace tandle {
 
 namespace {
+
+Q_LOGGING_CATEGORY(environmentLog, "Shell")
+
+// A close that takes longer is said in the log, with what it took.
+constexpr qint64 slowCloseMilliseconds = 100;
 
 std::function<std::unique_ptr<AppEnvironment>()>& sharedFactory() {
     static std::function<std::unique_ptr<AppEnvironment>()> factory;
@@ -90,8 +97,19 @@ AppEnvironment* AppEnvironment::existingShared() {
 }
 
 void AppEnvironment::closeShared() {
-    if (sharedEnvironment)
-        sharedEnvironment->store.close();
+    if (!sharedEnvironment)
+        return;
+    HistoryStore& store = sharedEnvironment->store;
+    QElapsedTimer closing;
+    closing.start();
+    store.close();
+    // Cut short, the change still being written would be lost: the program ends once it has.
+    if (store.isStillWriting())
+        qCInfo(environmentLog).noquote()
+            << QStringLiteral("The quit waits for a change of the history still being written");
+    else if (closing.elapsed() >= slowCloseMilliseconds)
+        qCInfo(environmentLog).noquote()
+            << QStringLiteral("The history took %1 ms to close").arg(closing.elapsed());
 }
 
 } // namespace tandle

@@ -278,5 +278,33 @@ TEST_F(HistoryWriterTest, ChangesOfAnotherProgramAreFoundByTheWriter) {
     EXPECT_EQ(told, 1) << "our own change is not another program's";
 }
 
+// The writer's connection opened anew (a file replaced, damage found) starts its own count of
+// versions: that is no change of another program's.
+TEST_F(HistoryWriterTest, OpeningTheFileAgainIsNoChangeOfAnotherProgram) {
+    int told = 0;
+    writer->setOnOutsideChange([&told] { ++told; });
+    RawSqlite(file).exec(
+        "INSERT INTO items (id, kind, text, created_at) VALUES ('X', 'text', 'outside', 1);");
+    writer->probe();
+    executor.drain();
+    ASSERT_EQ(told, 1);
+
+    HistoryWriter::Change reopening;
+    reopening.barrier = true;
+    reopening.reopening = true;
+    reopening.write = [](SQLiteHistoryDatabase& database) -> Outcome {
+        database.close();
+        if (database.open())
+            return StorageFault{};
+        return std::nullopt;
+    };
+    writer->queue(std::move(reopening));
+    copy(textItem("after the opening", 2));
+    writer->probe();
+    executor.drain();
+    EXPECT_THAT(landed, ElementsAre("after the opening"));
+    EXPECT_EQ(told, 1);
+}
+
 } // namespace
 } // namespace tandle::test

@@ -73,6 +73,33 @@ TEST_F(HistoryDatabaseTest, TheUpkeepHandsTheLogCopyToABackgroundThread) {
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "4500");
 }
 
+// A copy apart takes the log as it found it when it looked: frames the writer commits while the
+// copy is on its way may come after that look, and are left for the next copy to take rather
+// than forgotten until some later commit.
+TEST_F(HistoryDatabaseTest, FramesCommittedWhileTheLogIsCopiedApartAreLeftForTheNextCopy) {
+    std::vector<std::function<void()>> apart;
+    db->copyLogApart([&apart](std::function<void()> task) { apart.push_back(std::move(task)); });
+    ASSERT_TRUE(runUpkeep(*db));
+    const auto rows = logFillingRows(1);
+    ASSERT_TRUE(db->insertBatch(rows));
+    ASSERT_TRUE(runUpkeep(*db));
+    ASSERT_EQ(apart.size(), 1u);
+
+    // The writer commits while the copy is on its way (a star: nothing for the search index).
+    ASSERT_TRUE(db->toggleFavorite(rows.front().id, true));
+    apart.front()();
+    apart.clear();
+    ASSERT_TRUE(runUpkeep(*db));
+    ASSERT_EQ(apart.size(), 1u) << "the frames committed during the copy were forgotten";
+
+    // Taken whole by this one, with no commit beside it: nothing more to copy.
+    apart.front()();
+    apart.clear();
+    ASSERT_TRUE(runUpkeep(*db));
+    EXPECT_TRUE(apart.empty());
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items WHERE is_favorite = 1;"), "1");
+}
+
 // A build of the search index commits slice after slice for as long as it runs (a million rows:
 // a minute): the log is copied into the file once past its usual size, so that it starts over
 // instead of growing with the whole build, on the writer's connection or apart beside the build.

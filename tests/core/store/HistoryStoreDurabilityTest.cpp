@@ -1,6 +1,9 @@
 // The store when the history file refuses writes, and what it does for huge or many copies.
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/ImmutableFolder.h"
+#include "tests/support/WriteLockHolder.h"
+
+#include "core/store/UnfinishedCopy.h"
 
 #include "core/support/Log.h"
 
@@ -11,13 +14,16 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace tandle::test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::SizeIs;
 
 // A second program's connection to the history file.
@@ -119,6 +125,101 @@ TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceRetur
     openStore();
     EXPECT_THAT(store->items.get(), SizeIs(3u));
 }
+
+// The end keeps its budget: a copy still being written then (another program holds the file's
+// lock) is left to end on the writer's thread and noted as not saved. Written after all, it is
+// not told as lost at the next start; refused, it is.
+struct LateWrite {
+    const char* name;
+    bool written;
+};
+
+class ChangeLeftRunningAtTheEnd : public Durability,
+                                  public ::testing::WithParamInterface<LateWrite> {};
+
+TEST_P(ChangeLeftRunningAtTheEnd, IsToldAsLostOnlyWhenItIs) {
+    const bool written = GetParam().written;
+    openWatchedStore();
+    settle();
+    // Long enough to outlast the end's budget; refused at its end when the lock is kept.
+    store->setBusyTimeout(written ? 60'000 : 1'500);
+    auto otherProgram = std::make_unique<WriteLockHolder>(historyFile());
+    ASSERT_TRUE(otherProgram->holds());
+    store->addText("copied before the quit", "org.example.Editor", "Editor");
+    // The writer's thread.
+    std::thread writing([this] { executor.runBackground(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!store->isStillWriting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(store->isStillWriting());
+
+    store->close(std::chrono::milliseconds(100));
+    const auto note = UnfinishedCopy::pathBeside(historyFile());
+    EXPECT_EQ(UnfinishedCopy::read(note).value_or(UnfinishedCopy{}).changes, 1u);
+    if (written)
+        otherProgram.reset();
+    writing.join();
+    EXPECT_FALSE(store->isStillWriting());
+    otherProgram.reset();
+    store.reset();
+
+    notices.clear();
+    openWatchedStore();
+    const std::string lost = "Tandle was quit before one change to the history could be saved";
+    if (written) {
+        EXPECT_THAT(notices, Not(Contains(HasSubstr(lost))));
+        EXPECT_EQ(textsOf(store->items.get()), std::vector<std::string>{"copied before the quit"});
+    } else {
+        EXPECT_THAT(notices, Contains(HasSubstr(lost)));
+        EXPECT_TRUE(store->items.get().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(End, ChangeLeftRunningAtTheEnd,
+                         ::testing::Values(LateWrite{"written_after_the_end", true},
+                                           LateWrite{"refused_after_the_end", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A deletion that another program's trigger refuses is given up: what it took from the list
+// is listed again, as the file still holds it, and counted.
+struct RefusedDeletion {
+    const char* name;
+    std::function<void(HistoryStore&)> remove;
+    friend void PrintTo(const RefusedDeletion& d, std::ostream* out) { *out << d.name; }
+};
+
+class GivenUpDeletion : public Durability, public ::testing::WithParamInterface<RefusedDeletion> {};
+
+TEST_P(GivenUpDeletion, LeavesTheListAsTheFileHoldsIt) {
+    seedTexts(5);
+    openWatchedStore();
+    OtherProgram other(historyFile());
+    other.exec("CREATE TRIGGER keep_items BEFORE DELETE ON items "
+               "BEGIN SELECT RAISE(ABORT, 'kept by another program'); END;");
+    settle(); // the writer finds the other program's change before the deletion is made
+
+    GetParam().remove(*store);
+    EXPECT_LT(store->items.get().size(), 5u);
+    settle();
+    for (int i = 0; i < HistoryWriter::givenUpAfter && store->pendingWriteCount() > 0; ++i)
+        retry();
+
+    ASSERT_EQ(store->pendingWriteCount(), 0u);
+    EXPECT_THAT(notices, Contains(HasSubstr("was given up")));
+    EXPECT_EQ(storedCount(), 5);
+    EXPECT_EQ(textsOf(store->items.get()),
+              (std::vector<std::string>{"item 4", "item 3", "item 2", "item 1", "item 0"}));
+    EXPECT_EQ(store->totalCount(), 5);
+    EXPECT_EQ(store->unprotectedCount(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, GivenUpDeletion,
+    ::testing::Values(
+        RefusedDeletion{"clear_all", [](HistoryStore& s) { s.clearAll(); }},
+        RefusedDeletion{"clear_unprotected", [](HistoryStore& s) { s.clearUnprotected(); }},
+        RefusedDeletion{"delete_one", [](HistoryStore& s) { s.deleteItem(s.items.get()[1]); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Durability, WriteBlockedByAnotherProgramsLockIsKeptWithLaterChanges) {
     openWatchedStore();
