@@ -6,6 +6,7 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchIndexCheck.h"
+#include "core/storage/SessionRecord.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -315,8 +316,53 @@ void typingBeforeTheIndexIsBuilt(benchmark::State& state) {
     state.counters["longest_key_ms"] = longest;
 }
 
+// After a run that did not end cleanly the index is compared with every row before it is
+// trusted: each key typed meanwhile (the comparison never runs here), the longest wait of the
+// main thread, and the store's close after them.
+void typingBeforeTheIndexIsCompared(benchmark::State& state) {
+    const auto pristine = bench::searchHistory(static_cast<int>(state.range(0))).parent_path();
+    test::TempDir work;
+    const auto copy = work / "history";
+    double longest = 0;
+    double closing = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHistory(pristine, copy);
+        const auto record = historyFile::sessionRecordPath(copy / "history.sqlite3");
+        auto kept = historyFile::readSessionRecord(record);
+        if (!kept) {
+            state.SkipWithError("no session record");
+            return;
+        }
+        kept->open = true;
+        historyFile::writeSessionRecord(record, *kept);
+        FakeClock clock{Date{1'800'000'000.0}};
+        ManualExecutor executor{&clock};
+        auto store = std::make_unique<HistoryStore>(copy, HistoryStore::noLimit, executor, clock);
+        store->load();
+        state.ResumeTiming();
+        for (const std::string query :
+             {"l", "lo", "lor", "lorem", "lorem ipsum", "qua", "quartz"}) {
+            const auto key = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(store->filtered(query, ItemCategory::all));
+            longest = std::max(longest, millisecondsSince(key));
+        }
+        const auto close = std::chrono::steady_clock::now();
+        store.reset();
+        closing = std::max(closing, millisecondsSince(close));
+    }
+    state.counters["longest_key_ms"] = longest;
+    state.counters["close_ms"] = closing;
+}
+
 } // namespace
 
+BENCHMARK(typingBeforeTheIndexIsCompared)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgName("rows")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(copyWhileIndexIsBuilt)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(typingBeforeTheIndexIsBuilt)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(openWithLargeListedText)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,29 +1,27 @@
 #include "core/storage/DistinctTrigrams.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <vector>
 
 namespace tandle::searchIndex {
 
 namespace {
 
-// The trigrams seen in one value: open addressing over the token's bytes, 16 bytes a slot. A slot
-// belongs to the value being read when it carries its number, so starting the next value clears
-// nothing.
+// The trigrams seen in one value: open addressing over the trigram's bytes, 16 bytes a slot. A
+// slot belongs to the value being read when it carries its number, so starting the next value
+// clears nothing.
 class TrigramSet {
 public:
-    // A trigram is at most three code points of four bytes.
-    static constexpr int maxBytes = 12;
+    // Three code points of four bytes; a longer trigram (only of invalid UTF-8) is never kept.
+    static constexpr std::size_t maxBytes = 12;
 
-    // Whether the token (1 to maxBytes bytes) is new to the current value (it is kept then).
-    bool insert(const char* token, int bytes) {
+    // Whether the trigram of `bytes` bytes (at most maxBytes) is new to the current value.
+    bool insert(const unsigned char* trigram, std::size_t bytes) {
         Slot key;
-        for (int i = 0; i < bytes; ++i) {
-            const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(token[i]));
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const std::uint64_t byte = trigram[i];
             if (i < 8)
                 key.low |= byte << (8 * i);
             else
@@ -32,19 +30,17 @@ public:
         key.tag = value_ << 4 | static_cast<std::uint32_t>(bytes);
         return insert(key);
     }
-    // The same for three bytes.
-    bool insertThree(const unsigned char* token) {
+    bool insertThree(const unsigned char* trigram) {
         Slot key;
-        key.low =
-            std::uint64_t(token[0]) | std::uint64_t(token[1]) << 8 | std::uint64_t(token[2]) << 16;
+        key.low = std::uint64_t(trigram[0]) | std::uint64_t(trigram[1]) << 8 |
+                  std::uint64_t(trigram[2]) << 16;
         key.tag = value_ << 4 | 3u;
         return insert(key);
     }
 
     void nextValue() {
         count_ = 0;
-        // A value of many distinct trigrams (a row's 64 kB of varied text) leaves no large
-        // table held for the connection's life.
+        // A value of many distinct trigrams leaves no large table held for the thread's life.
         if (slots_.size() > keptSlots)
             std::vector<Slot>().swap(slots_);
         if (++value_ == 1u << 28) { // the numbers begin again
@@ -60,7 +56,7 @@ private:
     struct Slot {
         std::uint64_t low = 0;
         std::uint32_t high = 0;
-        std::uint32_t tag = 0; // the value's number, then the token's length in 4 bits
+        std::uint32_t tag = 0; // the value's number, then the trigram's length in 4 bits
     };
 
     bool insert(const Slot& key) {
@@ -79,10 +75,15 @@ private:
         }
     }
 
+    // Every byte of the key reaches the low bits the mask keeps (a multiplication alone leaves
+    // them to the first bytes, which many trigrams of a script share).
     static std::size_t hash(const Slot& key) {
-        const std::uint64_t mixed =
-            (key.low ^ (std::uint64_t(key.high) << 29) ^ key.tag) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed >> 20);
+        std::uint64_t h =
+            key.low * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(key.high) << 8 | (key.tag & 15u));
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
     }
 
     void grow() {
@@ -104,104 +105,91 @@ private:
     std::uint32_t value_ = 1;
 };
 
-// The built-in tokenizer, as found before it was wrapped.
-struct Builtin {
-    fts5_tokenizer methods{};
-    void* context = nullptr;
-};
+// Collects the runs of first occurrences. A gap of a few repeated trigrams is kept in its run:
+// a join costs three trigrams of its own.
+class Runs {
+public:
+    explicit Runs(std::string_view text) : text_(text) { out_.reserve(text.size() / 2); }
 
-struct Instance {
-    Builtin* builtin = nullptr;
-    Fts5Tokenizer* inner = nullptr;
-    TrigramSet seen;
-};
-
-using TokenCallback = int (*)(void*, int, const char*, int, int, int);
-
-struct Passing {
-    TrigramSet* seen;
-    void* context;
-    TokenCallback token;
-};
-
-int create(void* context, const char** arguments, int count, Fts5Tokenizer** out) {
-    auto* builtin = static_cast<Builtin*>(context);
-    auto instance = std::make_unique<Instance>();
-    instance->builtin = builtin;
-    if (const int rc =
-            builtin->methods.xCreate(builtin->context, arguments, count, &instance->inner);
-        rc != SQLITE_OK)
-        return rc;
-    *out = reinterpret_cast<Fts5Tokenizer*>(instance.release());
-    return SQLITE_OK;
-}
-
-void destroy(Fts5Tokenizer* tokenizer) {
-    std::unique_ptr<Instance> instance(reinterpret_cast<Instance*>(tokenizer));
-    instance->builtin->methods.xDelete(instance->inner);
-}
-
-int passOnce(void* context, int flags, const char* token, int bytes, int start, int end) {
-    auto* passing = static_cast<Passing*>(context);
-    if (bytes > 0 && bytes <= TrigramSet::maxBytes && !passing->seen->insert(token, bytes))
-        return SQLITE_OK;
-    return passing->token(passing->context, flags, token, bytes, start, end);
-}
-
-int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int bytes,
-             TokenCallback token) {
-    auto* instance = reinterpret_cast<Instance*>(tokenizer);
-    const auto& methods = instance->builtin->methods;
-    // Only a value taken in: a query's trigrams are all wanted, in their order.
-    if (flags != FTS5_TOKENIZE_DOCUMENT)
-        return methods.xTokenize(instance->inner, context, flags, text, bytes, token);
-    instance->seen.nextValue();
-    // A text of ASCII without a NUL (most of what is indexed) is split here as the built-in
-    // tokenizer splits it: a trigram at every byte that has two more after it.
-    const auto* bytesOf = reinterpret_cast<const unsigned char*>(text);
-    if (std::all_of(bytesOf, bytesOf + bytes,
-                    [](unsigned char byte) { return byte != 0 && byte < 0x80; })) {
-        for (int at = 0; at + 3 <= bytes; ++at) {
-            if (!instance->seen.insertThree(bytesOf + at))
-                continue;
-            if (const int rc = token(context, 0, text + at, 3, at, at + 3); rc != SQLITE_OK)
-                return rc;
+    // The trigram from `start` to `end` is `fresh` (first seen) or a repeat.
+    void next(std::size_t start, std::size_t end, bool fresh) {
+        if (!fresh) {
+            if (open_)
+                ++gap_;
+            return;
         }
-        return SQLITE_OK;
+        if (open_ && gap_ > maxGap) {
+            close();
+            out_ += '\x01';
+        }
+        if (!open_) {
+            open_ = true;
+            runStart_ = start;
+        }
+        runEnd_ = end;
+        gap_ = 0;
     }
-    Passing passing{&instance->seen, context, token};
-    return methods.xTokenize(instance->inner, &passing, flags, text, bytes, passOnce);
-}
 
-fts5_api* fts5Of(sqlite3* db) {
-    fts5_api* api = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT fts5(?1);", -1, &statement, nullptr) == SQLITE_OK) {
-        sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
-        sqlite3_step(statement);
+    std::string finish() {
+        if (open_)
+            close();
+        return std::move(out_);
     }
-    sqlite3_finalize(statement);
-    return api && api->iVersion >= 2 ? api : nullptr;
+
+private:
+    static constexpr std::size_t maxGap = 3;
+
+    void close() {
+        out_.append(text_.substr(runStart_, runEnd_ - runStart_));
+        open_ = false;
+    }
+
+    std::string_view text_;
+    std::string out_;
+    bool open_ = false;
+    std::size_t runStart_ = 0;
+    std::size_t runEnd_ = 0;
+    std::size_t gap_ = 0;
+};
+
+// Where the code point that begins at `at` ends, as SQLite's tokenizer reads UTF-8: a byte from
+// 0xC0 up takes every continuation byte after it, any other byte stands alone.
+std::size_t codePointEnd(const unsigned char* bytes, std::size_t size, std::size_t at) {
+    if (bytes[at++] >= 0xC0)
+        while (at < size && (bytes[at] & 0xC0) == 0x80)
+            ++at;
+    return at;
 }
 
 } // namespace
 
-bool registerDistinctTrigrams(sqlite3* db) {
-    auto* api = fts5Of(db);
-    if (!api)
-        return false;
-    auto builtin = std::make_unique<Builtin>();
-    if (api->xFindTokenizer(api, "trigram", &builtin->context, &builtin->methods) != SQLITE_OK)
-        return false;
-    // Wrapped already on this connection.
-    if (builtin->methods.xCreate == create)
-        return true;
-    fts5_tokenizer methods{create, destroy, tokenize};
-    // A tokenizer registered under a name takes the place of an earlier one of that name on
-    // this connection; SQLite deletes the context with the connection.
-    auto* context = builtin.release();
-    return api->xCreateTokenizer(api, "trigram", context, &methods,
-                                 [](void* p) { delete static_cast<Builtin*>(p); }) == SQLITE_OK;
+std::string distinctTrigrams(std::string_view indexed) {
+    thread_local TrigramSet seen;
+    seen.nextValue();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(indexed.data());
+    const std::size_t size = indexed.size();
+    Runs runs(indexed);
+    if (std::all_of(bytes, bytes + size, [](unsigned char byte) { return byte < 0x80; })) {
+        for (std::size_t at = 0; at + 3 <= size; ++at)
+            runs.next(at, at + 3, seen.insertThree(bytes + at));
+    } else if (size > 0) {
+        // The starts of the trigram's three code points, moved along one code point at a time.
+        std::size_t first = 0;
+        std::size_t second = codePointEnd(bytes, size, first);
+        std::size_t third = second < size ? codePointEnd(bytes, size, second) : size;
+        while (third < size) {
+            const std::size_t end = codePointEnd(bytes, size, third);
+            const std::size_t length = end - first;
+            runs.next(first, end,
+                      length > TrigramSet::maxBytes || seen.insert(bytes + first, length));
+            first = second;
+            second = third;
+            third = end;
+        }
+    }
+    std::string out = runs.finish();
+    // A value of fewer than three code points has no trigram: handed as it is.
+    return out.empty() ? std::string(indexed) : out;
 }
 
 } // namespace tandle::searchIndex

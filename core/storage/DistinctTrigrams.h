@@ -1,17 +1,18 @@
 #pragma once
 
-struct sqlite3;
+#include <string>
+#include <string_view>
 
 namespace tandle::searchIndex {
 
-// Has the connection's trigram tokenizer hand each trigram of a value to the index once, when
-// the index takes the value in (a query's trigrams pass as they come). The index's tables keep
-// no positions, so a row holds the same terms either way; but the index looks every trigram up
-// in its table of pending terms, and a text repeats most of its trigrams many times (a 50 MB log
-// is a few thousand trigrams over and over). A set of the value's trigrams, small enough to stay
-// in the cache, answers those repeats first. The file's tables keep naming the built-in
-// tokenizer, so any other SQLite tool reads and writes them as before. False when the tokenizer
-// cannot be wrapped (the built-in one then goes on alone).
-bool registerDistinctTrigrams(sqlite3* db);
+// A value as handed to the index (indexedText) with its repeats left out: the runs of the value
+// where a trigram first occurs, joined by U+0001. Its trigrams are every trigram of the value,
+// plus at each join a few that hold U+0001 (which only a query holding U+0001 or a NUL asks
+// for), so the index finds the value for every query it found it for; but a text that repeats
+// its trigrams (a log is a few thousand trigrams over and over) hands the index a fraction of
+// them, where each one costs a look-up in its table of pending terms. The index takes this text
+// with SQLite's own tokenizer, so it is just what any SQLite builds from it. A value without
+// repeats comes back as it is.
+std::string distinctTrigrams(std::string_view indexed);
 
 } // namespace tandle::searchIndex

@@ -13,6 +13,10 @@ namespace tandle {
 
 namespace {
 
+// The most rows left out (long, or changed since the index took them in) that a provisional
+// search reads; with more, it compares nothing.
+constexpr std::int64_t provisionalHeavyRows = 4096;
+
 // How far walking the date index from the cursor is expected to go before it meets the page's
 // last offered row: rowids mostly follow the dates (a new row takes the next one), so the rows
 // between the cursor's rowid and that of the `limit`-th offered row past it tell the distance.
@@ -94,9 +98,9 @@ private:
     std::optional<std::vector<ClipboardItem>> withLongRows(std::vector<ClipboardItem> items);
     // What the page found is the page unless a long row left out could come before its end.
     PageAttempt finish(std::vector<ClipboardItem> items);
-    // The rows the index offers that hold the query, long rows left out: matches, whatever the
-    // index missed.
-    PageAttempt provisionalMatches(bool narrows);
+    // Matches among the newest rows past the cursor, long rows left out, for an index not
+    // trusted yet: bounded as a trusted search's first walk, whatever the size of the history.
+    PageAttempt provisionalMatches();
 
     const PrepareStatement& prepare_;
     TextHeadReader& heads_;
@@ -367,23 +371,33 @@ PageAttempt Search::finish(std::vector<ClipboardItem> items) {
     return attempt;
 }
 
-PageAttempt Search::provisionalMatches(bool narrows) {
+PageAttempt Search::provisionalMatches() {
     using historySql::SearchRows;
     PageAttempt attempt{{}, false};
     // Neither a row the index calls long nor one changed since it was indexed (which may be long
-    // now) is read on the main thread.
-    auto statement = prepare_("SELECT item_rowid FROM items_search_long UNION "
-                              "SELECT item_rowid FROM items_search_pending;");
+    // now) is read on the main thread. Many of them (an index made anew lists every row): nothing
+    // is compared here, and the page is read apart.
+    auto statement = prepare_("SELECT item_rowid FROM items_search_long UNION SELECT item_rowid "
+                              "FROM items_search_pending ORDER BY 1 LIMIT " +
+                              std::to_string(provisionalHeavyRows + 1) + ";");
     if (!statement)
         return attempt;
     int stepped = SQLITE_ROW;
     while ((stepped = statement.step()) == SQLITE_ROW)
         heavy_.rowids.push_back(statement.int64Value(0));
-    if (stepped != SQLITE_DONE)
+    if (stepped != SQLITE_DONE ||
+        heavy_.rowids.size() > static_cast<std::size_t>(provisionalHeavyRows))
         return attempt;
     heavy_.seal();
-    // Offered by the index and compared with the rows' values: each one holds the query.
-    attempt.laterMatches = page(narrows ? SearchRows::index : SearchRows::terms);
+    // The newest rows past the cursor, as many as a trusted search compares first: the index's
+    // answer is not read here, as it may hold most of a million rows. Each row found holds the
+    // query.
+    bool readable = false;
+    const auto recentEnd = rowPast(wholePage(), searchIndex::recentRowBudget, readable);
+    if (recentEnd)
+        attempt.laterMatches = page(SearchRows::recent, recentEnd);
+    else if (readable)
+        attempt.laterMatches = page(SearchRows::all);
     return attempt;
 }
 
@@ -394,7 +408,7 @@ PageAttempt Search::run(bool indexUsable) {
     if (folded.empty())
         return {page(SearchRows::all), true};
     if (provisional_)
-        return provisionalMatches(narrows);
+        return provisionalMatches();
     if ((!narrows && !searchIndex::termsEnd(folded)) || !indexUsable) {
         if (budget_)
             return {{}, false};

@@ -49,8 +49,9 @@ enum class PageReach {
     // smallest few (searchIndex::longBytesWithinBudget); the page when that is enough for it.
     withinBudget,
     // The main thread's share while the index waits to be compared with the rows (after a start
-    // not vouched for): the rows it offers are compared, every long row is left out. What it
-    // finds are matches, never the page: that is read apart.
+    // not vouched for): the newest rows past the cursor, as many as a trusted search walks
+    // first, are compared, every long row left out. What it finds are matches, never the page:
+    // that is read apart.
     provisional,
 };
 

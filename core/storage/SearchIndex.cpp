@@ -55,9 +55,14 @@ const char* const createDigest = "CREATE TABLE items_search_digest (item_rowid I
 // How many rows the index holds, kept with every change of it: counting them would read the
 // whole index; the next piece's number (never used twice: a forgotten piece keeps its entries)
 // and how many pieces are forgotten. A file without it holds an index of an earlier version.
+// `format` is what the index holds of a value (indexFormat).
 const char* const createState =
     "CREATE TABLE items_search_state (indexed_rows INTEGER NOT NULL, next_piece INTEGER NOT NULL "
-    "DEFAULT 1, forgotten_pieces INTEGER NOT NULL DEFAULT 0);";
+    "DEFAULT 1, forgotten_pieces INTEGER NOT NULL DEFAULT 0, format INTEGER NOT NULL DEFAULT 0);";
+// Raised whenever what the index is given for a value changes: an index of another format is
+// made anew. Format 1 (no `format` column) counted each trigram of a value once, where SQLite
+// counts every one, so SQLite's own check of the file found its index malformed.
+constexpr int indexFormat = 2;
 
 // The long values' pieces (see SearchIndex.h). The index keeps no copy of them: a long value
 // would be held twice.
@@ -147,7 +152,7 @@ void indexText(sqlite3_context* context, int, sqlite3_value** values) {
         sqlite3_result_null(context);
         return;
     }
-    std::string out = indexedText(textOf(values[0]));
+    std::string out = distinctTrigrams(indexedText(textOf(values[0])));
     sqlite3_result_text(context, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -257,8 +262,6 @@ bool RowSet::contains(std::int64_t rowid) const {
 }
 
 bool registerFunctions(sqlite3* db) {
-    // Optional: without it the index takes the same terms, only slower.
-    registerDistinctTrigrams(db);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     return sqlite3_create_function(db, "tandle_fold", 1, flags, nullptr, fold, nullptr, nullptr) ==
                SQLITE_OK &&
@@ -287,7 +290,9 @@ bool remake(sqlite3* db) {
            run(db, "DROP TABLE IF EXISTS items_search_long;") && run(db, createLong) &&
            run(db, "DROP TABLE IF EXISTS items_search_digest;") && run(db, createDigest) &&
            run(db, "DROP TABLE IF EXISTS items_search_state;") && run(db, createState) &&
-           run(db, "INSERT INTO items_search_state (indexed_rows) VALUES (0);") &&
+           run(db, ("INSERT INTO items_search_state (indexed_rows, format) VALUES (0, " +
+                    std::to_string(indexFormat) + ");")
+                       .c_str()) &&
            run(db, "DROP TABLE IF EXISTS items_search_pieces;") && run(db, createPieces) &&
            run(db, "DROP TABLE IF EXISTS items_search_piece_at;") && run(db, createPieceAt) &&
            run(db, "DROP TABLE IF EXISTS items_search_piece_pending;") &&
@@ -304,10 +309,11 @@ bool prepare(sqlite3* db, bool* madeAnew) {
         return firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name).has_value();
     };
     // Made by this version and kept in step since by its triggers; anything else is made anew.
-    const bool current = exists("items_search") && exists("items_search_pending") &&
-                         exists("items_search_state") && exists("items_search_pieces") &&
-                         exists("items_search_piece_at") && hasAll(db, tables()) &&
-                         hasAll(db, triggers());
+    const bool current =
+        exists("items_search") && exists("items_search_pending") && exists("items_search_state") &&
+        exists("items_search_pieces") && exists("items_search_piece_at") && hasAll(db, tables()) &&
+        hasAll(db, triggers()) &&
+        firstText(db, "SELECT format FROM items_search_state;", {}) == std::to_string(indexFormat);
     if (madeAnew)
         *madeAnew = !current;
     if (!current) {
@@ -320,6 +326,12 @@ bool prepare(sqlite3* db, bool* madeAnew) {
         }
     }
     return run(db, createTerms);
+}
+
+bool isOfEarlierFormat(sqlite3* db) {
+    return firstText(db, "SELECT 1 FROM sqlite_master WHERE name = 'items_search';", {}) &&
+           firstText(db, "SELECT format FROM items_search_state;", {}) !=
+               std::to_string(indexFormat);
 }
 
 bool prepareTerms(sqlite3* db) {
@@ -379,7 +391,7 @@ std::optional<bool> indexLongRow(sqlite3* db, const LongRowStatements& s, std::i
         values[c] = std::move(*value);
         if (!values[c].held)
             continue;
-        const std::string text = indexedText(*values[c].held);
+        const std::string text = distinctTrigrams(indexedText(*values[c].held));
         sqlite3_bind_text(s.add, static_cast<int>(c) + 2, text.data(),
                           static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
@@ -708,7 +720,7 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
         sqlite3_bind_int64(at, 5, bytes.first + static_cast<std::int64_t>(bytes.second.size()));
         if (sqlite3_step(at) != SQLITE_DONE)
             return false;
-        if (!write(id++, indexedText(bytes.second)))
+        if (!write(id++, distinctTrigrams(indexedText(bytes.second))))
             return false;
     }
     for (const auto& row : resume) {

@@ -65,7 +65,8 @@ std::optional<std::pair<std::int64_t, std::string>> readCut(sqlite3_blob* blob, 
 // The SQL functions the index and the search use; needed on every connection that indexes rows
 // or searches:
 //   tandle_fold(x): Unicode simple case folding of a text (NULL stays NULL);
-//   tandle_index_text(x): the value as the index holds it (indexedText; NULL stays NULL);
+//   tandle_index_text(x): the value as the index is given it (indexedText, then
+//   distinctTrigrams; NULL stays NULL);
 //   tandle_match(q, v1, ...): 1 when the folded q occurs in a folded value (NULLs are skipped);
 //   tandle_in_rows(rows, r): 1 when rowid r is in `rows`, a RowSet bound as a pointer of type
 //   rowSetType (0 when none is bound);
@@ -84,6 +85,9 @@ bool prepare(sqlite3* db, bool* madeAnew = nullptr);
 // code points read: for a connection that only searches (prepare makes it too). Nothing is
 // written to the file, so a read-only connection can make it.
 bool prepareTerms(sqlite3* db);
+// Whether the file holds an index that prepare makes anew (of an earlier format), read without
+// writing.
+bool isOfEarlierFormat(sqlite3* db);
 // Makes the index anew, empty, with every row listed, within the caller's transaction; false
 // (nothing changed) on a failure.
 bool remake(sqlite3* db);

@@ -1,6 +1,7 @@
 #include "tests/core/storage/HistoryFixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,12 +13,19 @@ using namespace tandle::test;
 namespace {
 
 // Rows whose commit leaves the log past the 1,000 pages at which SQLite copies it into the
-// file: 1,500 texts of 3 KB.
+// file: 1,500 texts of 3 KB, of letters that seldom repeat a trigram (the index holds a value
+// without its repeats).
 std::vector<ClipboardItem> logFillingRows(double firstDate) {
     std::vector<ClipboardItem> rows;
-    for (int i = 0; i < 1500; ++i)
-        rows.push_back(textItem(
-            std::to_string(i) + " " + std::string(3000, 'a' + i % 26) + " строка", firstDate + i));
+    std::uint32_t state = static_cast<std::uint32_t>(firstDate);
+    for (int i = 0; i < 1500; ++i) {
+        std::string letters(3000, ' ');
+        for (auto& letter : letters) {
+            state = state * 1664525u + 1013904223u;
+            letter = static_cast<char>('a' + (state >> 16) % 26);
+        }
+        rows.push_back(textItem(std::to_string(i) + " " + letters + " строка", firstDate + i));
+    }
     return rows;
 }
 

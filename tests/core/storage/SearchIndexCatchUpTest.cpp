@@ -2,6 +2,7 @@
 // opening, a search or a batch index the listed rows only within searchIndex::catchUpLimit
 // (rows and bytes of text); more is left to a build apart, and searches compare every row
 // meanwhile, so that their results stay right.
+#include "core/storage/DistinctTrigrams.h"
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchIndexCheck.h"
@@ -168,8 +169,10 @@ TEST_F(SearchIndexCatchUpTest, PartsAreMeasuredByTheTextTheyIndex) {
     const auto changed = measure({1000, plenty});
     EXPECT_EQ(changed.work.rows, 2);
     // The changed row's new text and what the index held of it (its first bytes, with two bytes
-    // of padding), and what the index held of the deleted one.
-    EXPECT_EQ(changed.work.bytes, (9 + taken + 2) + (4 + 2));
+    // of padding, given without their repeats), and what the index held of the deleted one.
+    const auto held = searchIndex::distinctTrigrams(
+        searchIndex::indexedText(large.substr(0, static_cast<std::size_t>(taken))));
+    EXPECT_EQ(changed.work.bytes, (9 + static_cast<std::int64_t>(held.size())) + (4 + 2));
     EXPECT_THAT(changed.longRows, IsEmpty());
 }
 
@@ -198,9 +201,10 @@ TEST_F(SearchIndexCatchUpTest, LongTextListedAtQuitIsIndexedByItsBeginningAtOpen
     RawSqlite raw(file);
     const std::string rowid =
         raw.scalar("SELECT rowid FROM items WHERE id = '" + log.id.toString() + "';");
-    EXPECT_EQ(raw.scalar("SELECT length(CAST(c0 AS BLOB)) FROM items_search_content WHERE id = " +
-                         rowid + ";"),
-              std::to_string(searchIndex::indexedValueBytes + 2));
+    // Its first bytes, given to the index without their repeats.
+    const auto held = searchIndex::distinctTrigrams(searchIndex::indexedText(
+        log.text->substr(0, static_cast<std::size_t>(searchIndex::indexedValueBytes))));
+    EXPECT_EQ(raw.scalar("SELECT c0 FROM items_search_content WHERE id = " + rowid + ";"), held);
     EXPECT_EQ(raw.scalar("SELECT bytes FROM items_search_long WHERE item_rowid = " + rowid + ";"),
               std::to_string(log.text->size()));
 }

@@ -1,7 +1,9 @@
 // The store after start-up: the search index the opening left to a build in the background.
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
+#include "core/storage/SessionRecord.h"
 #include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/ReadCountingVfs.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -148,6 +150,53 @@ TEST_F(SearchIndexAtStartUp, DumpCopyWithListedChangesIsBuiltAgainAfterStartUp) 
     EXPECT_THAT(store->search("row 1234"), SizeIs(1));
     EXPECT_THAT(store->search("row 77"), SizeIs(10)); // 770 to 779
     EXPECT_THAT(store->search("later 2222"), SizeIs(1));
+}
+
+// After a run that did not end cleanly, the index is compared with every row before it is
+// trusted. Meanwhile the main thread's first answer compares only the newest rows, however many
+// rows the index offers (at a million, all those of a common word), and the page is read apart.
+TEST_F(SearchIndexAtStartUp, FirstAnswerBeforeTheIndexIsComparedReadsAsMuchAtAnySize) {
+    store.reset();
+    const auto readsOfFirstAnswer = [&](int rows) -> std::int64_t {
+        std::filesystem::remove_all(historyFile().parent_path());
+        std::filesystem::create_directories(historyFile().parent_path());
+        {
+            SQLiteHistoryDatabase db(historyFile());
+            EXPECT_FALSE(db.open().has_value());
+            std::vector<ClipboardItem> records;
+            for (int i = 0; i < rows; ++i)
+                records.push_back(textRecord("lorem ipsum " + std::to_string(i) + " " +
+                                                 std::string(200, 'a' + i % 26),
+                                             start + i));
+            EXPECT_TRUE(db.insertBatch(records));
+            for (int slices = 0; slices < 100'000; ++slices) {
+                const auto slice = db.runUpkeepSlice();
+                if (slice.failed || !slice.more)
+                    break;
+            }
+            EXPECT_TRUE(db.hasSearchIndex());
+        }
+        const auto record = historyFile::sessionRecordPath(historyFile());
+        auto kept = historyFile::readSessionRecord(record);
+        EXPECT_TRUE(kept);
+        if (!kept)
+            return -1;
+        kept->open = true;
+        EXPECT_TRUE(historyFile::writeSessionRecord(record, *kept));
+        ReadCountingVfs vfs;
+        openStore();
+        const auto before = vfs.reads();
+        const auto& first = store->search("lorem ipsum");
+        const auto reads = vfs.reads() - before;
+        EXPECT_FALSE(first.empty()) << rows;
+        EXPECT_TRUE(store->isSearchingApart()) << rows;
+        store.reset();
+        return reads;
+    };
+    const auto small = readsOfFirstAnswer(2'500);
+    const auto large = readsOfFirstAnswer(10'000);
+    ASSERT_GT(small, 0);
+    EXPECT_LT(large, small * 3 / 2) << small << " pages read at 2,500 rows";
 }
 
 } // namespace
