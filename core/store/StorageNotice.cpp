@@ -34,11 +34,11 @@ std::string imagesDroppedText(std::size_t dropped) {
 
 std::string movedAsideText(const HistoryRecovery& recovery, const std::string& folder) {
     if (recovery.problem == HistoryFileProblem::replacedNotKept)
-        return std::string("Another file was put in the place of the history file, and ") +
-               (recovery.noRoom ? "the disk has no room to keep the open history. "
-                                : "the open history can't be kept now. ") +
-               "Your history stays open and is kept once there is room; that file is left as "
-               "it is. Free some space before you quit, or this session's copies are lost:\n" +
+        return std::string("Another file took the history's place and ") +
+               (recovery.noRoom
+                    ? "the disk is full; your history stays open. Free some space before you "
+                      "quit:\n"
+                    : "your history can't be kept yet; it stays open until it can be:\n") +
                folder;
     if (!recovery.setAsidePath)
         return "The history file can't be used and can't be moved aside: history is not saved. "

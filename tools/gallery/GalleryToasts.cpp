@@ -174,11 +174,14 @@ int folderChooserShot(const QString& stem) {
 
 std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
     const std::string folder = "/home/Анна Мария/.local/share/tandle";
-    const std::string aside = folder + "/history.sqlite3.unusable-2026-12-14T23-59-59";
+    const std::string unusable = folder + "/history.sqlite3.unusable-2026-12-14T23-59-59";
+    const std::string replacement = folder + "/history.sqlite3.replacement-2026-12-14T23-59-59";
     auto movedAside = [&](const char* name, HistoryFileProblem problem, bool moved) {
         HistoryRecovery recovery;
         recovery.problem = problem;
         recovery.savedItems = 1234;
+        recovery.noRoom = problem == HistoryFileProblem::replacedNotKept;
+        const std::string& aside = problem == HistoryFileProblem::replaced ? replacement : unusable;
         if (moved)
             recovery.setAsidePath = aside;
         return FileNotice{
@@ -201,6 +204,7 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         movedAside("notice-damaged", HistoryFileProblem::damaged, true),
         movedAside("notice-foreign", HistoryFileProblem::foreign, true),
         movedAside("notice-replaced", HistoryFileProblem::replaced, true),
+        movedAside("notice-replaced-no-room", HistoryFileProblem::replacedNotKept, false),
         movedAside("notice-unreadable", HistoryFileProblem::notADatabase, true),
         movedAside("notice-not-moved", HistoryFileProblem::notADatabase, false),
         readOnly("notice-read-only", false),

@@ -36,8 +36,10 @@ private slots:
         if (metrics.horizontalAdvance(path) <= textWidth) {
             QCOMPARE(shownPath, path);
         } else {
-            QVERIFY2(shownPath.startsWith(path.left(10)), qPrintable(shownPath));
-            QVERIFY2(shownPath.endsWith(path.right(24)), qPrintable(shownPath));
+            // The folder gives way, never the file's name.
+            const QString name = path.mid(path.lastIndexOf(u'/'));
+            QVERIFY2(shownPath.startsWith(path.left(5)), qPrintable(shownPath));
+            QVERIFY2(shownPath.endsWith(name), qPrintable(shownPath));
             QVERIFY(shownPath.contains(QChar(0x2026)));
         }
         const QString sentence = message.left(message.indexOf(u'\n'));

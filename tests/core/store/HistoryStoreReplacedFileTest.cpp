@@ -74,7 +74,7 @@ TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsIt
     executor.advance(HistoryStore::retryIntervalSeconds / 2);
     settle();
 
-    EXPECT_THAT(notices, Contains(HasSubstr("the disk has no room to keep the open history")));
+    EXPECT_THAT(notices, Contains(HasSubstr("the disk is full; your history stays open")));
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
     EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the file put at the path was changed";
     EXPECT_THAT(textsOf(store->items.get()), Contains(copies.back()));
