@@ -39,11 +39,12 @@ class ChoiceTakenBackX11Test : public RuntimeUnderWindowManager {
     PopoverModel& model() { return runtime_->panels().popoverModel(); }
     HistoryStore& store() { return AppEnvironment::shared().store; }
 
-    PopoverPanel* showPopover() {
+    // The keys need the panel to have the keyboard; a choice made through the model does not.
+    PopoverPanel* showPopover(bool forKeys) {
         presenter().showPanel(DisplayStyle::popover, false, false);
         PopoverPanel* panel = presenter().panel();
         if (!panel || !QTest::qWaitForWindowExposed(panel) ||
-            !QTest::qWaitFor([&] { return panel->isActiveWindow(); }, patience))
+            (forKeys && !QTest::qWaitFor([&] { return panel->isActiveWindow(); }, patience)))
             return nullptr;
         return panel;
     }
@@ -60,7 +61,7 @@ private slots:
         // Once written apart, its complete text is read from the file, off the main thread.
         QTRY_VERIFY_WITH_TIMEOUT(store().fullTextIsLarge(store().items.get().front()), patience);
 
-        PopoverPanel* panel = showPopover();
+        PopoverPanel* panel = showPopover(true);
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(!model().displayItems().empty() &&
                                      model().displayItems().front().id == large,
@@ -78,7 +79,7 @@ private slots:
         QVERIFY(!clipboardOffersTheLargeRow());
 
         // The same choice, not taken back, is written.
-        panel = showPopover();
+        panel = showPopover(false);
         QVERIFY(panel);
         model().submit();
         QTRY_VERIFY_WITH_TIMEOUT(clipboardOffersTheLargeRow(), patience);
