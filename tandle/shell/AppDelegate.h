@@ -9,6 +9,7 @@
 #include <QMetaObject>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -85,6 +86,8 @@ private:
     RepeatingTimer autoCleanupTimer_;
     PasteboardPreview pasteboardPreview_;
     QList<QImage> pulseFrames_;
+    // The still icon a pulse ends on, made once per style like the frames.
+    std::optional<MenuBarImage> stillIcon_;
     RepeatingTimer pulseTimer_;
     QMetaObject::Connection sidePanelEdgeObserver_;
     QMetaObject::Connection memoryResignObserver_;

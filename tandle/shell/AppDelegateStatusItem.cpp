@@ -31,6 +31,7 @@ MenuBarImage AppDelegate::menuBarIconImage() const {
 
 void AppDelegate::refreshMenuBarIcon() {
     pulseFrames_.clear();
+    stillIcon_.reset();
     stopIconPulse();
     if (statusItem_)
         statusItem_->setImage(menuBarIconImage());
@@ -61,8 +62,11 @@ void AppDelegate::startIconPulse() {
 
 void AppDelegate::stopIconPulse() {
     pulseTimer_.stop();
-    if (statusItem_)
-        statusItem_->setImage(menuBarIconImage());
+    if (statusItem_) {
+        if (!stillIcon_)
+            stillIcon_ = menuBarIconImage();
+        statusItem_->setImage(*stillIcon_);
+    }
     updateStackBadge();
 }
 

@@ -11,6 +11,8 @@
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace tandle {
 
 namespace {
@@ -113,8 +115,32 @@ QImage StatusItem::composedImage() const {
     return image;
 }
 
+const QIcon& StatusItem::drawnIcon() {
+    const DrawnIcon key{image_.image.cacheKey(),
+                        image_.isTemplate,
+                        templateColor().rgba(),
+                        accentColor().rgba(),
+                        badge_,
+                        {}};
+    const auto same = [&key](const DrawnIcon& drawn) {
+        return drawn.image == key.image && drawn.isTemplate == key.isTemplate &&
+               drawn.tint == key.tint && drawn.accent == key.accent && drawn.badge == key.badge;
+    };
+    if (const auto found = std::find_if(drawn_.begin(), drawn_.end(), same);
+        found != drawn_.end()) {
+        // Kept as the latest drawn: the pictures in use stay, those left go first.
+        std::rotate(found, found + 1, drawn_.end());
+        return drawn_.back().icon;
+    }
+    if (drawn_.size() >= drawnKept)
+        drawn_.erase(drawn_.begin());
+    drawn_.push_back(key);
+    drawn_.back().icon = QIcon(QPixmap::fromImage(composedImage()));
+    return drawn_.back().icon;
+}
+
 void StatusItem::redraw() {
-    tray_->setIcon(QIcon(QPixmap::fromImage(composedImage())));
+    tray_->setIcon(drawnIcon());
     // Shown once it has a picture; without a tray it docks when one appears.
     if (!tray_->isVisible())
         tray_->show();

@@ -3,6 +3,7 @@
 #include "tandle/shell/MenuBarIcon.h"
 #include "tandle/shell/StatusItemBadge.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -69,7 +71,21 @@ public:
     QMenu& menu() { return *menu_; }
 
 private:
+    // An icon as the tray was given it, and what it was drawn from.
+    struct DrawnIcon {
+        qint64 image = 0; // the picture's cacheKey
+        bool isTemplate = false;
+        QRgb tint = 0;
+        QRgb accent = 0;
+        std::optional<StackBadgeContent> badge;
+        QIcon icon;
+    };
+    // The icons drawn lately, so that every copy's pulse shows its frames without tinting them
+    // again: a pulse showed 24 frames a copy, and drawing each cost more than recording it.
+    static constexpr std::size_t drawnKept = 64;
+
     void redraw();
+    const QIcon& drawnIcon();
     void updateToolTip();
 
     Actions actions_;
@@ -79,6 +95,7 @@ private:
     std::optional<StackBadgeContent> badge_;
     std::optional<QString> title_;
     std::optional<QString> note_;
+    std::vector<DrawnIcon> drawn_; // least lately drawn first
 };
 
 } // namespace tandle

@@ -8,7 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -201,6 +204,62 @@ private slots:
         QVERIFY(f.delegate->isPulsing());
         f.executor.advance(tick);
         QVERIFY(!f.delegate->isPulsing());
+    }
+
+    // Each copy pulses the icon: the tray is given the icons drawn for the first pulse again.
+    void everyPulseShowsTheIconsDrawnForTheFirst() {
+        DelegateFixture f;
+        f.launch();
+        QSystemTrayIcon& tray = f.delegate->statusItem()->tray();
+        const double tick = menubar_icon::pulseSeconds / menubar_icon::pulseFrameCount;
+        const auto pulse = [&] {
+            f.onInsert();
+            QList<qint64> shown;
+            for (int i = 0; i <= menubar_icon::pulseFrameCount; ++i) {
+                f.executor.advance(tick);
+                shown << tray.icon().cacheKey();
+            }
+            return shown;
+        };
+        const QList<qint64> first = pulse();
+        QVERIFY(!f.delegate->isPulsing());
+        QCOMPARE(QSet<qint64>(first.begin(), first.end()).size(),
+                 menubar_icon::pulseFrameCount + 1);
+        QCOMPARE(pulse(), first);
+    }
+
+    // What the tray shows follows the badge and the panel's text colour, drawn afresh for each.
+    void trayIconIsDrawnAnewForANewBadgeOrTextColour() {
+        DelegateFixture f;
+        f.launch();
+        StatusItem& item = *f.delegate->statusItem();
+        const auto shown = [&item] {
+            return item.tray()
+                .icon()
+                .pixmap(item.composedImage().size())
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const auto expected = [&item] {
+            return item.composedImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage plain = shown();
+        QCOMPARE(plain, expected());
+
+        f.stack.start({DelegateFixture::item("a")}, false);
+        QVERIFY(shown() != plain);
+        QCOMPARE(shown(), expected());
+
+        const QPalette before = QGuiApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::WindowText, QColor(200, 30, 30));
+        QGuiApplication::setPalette(palette);
+        f.stack.cancel();
+        const QImage red = shown();
+        const QImage redExpected = expected();
+        QGuiApplication::setPalette(before);
+        QVERIFY(red != plain);
+        QCOMPARE(red, redExpected);
     }
 
     void pulseIsOffWhenAnimationIsTurnedOff() {
