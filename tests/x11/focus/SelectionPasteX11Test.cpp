@@ -13,7 +13,10 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 // Xlib last: its macros clash with Qt's names.
 #include "X11TestDesktop.h"
@@ -171,6 +174,36 @@ private slots:
         QTRY_COMPARE(second.field->text(), QStringLiteral("to the second ✓"));
         QCOMPARE(first.field->text(), QString());
         QVERIFY(shell.presenter->sidePanel()->isVisible());
+    }
+
+    // The user leaves the pinned dock for another window the moment the dock has the keyboard,
+    // before its showing has stopped asking for it: the dock does not take the keyboard back.
+    void pinnedSideDockLeftAtOnceLeavesTheKeyboardWhereTheUserWent() {
+        Shell shell;
+        shell.defaults->set("sidePanelPinned", true);
+        Editor first;
+        Editor second;
+        second.window.setGeometry(100, 300, 300, 80);
+        second.window.show();
+        QVERIFY(focusEditor(first, shell.focus));
+        shell.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        PopoverPanel* dock = shell.presenter->sidePanel();
+        const auto dockId = FocusTracker::WindowId(dock->winId());
+        bool left = false;
+        // On the next turn, ahead of any later check of the showing: the toolkit, then the
+        // server, move to the second window.
+        connect(dock, &PopoverPanel::becameKey, dock, [&] {
+            QTimer::singleShot(0, dock, [&] {
+                if (std::exchange(left, true))
+                    return;
+                QApplication::setActiveWindow(&second.window);
+                shell.focus.activate(second.id());
+            });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return left && shell.focus.isFocused(second.id()); }, 5000));
+        QVERIFY(!dock->isKey());
+        QVERIFY(!QTest::qWaitFor([&] { return shell.focus.isFocused(dockId); }, 1000));
+        QVERIFY(dock->isVisible());
     }
 
     void hidingWithoutReactivationLeavesTheFocusWhereItFalls() {
