@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -102,14 +103,27 @@ public:
 private:
     test::X11TestDesktop& desktop_;
 
-    // The editor in front with the focus in its field, as before the hot key.
+    // The editor in front with the focus in its field, as before the hot key, brought there as
+    // the user does: at the server's current time. The toolkit's own request carries the time
+    // of the last event this process read, older than a panel's activation made since, so the
+    // server or the window manager may ignore it; it is asked again until the editor has it.
     static bool focusEditor(Editor& editor, X11Focus& focus) {
         editor.window.show();
         editor.window.activateWindow();
         editor.field->setFocus();
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         // A window manager names the active window a moment after focusing it.
         return QTest::qWaitFor(
-            [&] { return focus.isFocused(editor.id()) && focus.focusedWindow() == editor.id(); },
+            [&] {
+                if (focus.isFocused(editor.id()) && focus.focusedWindow() == editor.id())
+                    return true;
+                if (sinceAsked.elapsed() >= 200) {
+                    focus.activate(editor.id());
+                    sinceAsked.restart();
+                }
+                return false;
+            },
             5000);
     }
 
