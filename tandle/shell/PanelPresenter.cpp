@@ -352,6 +352,8 @@ std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(DisplayStyle style, QSi
         p->setKeyWaitClock(*services_.clock);
     PopoverPanel* raw = p.get();
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
+    // Once given, the keyboard is not asked for again: the user may have gone elsewhere since.
+    connect(raw, &PopoverPanel::becameKey, this, [this] { ++keyRequests_; });
     connect(raw, &PopoverPanel::moved, this, [this] {
         if (services_.windowDidMove)
             services_.windowDidMove();

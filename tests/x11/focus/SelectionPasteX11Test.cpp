@@ -11,9 +11,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 // Xlib last: its macros clash with Qt's names.
 #include "X11TestDesktop.h"
@@ -99,14 +103,27 @@ public:
 private:
     test::X11TestDesktop& desktop_;
 
-    // The editor in front with the focus in its field, as before the hot key.
+    // The editor in front with the focus in its field, as before the hot key, brought there as
+    // the user does: at the server's current time. The toolkit's own request carries the time
+    // of the last event this process read, older than a panel's activation made since, so the
+    // server or the window manager may ignore it; it is asked again until the editor has it.
     static bool focusEditor(Editor& editor, X11Focus& focus) {
         editor.window.show();
         editor.window.activateWindow();
         editor.field->setFocus();
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         // A window manager names the active window a moment after focusing it.
         return QTest::qWaitFor(
-            [&] { return focus.isFocused(editor.id()) && focus.focusedWindow() == editor.id(); },
+            [&] {
+                if (focus.isFocused(editor.id()) && focus.focusedWindow() == editor.id())
+                    return true;
+                if (sinceAsked.elapsed() >= 200) {
+                    focus.activate(editor.id());
+                    sinceAsked.restart();
+                }
+                return false;
+            },
             5000);
     }
 
@@ -171,6 +188,36 @@ private slots:
         QTRY_COMPARE(second.field->text(), QStringLiteral("to the second ✓"));
         QCOMPARE(first.field->text(), QString());
         QVERIFY(shell.presenter->sidePanel()->isVisible());
+    }
+
+    // The user leaves the pinned dock for another window the moment the dock has the keyboard,
+    // before its showing has stopped asking for it: the dock does not take the keyboard back.
+    void pinnedSideDockLeftAtOnceLeavesTheKeyboardWhereTheUserWent() {
+        Shell shell;
+        shell.defaults->set("sidePanelPinned", true);
+        Editor first;
+        Editor second;
+        second.window.setGeometry(100, 300, 300, 80);
+        second.window.show();
+        QVERIFY(focusEditor(first, shell.focus));
+        shell.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        PopoverPanel* dock = shell.presenter->sidePanel();
+        const auto dockId = FocusTracker::WindowId(dock->winId());
+        bool left = false;
+        // On the next turn, ahead of any later check of the showing: the toolkit, then the
+        // server, move to the second window.
+        connect(dock, &PopoverPanel::becameKey, dock, [&] {
+            QTimer::singleShot(0, dock, [&] {
+                if (std::exchange(left, true))
+                    return;
+                QApplication::setActiveWindow(&second.window);
+                shell.focus.activate(second.id());
+            });
+        });
+        QVERIFY(QTest::qWaitFor([&] { return left && shell.focus.isFocused(second.id()); }, 5000));
+        QVERIFY(!dock->isKey());
+        QVERIFY(!QTest::qWaitFor([&] { return shell.focus.isFocused(dockId); }, 1000));
+        QVERIFY(dock->isVisible());
     }
 
     void hidingWithoutReactivationLeavesTheFocusWhereItFalls() {
