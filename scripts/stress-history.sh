@@ -7,6 +7,7 @@
 # names itself in the test's name ("seed137"): run it alone again with
 #   TANDLE_STRESS_SEEDS=137 build/test/tests/core/store/StoreTests --gtest_filter='Seeds/*'
 # What a kill loses is measured by the KillLossBench benchmark (Release: build/bench).
+# The same seeds under ThreadSanitizer, with the core's threaded tests: scripts/tsan-history.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 first="${1:-100}"

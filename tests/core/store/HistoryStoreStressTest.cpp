@@ -268,6 +268,9 @@ protected:
         clearFaults();
         EXPECT_EQ(changes->checkView(), "") << context();
         const View shown = view();
+        // A budget no slow run outlasts (a sanitizer's makes a large copy's write take seconds):
+        // with nothing refusing them, every change held must be written.
+        store->close(2min);
         store.reset();
         executor.waitForBackground();
         executor.runMainPending(); // what is left of the store's tasks finds it gone
