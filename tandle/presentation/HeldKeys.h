@@ -17,10 +17,11 @@ class Clock;
 // the rows shown before. Typing and editing the search go on at once, also while row keys wait.
 // Escape never waits: it drops what waits (those keys were meant for a list it leaves) and goes
 // on at once. What waits longer than longestWait is dropped rather than used on a list the user
-// has long stopped waiting for; a search slowed by a busy machine still gets its Return.
+// has long stopped waiting for; a search slowed by a busy machine still gets its Return, as the
+// panel stays up showing that its list is coming, even when a long row's reading takes seconds.
 class HeldKeys {
 public:
-    static constexpr double longestWait = 10.0; // seconds
+    static constexpr double longestWait = 30.0; // seconds
 
     HeldKeys();
     ~HeldKeys();
