@@ -1,12 +1,14 @@
 // A history of a million items: the main thread's share of opening it after a run that was not
-// closed cleanly (the integrity check the opening owes), and the build of its search index made
-// anew (a copy whose rows were numbered anew): how long it takes and how large the log grows.
+// closed cleanly (the integrity check the opening owes) and of closing it while that start's
+// background work still runs, and the build of its search index made anew (a copy whose rows
+// were numbered anew): how long it takes and how large the log grows.
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/storage/SessionRecord.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadedExecutor.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -164,7 +166,45 @@ void rebuildMillionRowIndex(benchmark::State& state) {
     state.SetLabel(searchable ? "index trusted" : "index not trusted");
 }
 
+// The end of the store soon after such a start, as a quit then meets it: the integrity check,
+// the index's comparison with every row and the first searches (read apart, every row compared)
+// still running on connections of their own. Only close() on the main thread is timed.
+void closeAfterUncleanStart(benchmark::State& state) {
+    using namespace std::chrono_literals;
+    const auto& pristine = millionRowHistory();
+    test::TempDir work;
+    const auto copy = work / "history";
+    double closeMs = 0;
+    bool busyAtClose = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHistory(pristine, copy);
+        SystemClock& clock = SystemClock::shared();
+        auto executor = std::make_unique<test::ThreadedExecutor>();
+        auto store = std::make_unique<HistoryStore>(copy, HistoryStore::noLimit, *executor, clock);
+        store->load();
+        store->scheduleStartUpUpkeep();
+        executor->runMainPending();
+        for (const char* query : {"lorem", "ipsum dol", "copied 99"})
+            store->search(query);
+        // The checks and the searches are well under way, not yet near their end.
+        executor->runMainFor(300ms);
+        busyAtClose = busyAtClose && store->isSearchingApart();
+        state.ResumeTiming();
+        const auto began = std::chrono::steady_clock::now();
+        store->close();
+        closeMs += millisecondsSince(began);
+        state.PauseTiming();
+        store.reset();
+        executor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["close_ms"] = closeMs / static_cast<double>(state.iterations());
+    state.SetLabel(busyAtClose ? "searches still running at the close" : "a search had ended");
+}
+
 } // namespace
 
 BENCHMARK(openUncleanMillionRows)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(closeAfterUncleanStart)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(rebuildMillionRowIndex)->Iterations(1)->Unit(benchmark::kMillisecond);

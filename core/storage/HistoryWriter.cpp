@@ -40,7 +40,9 @@ struct HistoryWriter::State {
     bool busy = false;      // something runs on the connection (a change, the upkeep, writeNow)
     bool scheduled = false; // a step is queued on the executor
     bool stopped = false;
-    bool abandoned = false; // the end did not wait for the change being written
+    bool abandoned = false;          // the end did not wait for the change being written
+    bool ownWorkRunning = false;     // the upkeep or a bookkeeping change runs on the connection
+    bool ownWorkInterrupted = false; // the end stopped it: not a refusal, not tried again
     // Told on the writer's thread when that change returns.
     std::function<void(bool written)> lateEnd;
     bool upkeepOwed = true;
@@ -314,6 +316,7 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
         auto write = queued.write;
         state->running = id;
         state->busy = true;
+        state->ownWorkRunning = queued.bookkeeping;
         lock.unlock();
         lookOutside();
         const Outcome outcome = write ? write(database) : std::nullopt;
@@ -338,8 +341,16 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
         }
         state->running = 0;
         state->busy = false;
+        state->ownWorkRunning = false;
         state->upkeepOwed = true;
         auto found = state->find(id);
+        if (std::exchange(state->ownWorkInterrupted, false)) {
+            // Its verdict is taken again at the next start.
+            if (found != state->queue.end())
+                state->queue.erase(found);
+            state->settled.notify_all();
+            return;
+        }
         if (!outcome) {
             std::function<void(ChangeId)> landed;
             if (found != state->queue.end()) {
@@ -381,10 +392,17 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
         state->busy = false;
     } else if (state->upkeepOwed && !state->upkeepWaiting) {
         state->busy = true;
+        state->ownWorkRunning = true;
         lock.unlock();
         const auto slice = database.runUpkeepSlice();
         lock.lock();
         state->busy = false;
+        state->ownWorkRunning = false;
+        if (slice.failed && std::exchange(state->ownWorkInterrupted, false)) {
+            // What it had done was rolled back; the next start goes on with it.
+            state->settled.notify_all();
+            return;
+        }
         if (slice.failed) {
             state->upkeepWaiting = true;
             ++state->refusals;
@@ -433,9 +451,20 @@ std::size_t HistoryWriter::finish(std::chrono::milliseconds budget, EndHooks hoo
     std::optional<int> busyTimeout;
     std::unique_lock lock(state_->mutex);
     state_->stopped = true;
+    // The writer's own work (an index slice, a verdict on the index) is not waited for: what it
+    // would write is done again at the next start. Stopped takes effect before anything else
+    // starts, so the interruption meets only that work.
+    if (state_->busy && state_->ownWorkRunning) {
+        state_->ownWorkInterrupted = true;
+        database.stopWork(true);
+    }
     // The change being written is waited for within the budget only: on a slow disk it may
     // outlast it, and the end must not. It is left to its thread, and counted as not written.
-    if (!state_->settled.wait_until(lock, deadline, [this] { return !state_->busy; })) {
+    const bool settled =
+        state_->settled.wait_until(lock, deadline, [this] { return !state_->busy; });
+    database.stopWork(false);
+    state_->ownWorkInterrupted = false;
+    if (!settled) {
         state_->abandoned = true;
         // The connection may be busy with the upkeep or the writer's own bookkeeping instead,
         // which no one is told of.

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace tandle {
 
@@ -388,8 +389,10 @@ int SQLiteHistoryDatabase::openConnection() {
     const int result = sqlite3_open_v2(fileURL_.c_str(), &db_, flags, nullptr);
     if (result != SQLITE_OK)
         return result;
-    // A passing lock of another connection only delays a write (on the writer's thread).
-    sqlite3_busy_timeout(db_, busyTimeout_);
+    // A passing lock of another connection only delays a write (on the writer's thread), unless
+    // the work is stopped meanwhile.
+    sqlite3_busy_handler(db_, waitForLock, this);
+    sqlite3_progress_handler(db_, stopCheckSteps, isStopped, this);
     sqlite3_extended_result_codes(db_, 1);
     exec("PRAGMA journal_mode = WAL;");
     exec("PRAGMA synchronous = NORMAL;");
@@ -399,6 +402,23 @@ int SQLiteHistoryDatabase::openConnection() {
     registerFunctions();
     searchReader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "mode=ro"));
     return SQLITE_OK;
+}
+
+void SQLiteHistoryDatabase::stopWork(bool stop) {
+    stopping_.store(stop);
+}
+
+int SQLiteHistoryDatabase::isStopped(void* database) {
+    return static_cast<SQLiteHistoryDatabase*>(database)->stopping_.load() ? 1 : 0;
+}
+
+int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
+    auto& self = *static_cast<SQLiteHistoryDatabase*>(database);
+    constexpr auto step = std::chrono::milliseconds(5);
+    if (self.stopping_.load() || attempts * step.count() >= self.lockWait_.load())
+        return 0;
+    std::this_thread::sleep_for(step);
+    return 1;
 }
 
 void SQLiteHistoryDatabase::registerFunctions() {
@@ -721,7 +741,9 @@ void SQLiteHistoryDatabase::setDamageHandler(std::function<void()> handler) {
 void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
     std::lock_guard lock(queue_);
     busyTimeout_ = milliseconds;
-    if (db_)
+    lockWait_.store(milliseconds);
+    // The writer's connection keeps its own wait (waitForLock), which reads the new value.
+    if (db_ && (reader_ || readOnly_))
         sqlite3_busy_timeout(db_, milliseconds);
 }
 

@@ -105,6 +105,9 @@ public:
     // Like open(), it first keeps the history it has open when another file has been put at its
     // path (fileReplaced): SQLite would fold the log into the file no path names any more.
     void close();
+    // Any thread: while set, what the writer's connection runs fails at its next steps or while
+    // it waits for another's lock (its transaction rolls back); cleared, work goes on.
+    void stopWork(bool stop);
     // The writer's: the path no longer names the file its connection has open (another file was
     // renamed over it, or it was removed). Everything written since lives only in the file open:
     // the next open() or close() copies it whole to the path, the other file set aside
@@ -415,6 +418,12 @@ private:
     // What the upkeep read of a long value for its pieces, for its next slice.
     searchIndex::PieceWindow pieceWindow_;
     mutable std::mutex queue_;
+    // stopWork(), as SQLite's progress and lock-wait callbacks of the writer's connection see it.
+    static constexpr int stopCheckSteps = 1000;
+    static int isStopped(void* database);
+    static int waitForLock(void* database, int attempts);
+    std::atomic<bool> stopping_ = false;
+    std::atomic<int> lockWait_ = defaultBusyTimeoutMilliseconds;
 };
 
 } // namespace tandle

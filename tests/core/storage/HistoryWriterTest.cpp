@@ -233,6 +233,36 @@ TEST_F(HistoryWriterTest, TheEndDoesNotWaitPastItsBudgetForTheChangeBeingWritten
     writer.reset();
 }
 
+// The writer's own work (here a verdict kept waiting by another program's lock) is stopped at
+// the end rather than waited for: it is done again at the next start, and nothing the user
+// changed is counted as lost.
+TEST_F(HistoryWriterTest, TheEndStopsTheWritersOwnWorkInsteadOfWaitingForIt) {
+    db->setBusyTimeout(60'000);
+    WriteLockHolder otherProgram(file);
+    ASSERT_TRUE(otherProgram.holds());
+    std::promise<void> beganWriting;
+    HistoryWriter::Change verdict;
+    verdict.bookkeeping = true;
+    verdict.write = [&beganWriting](SQLiteHistoryDatabase& database) -> Outcome {
+        beganWriting.set_value();
+        return database.insert(textItem("the writer's own", 1)) ? Outcome{} : faultOf(database);
+    };
+    writer->queue(std::move(verdict));
+    std::thread writing([this] { executor.runBackground(); });
+    beganWriting.get_future().wait();
+    auto ended = std::async(std::launch::async,
+                            [this] { return writer->finish(std::chrono::milliseconds(60'000)); });
+    const bool inTime = ended.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(inTime) << "the end waited for the writer's own work";
+    otherProgram.release();
+    EXPECT_EQ(ended.get(), 0u);
+    writing.join();
+    EXPECT_FALSE(writer->isWriting());
+    EXPECT_TRUE(refusals.empty());
+    EXPECT_EQ(stored(), "NULL"); // nothing of it was written
+    writer.reset();
+}
+
 // The upkeep's slices go only when no change can be written: a copy made while the index is
 // being built waits for one slice at most.
 TEST_F(HistoryWriterTest, ChangesGoBeforeTheUpkeep) {
