@@ -127,6 +127,17 @@ private:
             5000);
     }
 
+    // The pinned dock summoned over the first of two editors, the second shown below it.
+    static bool pinDockOverTheFirstOfTwo(Shell& shell, Editor& first, Editor& second) {
+        shell.defaults->set("sidePanelPinned", true);
+        second.window.setGeometry(100, 300, 300, 80);
+        second.window.show();
+        if (!focusEditor(first, shell.focus))
+            return false;
+        shell.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        return true;
+    }
+
     // Then a status-item click shows the popover, which takes the focus.
     static bool showPanelOverEditor(Shell& shell, Editor& editor) {
         if (!focusEditor(editor, shell.focus))
@@ -167,13 +178,9 @@ private slots:
     // second window, and the dock stays up.
     void pinnedSideDockPastesIntoTheWindowTheUserWentTo() {
         Shell shell;
-        shell.defaults->set("sidePanelPinned", true);
         Editor first;
         Editor second;
-        second.window.setGeometry(100, 300, 300, 80);
-        second.window.show();
-        QVERIFY(focusEditor(first, shell.focus));
-        shell.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QVERIFY(pinDockOverTheFirstOfTwo(shell, first, second));
         const auto dock = FocusTracker::WindowId(shell.presenter->sidePanel()->winId());
         QVERIFY(QTest::qWaitFor([&] { return shell.focus.isFocused(dock); }, 5000));
 
@@ -194,13 +201,9 @@ private slots:
     // before its showing has stopped asking for it: the dock does not take the keyboard back.
     void pinnedSideDockLeftAtOnceLeavesTheKeyboardWhereTheUserWent() {
         Shell shell;
-        shell.defaults->set("sidePanelPinned", true);
         Editor first;
         Editor second;
-        second.window.setGeometry(100, 300, 300, 80);
-        second.window.show();
-        QVERIFY(focusEditor(first, shell.focus));
-        shell.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        QVERIFY(pinDockOverTheFirstOfTwo(shell, first, second));
         PopoverPanel* dock = shell.presenter->sidePanel();
         const auto dockId = FocusTracker::WindowId(dock->winId());
         bool left = false;
