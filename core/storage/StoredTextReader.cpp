@@ -68,6 +68,26 @@ std::optional<std::string> readStoredTextApart(const std::filesystem::path& file
     return reader.isOpen() ? reader.rest() : std::nullopt;
 }
 
+std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id,
+                                               const std::function<bool()>& stop,
+                                               std::size_t pieceBytes) {
+    StoredTextReader reader(file, id);
+    if (!reader.isOpen())
+        return std::nullopt;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(reader.storedBytes()));
+    while (true) {
+        if (stop())
+            return std::nullopt;
+        std::optional<std::string> piece = reader.next(std::max<std::size_t>(pieceBytes, 1));
+        if (!piece)
+            return std::nullopt;
+        if (piece->empty())
+            return text;
+        text += *piece;
+    }
+}
+
 std::optional<bool> storedTextIsApart(const std::filesystem::path& file, const Uuid& id,
                                       std::string_view text) {
     StoredTextReader reader(file, id);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,11 @@ private:
 // The whole stored text of `id` read that way; nothing when the connection, the row or its text
 // cannot be opened.
 std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id);
+// The same, a piece of `pieceBytes` at a time, asking `stop` before each piece: once it says so
+// the read ends there and gives nothing, never a part taken for the whole.
+std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id,
+                                               const std::function<bool()>& stop,
+                                               std::size_t pieceBytes = 1024 * 1024);
 
 // Whether the stored text of `id` is `text`, compared that way a piece at a time (texts of other
 // sizes are not read at all); nothing when the connection, the row or its text cannot be opened.

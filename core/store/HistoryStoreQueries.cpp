@@ -183,14 +183,19 @@ void HistoryStore::loadFullText(const ClipboardItem& item,
         });
         return;
     }
-    executor_.runInBackground(
-        TaskPriority::userInitiated, [this, alive, executor = &executor_, pass = gate_.pass(),
-                                      id = item.id, file = database_.fileURL(), listed = item.text,
-                                      writing, done = std::move(done)]() mutable {
+    // Only the running program wants it: the end stops it between two pieces, answering nothing.
+    executor_.runForAnswer(
+        TaskPriority::userInitiated, "the read of a large text",
+        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
+         file = database_.fileURL(), listed = item.text, writing,
+         done = std::move(done)]() mutable {
+            const auto ending = [executor] { return executor->isEnding(); };
             // On a connection of its own, so the store's stays free meanwhile; an edit on its
             // way to the file is copied here, not on the main thread.
             std::optional<std::string> text =
-                writing ? std::optional(*writing) : readStoredTextApart(file, id);
+                writing ? std::optional(*writing) : readStoredTextApart(file, id, ending);
+            if (ending())
+                return;
             if (!text && !pass.enter([&] { text = database_.fetchFullText(id); }))
                 return;
             // The database gives nothing for a row deleted meanwhile: the listed text stands.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace tandle {
 
@@ -21,6 +22,17 @@ public:
     virtual void runOnWriter(std::function<void()> task) {
         runInBackground(TaskPriority::utility, std::move(task));
     }
+    // Background work whose answer only the running program wants (a read for a paste, a
+    // preview or an editor; a conversion for a clipboard the program is leaving). The end of the
+    // program drops it when it has not begun, and does not wait for its whole: the work asks
+    // isEnding() between its pieces and stops there, answering nothing. `what` names it in the
+    // end's log ("the read of a large text").
+    virtual void runForAnswer(TaskPriority priority, std::string what, std::function<void()> task) {
+        (void)what;
+        runInBackground(priority, std::move(task));
+    }
+    // True once the program's end has begun. Any thread.
+    virtual bool isEnding() const { return false; }
 };
 
 } // namespace tandle

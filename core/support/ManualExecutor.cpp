@@ -18,6 +18,13 @@ void ManualExecutor::runInBackground(TaskPriority, std::function<void()> task) {
     background_.push_back(std::move(task));
 }
 
+void ManualExecutor::runForAnswer(TaskPriority, std::string, std::function<void()> task) {
+    background_.push_back([this, task = std::move(task)] {
+        if (!isEnding())
+            task();
+    });
+}
+
 std::size_t ManualExecutor::runMain() {
     std::size_t n = 0;
     while (!main_.empty()) {

@@ -21,6 +21,13 @@ public:
     void postMain(std::function<void()> task) override;
     void postMainAfter(double delaySeconds, std::function<void()> task) override;
     void runInBackground(TaskPriority priority, std::function<void()> task) override;
+    // Queued as background work; dropped when it comes to run once isEnding() holds.
+    void runForAnswer(TaskPriority priority, std::string what, std::function<void()> task) override;
+    bool isEnding() const override { return ending && ending(); }
+
+    // The program's end as the test has it: asked at every isEnding(), e.g. true from the third
+    // question on, to end a long read between two of its pieces. Unset, the end never begins.
+    std::function<bool()> ending;
 
     // Runs queued main tasks (including ones they post) until the main queue is empty.
     std::size_t runMain();

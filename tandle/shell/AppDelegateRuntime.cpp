@@ -187,7 +187,9 @@ AppDelegateRuntime::~AppDelegateRuntime() {
     firstShowWarmUp_.reset();
     panels_.reset();
     // Background work hands its answer back through executor_, which goes with this object:
-    // what still runs (a long count, an image import) ends first.
+    // what still runs ends first. Work that keeps the user's data (a history write, an image
+    // import) is waited for whole; a read or conversion for an answer nobody wants now stops.
+    executor_.beginEnding();
     executor_.waitForBackgroundWork();
     if (sharedRuntime == this)
         sharedRuntime = nullptr;
@@ -459,8 +461,12 @@ void AppDelegateRuntime::forwardApplicationEvents() {
                              delegate_->applicationDidResignActive();
                          }
                      });
-    QObject::connect(&app_, &QCoreApplication::aboutToQuit, &app_,
-                     [this] { delegate_->applicationWillTerminate(); });
+    QObject::connect(&app_, &QCoreApplication::aboutToQuit, &app_, [this] {
+        // No answer reaches the ended event loop: reads and conversions for one stop now, while
+        // the history closes.
+        executor_.beginEnding();
+        delegate_->applicationWillTerminate();
+    });
 }
 
 void AppDelegateRuntime::quit(const QString& how) {

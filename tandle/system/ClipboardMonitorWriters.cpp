@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tandle {
 
@@ -29,6 +30,27 @@ std::optional<QByteArray> readFile(const std::filesystem::path& path) {
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
+}
+
+// `utf8` as UTF-16, as QString::fromStdString makes it, a piece at a time; nothing once `stop`
+// says so between two pieces.
+std::optional<QString> utf16Unless(std::string_view utf8, const std::function<bool()>& stop) {
+    constexpr std::size_t pieceBytes = 1024 * 1024;
+    QString text;
+    text.reserve(static_cast<qsizetype>(utf8.size()));
+    for (std::size_t offset = 0; offset < utf8.size();) {
+        if (stop())
+            return std::nullopt;
+        // Each piece ends before a byte that begins a character, so none is cut in two.
+        std::size_t end = std::min(utf8.size(), offset + pieceBytes);
+        for (int back = 0; back < 3 && end < utf8.size() && end > offset + 1 &&
+                           (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80;
+             ++back)
+            --end;
+        text.append(QString::fromUtf8(utf8.data() + offset, static_cast<qsizetype>(end - offset)));
+        offset = end;
+    }
+    return text;
 }
 
 std::function<QByteArray()> tiffMaker(const QByteArray& png) {
@@ -70,7 +92,9 @@ std::optional<std::pair<ClipboardWrite, QString>> writeFor(const ClipboardItem& 
 }
 
 // Hands `text` to `write` on the main thread in the clipboard's form: at once when it is short,
-// else once converted away from the main thread (a text of 20 MB takes it tens of ms).
+// else once converted away from the main thread (a text of 20 MB takes it tens of ms). Only the
+// running program wants the conversion: the end stops it between two pieces and nothing is
+// written.
 void inClipboardForm(Executor& executor, std::string text,
                      std::function<void(const QString&)> write) {
     if (text.size() < static_cast<std::size_t>(HistoryStore::largeTextBytes)) {
@@ -79,12 +103,17 @@ void inClipboardForm(Executor& executor, std::string text,
     }
     auto utf8 = std::make_shared<std::string>(std::move(text));
     Executor* main = &executor;
-    executor.runInBackground(TaskPriority::userInitiated, [main, utf8, write = std::move(write)] {
-        const QString complete = QString::fromStdString(*utf8);
-        utf8->clear();
-        utf8->shrink_to_fit();
-        main->postMain([complete, write] { write(complete); });
-    });
+    executor.runForAnswer(
+        TaskPriority::userInitiated, "the conversion of a large text for the clipboard",
+        [main, utf8, write = std::move(write)] {
+            std::optional<QString> complete =
+                utf16Unless(*utf8, [main] { return main->isEnding(); });
+            utf8->clear();
+            utf8->shrink_to_fit();
+            if (!complete)
+                return;
+            main->postMain([complete = std::move(*complete), write] { write(complete); });
+        });
 }
 
 // Several non-text items as their files, in order; items without one are skipped.

@@ -86,6 +86,43 @@ private slots:
         QCOMPARE(f.toast(), QStringLiteral("Text copied"));
     }
 
+    // A text of several pieces is put in the clipboard's form a piece at a time, exactly as a
+    // whole; the end of the program stops that conversion between two pieces and nothing is
+    // written.
+    void largeTextConversionStopsAtTheEndAndWritesNothing() {
+        WriterFixture f;
+        std::string large;
+        while (large.size() < 3 * 1024 * 1024 + 100) // characters of 1 to 4 bytes cut by pieces
+            large += "a line of a large log, \u05E9\u05DC\u05D5\u05DD \U0001F331\n";
+        const ClipboardItem listed = f.text(large);
+        f.executor.drain();
+        int asked = 0;
+        // Copies the large text, the end as `ending` says once the text has been read.
+        const auto copyWhileEnding = [&](std::function<bool()> ending) {
+            asked = 0;
+            f.monitor->copyItem(listed, f.store);
+            f.executor.runBackground(); // the read, if the text is listed cut
+            f.executor.runMain();       // the conversion starts
+            QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+            f.executor.ending = std::move(ending);
+            f.executor.drain();
+            f.executor.ending = nullptr;
+        };
+
+        copyWhileEnding([&asked] {
+            ++asked;
+            return false;
+        });
+        QCOMPARE(f.clipboard.record.size(), std::size_t(1));
+        QVERIFY(f.written().text == QString::fromStdString(large));
+        const int wholeConversion = asked;
+        QVERIFY(wholeConversion >= 4);
+
+        copyWhileEnding([&asked] { return ++asked > 2; });
+        QCOMPARE(f.clipboard.record.size(), std::size_t(1)); // nothing more written
+        QVERIFY(asked < wholeConversion); // stopped: the rest was never converted
+    }
+
     // The last copy asked for is the one the clipboard keeps: a large text still being read
     // when another item is copied is not written after it.
     void aLaterCopyWinsOverALargeTextStillBeingRead() {

@@ -8,13 +8,43 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 using namespace tandle;
+
+namespace {
+
+std::mutex capturedMutex;
+QStringList* captured = nullptr;
+
+void capture(QtMsgType, const QMessageLogContext&, const QString& message) {
+    std::lock_guard lock(capturedMutex);
+    if (captured)
+        captured->append(message);
+}
+
+// What the program logs while `work` runs.
+QStringList loggedDuring(const std::function<void()>& work) {
+    QStringList log;
+    {
+        std::lock_guard lock(capturedMutex);
+        captured = &log;
+    }
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    work();
+    qInstallMessageHandler(previous);
+    std::lock_guard lock(capturedMutex);
+    captured = nullptr;
+    return log;
+}
+
+} // namespace
 
 class QtExecutorTest : public QObject {
     Q_OBJECT
@@ -115,6 +145,79 @@ private slots:
             executor.runInBackground(TaskPriority::background, [&ran] { ++ran; });
         executor.waitForBackgroundWork();
         QCOMPARE(ran.load(), 3 * QThread::idealThreadCount());
+    }
+
+    // At the end, work run for an answer stops at its next piece when under way and is dropped
+    // when not begun, while work that keeps the user's data is waited for whole; the log says
+    // by name what is stopped and what is waited for.
+    void endStopsWorkForAnAnswerAndWaitsForTheRest() {
+        QtExecutor executor(this);
+        std::mutex mutex;
+        std::condition_variable changed;
+        int begun = 0;
+        // Pieces of a long read: each asks whether the end has begun; a deadline keeps a fault
+        // from hanging the test.
+        const auto readUntilTheEnd = [&executor] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!executor.isEnding() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return executor.isEnding();
+        };
+        const int reads = std::max(2, QThread::idealThreadCount()); // the pool's threads
+        std::atomic<int> sawTheEnd{0};
+        for (int i = 0; i < reads; ++i)
+            executor.runForAnswer(TaskPriority::userInitiated, "the read of a large text", [&] {
+                {
+                    std::lock_guard lock(mutex);
+                    ++begun;
+                }
+                changed.notify_all();
+                sawTheEnd += readUntilTheEnd() ? 1 : 0;
+            });
+        bool allBegun = false;
+        {
+            std::unique_lock lock(mutex);
+            allBegun =
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return begun == reads; });
+        }
+        // Queued behind the reads, so not begun when the end comes.
+        std::atomic<bool> lateReadRan{false};
+        executor.runForAnswer(TaskPriority::userInitiated, "the read of a large text",
+                              [&lateReadRan] { lateReadRan = true; });
+        // A history write still under way at the end, and one queued behind it.
+        std::atomic<int> written{0};
+        executor.runOnWriter([&] {
+            readUntilTheEnd();
+            ++written;
+        });
+        executor.runOnWriter([&written] { ++written; });
+
+        const QStringList log = loggedDuring([&executor] {
+            executor.beginEnding();
+            executor.waitForBackgroundWork();
+        });
+        QVERIFY(allBegun);
+        QCOMPARE(sawTheEnd.load(), reads);
+        QVERIFY(!lateReadRan);
+        QCOMPARE(written.load(), 2);
+        const QString said = log.join('\n');
+        QVERIFY2(log.contains(QStringLiteral("Waiting for a history write (2 of them) to end")),
+                 qPrintable(said));
+        QVERIFY2(log.contains(
+                     QStringLiteral("Stopping the read of a large text (%1 of them)").arg(reads)),
+                 qPrintable(said));
+        QCOMPARE(log.size(), 3); // and how long it took
+        QVERIFY(log.last().startsWith(QStringLiteral("The background tasks ended after ")));
+    }
+
+    // Nothing owed: the end says nothing.
+    void endWithNothingOwedSaysNothing() {
+        QtExecutor executor(this);
+        executor.runInBackground(TaskPriority::utility, [] {});
+        executor.runForAnswer(TaskPriority::userInitiated, "the read of a large text", [] {});
+        executor.waitForBackgroundWork(); // both have run
+        executor.beginEnding();
+        QVERIFY(loggedDuring([&executor] { executor.waitForBackgroundWork(); }).isEmpty());
     }
 
     void tasksPostedAfterContextIsGoneAreDropped() {

@@ -52,9 +52,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -152,7 +155,10 @@ private slots:
         QVERIFY(runtime_->stackHUD());
     }
 
-    void cleanupTestCase() { presenter().hidePanels(false); }
+    void cleanupTestCase() {
+        if (runtime_)
+            presenter().hidePanels(false);
+    }
 
     // Before anything shows: the idle program readies what the first show of the chosen
     // presentation waits for, builds no panel for it (a panel ahead would hold megabytes while
@@ -598,6 +604,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->model().breakdown.get().entryCount, 0, patience);
         QCOMPARE(page->model().breakdown.get().imageCount, 0);
         window->close();
+    }
+
+    // Last, as the program ends after its event loop: the history closes, then the runtime goes.
+    // A read for an answer still under way (a paste's) stops at its next piece instead of being
+    // waited for whole; a history write asked for before the end is in the file.
+    void endStopsAReadForAnAnswerAndStillWritesTheHistory() {
+        const ClipboardItem kept = addText("written before the end");
+        const auto file = environment().store.rootDirectory() / "history.sqlite3";
+        Executor& executor = runtime_->executor();
+        std::atomic<bool> begun{false};
+        std::atomic<bool> sawTheEnd{false};
+        executor.runForAnswer(TaskPriority::userInitiated, "the read of a large text", [&] {
+            begun = true;
+            // Its pieces ask whether the end has begun; a deadline keeps a fault from hanging.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!executor.isEnding() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sawTheEnd = executor.isEnding();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(begun, patience);
+        presenter().hidePanels(false);
+        AppEnvironment::closeShared();
+        runtime_.reset();
+        QVERIFY(sawTheEnd);
+        QCOMPARE(rowsWithId(file, kept.id), 1);
     }
 };
 

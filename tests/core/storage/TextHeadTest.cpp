@@ -249,3 +249,35 @@ TEST_F(HistoryDatabaseTest, StoredTextIsComparedApartPieceByPiece) {
         EXPECT_EQ(storedTextIsApart(file, item.id, c.edit), c.same) << c.name;
     EXPECT_EQ(storedTextIsApart(file, Uuid::generate(), text), std::nullopt);
 }
+
+// A whole text read apart for an answer that may stop being wanted: asked before each piece, a
+// stop ends the read there and gives nothing, never the part read so far.
+TEST_F(HistoryDatabaseTest, StoredTextReadApartStopsBetweenPiecesAndGivesNothing) {
+    const std::string text = times("piece \u0434\u043E\u043C \U0001F600\n", 1'000); // ~20 KB
+    const auto item = textItem(text, 1);
+    db->insert(item);
+    constexpr std::size_t pieceBytes = 1000;
+    // One question a piece, and one more before learning that the text has ended.
+    const int wholeQuestions = static_cast<int>((text.size() + pieceBytes - 1) / pieceBytes) + 1;
+
+    struct Case {
+        const char* name;
+        int stopAt; // the question answered "stop"; 0: never
+    };
+    for (const Case& c :
+         {Case{"never stopped", 0}, Case{"stopped before the first piece", 1},
+          Case{"stopped after three pieces", 4}, Case{"stopped before the end", wholeQuestions}}) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const auto read = readStoredTextApart(
+            file, item.id, [&] { return ++asked == c.stopAt; }, pieceBytes);
+        if (c.stopAt == 0) {
+            EXPECT_EQ(read, text);
+            EXPECT_EQ(asked, wholeQuestions);
+        } else {
+            EXPECT_EQ(read, std::nullopt);
+            EXPECT_EQ(asked, c.stopAt); // nothing read after the stop
+        }
+    }
+    EXPECT_EQ(readStoredTextApart(file, Uuid::generate(), [] { return false; }), std::nullopt);
+}

@@ -143,6 +143,54 @@ TEST_F(Queries, LoadFullTextReadsACutItemOffTheMainQueue) {
     EXPECT_EQ(answers.size(), 2u);
 }
 
+// The read of a large text for a paste or a preview is wanted only by the running program: the
+// end drops it when it has not begun and stops it between two pieces, and nothing is answered.
+TEST_F(Queries, LoadFullTextStopsAtTheEndAndAnswersNothing) {
+    std::string whole;
+    while (whole.size() < 3 * 1024 * 1024 + 100) // four pieces
+        whole += "a line of a large log, \u05E9\u05DC\u05D5\u05DD \U0001F331\n";
+    seed({textRecord(whole, start)});
+    openStore();
+    const ClipboardItem cut = store->items.get().front();
+    ASSERT_TRUE(cut.isTextTruncated);
+    std::vector<std::optional<std::string>> answers;
+    const auto answer = [&answers](std::optional<std::string> text) {
+        answers.push_back(std::move(text));
+    };
+    int asked = 0;
+
+    // Read whole while the program runs, asking at each piece whether the end has begun.
+    executor.ending = [&asked] {
+        ++asked;
+        return false;
+    };
+    store->loadFullText(cut, answer);
+    executor.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], whole);
+    const int wholeRead = asked;
+    ASSERT_GE(wholeRead, 5);
+
+    // The end begins after the second piece: the read stops there.
+    asked = 0;
+    executor.ending = [&asked] { return ++asked > 3; };
+    store->loadFullText(cut, answer);
+    executor.drain();
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_LT(asked, wholeRead); // asked no more once stopped: the rest was never read
+
+    // Begun before the read: the read is dropped unbegun.
+    asked = 0;
+    executor.ending = [&asked] {
+        ++asked;
+        return true;
+    };
+    store->loadFullText(cut, answer);
+    executor.drain();
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(Queries, CanCopyAsksWhetherTheContentStillExists) {
     openStore();
     auto text = textRecord("", start);
