@@ -35,8 +35,10 @@ void HistoryStore::startReadingApart() {
     // read it there, from memory or from the file.
     std::vector<queuedPage::Candidate> undecided;
     auto kept = queuedCandidates(searchApart_->filter, after, nullptr, false, &undecided);
-    executor_.runInBackground(
-        TaskPriority::userInitiated,
+    // Only the running program wants the page: the end drops it unbegun (the history's close
+    // interrupts one under way).
+    executor_.runForAnswer(
+        TaskPriority::userInitiated, "a search of the history",
         [this, &executor = executor_, alive = std::weak_ptr<char>(lifetime_), reader,
          request = std::move(request), generation, indexReady = database_.hasSearchIndex(),
          everything = queued_.clearsEverything(), kept = std::move(kept),

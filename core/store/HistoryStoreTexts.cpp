@@ -144,8 +144,9 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
     else if (const std::string* ahead = writing ? nullptr : textAhead(item.id))
         whole = *ahead;
     const bool inMemory = !item.isTextTruncated || writing || whole;
-    executor_.runInBackground(
-        TaskPriority::utility,
+    // Only the running program wants it (a preview's counts): the end stops it between pieces.
+    executor_.runForAnswer(
+        TaskPriority::utility, "the scan of a large text",
         [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
          file = database_.fileURL(), inMemory, writing, whole = std::move(whole),
          part = std::move(part), done = std::move(done)]() mutable {
@@ -157,7 +158,7 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
             } else if (StoredTextReader reader(file, id); reader.isOpen()) {
                 // On a connection of its own: the store's stays free, and each piece costs its
                 // own bytes.
-                while (true) {
+                while (!executor->isEnding()) {
                     std::optional<std::string> piece = reader.next(scanPieceBytes);
                     if (!piece)
                         break;
@@ -172,7 +173,7 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
                 // The database's queue is taken for one piece at a time; a text whose size
                 // changes meanwhile was rewritten, and what was handed over is of no use.
                 std::optional<std::int64_t> size;
-                for (std::int64_t offset = 0;;) {
+                for (std::int64_t offset = 0; !executor->isEnding();) {
                     std::optional<SQLiteHistoryDatabase::TextPiece> piece;
                     if (!pass.enter(
                             [&] { piece = database_.readTextPiece(id, offset, scanPieceBytes); }))
@@ -189,6 +190,8 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
                     offset += static_cast<std::int64_t>(piece->bytes.size());
                 }
             }
+            if (executor->isEnding())
+                return; // stopped: no answer
             executor->postMain([alive, complete, done = std::move(done)] {
                 if (!alive.expired())
                     done(complete);

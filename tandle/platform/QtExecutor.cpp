@@ -2,10 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
-
-#include <QStringList>
 
 #include <algorithm>
 #include <cmath>

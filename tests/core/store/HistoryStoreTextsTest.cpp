@@ -126,6 +126,33 @@ TEST_F(LargeTexts, ScanFullTextHandsOverTheWholeTextInPieces) {
     EXPECT_EQ(complete, false);
 }
 
+// A preview's scan is wanted only by the running program: the end stops it between two pieces
+// and nothing is answered.
+TEST_F(HistoryStoreFixture, ScanFullTextStopsAtTheEndAndAnswersNothing) {
+    std::string whole;
+    while (whole.size() < 3 * HistoryStore::scanPieceBytes)
+        whole += "2024-03-01 12:00:00 INFO request handled, \u00FCn\u00EFc\u00F6d\u00E9\n";
+    seed({textRecord(whole, start)});
+    openStore();
+    const ClipboardItem listed = store->items.get().front();
+    ASSERT_TRUE(listed.isTextTruncated);
+    std::size_t parts = 0;
+    std::optional<bool> complete;
+    int asked = 0;
+    // Once to begin, once before the first piece, then the end.
+    executor.ending = [&asked] { return ++asked > 2; };
+    store->scanFullText(
+        listed,
+        [&parts](std::string_view) {
+            ++parts;
+            return true;
+        },
+        [&complete](bool done) { complete = done; });
+    executor.drain();
+    EXPECT_EQ(parts, 1u);
+    EXPECT_FALSE(complete);
+}
+
 // A large text outside the window comes as a page lists it; a small one whole, as before.
 TEST_F(LargeTexts, ItemBeyondTheWindowGivesALargeTextAsListed) {
     auto far = textRecord(large + " far", start - 100);
