@@ -1,5 +1,6 @@
 #include "core/storage/ListedPart.h"
 
+#include "core/storage/BorrowedStatements.h"
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
@@ -52,14 +53,19 @@ private:
     sqlite3_blob* blob_ = nullptr;
 };
 
-std::string measureQuery() {
-    std::string sql = "SELECT p.item_rowid";
-    for (const char* column : indexedColumns)
-        sql += std::string(", typeof(i.") + column + ")";
-    for (const char* column : heldColumns)
-        sql += std::string(", typeof(h.") + column + ")";
-    return sql + " FROM items_search_pending p LEFT JOIN items i ON i.rowid = p.item_rowid " +
-           "LEFT JOIN " + heldTable + " h ON h.id = p.item_rowid ORDER BY p.item_rowid LIMIT ?;";
+// Made once: the statement is looked up by its text at every part.
+const std::string& measureQuery() {
+    static const std::string query = [] {
+        std::string sql = "SELECT p.item_rowid";
+        for (const char* column : indexedColumns)
+            sql += std::string(", typeof(i.") + column + ")";
+        for (const char* column : heldColumns)
+            sql += std::string(", typeof(h.") + column + ")";
+        return sql + " FROM items_search_pending p LEFT JOIN items i ON i.rowid = p.item_rowid " +
+               "LEFT JOIN " + heldTable +
+               " h ON h.id = p.item_rowid ORDER BY p.item_rowid LIMIT ?;";
+    }();
+    return query;
 }
 
 bool holdsBytes(sqlite3_stmt* statement, int column) {
@@ -74,12 +80,11 @@ bool runSql(sqlite3* db, const char* sql) {
 
 } // namespace
 
-std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, measureQuery().c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
+std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit, StatementCache* statements) {
+    BorrowedStatements s(db, statements);
+    auto* statement = s.prepare(measureQuery());
+    if (!statement)
         return std::nullopt;
-    }
     // One row past the limit tells whether the part is the whole list.
     sqlite3_bind_int64(statement, 1, limit.rows + 1);
     std::array<std::optional<ValueSizes>, indexedColumns.size() + heldColumns.size()> sizes;
@@ -127,27 +132,24 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
             longValues.emplace_back(rowid, valueBytes);
         }
     }
-    sqlite3_finalize(statement);
+    // Kept for the next part: its read of the list ends here.
+    sqlite3_reset(statement);
     if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
         return std::nullopt;
     const bool rowsWhole = stepped == SQLITE_DONE;
     part.rowsWhole = rowsWhole;
-    const auto wornOut = piecesWornOut(db);
+    const auto wornOut = piecesWornOut(db, statements);
     if (!wornOut)
         return std::nullopt;
     if (*wornOut) {
         // The part's rows, and no piece: the long values are all listed for pieces again.
         part.renewsPieces = true;
-        sqlite3_stmt* longLeft = nullptr;
-        if (sqlite3_prepare_v2(db,
-                               "SELECT 1 FROM items_search_long WHERE item_rowid NOT IN "
-                               "(SELECT item_rowid FROM items_search_pending) LIMIT 1;",
-                               -1, &longLeft, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(longLeft);
+        auto* longLeft = s.prepare("SELECT 1 FROM items_search_long WHERE item_rowid NOT IN "
+                                   "(SELECT item_rowid FROM items_search_pending) LIMIT 1;");
+        if (!longLeft)
             return std::nullopt;
-        }
         const int found = sqlite3_step(longLeft);
-        sqlite3_finalize(longLeft);
+        sqlite3_reset(longLeft);
         if (found != SQLITE_ROW && found != SQLITE_DONE)
             return std::nullopt;
         part.whole = rowsWhole && longValues.empty() && found == SQLITE_DONE;
@@ -190,16 +192,12 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
             break;
         }
     if (!morePieces) {
-        sqlite3_stmt* owed = nullptr;
         // A listed row is listed for pieces anew when it is indexed: not resumed before.
-        if (sqlite3_prepare_v2(db,
-                               "SELECT item_rowid, col, next_start FROM items_search_piece_pending "
+        auto* owed = s.prepare("SELECT item_rowid, col, next_start FROM items_search_piece_pending "
                                "WHERE item_rowid NOT IN (SELECT item_rowid FROM "
-                               "items_search_pending) ORDER BY item_rowid;",
-                               -1, &owed, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(owed);
+                               "items_search_pending) ORDER BY item_rowid;");
+        if (!owed)
             return std::nullopt;
-        }
         std::array<std::optional<ValueSizes>, indexedColumns.size()> values;
         for (std::size_t c = 0; c < indexedColumns.size(); ++c)
             values[c].emplace(db, "items", indexedColumns[c]);
@@ -215,7 +213,7 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
                 break;
             }
         }
-        sqlite3_finalize(owed);
+        sqlite3_reset(owed);
         if (owedStep != SQLITE_ROW && owedStep != SQLITE_DONE)
             return std::nullopt;
     }
@@ -223,23 +221,23 @@ std::optional<ListedPart> ListedPart::measure(sqlite3* db, Work limit) {
     return part;
 }
 
-bool ListedPart::index(sqlite3* db, PieceWindow* window) const {
+bool ListedPart::index(sqlite3* db, PieceWindow* window, StatementCache* statements) const {
     if (renewsPieces && !renewPieces(db))
         return false;
-    return (work.rows == 0 || indexListedRows(db, first, last, longRows)) &&
-           indexPieces(db, pieces, resume, window);
+    return (work.rows == 0 || indexListedRows(db, first, last, longRows, statements)) &&
+           indexPieces(db, pieces, resume, window, statements);
 }
 
-CatchUp catchUp(sqlite3* db, Work limit) {
+CatchUp catchUp(sqlite3* db, Work limit, StatementCache* statements) {
     // Measured and indexed in one transaction, so that the part measured is the part indexed.
     if (!runSql(db, "BEGIN IMMEDIATE;"))
         return CatchUp::failed;
-    const auto part = ListedPart::measure(db, limit);
+    const auto part = ListedPart::measure(db, limit, statements);
     if (part && !part->fitsRows(limit)) {
         runSql(db, "ROLLBACK;");
         return CatchUp::tooMuch;
     }
-    if (part && part->index(db) && runSql(db, "COMMIT;"))
+    if (part && part->index(db, nullptr, statements) && runSql(db, "COMMIT;"))
         return part->whole ? CatchUp::done : CatchUp::piecesOwed;
     runSql(db, "ROLLBACK;");
     return CatchUp::failed;

@@ -10,6 +10,10 @@
 
 struct sqlite3;
 
+namespace tandle {
+class StatementCache;
+}
+
 namespace tandle::searchIndex {
 
 // What indexing rows again costs: how many, and the bytes of their values read and written
@@ -52,7 +56,10 @@ struct ListedPart {
 
     // Measured from the rows' headers, within the caller's transaction: no value is read, so a
     // row of 50 MB costs what a short one does. Nothing when the list cannot be read.
-    static std::optional<ListedPart> measure(sqlite3* db, Work limit);
+    // `statements`, here and below: the connection's cache, which keeps the statements prepared
+    // for the next part (see indexListedRows).
+    static std::optional<ListedPart> measure(sqlite3* db, Work limit,
+                                             StatementCache* statements = nullptr);
 
     // Whether the part is every listed row and piece and within `limit`.
     bool fitsWhole(Work limit) const { return whole && work.bytes <= limit.bytes; }
@@ -62,7 +69,8 @@ struct ListedPart {
 
     // Indexes the part's rows again and takes them off the list, within the caller's
     // transaction; false (its rows left listed) on a failure. `window`: see indexPieces.
-    bool index(sqlite3* db, PieceWindow* window = nullptr) const;
+    bool index(sqlite3* db, PieceWindow* window = nullptr,
+               StatementCache* statements = nullptr) const;
 };
 
 enum class CatchUp {
@@ -74,6 +82,6 @@ enum class CatchUp {
 
 // Indexes every listed row, and the pieces that fit, in a transaction of its own when the rows
 // fit in `limit`.
-CatchUp catchUp(sqlite3* db, Work limit);
+CatchUp catchUp(sqlite3* db, Work limit, StatementCache* statements = nullptr);
 
 } // namespace tandle::searchIndex

@@ -316,7 +316,7 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
         // An index found in place is compared with every row first, apart, unless the last
         // session vouches for it; one made now holds nothing to compare.
         searchIndexCheckOwed_ = !madeAnew && !searchIndexVouched_ && !readOnly_;
-        const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit);
+        const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit, statements_.get());
         searchIndexBuildOwed_ =
             caught == searchIndex::CatchUp::tooMuch || caught == searchIndex::CatchUp::piecesOwed;
         searchIndexReady_ = !searchIndexCheckOwed_ && (caught == searchIndex::CatchUp::done ||
@@ -346,7 +346,7 @@ bool SQLiteHistoryDatabase::searchIndexIsCurrent() {
         return stepped == SQLITE_DONE;
     if (stepped != SQLITE_ROW)
         return stepped == SQLITE_DONE;
-    switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit)) {
+    switch (searchIndex::catchUp(db_, searchIndex::catchUpLimit, statements_.get())) {
     case searchIndex::CatchUp::done:
         return true;
     case searchIndex::CatchUp::piecesOwed:

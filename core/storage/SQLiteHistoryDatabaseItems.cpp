@@ -122,7 +122,8 @@ PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, 
         if (reach == PageReach::whole) {
             indexUsable = true;
         } else {
-            const auto listed = searchIndex::ListedPart::measure(db_, listedWithinBudget);
+            const auto listed =
+                searchIndex::ListedPart::measure(db_, listedWithinBudget, statements_.get());
             indexUsable = listed && listed->rowsWhole && listed->longRows.empty() &&
                           listed->work.rows <= listedWithinBudget.rows;
         }
@@ -376,10 +377,11 @@ bool SQLiteHistoryDatabase::insertBatchLocked(const std::vector<ClipboardItem>& 
     // failure they stay listed and are indexed later. More than is indexed at once is left to a
     // build apart.
     if (stored && searchIndexReady_) {
-        const auto part = searchIndex::ListedPart::measure(db_, searchIndex::catchUpLimit);
+        const auto part =
+            searchIndex::ListedPart::measure(db_, searchIndex::catchUpLimit, statements_.get());
         if (part && part->fitsRows(searchIndex::catchUpLimit)) {
             // Pieces of long values left over go to a build apart.
-            if (part->index(db_) && !part->whole)
+            if (part->index(db_, nullptr, statements_.get()) && !part->whole)
                 searchIndexBuildOwed_ = true;
         } else if (part) {
             searchIndexOutgrown();

@@ -48,7 +48,8 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
         return slice;
     const bool indexed = searchIndexReady_ || searchIndexBuildOwed_;
     if (indexed) {
-        auto first = searchIndex::ListedPart::measure(db_, searchIndex::upkeepPart);
+        auto first =
+            searchIndex::ListedPart::measure(db_, searchIndex::upkeepPart, statements_.get());
         if (!first) {
             slice.failed = true;
             return slice;
@@ -68,14 +69,15 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
             bool failed = false;
             std::optional<searchIndex::ListedPart> part = std::move(first);
             while (true) {
-                if (!part || !part->index(db_, &pieceWindow_)) {
+                if (!part || !part->index(db_, &pieceWindow_, statements_.get())) {
                     failed = true;
                     break;
                 }
                 whole = part->whole;
                 if (whole || std::chrono::steady_clock::now() - began >= sliceTime)
                     break;
-                part = searchIndex::ListedPart::measure(db_, searchIndex::upkeepPart);
+                part = searchIndex::ListedPart::measure(db_, searchIndex::upkeepPart,
+                                                        statements_.get());
             }
             if (failed || !execChecked("COMMIT;")) {
                 exec("ROLLBACK;");

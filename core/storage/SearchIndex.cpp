@@ -1,5 +1,6 @@
 #include "core/storage/SearchIndex.h"
 
+#include "core/storage/BorrowedStatements.h"
 #include "core/storage/DistinctTrigrams.h"
 #include "core/storage/RowSetTable.h"
 #include "core/storage/SearchIndexDigest.h"
@@ -209,32 +210,6 @@ bool run(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Statements finalized together when they go out of scope.
-class Statements {
-public:
-    explicit Statements(sqlite3* db) : db_(db) {}
-    ~Statements() {
-        for (auto* statement : all_)
-            sqlite3_finalize(statement);
-    }
-    Statements(const Statements&) = delete;
-    Statements& operator=(const Statements&) = delete;
-
-    sqlite3_stmt* prepare(const std::string& sql) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            return nullptr;
-        }
-        all_.push_back(statement);
-        return statement;
-    }
-
-private:
-    sqlite3* db_;
-    std::vector<sqlite3_stmt*> all_;
-};
-
 } // namespace
 
 void RowSet::seal() {
@@ -414,45 +389,77 @@ std::optional<bool> indexLongRow(sqlite3* db, const LongRowStatements& s, std::i
     return true;
 }
 
+// The SQL of indexListedRows, made once: it is looked up by its text for every part.
+struct ListedRowsSql {
+    std::string drop, unlist, add, undigest, digest, forgotten, forget, unowe, done, count;
+    std::string longTypes, longAdd, longList, longOwe, longDigest;
+};
+
+const ListedRowsSql& listedRowsSql() {
+    static const ListedRowsSql sql = [] {
+        const std::string listed = " FROM items_search_pending WHERE item_rowid BETWEEN ?1 AND ?2";
+        // The type codes of SQLite (1 integer, 2 real, 3 text, 4 blob, 5 NULL), read from the
+        // row's header without its values.
+        std::string types = "SELECT ";
+        for (const char* column : indexedColumns)
+            types += std::string(types.size() > 7 ? ", " : "") + "CASE typeof(" + column +
+                     ") WHEN 'integer' THEN 1 WHEN 'real' THEN 2 WHEN 'text' THEN 3 WHEN 'blob' "
+                     "THEN 4 ELSE 5 END";
+        return ListedRowsSql{
+            "DELETE FROM items_search WHERE rowid IN (SELECT item_rowid" + listed + ");",
+            "DELETE FROM items_search_long WHERE item_rowid IN (SELECT item_rowid" + listed + ");",
+            // The long rows are indexed one by one, by their values' prefixes.
+            std::string("INSERT INTO items_search ") + columns + " SELECT rowid, " +
+                indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" + listed +
+                ") AND NOT tandle_in_rows(?3, rowid);",
+            // What the index took of each row, kept with it (SearchIndexDigest.h).
+            "DELETE FROM items_search_digest WHERE item_rowid IN (SELECT item_rowid" + listed +
+                ");",
+            "INSERT INTO items_search_digest (item_rowid, digest) SELECT rowid, "
+            "tandle_row_digest(text, ocr_text, file_name, file_path, source_app_name) FROM items "
+            "WHERE rowid IN (SELECT item_rowid" +
+                listed + ") AND NOT tandle_in_rows(?3, rowid);",
+            // The pieces of a listed row's values are forgotten; a long one's are listed again.
+            "UPDATE items_search_state SET forgotten_pieces = forgotten_pieces + (SELECT count(*) "
+            "FROM items_search_piece_at WHERE item_rowid IN (SELECT item_rowid" +
+                listed + "));",
+            "DELETE FROM items_search_piece_at WHERE item_rowid IN (SELECT item_rowid" + listed +
+                ");",
+            "DELETE FROM items_search_piece_pending WHERE item_rowid IN (SELECT item_rowid" +
+                listed + ");",
+            "DELETE" + listed + ";",
+            "UPDATE items_search_state SET indexed_rows = indexed_rows + ?1 - ?2;",
+            types + " FROM items WHERE rowid = ?;",
+            std::string("INSERT INTO items_search ") + columns + " VALUES (?, ?, ?, ?, ?, ?);",
+            "INSERT OR REPLACE INTO items_search_long (item_rowid, bytes) VALUES (?, ?);",
+            "INSERT OR REPLACE INTO items_search_piece_pending (item_rowid, col, next_start) "
+            "VALUES (?, 0, 0);",
+            "INSERT OR REPLACE INTO items_search_digest (item_rowid, digest) VALUES (?, ?);",
+        };
+    }();
+    return sql;
+}
+
 } // namespace
 
 bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
-                     const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows) {
+                     const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows,
+                     StatementCache* statements) {
     // The rows are taken by their range: nothing else writes while the caller's transaction
     // holds the file. One statement of each kind for the whole part, since the index table
     // writes what it holds to the file at the end of every statement.
-    Statements s(db);
-    const std::string listed = " FROM items_search_pending WHERE item_rowid BETWEEN ?1 AND ?2";
-    auto* drop =
-        s.prepare("DELETE FROM items_search WHERE rowid IN (SELECT item_rowid" + listed + ");");
-    auto* unlist = s.prepare(
-        "DELETE FROM items_search_long WHERE item_rowid IN (SELECT item_rowid" + listed + ");");
-    // The long rows are indexed one by one below, by their values' prefixes.
-    auto* add = s.prepare(std::string("INSERT INTO items_search ") + columns + " SELECT rowid, " +
-                          indexedValues("") + " FROM items WHERE rowid IN (SELECT item_rowid" +
-                          listed + ") AND NOT tandle_in_rows(?3, rowid);");
-    // What the index took of each row, kept with it (SearchIndexDigest.h).
-    auto* undigest = s.prepare("DELETE FROM items_search_digest WHERE item_rowid IN (SELECT "
-                               "item_rowid" +
-                               listed + ");");
-    auto* digest = s.prepare(
-        "INSERT INTO items_search_digest (item_rowid, digest) SELECT rowid, "
-        "tandle_row_digest(text, ocr_text, file_name, file_path, source_app_name) FROM items "
-        "WHERE rowid IN (SELECT item_rowid" +
-        listed + ") AND NOT tandle_in_rows(?3, rowid);");
-    // The pieces of a listed row's values are forgotten; a long one's are listed again below.
-    auto* forgotten = s.prepare(
-        "UPDATE items_search_state SET forgotten_pieces = forgotten_pieces + (SELECT count(*) "
-        "FROM items_search_piece_at WHERE item_rowid IN (SELECT item_rowid" +
-        listed + "));");
-    auto* forget = s.prepare("DELETE FROM items_search_piece_at WHERE item_rowid IN (SELECT "
-                             "item_rowid" +
-                             listed + ");");
-    auto* unowe = s.prepare("DELETE FROM items_search_piece_pending WHERE item_rowid IN (SELECT "
-                            "item_rowid" +
-                            listed + ");");
-    auto* done = s.prepare("DELETE" + listed + ";");
-    auto* count = s.prepare("UPDATE items_search_state SET indexed_rows = indexed_rows + ?1 - ?2;");
+    BorrowedStatements s(db, statements);
+    const auto& sql = listedRowsSql();
+    auto* drop = s.prepare(sql.drop);
+    auto* unlist = s.prepare(sql.unlist);
+    auto* add = s.prepare(sql.add);
+    auto* undigest = s.prepare(sql.undigest);
+    auto* digest = s.prepare(sql.digest);
+    auto* forgotten = s.prepare(sql.forgotten);
+    auto* forget = s.prepare(sql.forget);
+    auto* unowe = s.prepare(sql.unowe);
+    auto* done = s.prepare(sql.done);
+    auto* count = s.prepare(sql.count);
     if (!drop || !unlist || !add || !done || !count || !forgotten || !forget || !unowe ||
         !undigest || !digest)
         return false;
@@ -478,23 +485,9 @@ bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
     if (!step(digest))
         return false;
     if (!longRows.empty()) {
-        // The type codes of SQLite (1 integer, 2 real, 3 text, 4 blob, 5 NULL), read from the
-        // row's header without its values.
-        std::string types = "SELECT ";
-        for (const char* column : indexedColumns)
-            types += std::string(types.size() > 7 ? ", " : "") + "CASE typeof(" + column +
-                     ") WHEN 'integer' THEN 1 WHEN 'real' THEN 2 WHEN 'text' THEN 3 WHEN 'blob' "
-                     "THEN 4 ELSE 5 END";
         const LongRowStatements one{
-            s.prepare(types + " FROM items WHERE rowid = ?;"),
-            s.prepare(std::string("INSERT INTO items_search ") + columns +
-                      " VALUES (?, ?, ?, ?, ?, ?);"),
-            s.prepare(
-                "INSERT OR REPLACE INTO items_search_long (item_rowid, bytes) VALUES (?, ?);"),
-            s.prepare("INSERT OR REPLACE INTO items_search_piece_pending (item_rowid, col, "
-                      "next_start) VALUES (?, 0, 0);"),
-            s.prepare(
-                "INSERT OR REPLACE INTO items_search_digest (item_rowid, digest) VALUES (?, ?);"),
+            s.prepare(sql.longTypes), s.prepare(sql.longAdd),    s.prepare(sql.longList),
+            s.prepare(sql.longOwe),   s.prepare(sql.longDigest),
         };
         if (!one.types || !one.add || !one.list || !one.owe || !one.digest)
             return false;
@@ -626,10 +619,11 @@ private:
 } // namespace
 
 bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
-                 const std::vector<PieceResume>& resume, PieceWindow* window) {
+                 const std::vector<PieceResume>& resume, PieceWindow* window,
+                 StatementCache* statements) {
     if (pieces.empty() && resume.empty())
         return true;
-    Statements s(db);
+    BorrowedStatements s(db, statements);
     auto* next = s.prepare("SELECT next_piece FROM items_search_state;");
     auto* at = s.prepare("INSERT INTO items_search_piece_at (id, item_rowid, col, piece_start, "
                          "piece_end) VALUES (?, ?, ?, ?, ?);");
@@ -751,22 +745,16 @@ bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
     return sqlite3_step(numbered) == SQLITE_DONE;
 }
 
-std::optional<bool> piecesWornOut(sqlite3* db) {
-    sqlite3_stmt* statement = nullptr;
-    std::optional<bool> wornOut;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT forgotten_pieces, (SELECT count(*) FROM items_search_piece_at) "
-                           "FROM items_search_state;",
-                           -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-        const auto forgottenPieces = sqlite3_column_int64(statement, 0);
-        const auto used = sqlite3_column_int64(statement, 1);
-        // With none in use, forgetting them all costs nothing.
-        wornOut =
-            forgottenPieces > 0 && (used == 0 || forgottenPieces > used + forgottenPiecesAllowed);
-    }
-    sqlite3_finalize(statement);
-    return wornOut;
+std::optional<bool> piecesWornOut(sqlite3* db, StatementCache* statements) {
+    BorrowedStatements s(db, statements);
+    auto* statement = s.prepare("SELECT forgotten_pieces, (SELECT count(*) FROM "
+                                "items_search_piece_at) FROM items_search_state;");
+    if (!statement || sqlite3_step(statement) != SQLITE_ROW)
+        return std::nullopt;
+    const auto forgottenPieces = sqlite3_column_int64(statement, 0);
+    const auto used = sqlite3_column_int64(statement, 1);
+    // With none in use, forgetting them all costs nothing.
+    return forgottenPieces > 0 && (used == 0 || forgottenPieces > used + forgottenPiecesAllowed);
 }
 
 bool renewPieces(sqlite3* db) {

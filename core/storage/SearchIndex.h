@@ -10,6 +10,10 @@
 struct sqlite3;
 struct sqlite3_blob;
 
+namespace tandle {
+class StatementCache;
+}
+
 namespace tandle::searchIndex {
 
 // A trigram index of the searched item values (text, OCR text, file name and path, source
@@ -97,9 +101,12 @@ std::int64_t listedRowCount(sqlite3* db, std::int64_t atMost);
 // Indexes again the listed rows whose rowids are from `first` to `last` and takes them off the
 // list, within the caller's transaction; false on a failure (the rows stay listed). `longRows`
 // are those among them with a value longer than indexedValueBytes, with the bytes of their
-// values; ListedPart.h tells which rows to take at once and which are long.
+// values; ListedPart.h tells which rows to take at once and which are long. `statements`, here
+// and below, when given, is the connection's cache, which keeps the statements prepared for the
+// next call; without one, each call prepares its own.
 bool indexListedRows(sqlite3* db, std::int64_t first, std::int64_t last,
-                     const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows);
+                     const std::vector<std::pair<std::int64_t, std::int64_t>>& longRows,
+                     StatementCache* statements = nullptr);
 // A piece of a long value to index: value `column` (of text, ocr_text, file_name, file_path,
 // source_app_name) of row `rowid`, `valueBytes` long, from byte `start` (a multiple of
 // pieceStep) to pieceStep + pieceOverlap past it (or the value's end), both moved to
@@ -149,10 +156,11 @@ bool isLastPiece(std::int64_t start, std::int64_t valueBytes);
 // cover (SearchIndexDigest.h), within the caller's transaction; false on a failure. `window`,
 // when given, keeps what was read for the next part (the writer's own, between its parts).
 bool indexPieces(sqlite3* db, const std::vector<PlannedPiece>& pieces,
-                 const std::vector<PieceResume>& resume, PieceWindow* window = nullptr);
+                 const std::vector<PieceResume>& resume, PieceWindow* window = nullptr,
+                 StatementCache* statements = nullptr);
 // Whether so many pieces are forgotten that they are to be indexed anew; nothing when it cannot
 // be read.
-std::optional<bool> piecesWornOut(sqlite3* db);
+std::optional<bool> piecesWornOut(sqlite3* db, StatementCache* statements = nullptr);
 // Forgets every piece and lists every long row's values for pieces again, within the caller's
 // transaction; false on a failure.
 bool renewPieces(sqlite3* db);

@@ -135,6 +135,11 @@ StatementCache::~StatementCache() {
 Statement StatementCache::prepare(sqlite3* db, const std::string& sql) {
     if (!db)
         return {};
+    // Those of a connection since closed would step on the file it had open.
+    if (db != db_) {
+        finalizeAll();
+        db_ = db;
+    }
     if (auto found = statements_.find(sql); found != statements_.end())
         return Statement(found->second, &damage_);
     sqlite3_stmt* stmt = nullptr;

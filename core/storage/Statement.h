@@ -50,6 +50,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     explicit operator bool() const { return stmt_ != nullptr; }
+    // For code that drives it through SQLite's own calls; it stays the cache's.
+    sqlite3_stmt* handle() const { return stmt_; }
 
     // Positions count from 1. Texts are bound with their byte length, so a NUL stays in.
     void bind(int position, const Binding& value);
@@ -86,7 +88,8 @@ private:
     DamageFlag* damageSeen_ = nullptr;
 };
 
-// Prepared statements kept by their SQL text and reused, for the life of one connection.
+// Prepared statements kept by their SQL text and reused, for the life of one connection: those of
+// another are finalized when a statement is asked for a new one.
 class StatementCache {
 public:
     StatementCache() = default;
@@ -108,6 +111,7 @@ public:
 
 private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    sqlite3* db_ = nullptr; // the connection they were prepared on
     DamageFlag damage_;
 };
 

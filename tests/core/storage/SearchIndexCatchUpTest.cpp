@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -324,6 +325,38 @@ TEST_F(SearchIndexCatchUpTest, BulkDeleteWithTheSqliteShellIsLeftToTheBuild) {
     EXPECT_EQ(listedRows(), 0);
     EXPECT_EQ(indexedRows(), 2);
     EXPECT_THAT(search("ꙮ"), SizeIs(1));
+}
+
+// The writer keeps the statements of its upkeep for its connection: once the history is opened
+// again, or another file is put at its path meanwhile, a copy is indexed in the file open now.
+TEST_F(SearchIndexCatchUpTest, CopiesAfterTheHistoryIsOpenedAgainAreIndexedInTheFileOpenNow) {
+    ASSERT_TRUE(db->insert(textItem("first copy", 1)));
+    ASSERT_TRUE(runUpkeep(*db));
+    ASSERT_EQ(listedRows(), 0);
+    ASSERT_EQ(indexedRows(), 1);
+
+    db->close();
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->hasSearchIndex());
+    ASSERT_TRUE(db->insert(textItem("second copy", 2)));
+    EXPECT_TRUE(runUpkeep(*db));
+    EXPECT_EQ(listedRows(), 0);
+    EXPECT_EQ(indexedRows(), 2);
+
+    db->close();
+    const auto earlier = file.parent_path() / "earlier.sqlite3";
+    std::filesystem::rename(file, earlier);
+    ASSERT_FALSE(db->open().has_value());
+    ASSERT_TRUE(db->hasSearchIndex());
+    ASSERT_TRUE(db->insert(textItem("third copy", 3)));
+    EXPECT_TRUE(runUpkeep(*db));
+    EXPECT_EQ(listedRows(), 0);
+    EXPECT_EQ(indexedRows(), 1);
+    EXPECT_THAT(search("third"), SizeIs(1));
+    db->close();
+    RawSqlite before(earlier);
+    EXPECT_EQ(before.scalar("SELECT count(*) FROM items_search;"), "2");
+    EXPECT_EQ(before.scalar("SELECT count(*) FROM items_search_pending;"), "0");
 }
 
 // Clear All empties the index with the table instead of listing every row for a search.
