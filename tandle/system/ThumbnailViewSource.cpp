@@ -28,8 +28,12 @@ QPixmap ThumbnailViewSource::thumbnail(const QUrl& url, int) {
     ThumbnailCache* thumbnails = &thumbnails_;
     Executor* executor = &executor_;
     executor_.runInBackground(TaskPriority::userInitiated, [=, this] {
-        const bool made = !thumbnails->thumbnail(path).isNull();
-        const bool absent = !made && !QFileInfo::exists(path);
+        // Looked at before the read too: a file written (renamed into place) between a read that
+        // found nothing and a look afterwards would otherwise be taken for one that is no image,
+        // and never read again.
+        const bool there = QFileInfo::exists(path);
+        const bool made = there && !thumbnails->thumbnail(path).isNull();
+        const bool absent = !made && (!there || !QFileInfo::exists(path));
         executor->postMain([=, this] {
             const auto token = alive.lock();
             if (!token || !*token)
