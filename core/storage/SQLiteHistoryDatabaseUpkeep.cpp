@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace tandle {
@@ -33,6 +34,8 @@ void SQLiteHistoryDatabase::applyCheckpointMode() {
     if (!db_ || readOnly_ || reader_)
         return;
     logCopier_ = std::make_shared<LogCopier>(fileURL_);
+    // A log an earlier run left may hold frames that no commit of ours has noted yet.
+    logCopier_->noteCommit(1);
     sqlite3_wal_hook(db_, noteLogFrames, logCopier_.get());
 }
 
@@ -112,7 +115,9 @@ void SQLiteHistoryDatabase::copyLogDuringBuild() {
     if (logCopier_->running())
         return;
     if (std::exchange(buildCopyBegun_, false)) {
-        copyLog(false);
+        // The log is cut short as well, so a long build leaves no log of its whole size on disk.
+        if (!emptyCopiedLog())
+            copyLog(false);
         return;
     }
     buildCopyBegun_ = copyLog();
@@ -136,6 +141,43 @@ bool SQLiteHistoryDatabase::copyLog(bool apart) {
         copied == logged)
         logCopier_->copiedOnWriter();
     return false;
+}
+
+SQLiteHistoryDatabase::LogFold SQLiteHistoryDatabase::foldLog(bool retry) {
+    std::lock_guard lock(queue_);
+    // A log beside another file's path is not folded: the close keeps the history open whole.
+    if (!db_ || readOnly_ || reader_ || !logCopier_ || !runApart_ || fileReplacedLocked())
+        return LogFold::done;
+    if (logCopier_->running())
+        return LogFold::copying;
+    if (logCopier_->frames() > 0) {
+        // Copying again at once would copy nothing more while that reader reads on.
+        if (logCopier_->heldBack() && !retry)
+            return LogFold::heldBack;
+        return copyLog() ? LogFold::copying : LogFold::done;
+    }
+    return emptyCopiedLog() ? LogFold::done : LogFold::heldBack;
+}
+
+bool SQLiteHistoryDatabase::emptyCopiedLog() {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileURL_.string() + "-wal", error);
+    if (error || size == 0)
+        return true;
+    if (fileReplacedLocked())
+        return false;
+    // The frames left are few (a copy apart took the rest): copied here, then the log cut to
+    // nothing. No lock is waited for: a reader reading on keeps the log as it is.
+    lockWaitOff_ = true;
+    int logged = 0;
+    int copied = 0;
+    const int result =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied);
+    lockWaitOff_ = false;
+    if (result != SQLITE_OK)
+        return false;
+    logCopier_->copiedOnWriter();
+    return true;
 }
 
 } // namespace tandle
