@@ -34,7 +34,10 @@ void SQLiteHistoryDatabase::applyCheckpointMode() {
     if (!db_ || readOnly_ || reader_)
         return;
     logCopier_ = std::make_shared<LogCopier>(fileURL_);
-    // A log an earlier run left may hold frames that no commit of ours has noted yet.
+    // What the opening wrote (and a log an earlier run left) is folded at the first idle, short
+    // or not: its sync of the file is then no part of a close soon after.
+    folding_ = true;
+    // Copied apart first even when nothing is committed: that log may hold frames not copied.
     logCopier_->noteCommit(1);
     sqlite3_wal_hook(db_, noteLogFrames, logCopier_.get());
 }
@@ -150,13 +153,25 @@ SQLiteHistoryDatabase::LogFold SQLiteHistoryDatabase::foldLog(bool retry) {
         return LogFold::done;
     if (logCopier_->running())
         return LogFold::copying;
+    // A short log costs the close little: folding it after every small copy would cost more.
+    // Once begun, a fold goes on until the log is empty.
+    if (!folding_) {
+        std::error_code error;
+        const auto onDisk = std::filesystem::file_size(fileURL_.string() + "-wal", error);
+        if (logCopier_->frames() < foldFrames && (error || onDisk <= foldBytes))
+            return LogFold::done;
+        folding_ = true;
+    }
     if (logCopier_->frames() > 0) {
         // Copying again at once would copy nothing more while that reader reads on.
         if (logCopier_->heldBack() && !retry)
             return LogFold::heldBack;
         return copyLog() ? LogFold::copying : LogFold::done;
     }
-    return emptyCopiedLog() ? LogFold::done : LogFold::heldBack;
+    if (!emptyCopiedLog())
+        return LogFold::heldBack;
+    folding_ = false;
+    return LogFold::done;
 }
 
 bool SQLiteHistoryDatabase::emptyCopiedLog() {

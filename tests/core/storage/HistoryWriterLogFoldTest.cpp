@@ -19,11 +19,11 @@
 namespace tandle::test {
 namespace {
 
-// Rows whose commit leaves a log of about 150 pages: 200 texts of 3 KB.
+// Rows whose commit and index leave a log of many megabytes: 500 texts of 3 KB.
 std::vector<ClipboardItem> rowsPastTheUsualLog(double firstDate) {
     std::vector<ClipboardItem> rows;
     std::uint32_t state = static_cast<std::uint32_t>(firstDate);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
         std::string letters(3000, ' ');
         for (auto& letter : letters) {
             state = state * 1664525u + 1013904223u;
@@ -96,18 +96,22 @@ protected:
     std::unique_ptr<HistoryWriter> writer;
 };
 
-TEST_F(LogFoldTest, AfterAWriteTheIdleWriterLeavesTheLogCopiedWholeAndEmptyOnDisk) {
-    write(rowsPastTheUsualLog(1));
-    executor.drain();
-
-    EXPECT_EQ(logBytes(), 0u) << "the log keeps its size on disk";
-    EXPECT_EQ(rowsInTheFileAlone(), "200") << "rows left in the log alone";
-
-    // A small change after it is folded as well.
-    write({textItem("one more", 5000)});
+TEST_F(LogFoldTest, AfterALargeWriteTheIdleWriterLeavesTheLogShortOnDisk) {
+    // The first idle after the opening folds what it wrote, however little.
+    write({textItem("first", 1)});
     executor.drain();
     EXPECT_EQ(logBytes(), 0u);
-    EXPECT_EQ(rowsInTheFileAlone(), "201");
+    // A short log is left for the close, which copies it in no time.
+    write({textItem("second", 2)});
+    executor.drain();
+    EXPECT_GT(logBytes(), 0u);
+    EXPECT_LT(logBytes(), SQLiteHistoryDatabase::foldBytes);
+
+    // Many megabytes of rows and their index: what is left of the log is short.
+    write(rowsPastTheUsualLog(10));
+    executor.drain();
+    EXPECT_LT(logBytes(), SQLiteHistoryDatabase::foldBytes) << "the log keeps its size on disk";
+    EXPECT_EQ(rowsInTheFileAlone(), "502") << "rows left in the log alone";
 }
 
 TEST_F(LogFoldTest, AReaderHoldingASnapshotDelaysTheFoldUntilItLetsGo) {
@@ -115,7 +119,7 @@ TEST_F(LogFoldTest, AReaderHoldingASnapshotDelaysTheFoldUntilItLetsGo) {
     write(rowsPastTheUsualLog(1));
     executor.drain();
     EXPECT_GT(logBytes(), 0u) << "a log the reader still needs was cut";
-    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "200");
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "500");
 
     // Tried again later while it reads on, without copying anything new meanwhile.
     executor.advance(HistoryWriter::foldRetrySeconds);
@@ -125,7 +129,7 @@ TEST_F(LogFoldTest, AReaderHoldingASnapshotDelaysTheFoldUntilItLetsGo) {
     reader.letGo();
     executor.advance(HistoryWriter::foldRetrySeconds);
     EXPECT_EQ(logBytes(), 0u);
-    EXPECT_EQ(rowsInTheFileAlone(), "200");
+    EXPECT_EQ(rowsInTheFileAlone(), "500");
     // Folded: nothing more is tried.
     executor.advance(HistoryWriter::foldRetrySeconds * 4);
     EXPECT_EQ(executor.pendingDelayed(), 0u);
@@ -161,7 +165,7 @@ TEST_F(HistoryDatabaseTest, FramesCommittedWhileTheLogIsFoldedAreFoldedNextAndNe
     EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal", error), 0u);
     db->close();
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items WHERE is_favorite = 1;"), "1");
-    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "200");
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "500");
 }
 
 } // namespace

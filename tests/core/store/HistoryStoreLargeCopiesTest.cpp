@@ -301,7 +301,13 @@ TEST_F(LargeCopies, QuitDuringTheWriteLosesNothing) {
 TEST_F(LargeCopies, AfterALargeCopyTheIdleStoreLeavesNoLogForTheCloseToFold) {
     openStore();
     store->scheduleStartUpUpkeep();
-    store->addText(large, "org.gnome.Terminal", "Terminal");
+    store->addText("copied first", std::nullopt, std::nullopt);
+    settle();
+    std::string huge;
+    while (huge.size() < 3 * static_cast<std::size_t>(SQLiteHistoryDatabase::foldBytes) / 4)
+        huge += large;
+    clock.advance(1);
+    store->addText(huge, "org.gnome.Terminal", "Terminal");
     settle();
     const auto history = dir / "history.sqlite3";
     std::error_code error;
@@ -324,8 +330,8 @@ TEST_F(LargeCopies, AfterALargeCopyTheIdleStoreLeavesNoLogForTheCloseToFold) {
     EXPECT_EQ(record->identity, historyFile::identityOf(history));
 
     openStore();
-    ASSERT_EQ(store->items.get().size(), 1u);
-    EXPECT_EQ(store->fullText(store->items.get().front()), large);
+    ASSERT_EQ(store->items.get().size(), 2u);
+    EXPECT_EQ(store->fullText(store->items.get().front()), huge);
 }
 
 // Beside a large row, in the session that wrote it and after a restart, a small copy's write and
