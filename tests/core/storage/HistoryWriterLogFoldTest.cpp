@@ -163,6 +163,8 @@ TEST_F(HistoryDatabaseTest, FramesCommittedWhileTheLogIsFoldedAreFoldedNextAndNe
 
     std::error_code error;
     EXPECT_EQ(std::filesystem::file_size(file.string() + "-wal", error), 0u);
+    // With the log empty, what a reader finds is the file alone.
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items WHERE is_favorite = 1;"), "1");
     db->close();
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items WHERE is_favorite = 1;"), "1");
     EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items;"), "500");
