@@ -13,6 +13,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -168,8 +171,11 @@ void rebuildMillionRowIndex(benchmark::State& state) {
 
 // The end of the store soon after such a start, as a quit then meets it: the integrity check,
 // the index's comparison with every row and the first searches (read apart, every row compared)
-// still running on connections of their own. Only close() on the main thread is timed.
+// still running on connections of their own. Only close() on the main thread is timed. With
+// argument 1 the file copied into place is first written out to the disk, as a file an earlier
+// run left is: otherwise the first sync of it (a copy of the log into it) writes it whole.
 void closeAfterUncleanStart(benchmark::State& state) {
+    const bool onDisk = state.range(0) != 0;
     using namespace std::chrono_literals;
     const auto& pristine = millionRowHistory();
     test::TempDir work;
@@ -179,6 +185,11 @@ void closeAfterUncleanStart(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         copyHistory(pristine, copy);
+        if (onDisk) {
+            const int copied = ::open((copy / "history.sqlite3").c_str(), O_RDWR | O_CLOEXEC);
+            ::fdatasync(copied);
+            ::close(copied);
+        }
         SystemClock& clock = SystemClock::shared();
         auto executor = std::make_unique<test::ThreadedExecutor>();
         auto store = std::make_unique<HistoryStore>(copy, HistoryStore::noLimit, *executor, clock);
@@ -206,5 +217,5 @@ void closeAfterUncleanStart(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(openUncleanMillionRows)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(closeAfterUncleanStart)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(closeAfterUncleanStart)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(rebuildMillionRowIndex)->Iterations(1)->Unit(benchmark::kMillisecond);

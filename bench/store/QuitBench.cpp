@@ -1,5 +1,6 @@
 // What the end of the store costs after a session of use, against a fresh start: the time
-// close() takes on the main thread when nothing is owed.
+// close() takes on the main thread when nothing is owed; and after one large copy, at once and
+// once the writer has been idle a while, with the size its log has on disk at the close.
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "tests/support/TempDir.h"
@@ -8,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -75,5 +78,72 @@ BENCHMARK(BM_QuitAfterSession)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// A 50 MB text copied and written, then the close: at once (argument 0), or once the store has
+// been left alone until its log has stayed short (2 MB at most) and unchanged on disk for a
+// second, for at most `state.range(0)` ms ("idle_s": how long that took; the upkeep indexes the
+// text meanwhile). How long the close takes, and how large the log it found ("wal_MB").
+void BM_QuitAfterLargeWrite(benchmark::State& state) {
+    const auto idle = std::chrono::milliseconds(state.range(0));
+    double total = 0;
+    double walMB = 0;
+    double idleSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::TempDir dir;
+        FakeClock clock{Date{1'700'000'000.0}};
+        test::ThreadedExecutor executor;
+        auto store =
+            std::make_unique<HistoryStore>(dir.path(), HistoryStore::noLimit, executor, clock);
+        store->load();
+        store->scheduleStartUpUpkeep();
+        executor.runMainPending();
+        std::mt19937 random(11);
+        std::string text;
+        text.reserve(50'000'000);
+        while (text.size() < 50'000'000)
+            text += static_cast<char>('a' + random() % 26);
+        store->addText(std::move(text), "org.gnome.Terminal", "Terminal");
+        executor.runMainUntil([&store] { return store->pendingWriteCount() == 0; }, 5min);
+        const auto logPath = dir / "history.sqlite3-wal";
+        const auto idleFrom = BenchClock::now();
+        // Short and unchanged for a second on end: the upkeep's slices, while they last, change
+        // it; what the writer leaves once idle is at most that short.
+        std::optional<BenchClock::time_point> steadySince;
+        std::uintmax_t lastSize = 0;
+        if (idle.count() > 0)
+            executor.runMainUntil(
+                [&] {
+                    std::error_code error;
+                    const auto size = std::filesystem::file_size(logPath, error);
+                    const auto now = error ? 0 : size;
+                    if (now > 2'000'000 || now != lastSize || !steadySince) {
+                        lastSize = now;
+                        steadySince = BenchClock::now();
+                        return false;
+                    }
+                    return BenchClock::now() - *steadySince > 1s;
+                },
+                idle);
+        idleSeconds += std::chrono::duration<double>(BenchClock::now() - idleFrom).count();
+        std::error_code error;
+        const auto log = std::filesystem::file_size(logPath, error);
+        walMB += error ? 0.0 : static_cast<double>(log) / 1e6;
+        state.ResumeTiming();
+        const auto began = BenchClock::now();
+        store->close();
+        total += std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
+        state.PauseTiming();
+        store.reset();
+        executor.waitForBackground();
+        state.ResumeTiming();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["close_ms"] = total / runs;
+    state.counters["wal_MB"] = walMB / runs;
+    state.counters["idle_s"] = idleSeconds / runs;
+}
+BENCHMARK(BM_QuitAfterLargeWrite)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuitAfterLargeWrite)->Arg(240'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace tandle {
 
@@ -48,6 +49,11 @@ struct HistoryWriter::State {
     bool upkeepOwed = true;
     bool upkeepWaiting = false; // the upkeep failed; it waits for the retry too
     bool probeOwed = true;
+    // The log is to be folded once the upkeep is done; `foldRetry`: again after a reader held
+    // it back, with foldDelay the wait before the next such try.
+    bool foldOwed = false;
+    bool foldRetry = false;
+    double foldDelay = firstFoldRetrySeconds;
     int refusals = 0;             // in a row, for the retry's back-off
     std::int64_t dataVersion = 0; // the writer connection's, as last read
     std::atomic<std::int64_t> outsideVersion = 0;
@@ -57,6 +63,7 @@ struct HistoryWriter::State {
 
     // Main thread only.
     bool retryScheduled = false;
+    bool foldScheduled = false;
     bool handlersOff = false;
     std::function<void(const StorageFault&, ChangeId)> onRefused;
     std::function<void()> onSavedAgain;
@@ -78,7 +85,8 @@ struct HistoryWriter::State {
         return writeOrder::next(all);
     }
     bool hasWork() const {
-        return !stopped && !busy && (nextChange() || probeOwed || (upkeepOwed && !upkeepWaiting));
+        return !stopped && !busy &&
+               (nextChange() || probeOwed || (upkeepOwed && !upkeepWaiting) || foldOwed);
     }
     std::size_t changeCount() const {
         return static_cast<std::size_t>(std::count_if(
@@ -120,8 +128,14 @@ HistoryWriter::HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor
     state_->database = &database;
     state_->executor = &executor;
     state_->dataVersion = database.outsideVersion();
-    database.copyLogApart([&executor](std::function<void()> task) {
-        executor.runInBackground(TaskPriority::utility, std::move(task));
+    // A copy of the log that has ended is followed by the rest of the fold.
+    database.copyLogApart([&executor, state = state_](std::function<void()> task) {
+        executor.runInBackground(TaskPriority::utility, [state, task = std::move(task)] {
+            task();
+            std::lock_guard lock(state->mutex);
+            state->foldOwed = true;
+            wake(state);
+        });
     });
 }
 
@@ -205,9 +219,13 @@ void HistoryWriter::setOnIndexSettled(std::function<void(bool)> handler) {
 
 void HistoryWriter::kick() {
     std::lock_guard lock(state_->mutex);
-    if (state_->hasWork() && !state_->scheduled) {
-        state_->scheduled = true;
-        state_->executor->runOnWriter([state = state_] { step(state); });
+    wake(state_);
+}
+
+void HistoryWriter::wake(const std::shared_ptr<State>& state) {
+    if (state->hasWork() && !state->scheduled) {
+        state->scheduled = true;
+        state->executor->runOnWriter([state] { step(state); });
     }
 }
 
@@ -281,9 +299,30 @@ void HistoryWriter::scheduleRetry(const std::shared_ptr<State>& state) {
     });
 }
 
+void HistoryWriter::scheduleFold(const std::shared_ptr<State>& state) {
+    if (state->foldScheduled || state->handlersOff)
+        return;
+    state->foldScheduled = true;
+    double delay = firstFoldRetrySeconds;
+    {
+        std::lock_guard lock(state->mutex);
+        delay = state->foldDelay;
+        state->foldDelay = std::min(delay * 2, foldRetrySeconds);
+    }
+    state->executor->postMainAfter(delay, [state] {
+        if (state->handlersOff)
+            return;
+        state->foldScheduled = false;
+        std::lock_guard lock(state->mutex);
+        state->foldOwed = true;
+        state->foldRetry = true;
+        wake(state);
+    });
+}
+
 // One turn on the writer's thread: one change, else a look for another program's changes, else
-// one slice of the upkeep. Each turn queues the next while work is left, so that a test's
-// executor can stop between two of them.
+// one slice of the upkeep, else the log folded. Each turn queues the next while work is left, so
+// that a test's executor can stop between two of them.
 void HistoryWriter::step(const std::shared_ptr<State>& state) {
     std::unique_lock lock(state->mutex);
     state->scheduled = false;
@@ -409,18 +448,33 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
             state->toMain(state, [state](State&) { scheduleRetry(state); });
         } else {
             state->upkeepOwed = slice.more;
+            // Idle once the upkeep is done: the log's turn.
+            state->foldOwed = state->foldOwed || !slice.more;
         }
         if (slice.indexSettled)
             state->toMain(state, [trusted = *slice.indexSettled](State& s) {
                 if (s.onIndexSettled)
                     s.onIndexSettled(trusted);
             });
+    } else if (state->foldOwed) {
+        state->foldOwed = false;
+        const bool retry = std::exchange(state->foldRetry, false);
+        state->busy = true;
+        state->ownWorkRunning = true;
+        lock.unlock();
+        const auto fold = database.foldLog(retry);
+        lock.lock();
+        state->busy = false;
+        state->ownWorkRunning = false;
+        state->ownWorkInterrupted = false;
+        if (fold == SQLiteHistoryDatabase::LogFold::done)
+            state->foldDelay = firstFoldRetrySeconds;
+        else if (fold == SQLiteHistoryDatabase::LogFold::heldBack)
+            state->toMain(state, [state](State&) { scheduleFold(state); });
+        // A copy under way asks for the fold again once it has ended.
     }
     state->settled.notify_all();
-    if (state->hasWork() && !state->scheduled) {
-        state->scheduled = true;
-        state->executor->runOnWriter([state] { step(state); });
-    }
+    wake(state);
 }
 
 HistoryWriter::Outcome

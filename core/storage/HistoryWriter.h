@@ -23,7 +23,9 @@ class SQLiteHistoryDatabase;
 // from memory what is queued (the store's QueuedRows) until the change lands. A change the file
 // refuses stays queued and is tried again (after 0.5 s, doubling up to retrySeconds), while the
 // changes that do not depend on it go on. Between changes, when none can be written, the writer
-// keeps the search index and the log up to date (SQLiteHistoryDatabase::runUpkeepSlice).
+// keeps the search index and the log up to date (SQLiteHistoryDatabase::runUpkeepSlice), and once
+// that is done it folds the log into the file (SQLiteHistoryDatabase::foldLog), so that the end
+// finds none to fold.
 class HistoryWriter {
 public:
     using ChangeId = std::uint64_t;
@@ -50,6 +52,10 @@ public:
     // A change refused this many times for a reason no retry changes (StorageFault::mayPass)
     // is given up: what depends on it goes on without it.
     static constexpr int givenUpAfter = 5;
+    // While a reader keeps the log from being folded (SQLiteHistoryDatabase::foldLog), the fold
+    // is tried again after this, doubling up to foldRetrySeconds.
+    static constexpr double firstFoldRetrySeconds = 0.5;
+    static constexpr double foldRetrySeconds = 8;
 
     // `database` is open (or failed to open) and is the writer's alone from now on.
     HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor);
@@ -120,6 +126,9 @@ private:
     struct State;
     void kick();
     static void scheduleRetry(const std::shared_ptr<State>& state);
+    static void scheduleFold(const std::shared_ptr<State>& state);
+    // Queues a turn of the writer when it has work and none is queued. Under the state's lock.
+    static void wake(const std::shared_ptr<State>& state);
     static void step(const std::shared_ptr<State>& state);
 
     std::shared_ptr<State> state_;

@@ -28,6 +28,8 @@ bool LogCopier::begin() {
 }
 
 void LogCopier::run() {
+    // Until this copy takes every frame: one that cannot even begin is tried again later.
+    bool whole = false;
     if (sqlite3* db = connection_.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) {
         // Its own close copies nothing and removes no log: a file put at the path meanwhile
         // would otherwise take the writer's log and the log be gone.
@@ -37,16 +39,19 @@ void LogCopier::run() {
         // A connection finds the log at its first read: a checkpoint before it copies nothing.
         // Opened before the path named another file, or it would not name this one now.
         if (sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            opened_ && historyFile::fileNumber(file_) == opened_ &&
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
-                SQLITE_OK &&
-            logged >= 0 && copied == logged) {
-            // Cleared only if the writer has not committed since the copy began.
-            std::uint64_t seen = atBegin_;
-            noted_.compare_exchange_strong(seen, seen & ~framesMask);
+            opened_ && historyFile::fileNumber(file_) == opened_) {
+            const int result =
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+            whole = result == SQLITE_OK && logged >= 0 && copied == logged;
+            if (whole) {
+                // Cleared only if the writer has not committed since the copy began.
+                std::uint64_t seen = atBegin_;
+                noted_.compare_exchange_strong(seen, seen & ~framesMask);
+            }
         }
         connection_.close();
     }
+    heldBack_.store(!whole);
     running_.store(false);
 }
 

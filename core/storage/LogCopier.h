@@ -36,6 +36,9 @@ public:
     void run();
     // A copy is under way.
     bool running() const { return running_.load(); }
+    // The last copy could not take every frame (a reader still needed some) or could not run.
+    // Cleared by a copy that takes them all.
+    bool heldBack() const { return heldBack_.load(); }
     // Waits for a copy under way; none runs afterwards.
     void cancel() { connection_.cancel(); }
 
@@ -51,6 +54,7 @@ private:
     std::atomic<std::uint64_t> noted_ = 0;
     std::uint64_t atBegin_ = 0;
     std::atomic<bool> running_ = false;
+    std::atomic<bool> heldBack_ = false;
 };
 
 } // namespace tandle

@@ -415,7 +415,8 @@ int SQLiteHistoryDatabase::isStopped(void* database) {
 int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
     auto& self = *static_cast<SQLiteHistoryDatabase*>(database);
     constexpr auto step = std::chrono::milliseconds(5);
-    if (self.stopping_.load() || attempts * step.count() >= self.lockWait_.load())
+    if (self.stopping_.load() || self.lockWaitOff_ ||
+        attempts * step.count() >= self.lockWait_.load())
         return 0;
     std::this_thread::sleep_for(step);
     return 1;

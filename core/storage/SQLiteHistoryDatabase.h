@@ -162,9 +162,24 @@ public:
     // The writer's: the upkeep copies the log into the file through `runApart` (a task for a
     // background thread), not on the writer's thread. During a build, once the log has grown
     // past SQLite's usual size, it is handed over while the build goes on, and what the build
-    // committed meanwhile copied on the writer's thread once the copy has ended: the log starts
-    // over and stays about that size however long the build.
+    // committed meanwhile copied on the writer's thread once the copy has ended, the log cut to
+    // nothing when no reader needs it: it stays about that size however long the build.
     void copyLogApart(std::function<void(std::function<void()>)> runApart);
+    // What folding the log between uses did (foldLog).
+    enum class LogFold {
+        done,     // the log is empty on disk, every frame in the file (or it is short: left as is)
+        copying,  // a copy apart is under way: fold again once it has ended
+        heldBack, // a reader still needs frames of the log: fold again later, with `retry`
+    };
+    // The writer's, when it is idle (nothing queued, its upkeep done) and the log holds
+    // foldFrames or more or is larger than foldBytes on disk: copies the log's frames into the
+    // file apart (copyLogApart), then empties the log on disk once no reader needs it, never
+    // waiting for a lock: the close then finds next to nothing to fold. A copy a reader held
+    // back is begun again only with `retry`. The first after an opening takes a log of any
+    // size. Nothing without a thread to copy apart.
+    static constexpr int foldFrames = 256;
+    static constexpr std::uintmax_t foldBytes = 2 * 1024 * 1024;
+    LogFold foldLog(bool retry);
     // How long a write waits for another connection's lock: applies now and at later openings.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const;
@@ -358,6 +373,10 @@ private:
     // over), else here.
     bool copyLog(bool apart = true);
     void copyLogDuringBuild();
+    // On the writer's connection, without waiting for any lock: copies the few frames a copy
+    // apart left and cuts the log to nothing on disk, unless a reader still needs some of it.
+    // True when the log is empty.
+    bool emptyCopiedLog();
     // Registers the SQL functions the reads and the index use.
     void registerFunctions();
     void closeLocked();
@@ -423,6 +442,10 @@ private:
     static int isStopped(void* database);
     static int waitForLock(void* database, int attempts);
     std::atomic<bool> stopping_ = false;
+    // A fold is under way (or owed after an opening): it goes on whatever the log's length.
+    bool folding_ = false;
+    // The writer's connection waits for no lock meanwhile (emptyCopiedLog).
+    bool lockWaitOff_ = false;
     std::atomic<int> lockWait_ = defaultBusyTimeoutMilliseconds;
 };
 

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace tandle {
@@ -33,6 +34,11 @@ void SQLiteHistoryDatabase::applyCheckpointMode() {
     if (!db_ || readOnly_ || reader_)
         return;
     logCopier_ = std::make_shared<LogCopier>(fileURL_);
+    // What the opening wrote (and a log an earlier run left) is folded at the first idle, short
+    // or not: its sync of the file is then no part of a close soon after.
+    folding_ = true;
+    // Copied apart first even when nothing is committed: that log may hold frames not copied.
+    logCopier_->noteCommit(1);
     sqlite3_wal_hook(db_, noteLogFrames, logCopier_.get());
 }
 
@@ -114,7 +120,9 @@ void SQLiteHistoryDatabase::copyLogDuringBuild() {
     if (logCopier_->running())
         return;
     if (std::exchange(buildCopyBegun_, false)) {
-        copyLog(false);
+        // The log is cut short as well, so a long build leaves no log of its whole size on disk.
+        if (!emptyCopiedLog())
+            copyLog(false);
         return;
     }
     buildCopyBegun_ = copyLog();
@@ -138,6 +146,55 @@ bool SQLiteHistoryDatabase::copyLog(bool apart) {
         copied == logged)
         logCopier_->copiedOnWriter();
     return false;
+}
+
+SQLiteHistoryDatabase::LogFold SQLiteHistoryDatabase::foldLog(bool retry) {
+    std::lock_guard lock(queue_);
+    // A log beside another file's path is not folded: the close keeps the history open whole.
+    if (!db_ || readOnly_ || reader_ || !logCopier_ || !runApart_ || fileReplacedLocked())
+        return LogFold::done;
+    if (logCopier_->running())
+        return LogFold::copying;
+    // A short log costs the close little: folding it after every small copy would cost more.
+    // Once begun, a fold goes on until the log is empty.
+    if (!folding_) {
+        std::error_code error;
+        const auto onDisk = std::filesystem::file_size(fileURL_.string() + "-wal", error);
+        if (logCopier_->frames() < foldFrames && (error || onDisk <= foldBytes))
+            return LogFold::done;
+        folding_ = true;
+    }
+    if (logCopier_->frames() > 0) {
+        // Copying again at once would copy nothing more while that reader reads on.
+        if (logCopier_->heldBack() && !retry)
+            return LogFold::heldBack;
+        return copyLog() ? LogFold::copying : LogFold::done;
+    }
+    if (!emptyCopiedLog())
+        return LogFold::heldBack;
+    folding_ = false;
+    return LogFold::done;
+}
+
+bool SQLiteHistoryDatabase::emptyCopiedLog() {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileURL_.string() + "-wal", error);
+    if (error || size == 0)
+        return true;
+    if (fileReplacedLocked())
+        return false;
+    // The frames left are few (a copy apart took the rest): copied here, then the log cut to
+    // nothing. No lock is waited for: a reader reading on keeps the log as it is.
+    lockWaitOff_ = true;
+    int logged = 0;
+    int copied = 0;
+    const int result =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied);
+    lockWaitOff_ = false;
+    if (result != SQLITE_OK)
+        return false;
+    logCopier_->copiedOnWriter();
+    return true;
 }
 
 } // namespace tandle

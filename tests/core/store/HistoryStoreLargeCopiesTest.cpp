@@ -1,5 +1,6 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include "core/storage/SessionRecord.h"
 #include "core/support/Log.h"
 #include "tests/support/ProcessReads.h"
 #include "tests/support/SlowWriteVfs.h"
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -292,6 +294,44 @@ TEST_F(LargeCopies, QuitDuringTheWriteLosesNothing) {
         EXPECT_EQ(store->fullText(store->items.get()[1]), large);
         store.reset();
     }
+}
+
+// Left alone after a large copy, the store folds the log into the file itself: the close finds
+// none to fold, and the session it records is the file as it stays.
+TEST_F(LargeCopies, AfterALargeCopyTheIdleStoreLeavesNoLogForTheCloseToFold) {
+    openStore();
+    store->scheduleStartUpUpkeep();
+    store->addText("copied first", std::nullopt, std::nullopt);
+    settle();
+    std::string huge;
+    while (huge.size() < 3 * static_cast<std::size_t>(SQLiteHistoryDatabase::foldBytes) / 4)
+        huge += large;
+    clock.advance(1);
+    store->addText(huge, "org.gnome.Terminal", "Terminal");
+    settle();
+    const auto history = dir / "history.sqlite3";
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(history.string() + "-wal", error), 0u)
+        << "the log is left for the close to fold";
+    // The file as the fold left it; the close only removes the empty log.
+    const auto folded = historyFile::identityOf(history);
+    const auto unchanged = [&folded](const historyFile::FileIdentity& identity) {
+        return identity.size == folded.size &&
+               identity.modifiedNanoseconds == folded.modifiedNanoseconds;
+    };
+
+    store->close();
+    store.reset();
+    EXPECT_TRUE(unchanged(historyFile::identityOf(history))) << "the close still had a log to fold";
+    const auto record = historyFile::readSessionRecord(historyFile::sessionRecordPath(history));
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->open);
+    EXPECT_TRUE(unchanged(record->identity));
+    EXPECT_EQ(record->identity, historyFile::identityOf(history));
+
+    openStore();
+    ASSERT_EQ(store->items.get().size(), 2u);
+    EXPECT_EQ(store->fullText(store->items.get().front()), huge);
 }
 
 // Beside a large row, in the session that wrote it and after a restart, a small copy's write and

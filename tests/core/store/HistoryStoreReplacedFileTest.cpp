@@ -7,6 +7,7 @@
 #include "core/support/Log.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <fstream>
@@ -153,6 +154,11 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         openWatchedStore();
+        // A reader reading on keeps the log from being folded into the file while idle: the
+        // kill finds this session's frames in it.
+        sqlite3* reader = nullptr;
+        sqlite3_open_v2(historyFile().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM items;", nullptr, nullptr, nullptr);
         copy("this session 0");
         fs::rename(otherFile, historyFile());
         disk.setFull(true);
