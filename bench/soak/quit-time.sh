@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # quit-time.sh BUILD_DIR [RUNS] [ROWS]: how long the shipped program takes to quit, from SIGTERM
-# to its exit, in ms, after four kinds of session. Runs BUILD_DIR/tandle on a private Xvfb with
+# to its exit, in ms, after five kinds of session. Runs BUILD_DIR/tandle on a private Xvfb with
 # openbox (and trayer as the tray, when installed) and a fresh home whose history holds ROWS
 # texts (default 2000), RUNS times (default 3) each:
 #   fresh      started, left to settle, quit;
 #   small      20 small texts copied with xclip, each waited for in the history, quit at once;
+#   large      a 20 MB text copied with xclip and recorded, quit at once (its indexing under way);
 #   paste      a 20 MB text copied with xclip and recorded, then pasted back from the popover
 #              (the summon shortcut, Return), quit PASTE_QUIT_DELAY seconds (default 0.5) after
 #              the Return, whether or not the paste is written by then;
@@ -136,6 +137,13 @@ for n in $(seq "$runs"); do
     start_ready || exit 1
     copy_small 20 || exit 1
     quit_and_time small "$n"
+    rm -rf "$home"
+
+    session_home
+    start_ready || exit 1
+    copy_large || exit 1
+    quit_and_time large "$n"
+    kill "$owner" 2>/dev/null
     rm -rf "$home"
 
     session_home
