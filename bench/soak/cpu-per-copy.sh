@@ -41,15 +41,8 @@ run() {
         perf=$!
     fi
     for i in $(seq "$copies"); do
-        text="copy $n.$i of a short text $RANDOM"
-        printf '%s' "$text" | xclip -selection clipboard -i
-        local found=""
-        for _ in $(seq 500); do
-            found=$(sql "SELECT 1 FROM items WHERE text = '$text' LIMIT 1" 2>/dev/null)
-            [ -n "$found" ] && break
-            sleep 0.02
-        done
-        [ -n "$found" ] || { echo "copy $i was not recorded" >&2; return 1; }
+        copy_text "copy $n.$i of a short text $RANDOM" ||
+            { echo "copy $i was not recorded" >&2; return 1; }
     done
     local last elapsed
     last=$(ticks "$app")

@@ -74,17 +74,10 @@ quit_and_time() {
 }
 
 copy_small() {
-    local n=$1 text found
+    local n=$1
     for i in $(seq "$n"); do
-        text="short copy $i of a session $RANDOM"
-        printf '%s' "$text" | xclip -selection clipboard -i
-        found=""
-        for _ in $(seq 500); do
-            found=$(sql "SELECT 1 FROM items WHERE text = '$text' LIMIT 1" 2>/dev/null)
-            [ -n "$found" ] && break
-            sleep 0.02
-        done
-        [ -n "$found" ] || { echo "copy $i was not recorded" >&2; return 1; }
+        copy_text "short copy $i of a session $RANDOM" ||
+            { echo "copy $i was not recorded" >&2; return 1; }
     done
 }
 
@@ -124,6 +117,16 @@ paste_first_row() {
     xdotool key Return
 }
 
+# A session in which the large text is copied, the program left to take it in, and the text
+# pasted back from the popover.
+large_pasted() {
+    session_home
+    start_ready || return 1
+    copy_large || return 1
+    settle "$app" || return 1
+    paste_first_row
+}
+
 # Whether the paste is written: xclip ends once the program owns the clipboard.
 paste_written() { ! kill -0 "$owner" 2>/dev/null; }
 
@@ -146,11 +149,7 @@ for n in $(seq "$runs"); do
     kill "$owner" 2>/dev/null
     rm -rf "$home"
 
-    session_home
-    start_ready || exit 1
-    copy_large || exit 1
-    settle "$app" || exit 1
-    paste_first_row || exit 1
+    large_pasted || exit 1
     sleep "$pasteQuitDelay"
     note=" (paste not written yet)"
     paste_written && note=" (paste written)"
@@ -158,11 +157,7 @@ for n in $(seq "$runs"); do
     kill "$owner" 2>/dev/null
     rm -rf "$home"
 
-    session_home
-    start_ready || exit 1
-    copy_large || exit 1
-    settle "$app" || exit 1
-    paste_first_row || exit 1
+    large_pasted || exit 1
     for _ in $(seq 600); do paste_written && break; sleep 0.05; done
     paste_written || { echo "the paste was not written" >&2; exit 1; }
     sleep 5

@@ -1,7 +1,7 @@
 # session.sh: sourced by the soak scripts. Runs the shipped program $bin on a private Xvfb with a
 # fresh home of its own, and ends whatever it started when the script exits.
 # Gives: start_display [desktop], fresh_home, make_history ROWS, start, stop, settle PID,
-# ticks PID, sql QUERY.
+# ticks PID, sql QUERY, copy_text TEXT.
 # After fresh_home: $home, $db (the history file) and the program's log $home/tandle.log.
 
 pids=()
@@ -84,6 +84,18 @@ stop() {
 }
 
 sql() { sqlite3 -cmd ".timeout 5000" "$db" "$1"; }
+
+# Copies TEXT with xclip and waits (at most 10 s) until its row is in the history file.
+copy_text() {
+    local text=$1 found=""
+    printf '%s' "$text" | xclip -selection clipboard -i
+    for _ in $(seq 500); do
+        found=$(sql "SELECT 1 FROM items WHERE text = '$text' LIMIT 1" 2>/dev/null)
+        [ -n "$found" ] && return 0
+        sleep 0.02
+    done
+    return 1
+}
 
 # The program makes its file; ROWS short texts are then added beside it, as a long history, and
 # the program is left to take them in once (index, checks). The program is stopped after.

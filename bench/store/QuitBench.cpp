@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -48,6 +49,29 @@ void useFor(HistoryStore& store, test::ThreadedExecutor& executor, FakeClock& cl
     executor.runMainPending();
 }
 
+// A store opened on `dir` as the program opens its history, its start-up upkeep begun.
+std::unique_ptr<HistoryStore> openedStore(const test::TempDir& dir,
+                                          test::ThreadedExecutor& executor, FakeClock& clock) {
+    auto store = std::make_unique<HistoryStore>(dir.path(), HistoryStore::noLimit, executor, clock);
+    store->load();
+    store->scheduleStartUpUpkeep();
+    return store;
+}
+
+// The close alone is timed; the store then goes and its background work ends, untimed.
+double timedClose(benchmark::State& state, std::unique_ptr<HistoryStore>& store,
+                  test::ThreadedExecutor& executor) {
+    state.ResumeTiming();
+    const auto began = BenchClock::now();
+    store->close();
+    const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
+    state.PauseTiming();
+    store.reset();
+    executor.waitForBackground();
+    state.ResumeTiming();
+    return ms;
+}
+
 void BM_QuitAfterSession(benchmark::State& state) {
     const int copies = static_cast<int>(state.range(0));
     double total = 0;
@@ -56,19 +80,9 @@ void BM_QuitAfterSession(benchmark::State& state) {
         test::TempDir dir;
         FakeClock clock{Date{1'700'000'000.0}};
         test::ThreadedExecutor executor;
-        auto store =
-            std::make_unique<HistoryStore>(dir.path(), HistoryStore::noLimit, executor, clock);
-        store->load();
-        store->scheduleStartUpUpkeep();
+        auto store = openedStore(dir, executor, clock);
         useFor(*store, executor, clock, copies);
-        state.ResumeTiming();
-        const auto began = BenchClock::now();
-        store->close();
-        total += std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
-        state.PauseTiming();
-        store.reset();
-        executor.waitForBackground();
-        state.ResumeTiming();
+        total += timedClose(state, store, executor);
     }
     state.counters["close_ms"] = total / static_cast<double>(state.iterations());
 }
@@ -93,10 +107,7 @@ void BM_QuitAfterLargeWrite(benchmark::State& state) {
         test::TempDir dir;
         FakeClock clock{Date{1'700'000'000.0}};
         test::ThreadedExecutor executor;
-        auto store =
-            std::make_unique<HistoryStore>(dir.path(), HistoryStore::noLimit, executor, clock);
-        store->load();
-        store->scheduleStartUpUpkeep();
+        auto store = openedStore(dir, executor, clock);
         executor.runMainPending();
         std::mt19937 random(11);
         std::string text;
@@ -129,14 +140,7 @@ void BM_QuitAfterLargeWrite(benchmark::State& state) {
         std::error_code error;
         const auto log = std::filesystem::file_size(logPath, error);
         walMB += error ? 0.0 : static_cast<double>(log) / 1e6;
-        state.ResumeTiming();
-        const auto began = BenchClock::now();
-        store->close();
-        total += std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
-        state.PauseTiming();
-        store.reset();
-        executor.waitForBackground();
-        state.ResumeTiming();
+        total += timedClose(state, store, executor);
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["close_ms"] = total / runs;
