@@ -1,23 +1,12 @@
-#include "support/FakeAccessibilityTrust.h"
-#include "support/FakeClipboard.h"
-#include "support/FakeFolderChooser.h"
-#include "support/FakeFrontmostApplication.h"
-#include "support/FakeLinkFetcher.h"
-#include "support/FakeTrash.h"
+#include "support/PanelComposition.h"
 #include "support/QtTestRegistry.h"
-#include "support/QuietPanelHooks.h"
-#include "support/SettingsFixture.h"
 #include "tandle/compact/InlineRowView.h"
 #include "tandle/dock/SidePanelCell.h"
-#include "tandle/links/WebMetadataCache.h"
-#include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/popover/HistoryRow.h"
 #include "tandle/presentation/ChoiceMark.h"
 #include "tandle/presentation/ItemActions.h"
 #include "tandle/presentation/PopoverPanel.h"
-#include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
-#include "tandle/shell/PanelRuntime.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
 #include "tandle/spotlight/SpotlightResultModel.h"
 #include "tandle/toast/ToastPresenter.h"
@@ -34,17 +23,8 @@ namespace {
 // The four presentations as the program composes them, over a history in a temp folder whose
 // newest row is a large text; the main queue and the background run when the test says so, so
 // the large text's reading waits for as long as the test likes.
-struct ChoiceComposition : SettingsFixture {
-    ToastPresenter toasts{executor};
-    FakeAccessibilityTrust trust;
-    AppEnvironment environment{AppEnvironment::Options{
-        dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
-        std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
-        std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
-    FakeLinkFetcher fetcher;
-    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
+struct ChoiceComposition : PanelComposition {
     std::vector<std::string> toastsShown;
-    std::unique_ptr<PanelRuntime> runtime;
     std::string largeText = "a large row · большой\n";
     Uuid large;
 
@@ -60,8 +40,7 @@ struct ChoiceComposition : SettingsFixture {
         hooks.showToast = [this](const QString& message, double) {
             toastsShown.push_back(message.toStdString());
         };
-        runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 linkPreviews, std::move(hooks));
+        compose(std::move(hooks));
     }
     PopoverPanel* show(DisplayStyle style) {
         runtime->presenter().showPanel(style, false, false);
@@ -69,15 +48,8 @@ struct ChoiceComposition : SettingsFixture {
         PopoverPanel* panel = runtime->presenter().panelFor(style);
         return panel && QTest::qWaitForWindowActive(panel) ? panel : nullptr;
     }
-    // The main queue and the window system's events, the background held.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            executor.runMain();
-            QCoreApplication::processEvents();
-        }
-    }
     bool largeTextWritten() {
-        const auto& writes = dynamic_cast<FakeClipboard&>(environment.pasteboard()).record;
+        const auto& writes = clipboard().record;
         return std::any_of(writes.begin(), writes.end(), [this](const auto& write) {
             return write && write->text && write->text->toStdString() == largeText;
         });

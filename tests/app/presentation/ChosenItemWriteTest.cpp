@@ -78,6 +78,13 @@ struct ChoiceFixture : PresentationFixture {
     }
 };
 
+// Two rows: the chosen text still read, and read but still converted.
+void whileReadAndWhileConverted() {
+    QTest::addColumn<bool>("converting");
+    QTest::newRow("while its text is read") << false;
+    QTest::newRow("while its text is converted") << true;
+}
+
 } // namespace
 
 class ChosenItemWriteTest : public QObject {
@@ -102,9 +109,7 @@ private slots:
     // Closing the panels (Esc, the shortcut, a click elsewhere) before a choice is written takes
     // it back: nothing is written, nothing pasted later wherever the keyboard is.
     void aChoiceTakenBackBeforeItsWriteIsNeitherWrittenNorPasted_data() {
-        QTest::addColumn<bool>("converting");
-        QTest::newRow("while its text is read") << false;
-        QTest::newRow("while its text is converted") << true;
+        whileReadAndWhileConverted();
     }
     void aChoiceTakenBackBeforeItsWriteIsNeitherWrittenNorPasted() {
         QFETCH(bool, converting);
@@ -132,9 +137,7 @@ private slots:
     // taken long enough to be seen, whether it is still read or already converted, and no longer
     // once written, before the paste hides the panels. Closing after that takes nothing back.
     void aLargeRowIsShownUnderWayOnceItsPreparationCanBeSeenUntilItIsWritten_data() {
-        QTest::addColumn<bool>("converting");
-        QTest::newRow("while its text is read") << false;
-        QTest::newRow("while its text is converted") << true;
+        whileReadAndWhileConverted();
     }
     void aLargeRowIsShownUnderWayOnceItsPreparationCanBeSeenUntilItIsWritten() {
         QFETCH(bool, converting);
