@@ -1,9 +1,11 @@
-// One 20 MiB text of the history copied back and pasted into another client (xclip reading it
-// over the X selection, incrementally), with the monitor as the program composes it on a private
-// X server. The figure is the longest the main thread went without turning its event loop, from
-// the copy asked for until the reader has every byte: what an answer to a window manager's ping
-// waits for at worst; beside it, the main thread's own CPU time in that gap, which a busy
-// machine's waits for a processor do not inflate. Not a test: run it by hand, from a Release build.
+// One text of the history, 20 or 50 MiB, copied back and pasted into another client (xclip
+// reading it over the X selection, incrementally), with the monitor as the program composes it on
+// a private X server. The time is from the copy asked for until the reader has every byte; beside
+// it the longest the main thread went without turning its event loop (what an answer to a window
+// manager's ping waits for at worst), the main thread's own CPU time in that gap, which a busy
+// machine's waits for a processor do not inflate, and the CPU the whole program spent on the
+// paste (its reading, conversion and serving, every thread). Not a test: run it by hand, from a
+// Release build.
 
 #include "bench/monitor/PrivateXServerBenchmarks.h"
 #include "core/store/HistoryStore.h"
@@ -40,7 +42,7 @@ using namespace tandle;
 
 namespace {
 
-constexpr std::size_t textBytes = 20 * 1024 * 1024;
+constexpr std::size_t mebibyte = 1024 * 1024;
 
 // Mixed text (Latin with some Cyrillic and CJK, mostly one-byte) of exactly `bytes` UTF-8 bytes.
 std::string largeText(std::size_t bytes) {
@@ -60,6 +62,13 @@ double threadCpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// CPU time of the whole process, every thread, in ms.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Spins the event loop until `done`, or `limitMs` passed; false then.
 template <class Done> bool spinUntil(Done done, int limitMs) {
     QElapsedTimer waited;
@@ -73,6 +82,7 @@ template <class Done> bool spinUntil(Done done, int limitMs) {
 }
 
 void largeTextPasted(benchmark::State& state) {
+    const std::size_t textBytes = std::size_t(state.range(0)) * mebibyte;
     test::TempDir dir;
     QtExecutor executor(qApp);
     auto defaults = UserDefaults::openFile(QString::fromStdString((dir / "s.ini").string()));
@@ -95,6 +105,7 @@ void largeTextPasted(benchmark::State& state) {
     const auto pasted = dir / "pasted.txt";
     double worstGap = 0;
     double worstCpu = 0;
+    double programCpu = 0;
     for (auto _ : state) {
         // Another copy of ours first, so the one measured is a change of contents.
         clipboard.write({.text = QStringLiteral("before")});
@@ -117,6 +128,7 @@ void largeTextPasted(benchmark::State& state) {
         });
         QElapsedTimer whole;
         whole.start();
+        const double cpuBefore = processCpuMs();
         sinceTick.start();
         tick.start();
         monitor.copyItem(item, store, std::nullopt, false);
@@ -146,6 +158,7 @@ void largeTextPasted(benchmark::State& state) {
             return;
         }
         tick.stop();
+        programCpu += processCpuMs() - cpuBefore;
         if (const auto size = std::filesystem::file_size(pasted); size != textBytes) {
             std::fprintf(stderr, "pasted %zu bytes of %zu\n", std::size_t(size), textBytes);
             state.SkipWithError("the paste was not whole");
@@ -157,7 +170,8 @@ void largeTextPasted(benchmark::State& state) {
     }
     state.counters["longest_main_task_ms"] = worstGap;
     state.counters["longest_main_task_cpu_ms"] = worstCpu;
-    state.counters["text_MiB"] = double(textBytes) / (1024 * 1024);
+    state.counters["program_cpu_ms"] = programCpu / double(state.iterations());
+    state.counters["text_MiB"] = double(textBytes) / double(mebibyte);
 }
 
 } // namespace
@@ -165,6 +179,8 @@ void largeTextPasted(benchmark::State& state) {
 int main(int argc, char** argv) {
     return bench::runOnPrivateXServer(argc, argv, [] {
         benchmark::RegisterBenchmark("LargeTextPasted", largeTextPasted)
+            ->Arg(20)
+            ->Arg(50)
             ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

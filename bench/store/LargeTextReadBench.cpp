@@ -1,13 +1,14 @@
 // What listing a history costs when its newest item is a 50 MB log among 10,000 texts: a page
 // read (the window, and a search page that the log leads) and the store's start-up load, timed,
-// with the peak resident memory they add. And what saving an edit of such a log costs the main
-// thread.
+// with the peak resident memory they add. What reading that log whole for a paste costs, on a
+// worker as the program reads it. And what saving an edit of such a log costs the main thread.
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadedExecutor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 
 #include <random>
 #include <string>
+
+#include <time.h>
 
 using namespace tandle;
 
@@ -79,6 +82,39 @@ void listPageWithLargeText(benchmark::State& state) {
     }
     state.counters["peak_MB"] = peak;
     state.SetLabel((query.empty() ? "window, " : "search, ") + std::to_string(listed) + " listed");
+}
+
+// The log read whole for a paste (HistoryStore::loadFullText), on a worker as the program reads
+// it: the time from the asking until the main queue has the text, and the CPU of every thread of
+// the process meanwhile.
+void readLargeTextForAPaste(benchmark::State& state) {
+    const auto& folder = largeHistory().folder;
+    FakeClock clock{Date{1.9e9}};
+    test::ThreadedExecutor executor;
+    HistoryStore store(folder.path(), HistoryStore::noLimit, executor, clock);
+    store.load();
+    executor.waitForBackground();
+    executor.runMainPending();
+    const ClipboardItem listed = store.items.get().front();
+    const auto processCpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    double cpu = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::optional<std::string> text;
+        const double cpuBefore = processCpuMs();
+        store.loadFullText(listed,
+                           [&text](std::optional<std::string> read) { text = std::move(read); });
+        executor.runMainUntil([&text] { return text.has_value(); }, std::chrono::minutes(1));
+        cpu += processCpuMs() - cpuBefore;
+        bytes = text ? text->size() : 0;
+    }
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    store.close();
 }
 
 // The store's opening and start-up load, as the program starts.
@@ -167,3 +203,4 @@ BENCHMARK(saveLargeTextFromTheEditor)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(listPageWithLargeText)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(storeLoadWithLargeText)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(readLargeTextForAPaste)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,11 +52,21 @@ std::optional<std::string> StoredTextReader::next(std::size_t bytes) {
         return std::nullopt;
     const auto length = std::min<std::int64_t>(size_ - offset_, static_cast<std::int64_t>(bytes));
     std::string piece(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)), '\0');
-    if (!piece.empty() && sqlite3_blob_read(blob_, piece.data(), static_cast<int>(piece.size()),
-                                            static_cast<int>(offset_)) != SQLITE_OK)
+    if (!nextInto(piece.data(), piece.size()))
         return std::nullopt;
-    offset_ += static_cast<std::int64_t>(piece.size());
     return piece;
+}
+
+std::optional<std::size_t> StoredTextReader::nextInto(char* out, std::size_t bytes) {
+    if (!blob_)
+        return std::nullopt;
+    const auto length = static_cast<std::size_t>(std::max<std::int64_t>(
+        std::min<std::int64_t>(size_ - offset_, static_cast<std::int64_t>(bytes)), 0));
+    if (length > 0 && sqlite3_blob_read(blob_, out, static_cast<int>(length),
+                                        static_cast<int>(offset_)) != SQLITE_OK)
+        return std::nullopt;
+    offset_ += static_cast<std::int64_t>(length);
+    return length;
 }
 
 std::optional<std::string> StoredTextReader::rest() {
@@ -74,17 +84,20 @@ std::optional<std::string> readStoredTextApart(const std::filesystem::path& file
     StoredTextReader reader(file, id);
     if (!reader.isOpen())
         return std::nullopt;
-    std::string text;
-    text.reserve(static_cast<std::size_t>(reader.storedBytes()));
-    while (true) {
+    // Each piece is read straight into its place in the text: stopping costs no piece held apart
+    // and copied again.
+    std::string text(static_cast<std::size_t>(reader.storedBytes()), '\0');
+    for (std::size_t offset = 0;;) {
         if (stop())
             return std::nullopt;
-        std::optional<std::string> piece = reader.next(std::max<std::size_t>(pieceBytes, 1));
-        if (!piece)
+        const std::optional<std::size_t> read =
+            reader.nextInto(text.data() + offset,
+                            std::min(std::max<std::size_t>(pieceBytes, 1), text.size() - offset));
+        if (!read)
             return std::nullopt;
-        if (piece->empty())
+        if (*read == 0)
             return text;
-        text += *piece;
+        offset += *read;
     }
 }
 

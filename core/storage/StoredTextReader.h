@@ -34,6 +34,8 @@ public:
     // The next at most `bytes` bytes (a piece may end inside a character); empty at the end;
     // nothing when the read fails.
     std::optional<std::string> next(std::size_t bytes);
+    // The same written at `out`, which has room for them: how many; nothing when the read fails.
+    std::optional<std::size_t> nextInto(char* out, std::size_t bytes);
     // The rest of the text from where the reading stands, whole.
     std::optional<std::string> rest();
 

@@ -76,8 +76,22 @@ std::size_t ManualExecutor::drain() {
 }
 
 void ManualExecutor::advance(double seconds) {
+    advance(seconds, true);
+}
+
+void ManualExecutor::advanceMain(double seconds) {
+    advance(seconds, false);
+}
+
+void ManualExecutor::advance(double seconds, bool background) {
     const double target = now_ + seconds;
-    drain();
+    const auto settle = [this, background] {
+        if (background)
+            drain();
+        else
+            runMain();
+    };
+    settle();
     while (!delayed_.empty() && delayed_.begin()->first <= target) {
         auto it = delayed_.begin();
         double due = it->first;
@@ -87,7 +101,7 @@ void ManualExecutor::advance(double seconds) {
             clock_->advance(due - now_);
         now_ = due > now_ ? due : now_;
         task();
-        drain();
+        settle();
     }
     if (clock_ && target > now_)
         clock_->advance(target - now_);

@@ -43,6 +43,9 @@ public:
     // Moves time forward, running every delayed task that falls due, in due order, and draining
     // after each.
     void advance(double seconds);
+    // The same, running only the main queue after each: background work stays queued, as on a
+    // worker that has not got to it yet.
+    void advanceMain(double seconds);
 
     std::size_t pendingMain() const { return main_.size(); }
     std::size_t pendingBackground() const { return background_.size(); }
@@ -50,6 +53,8 @@ public:
     double now() const { return now_; }
 
 private:
+    void advance(double seconds, bool background);
+
     FakeClock* clock_;
     std::deque<std::function<void()>> main_;
     std::deque<std::function<void()>> background_;

@@ -472,6 +472,21 @@ bool InlineCaretView::clickFooter(const QString& label) {
     return false;
 }
 
+std::optional<QRect> InlineCaretView::choiceMarkFrame(const Uuid& item, const QWidget& host) const {
+    constexpr int side = ChoiceMark::squareSide;
+    for (const InlineRowView* row : rows_) {
+        if (row->fields().item.id != item)
+            continue;
+        if (!row->isVisible())
+            return std::nullopt;
+        const QRect trailing = row->trailingFrame(side);
+        const QWidget& viewport = *list_->viewport();
+        return frameWithin(viewport,
+                           QRect(row->mapTo(&viewport, trailing.topLeft()), trailing.size()), host);
+    }
+    return std::nullopt;
+}
+
 QColor InlineCaretView::backgroundColor() const {
     return ThemePalette::forSetting(model_.appTheme(), palette()).background();
 }

@@ -2,6 +2,7 @@
 
 #include "core/support/Signal.h"
 #include "core/support/Uuid.h"
+#include "tandle/presentation/ChoiceMark.h"
 
 #include <QWidget>
 
@@ -29,7 +30,7 @@ struct InlineCaretState;
 // keyboard: it has no text field, and every key goes to the model's key map. Paints and
 // forwards only; the model decides. Image rows take their thumbnails from `thumbnails`, decoded
 // on `executor`'s background queue, never while painting.
-class InlineCaretView : public QWidget {
+class InlineCaretView : public QWidget, public ChoiceMarkPlaces {
     Q_OBJECT
 public:
     // The panel the view is drawn for: as wide as the view asks, and high enough for five rows
@@ -58,6 +59,8 @@ public:
     bool clickFooter(const QString& label);
     const std::vector<InlineRowView*>& rows() const { return rows_; }
     QColor backgroundColor() const;
+    // Over the trailing end of the chosen row, where its Return glyph or star is drawn.
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

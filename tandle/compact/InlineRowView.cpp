@@ -49,6 +49,10 @@ QSize InlineRowView::sizeHint() const {
     return {300, content + 2 * verticalInset};
 }
 
+QRect InlineRowView::trailingFrame(int side) const {
+    return {width() - horizontalInset - side, (height() - side) / 2, side, side};
+}
+
 ThemePalette InlineRowView::themePalette() const {
     return ThemePalette::forSetting(model_.appTheme(), palette());
 }

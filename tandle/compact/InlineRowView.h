@@ -38,6 +38,8 @@ public:
     std::function<void(const ClipboardItem&)> onTap;
 
     QSize sizeHint() const override;
+    // A square of `side` at the row's trailing end, where it draws its Return glyph and star.
+    QRect trailingFrame(int side) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

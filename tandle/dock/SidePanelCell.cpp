@@ -140,6 +140,11 @@ void SidePanelCell::buildHeader(QBoxLayout& column) {
     column.addLayout(header);
 }
 
+QRect SidePanelCell::headerTrailingFrame(int side) const {
+    const QRect line = header_->geometry();
+    return {line.right() + 1 - side, line.center().y() - side / 2 + 1, side, side};
+}
+
 void SidePanelCell::buildHoverButtons() {
     // Built on the first hover, not with the cell: most cells are never hovered, and each
     // button's own style sheet costs a style object and its polish.

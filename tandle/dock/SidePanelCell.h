@@ -65,6 +65,9 @@ public:
     SidePanelTrailing trailing() const { return sidePanelTrailing(item_, flags_.hovered); }
     QColor fillColor() const;
     SidePanelStroke border() const;
+    // A square of `side` at the trailing end of the header line, where the star and the hover
+    // buttons go.
+    QRect headerTrailingFrame(int side) const;
 
     // The header's pieces, for the tests.
     QLabel& sourceLabel() const { return *source_; }

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "tandle/dock/SidePanelModel.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/ChoiceMark.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -40,6 +41,17 @@ SidePanelCell* SidePanelList::cell(int index) const {
         return nullptr;
     const auto found = built_.find(items_[static_cast<std::size_t>(index)].id);
     return found == built_.end() ? nullptr : found->second.cell;
+}
+
+std::optional<QRect> SidePanelList::choiceMarkFrame(const Uuid& item, const QWidget& host) const {
+    constexpr int side = ChoiceMark::squareSide;
+    const auto found = built_.find(item);
+    if (found == built_.end() || !found->second.cell || !found->second.cell->isVisible())
+        return std::nullopt;
+    const SidePanelCell& shown = *found->second.cell;
+    const QRect trailing = shown.headerTrailingFrame(side);
+    return frameWithin(*viewport(),
+                       QRect(shown.mapTo(viewport(), trailing.topLeft()), trailing.size()), host);
 }
 
 SidePanelCellFlags SidePanelList::flagsFor(int index, const ClipboardItem& item) const {

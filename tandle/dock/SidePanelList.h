@@ -46,6 +46,9 @@ public:
     int cellCount() const { return builtCount_; }
     // The cell of the shown item at `index`; null when it is not built (yet).
     SidePanelCell* cell(int index) const;
+    // Where a choice under way is marked on the cell of `item`: at the trailing end of its header
+    // line, in `host`'s coordinates; none while the cell is not wholly in view.
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -251,6 +251,10 @@ void SidePanelView::scheduleSync() {
     });
 }
 
+std::optional<QRect> SidePanelView::choiceMarkFrame(const Uuid& item, const QWidget& host) const {
+    return list_->choiceMarkFrame(item, host);
+}
+
 QColor SidePanelView::backgroundColor() const {
     return ThemePalette::forSetting(model_.appTheme()).background();
 }

@@ -2,6 +2,7 @@
 
 #include "core/support/Signal.h"
 #include "tandle/dock/SidePanelCell.h"
+#include "tandle/presentation/ChoiceMark.h"
 #include "tandle/system/RepeatingTimer.h"
 
 #include <QWidget>
@@ -26,7 +27,7 @@ class SidePanelSearchField;
 // stack bar, empty state and footer are filled by SidePanelChrome; rows and cards open the row
 // menu on a secondary click. While shown (a pinned dock may stay up for hours) it redraws on a
 // tick, so times and missing-file badges follow the clock and the disk.
-class SidePanelView : public QWidget {
+class SidePanelView : public QWidget, public ChoiceMarkPlaces {
     Q_OBJECT
 public:
     SidePanelView(SidePanelModel& model, SidePanelCellServices services, QWidget* parent = nullptr);
@@ -47,6 +48,7 @@ public:
     QWidget& footer() const { return *footer_; }
     bool isBottomLayout() const { return bottom_; }
     QColor backgroundColor() const;
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
 
     // Puts the shell's drag area into the grip, under the capsule.
     void setGripHandle(QWidget* handle);

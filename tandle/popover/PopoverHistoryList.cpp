@@ -1,6 +1,7 @@
 #include "tandle/popover/PopoverHistoryList.h"
 
 #include "tandle/popover/HistoryRow.h"
+#include "tandle/popover/HistoryRowHeader.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -165,6 +166,17 @@ std::vector<HistoryRow*> PopoverHistoryList::builtRows() const {
 HistoryRow* PopoverHistoryList::row(const Uuid& id) const {
     const auto it = built_.find(id);
     return it == built_.end() ? nullptr : it->second;
+}
+
+std::optional<QRect> PopoverHistoryList::choiceMarkFrame(const Uuid& item,
+                                                         const QWidget& host) const {
+    const HistoryRow* shown = row(item);
+    if (!shown || !shown->isVisible())
+        return std::nullopt;
+    const HistoryRowHeader& header = *shown->header();
+    const int width = header.hintWidth();
+    const QPoint hint = header.mapTo(viewport(), QPoint(header.width() - width, 0));
+    return frameWithin(*viewport(), QRect(hint, QSize(width, HistoryRowHeader::height)), host);
 }
 
 void PopoverHistoryList::resizeEvent(QResizeEvent* event) {

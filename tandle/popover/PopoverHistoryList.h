@@ -4,6 +4,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/popover/RowContent.h"
 #include "tandle/popover/RowPresentation.h"
+#include "tandle/presentation/ChoiceMark.h"
 
 #include <QScrollArea>
 
@@ -21,7 +22,7 @@ class HistoryRow;
 
 // The scrolling list of rows. Rows are built lazily, as the list scrolls towards them, and kept
 // by item id, so a change of the history adds, moves or drops rows without rebuilding the others.
-class PopoverHistoryList final : public QScrollArea {
+class PopoverHistoryList final : public QScrollArea, public ChoiceMarkPlaces {
 public:
     // How a row looks: the item and its 1-based number.
     using Presenter = std::function<RowPresentation(const ClipboardItem&, int number)>;
@@ -43,6 +44,9 @@ public:
     std::vector<HistoryRow*> builtRows() const;
     HistoryRow* row(const Uuid& id) const;
     int shownCount() const { return static_cast<int>(rows_.size()); }
+    // Where a choice under way is marked on the row of `item`: over its Ctrl+number hint, in
+    // `host`'s coordinates; none while the row is not wholly in view (ChoiceMarkPlaces).
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -40,6 +40,10 @@ PopoverHistoryList* PopoverView::list() const {
     return layout_->historyList();
 }
 
+std::optional<QRect> PopoverView::choiceMarkFrame(const Uuid& item, const QWidget& host) const {
+    return list()->choiceMarkFrame(item, host);
+}
+
 void PopoverView::hostIn(PopoverPanel& panel) {
     panel.setContentView(this);
     PopoverPanel* host = &panel;

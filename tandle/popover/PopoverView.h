@@ -3,6 +3,7 @@
 // Before any Qt header: Qt's `emit` macro would break the core's signal headers after it.
 #include "core/support/Signal.h"
 #include "tandle/popover/PopoverLayout.h"
+#include "tandle/presentation/ChoiceMark.h"
 
 #include <QWidget>
 
@@ -15,7 +16,7 @@ class PopoverPanel;
 
 // The popover's content: its layout of header, pieces and rows, hosted in the panel. The widgets
 // draw the model and forward keys and focus to it; the model decides.
-class PopoverView : public QWidget {
+class PopoverView : public QWidget, public ChoiceMarkPlaces {
     Q_OBJECT
 public:
     explicit PopoverView(PopoverLayoutServices services, QWidget* parent = nullptr);
@@ -27,6 +28,7 @@ public:
     PopoverLayout* layout() const { return layout_; }
     QLineEdit* searchField() const;
     PopoverHistoryList* list() const;
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

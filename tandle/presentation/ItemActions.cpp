@@ -18,35 +18,69 @@ ItemActions::ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& 
     : store_(store), defaults_(defaults), executor_(executor), services_(std::move(services)) {}
 
 void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
-    const std::uint64_t choice = ++choices_;
+    // Chosen again while it is made ready (a second Return on a row that shows nothing yet): the
+    // choice under way goes on, rather than reading its item anew.
+    if (!choice.get().isIdle() && choice.get().item == item.id)
+        return;
+    const std::uint64_t number = ++choices_;
     if (!how.paste)
         how.paste = [&panels = services_.panels] { panels.hidePanelsAndPaste(); };
     // Asked again right before the write, however late it comes: only the last choice, and
     // only one not taken back, is written and pasted.
     std::weak_ptr<char> alive = alive_;
-    auto current = [this, alive, choice] { return !alive.expired() && choice == choices_; };
+    auto current = [this, alive, number] { return !alive.expired() && number == choices_; };
+    // Written, the choice is no longer prepared: its row's mark goes before the paste hides the
+    // panels, and a close after it takes nothing back.
+    auto written = [this, alive, number, paste = std::move(how.paste)] {
+        if (!alive.expired())
+            settleChoice(number);
+        paste();
+    };
+    auto dropped = [this, alive, number] {
+        if (!alive.expired())
+            settleChoice(number);
+    };
+    choice.set({ChoiceProgress::Stage::preparing, item.id});
     // The paste waits for the clipboard to offer the item: the writer may put a long text in
     // the clipboard's form a turn or more later.
     if (!store_.fullTextIsLarge(item)) {
-        services_.writer.copyItemThen(item, how.showToast, std::move(current),
-                                      std::move(how.paste));
-        return;
+        services_.writer.copyItemThen(item, how.showToast, current, std::move(written),
+                                      std::move(dropped));
+    } else {
+        // The paste follows the write: a large text is read in the background before both, so
+        // that the writer has it whole and the clipboard offers it when the paste comes.
+        store_.loadFullText(item, [this, current, item, showToast = how.showToast,
+                                   written = std::move(written),
+                                   dropped = std::move(dropped)](std::optional<std::string> text) {
+            if (!current())
+                return;
+            ClipboardItem complete = item;
+            complete.text = std::move(text);
+            complete.isTextTruncated = false;
+            services_.writer.copyItemThen(complete, showToast, current, written, dropped);
+        });
     }
-    // The paste follows the write: a large text is read in the background before both, so that
-    // the writer has it whole and the clipboard offers it when the paste comes.
-    store_.loadFullText(item, [this, current = std::move(current), item,
-                               how = std::move(how)](std::optional<std::string> text) {
-        if (!current())
-            return;
-        ClipboardItem complete = item;
-        complete.text = std::move(text);
-        complete.isTextTruncated = false;
-        services_.writer.copyItemThen(complete, how.showToast, current, how.paste);
-    });
+    // Still prepared once chosen: shown under way if it takes long enough to be seen.
+    if (current() && !choice.get().isIdle())
+        executor_.postMainAfter(underWayDelay, [this, current, id = item.id] {
+            if (current() && choice.get().stage == ChoiceProgress::Stage::preparing)
+                choice.set({ChoiceProgress::Stage::underWay, id});
+        });
+}
+
+void ItemActions::settleChoice(std::uint64_t number) {
+    if (number == choices_ && !choice.get().isIdle())
+        choice.set({});
 }
 
 void ItemActions::withdrawChoice() {
     ++choices_;
+    if (choice.get().isIdle())
+        return;
+    // Closed before its item was ready: nothing reaches the clipboard or the window, and the
+    // user is not left to find the paste missing.
+    choice.set({});
+    services_.panels.showToast(notPastedMessage, notPastedToastSeconds);
 }
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {

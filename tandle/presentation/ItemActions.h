@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/Published.h"
+#include "tandle/presentation/ChoiceProgress.h"
 #include "tandle/presentation/Dialogs.h"
 #include "tandle/presentation/ItemServices.h"
 
@@ -33,6 +35,13 @@ public:
 
     // Seconds the toast of a refused edit stays.
     static constexpr double refusalToastSeconds = 2.0;
+    // How long a choice is prepared before its row shows it under way: a shorter wait is never
+    // seen, so a quick choice never flickers.
+    static constexpr double underWayDelay = 0.15;
+    // What a close says when it takes back a choice still prepared, and for how long.
+    static inline const QString notPastedMessage =
+        QStringLiteral("Paste cancelled: the item was not pasted");
+    static constexpr double notPastedToastSeconds = 2.0;
 
     ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& executor, Services services);
 
@@ -45,12 +54,17 @@ public:
     };
 
     // Copies the item, then pastes it as `how` says. A large text is read and converted off the
-    // main thread first, so the paste waits for it whatever its size; a later choice drops a
-    // choice still waiting for its write.
+    // main thread first, so the paste waits for it whatever its size, and `choice` tells how far
+    // it is meanwhile; a later choice of another item replaces a choice still waiting for its
+    // write, and the same item chosen again leaves the one under way to go on.
     void choose(const ClipboardItem& item, ChoicePaste how);
     void choose(const ClipboardItem& item) { choose(item, ChoicePaste{}); }
-    // Takes back a choice still waiting for its write: it is neither written nor pasted.
+    // Takes back a choice still waiting for its write: it is neither written nor pasted, and a
+    // toast tells the user so.
     void withdrawChoice();
+    // The last choice's way to the clipboard; idle again once it is written, replaced, taken back
+    // or found to have nothing to write.
+    Published<ChoiceProgress> choice;
     void copy(const ClipboardItem& item, bool showToast);
     void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
     // Removes an item whose file has vanished (closing the preview, whatever it shows); closes
@@ -86,6 +100,9 @@ public:
     ItemFiles& files() { return services_.files; }
 
 private:
+    // The choice numbered `number` is no longer prepared: it was written, or will not be.
+    void settleChoice(std::uint64_t number);
+
     HistoryStore& store_;
     UserDefaults& defaults_;
     Executor& executor_;

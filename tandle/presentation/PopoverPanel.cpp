@@ -1,8 +1,10 @@
 #include "tandle/presentation/PopoverPanel.h"
 
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/FirstFrame.h"
 #include "tandle/platform/RoundedWindowShape.h"
 #include "tandle/platform/UserDefaults.h"
+#include "tandle/presentation/ChoiceMark.h"
 #include "tandle/presentation/KeyChord.h"
 #include "tandle/presentation/KeyRepeats.h"
 
@@ -20,6 +22,12 @@ namespace tandle {
 namespace {
 
 constexpr int heldKeysCheckInterval = 100; // ms
+
+// The presses and releases of a click; a secondary click's menu comes of them.
+bool isClick(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick;
+}
 
 // Hands `key`, a press read as a repeat, on as the new press it is: the way a held key is handed
 // on, to the panel's window, then its widgets.
@@ -83,9 +91,55 @@ void PopoverPanel::setContentView(QWidget* view) {
         layout()->removeWidget(content_);
         delete content_;
     }
+    delete std::exchange(mark_, nullptr);
     content_ = view;
-    if (view)
-        layout()->addWidget(view);
+    if (!view)
+        return;
+    layout()->addWidget(view);
+    if (const auto* places = dynamic_cast<const ChoiceMarkPlaces*>(view)) {
+        mark_ = new ChoiceMark(
+            *this,
+            [this, places](const Uuid& item) { return places->choiceMarkFrame(item, *this); },
+            [this] {
+                return ThemePalette::forSetting(
+                    defaults_.string(defaults::appTheme, defaults::appThemeDefault), palette());
+            });
+        if (choice_)
+            showChoice(choice_->get());
+    }
+}
+
+void PopoverPanel::followChoice(Published<ChoiceProgress>& choice, std::function<void()> close) {
+    choice_ = &choice;
+    closeChoice_ = std::move(close);
+    choiceChanged_ =
+        choice.changed.connect([this](const ChoiceProgress& progress) { showChoice(progress); });
+    showChoice(choice.get());
+}
+
+bool PopoverPanel::isChoiceInert() const {
+    return choice_ && !choice_->get().isIdle();
+}
+
+void PopoverPanel::showChoice(const ChoiceProgress& progress) {
+    if (mark_)
+        mark_->mark(progress.stage == ChoiceProgress::Stage::underWay ? progress.item
+                                                                      : std::nullopt);
+}
+
+bool PopoverPanel::routeKeyWhileInert(QKeyEvent& key) {
+    const KeyChord chord = KeyChord::from(key);
+    if (chord.key == Qt::Key_Escape && chord.hasNoModifiers() && !chord.isRepeat) {
+        if (closeChoice_)
+            closeChoice_();
+        return true;
+    }
+    // A second choice: the same row again leaves the one under way to go on, another row
+    // replaces it.
+    const std::optional<int> digit = chord.digit();
+    const bool chooses = (chord.isReturn() && chord.hasNoModifiers()) ||
+                         (chord.hasOnly(KeyChord::command) && digit && *digit >= 1);
+    return chord.isRepeat || !chooses;
 }
 
 QString PopoverPanel::frameDefaultsKey(const QString& name) {
@@ -136,6 +190,8 @@ bool PopoverPanel::routeKey(QKeyEvent& key) {
     // the focus arrive yet.
     if (isVisible())
         setKey(true);
+    if (isChoiceInert() && routeKeyWhileInert(key))
+        return true;
     if (held_.hold(key)) {
         heldCheck_->start();
         return true;
@@ -187,7 +243,13 @@ bool PopoverPanel::offerOverride(QKeyEvent& key) {
 }
 
 bool PopoverPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != windowHandle() || event->type() != QEvent::KeyPress)
+    if (watched != windowHandle())
+        return false;
+    // While a choice is prepared a click starts nothing, nor takes the focus from the field:
+    // it is held back at the window, before any widget sees it.
+    if (isClick(event->type()))
+        return isChoiceInert();
+    if (event->type() != QEvent::KeyPress)
         return false;
     auto& key = static_cast<QKeyEvent&>(*event);
     if (isModifierKey(key.key()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/support/Published.h"
+#include "tandle/presentation/ChoiceProgress.h"
 #include "tandle/presentation/HeldKeys.h"
 
 #include <QSize>
@@ -14,6 +16,7 @@ class QTimer;
 
 namespace tandle {
 
+class ChoiceMark;
 class Clock;
 class UserDefaults;
 
@@ -38,6 +41,16 @@ public:
     // the views have taken it.
     void listMayHaveLanded();
     bool hasKeysWaiting() const { return !held_.isEmpty(); }
+
+    // Follows the user's last choice. While it is prepared the panel starts nothing else: clicks
+    // in it do nothing, Esc runs `close` (which takes the choice back), Return and Ctrl+1…9 go on
+    // to choose as usual, and every other key does nothing. Once the choice is under way its row
+    // shows the mark, where a content view that knows its rows (ChoiceMarkPlaces) puts it.
+    void followChoice(Published<ChoiceProgress>& choice, std::function<void()> close);
+    // A choice is prepared: the panel is inert but for the keys above.
+    bool isChoiceInert() const;
+    // The mark, while a content view can place one.
+    ChoiceMark* choiceMark() const { return mark_; }
 
     // Hosts `view`, pinned to the four edges; the panel takes ownership.
     void setContentView(QWidget* view);
@@ -85,6 +98,9 @@ private:
     bool isOffered(const QKeyEvent& key) const;
     void saveFrame();
     void releaseHeldKeys();
+    // The key a prepared choice lets through, or takes as its close; true when it is consumed.
+    bool routeKeyWhileInert(QKeyEvent& key);
+    void showChoice(const ChoiceProgress& progress);
 
     // A key already offered as a shortcut override: its press must not be offered again.
     struct OfferedKey {
@@ -106,6 +122,10 @@ private:
     // Looks again while keys wait: a reading may end without a change to announce it, and what
     // waits too long is dropped.
     QTimer* heldCheck_ = nullptr;
+    Published<ChoiceProgress>* choice_ = nullptr;
+    std::function<void()> closeChoice_;
+    Connection choiceChanged_;
+    ChoiceMark* mark_ = nullptr; // a child, over the content view
 };
 
 } // namespace tandle

@@ -51,8 +51,10 @@ void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
 
 void MonitorClipboardWriter::copyItemThen(const ClipboardItem& item, bool showToast,
                                           std::function<bool()> wanted,
-                                          std::function<void()> written) {
-    monitor_.writeChoice(item, store_, showToast, {std::move(wanted), std::move(written)});
+                                          std::function<void()> written,
+                                          std::function<void()> dropped) {
+    monitor_.writeChoice(item, store_, showToast,
+                         {std::move(wanted), std::move(written), std::move(dropped)});
 }
 
 void MonitorClipboardWriter::copyItems(const std::vector<ClipboardItem>& items,

@@ -350,6 +350,9 @@ std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(DisplayStyle style, QSi
         p->setListIsComing([coming = services_.listIsComing, style] { return coming(style); });
     if (services_.clock)
         p->setKeyWaitClock(*services_.clock);
+    // Esc while a choice is prepared closes the panel, taking the choice back.
+    if (services_.choice)
+        p->followChoice(*services_.choice, [this] { hidePanels(true); });
     PopoverPanel* raw = p.get();
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
     // Once given, the keyboard is not asked for again: the user may have gone elsewhere since.

@@ -3,8 +3,10 @@
 #include "core/model/ClipboardItem.h"
 #include "core/model/DisplayStyle.h"
 #include "core/support/Geometry.h"
+#include "core/support/Published.h"
 #include "tandle/platform/FocusTracker.h"
 #include "tandle/platform/WindowSystem.h"
+#include "tandle/presentation/ChoiceProgress.h"
 #include "tandle/shell/StatusItemClickGuard.h"
 
 #include <QElapsedTimer>
@@ -41,6 +43,9 @@ struct PanelPresenterServices {
     // Takes back a choice whose paste has not come yet: the panels hiding before it means the
     // user has moved on.
     std::function<void()> withdrawChoice;
+    // How far the last choice is (ItemActions::choice). Optional: without it the panels never
+    // show a choice under way, and take every key and click while one is prepared.
+    Published<ChoiceProgress>* choice = nullptr;
     std::function<void()> closePreview;
     std::function<void()> closeTextEditor;
     // The application delegate keeps the one set of rules for hiding the panels when the user

@@ -107,6 +107,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
         return environment.store.filteredListIsComing();
     };
     ps.withdrawChoice = [this] { actions_->withdrawChoice(); };
+    ps.choice = &actions_->choice;
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/support/Signal.h"
+#include "tandle/presentation/ChoiceMark.h"
 #include "tandle/spotlight/SpotlightHUDLayout.h"
 #include "tandle/spotlight/SpotlightResultList.h"
 
@@ -31,7 +32,7 @@ class Workspace;
 // on the theme's background with drag strips along both sides. The header carries the search
 // field with the key map; the other areas are the places the header, list, panes and footer
 // widgets go. It reads and changes the panel's state only through the model.
-class SpotlightHUDView : public QWidget {
+class SpotlightHUDView : public QWidget, public ChoiceMarkPlaces {
     Q_OBJECT
 public:
     // `thumbnails` gives the preview's image inspector its pictures; `sources` gives the rows
@@ -67,6 +68,9 @@ public:
     // The preview pane's link section: the link-preview cache and the desktop that opens links.
     void setLinkServices(WebMetadataCache& cache, Workspace& workspace);
     QColor backgroundColor() const;
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override {
+        return resultList_->choiceMarkFrame(item, host);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/ChoiceMark.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightResultModel.h"
@@ -68,6 +69,16 @@ void SpotlightResultList::stateChanged(const SpotlightHUDState& before) {
         s.selectedIndex < rows_->rowCount())
         scrollTo(rows_->index(s.selectedIndex), QAbstractItemView::PositionAtCenter);
     reportRowsInView();
+}
+
+std::optional<QRect> SpotlightResultList::choiceMarkFrame(const Uuid& item,
+                                                          const QWidget& host) const {
+    constexpr int side = ChoiceMark::squareSide;
+    const std::optional<int> row = rows_->rowOf(item);
+    if (!row)
+        return std::nullopt;
+    return frameWithin(*viewport(), SpotlightRowDelegate::choiceMarkFrame(rowRect(*row), side),
+                       host);
 }
 
 std::vector<int> SpotlightResultList::rowsInView() const {

@@ -16,6 +16,7 @@ namespace tandle {
 class Executor;
 class SpotlightHUDModel;
 class SpotlightResultModel;
+class Uuid;
 struct ClipboardItem;
 struct SpotlightHUDState;
 
@@ -42,6 +43,9 @@ public:
     std::vector<int> rowsInView() const;
     // The visual rectangle of a row, for tests and the gallery.
     QRect rowRect(int row) const { return visualRect(model()->index(row, 0)); }
+    // Where a choice under way is marked on the row of `item`, in `host`'s coordinates; none
+    // while the row is not wholly in view (ChoiceMarkPlaces).
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

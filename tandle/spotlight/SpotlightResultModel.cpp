@@ -23,6 +23,13 @@ const ClipboardItem* SpotlightResultModel::item(int row) const {
     return &items[std::size_t(row)];
 }
 
+std::optional<int> SpotlightResultModel::rowOf(const Uuid& id) const {
+    const auto found = std::find(ids_.begin(), ids_.end(), id);
+    if (found == ids_.end())
+        return std::nullopt;
+    return static_cast<int>(found - ids_.begin());
+}
+
 QVariant SpotlightResultModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 
+#include <optional>
 #include <vector>
 
 namespace tandle {
@@ -31,6 +32,8 @@ public:
     // it is dimmed): the same rows, picks and hover.
     bool onlyHighlightMoved(const SpotlightHUDState& before) const;
     const ClipboardItem* item(int row) const;
+    // The row of the item with that id; none when it is not listed.
+    std::optional<int> rowOf(const Uuid& id) const;
 
 private:
     SpotlightHUDModel& panel_;

@@ -65,6 +65,12 @@ QSize SpotlightRowDelegate::sizeHint(const QStyleOptionViewItem& option,
     return {option.rect.width(), twoLines ? twoLineHeight : oneLineHeight};
 }
 
+QRect SpotlightRowDelegate::choiceMarkFrame(const QRect& row, int side) {
+    // Centred where the trailing mark is drawn: 10 wide, at the content's right end.
+    const QPoint centre(row.right() - horizontalPadding - 5, row.center().y());
+    return {centre.x() - side / 2, centre.y() - side / 2, side, side};
+}
+
 void SpotlightRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const ClipboardItem* item = sources_.item(index.row());

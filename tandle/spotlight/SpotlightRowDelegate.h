@@ -32,6 +32,10 @@ public:
 
     explicit SpotlightRowDelegate(Sources sources, QObject* parent = nullptr);
 
+    // Where the row drawn in `row` marks a choice under way: a square of `side` over its trailing
+    // mark (the star or the missing-file sign).
+    static QRect choiceMarkFrame(const QRect& row, int side);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -101,6 +101,9 @@ public:
         std::function<bool()> wanted;
         // Runs once the clipboard offers the item.
         std::function<void()> written;
+        // Runs instead, once the item is not to be written: it has nothing to write, or a newer
+        // write or the choice's taking back came first.
+        std::function<void()> dropped;
     };
     // Writes an item the user chose to paste, as copyItem without a label. A copy made by
     // another program while a large text is read or converted does not drop it: that copy is
@@ -156,12 +159,15 @@ private:
     // Runs `write` with each text item of `items` complete: at once, or once its large texts
     // are read in the background, and then only when no write was asked for since (nor, unless
     // `outsideCopiesWin` is false, a copy made by another program).
+    // `dropped`, when given, runs instead of `write` once it is not to run.
     void withCompleteTexts(std::vector<ClipboardItem> items, HistoryStore& store,
                            bool outsideCopiesWin,
-                           std::function<void(std::vector<ClipboardItem>)> write);
+                           std::function<void(std::vector<ClipboardItem>)> write,
+                           std::function<void()> dropped = {});
     void completeLargeTexts(std::uint64_t request, std::vector<ClipboardItem> items,
                             HistoryStore& store, bool outsideCopiesWin,
-                            std::function<void(std::vector<ClipboardItem>)> write);
+                            std::function<void(std::vector<ClipboardItem>)> write,
+                            std::function<void()> dropped);
     // Runs `then` once every change another program made so far has been examined: a write of
     // ours adopts the clipboard's count, which would skip a change not yet examined.
     void afterOutsideChanges(std::function<void()> then);

@@ -136,14 +136,16 @@ QList<QUrl> fileUrlsOf(const std::vector<ClipboardItem>& items, HistoryStore& st
 
 void ClipboardMonitor::withCompleteTexts(std::vector<ClipboardItem> items, HistoryStore& store,
                                          bool outsideCopiesWin,
-                                         std::function<void(std::vector<ClipboardItem>)> write) {
+                                         std::function<void(std::vector<ClipboardItem>)> write,
+                                         std::function<void()> dropped) {
     completeLargeTexts(++writeRequests_, std::move(items), store, outsideCopiesWin,
-                       std::move(write));
+                       std::move(write), std::move(dropped));
 }
 
 void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<ClipboardItem> items,
                                           HistoryStore& store, bool outsideCopiesWin,
-                                          std::function<void(std::vector<ClipboardItem>)> write) {
+                                          std::function<void(std::vector<ClipboardItem>)> write,
+                                          std::function<void()> dropped) {
     const auto large = std::find_if(items.begin(), items.end(), [&store](const auto& item) {
         return item.kind == ItemKind::text && store.fullTextIsLarge(item);
     });
@@ -157,16 +159,23 @@ void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<Cli
     std::weak_ptr<char> alive = alive_;
     const std::int64_t changeCount = pasteboard_.changeCount();
     const ClipboardItem listed = items[index]; // before the items move into the answer
-    store.loadFullText(listed, [this, alive, request, changeCount, index, outsideCopiesWin,
-                                items = std::move(items), &store,
-                                write = std::move(write)](std::optional<std::string> text) mutable {
-        if (alive.expired() || request != writeRequests_ ||
-            (outsideCopiesWin && pasteboard_.changeCount() != changeCount))
-            return;
-        items[index].text = std::move(text);
-        items[index].isTextTruncated = false;
-        completeLargeTexts(request, std::move(items), store, outsideCopiesWin, std::move(write));
-    });
+    store.loadFullText(listed,
+                       [this, alive, request, changeCount, index, outsideCopiesWin,
+                        items = std::move(items), &store, write = std::move(write),
+                        dropped = std::move(dropped)](std::optional<std::string> text) mutable {
+                           if (alive.expired())
+                               return;
+                           if (request != writeRequests_ ||
+                               (outsideCopiesWin && pasteboard_.changeCount() != changeCount)) {
+                               if (dropped)
+                                   dropped();
+                               return;
+                           }
+                           items[index].text = std::move(text);
+                           items[index].isTextTruncated = false;
+                           completeLargeTexts(request, std::move(items), store, outsideCopiesWin,
+                                              std::move(write), std::move(dropped));
+                       });
 }
 
 void ClipboardMonitor::afterOutsideChanges(std::function<void()> then) {
@@ -192,9 +201,15 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
                                  const std::optional<QString>& label, bool showToast,
                                  std::optional<ChoiceWrite> choice) {
     const bool outsideCopiesWin = !choice;
+    // A choice learns when it will not be written, wherever that is found.
+    std::function<void()> dropped = choice ? choice->dropped : nullptr;
+    const auto drop = [dropped] {
+        if (dropped)
+            dropped();
+    };
     withCompleteTexts(
         {item}, store, outsideCopiesWin,
-        [this, &store, label, showToast,
+        [this, &store, label, showToast, drop,
          choice = std::move(choice)](std::vector<ClipboardItem> complete) mutable {
             const auto toast = [label](const QString& what) {
                 return label ? what + QStringLiteral(" \u00B7 ") + *label : what;
@@ -204,8 +219,10 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
                 // Built before anything is cleared: an item with nothing to write leaves the
                 // clipboard alone.
                 auto write = writeFor(whole, store);
-                if (!write)
+                if (!write) {
+                    drop();
                     return;
+                }
                 pasteboard_.write(write->first);
                 if (showToast)
                     this->showToast(toast(write->second));
@@ -216,8 +233,10 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
             }
             std::optional<std::string> text =
                 whole.isTextTruncated ? store.fullText(whole) : std::move(whole.text);
-            if (!text)
+            if (!text) {
+                drop();
                 return;
+            }
             // Written unless another write was asked for, the choice was taken back, or (for a
             // plain copy) the clipboard changed, while a large text was converted.
             std::weak_ptr<char> alive = alive_;
@@ -228,10 +247,12 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
             auto stillAsked = [this, alive, request, wanted = choice ? choice->wanted : nullptr] {
                 return !alive.expired() && request == writeRequests_ && (!wanted || wanted());
             };
-            auto writeText = [this, stillAsked, message,
+            auto writeText = [this, stillAsked, message, drop,
                               written = choice ? choice->written : nullptr](const QString& text) {
-                if (!stillAsked())
+                if (!stillAsked()) {
+                    drop();
                     return;
+                }
                 pasteboard_.write({.text = text});
                 if (!message.isEmpty())
                     this->showToast(message);
@@ -240,11 +261,13 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
                     written();
             };
             inClipboardForm(executor_, std::move(*text),
-                            [this, stillAsked, changeCount, converted,
+                            [this, stillAsked, changeCount, converted, drop,
                              isChoice = choice.has_value(),
                              writeText = std::move(writeText)](const QString& text) {
-                                if (!stillAsked())
+                                if (!stillAsked()) {
+                                    drop();
                                     return;
+                                }
                                 if (!isChoice) {
                                     if (pasteboard_.changeCount() == changeCount)
                                         writeText(text);
@@ -258,7 +281,8 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
                                 // before the choice replaces it.
                                 afterOutsideChanges([writeText, text] { writeText(text); });
                             });
-        });
+        },
+        dropped);
 }
 
 void ClipboardMonitor::copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,

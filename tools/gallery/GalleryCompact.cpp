@@ -2,6 +2,7 @@
 
 #include "GalleryHistory.h"
 #include "GalleryServices.h"
+#include "GalleryUnderWay.h"
 #include "GalleryWindows.h"
 
 #include "core/paste/PasteStack.h"
@@ -93,6 +94,11 @@ int saveCompactShots(const QString& stem, const QString& theme, bool classic) {
     CompactScene scene(theme);
     scene.model.update([](InlineCaretState& s) { s.selectedIndex = 1; });
     shot(scene, "list");
+    {
+        const UnderWayChoice underWay(*scene.view, *scene.view, scene.actions, scene.executor,
+                                      scene.model.filteredItems().at(1), theme);
+        shot(scene, "under-way");
+    }
     // Further down: the picture, file and vanished-file rows, the highlight scrolled to.
     const std::vector<ClipboardItem> rows = scene.model.filteredItems();
     for (std::size_t i = 0; i < rows.size(); ++i)

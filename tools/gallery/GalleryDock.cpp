@@ -1,6 +1,7 @@
 #include "GalleryDock.h"
 
 #include "GalleryScene.h"
+#include "GalleryUnderWay.h"
 #include "GalleryWindows.h"
 
 #include "core/store/HistoryStore.h"
@@ -62,6 +63,11 @@ int saveDockShots(const QString& stem, const QString& theme) {
         scene.executor.drain();
         failures += !saveDockShot(view, stem + "-dock-" + edge + ".png");
         if (edge == QStringLiteral("left")) {
+            {
+                const UnderWayChoice underWay(view, view, scene.actions, scene.executor, rows.at(1),
+                                              theme);
+                failures += !saveDockShot(view, stem + "-dock-left-under-way.png");
+            }
             // The desktop switches to the other scheme and back: the dock as it was.
             const QPalette shown = QApplication::palette();
             const bool dark = ThemePalette::colorScheme(shown) == ColorScheme::dark;

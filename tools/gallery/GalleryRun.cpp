@@ -9,6 +9,7 @@
 #include "GalleryShell.h"
 #include "GallerySpotlight.h"
 #include "GalleryToasts.h"
+#include "GalleryUnderWay.h"
 
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverHeader.h"
@@ -83,6 +84,16 @@ void listShots(Shots& shots, const QString& theme) {
         s.transformItem = scene.store.items.get().front();
     });
     shots.save(scene, "transform");
+}
+
+// Return on the highlighted row while its item is made ready: the row shows the spinner over its
+// shortcut hint. The gallery's writer never writes, so the choice stays under way.
+void underWayShot(Shots& shots, const QString& theme) {
+    Scene scene(theme, true);
+    scene.model.update([&](PopoverState& s) { s.selectedID = scene.ids.highlighted; });
+    const UnderWayChoice underWay(*scene.layout, *scene.layout->historyList(), scene.actions,
+                                  scene.executor, *scene.store.item(scene.ids.highlighted), theme);
+    shots.save(scene, "under-way");
 }
 
 // The note composer, the two empty states and the Tags category.
@@ -183,6 +194,7 @@ int renderGallery(const QString& out) {
             Shots shots{out + "/" + theme + (dark ? "-dark" : "-light"),
                         theme == QStringLiteral("systemClassic")};
             listShots(shots, theme);
+            underWayShot(shots, theme);
             filterShots(shots, theme);
             {
                 Scene empty(theme, false);

@@ -3,6 +3,7 @@
 #include "GalleryHistory.h"
 #include "GalleryLinks.h"
 #include "GalleryServices.h"
+#include "GalleryUnderWay.h"
 #include "GalleryWindows.h"
 
 #include "core/paste/PasteStack.h"
@@ -141,6 +142,12 @@ int saveSpotlightShots(const QString& stem, const QString& theme) {
         s.hoveredID = hovered;
     });
     failures += !scene.save(stem + "-spotlight-list.png", classic);
+    {
+        scene.model.update([](SpotlightHUDState& s) { s.hoveredID.reset(); });
+        const UnderWayChoice underWay(*scene.view, *scene.view, scene.actions, scene.executor,
+                                      *scene.store.item(scene.ids.highlighted), theme);
+        failures += !scene.save(stem + "-spotlight-under-way.png", classic);
+    }
 
     scene.model.update([](SpotlightHUDState& s) { s.hoveredID.reset(); });
     scene.model.togglePick(scene.ids.tagged);

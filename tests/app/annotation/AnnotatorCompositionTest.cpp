@@ -1,21 +1,10 @@
-#include "support/FakeAccessibilityTrust.h"
-#include "support/FakeClipboard.h"
-#include "support/FakeFolderChooser.h"
-#include "support/FakeFrontmostApplication.h"
-#include "support/FakeLinkFetcher.h"
-#include "support/FakeTrash.h"
+#include "support/PanelComposition.h"
 #include "support/QtTestRegistry.h"
-#include "support/QuietPanelHooks.h"
-#include "support/SettingsFixture.h"
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
-#include "tandle/links/WebMetadataCache.h"
-#include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/preview/QuickLookPanel.h"
 #include "tandle/preview/QuickLookWindowController.h"
-#include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
-#include "tandle/shell/PanelRuntime.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QBuffer>
@@ -41,16 +30,7 @@ ImageData pngOf(int width, int height) {
 
 // The panels as the program builds them, on a history in a temp folder whose newest item is a
 // picture: the popover reaches the annotation window through the real item services.
-struct CompositionFixture : SettingsFixture {
-    ToastPresenter toasts{executor};
-    FakeAccessibilityTrust trust;
-    AppEnvironment environment{AppEnvironment::Options{
-        dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
-        std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
-        std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
-    FakeLinkFetcher fetcher;
-    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
-    std::unique_ptr<PanelRuntime> runtime;
+struct CompositionFixture : PanelComposition {
 
     CompositionFixture() {
         environment.store.addText("a note", std::string("org.example.a"), std::string("A"));
@@ -58,15 +38,7 @@ struct CompositionFixture : SettingsFixture {
         environment.store.addImage(pngOf(320, 200), std::string("org.example.b"), std::string("B"),
                                    std::nullopt, std::string("320×200"));
         executor.drain();
-        PanelRuntimeHooks hooks = quietPanelHooks();
-        runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 linkPreviews, std::move(hooks));
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            executor.runMain();
-            QCoreApplication::processEvents();
-        }
+        compose();
     }
     // Ctrl+E in the popover on its newest row, a picture.
     ImageAnnotatorWindowController& annotateNewest() {

@@ -48,7 +48,20 @@ struct ChoiceFixture : PresentationFixture {
         return {};
     }
     void choose(const ClipboardItem& item, const std::string& name) {
-        chooser.choose(item, {false, [this, name] { pasted.push_back(name); }});
+        chooser.choose(item, {false, [this, name] {
+                                  // Its row's mark is gone before the paste hides the panels.
+                                  pasted.push_back(
+                                      chooser.choice.get().isIdle() ? name : name + " (marked)");
+                              }});
+    }
+    ChoiceProgress::Stage stage() const { return chooser.choice.get().stage; }
+    // The toasts shown so far, as the panel host was asked for them.
+    Log toastsShown() const {
+        Log toasts;
+        for (const std::string& line : services.log)
+            if (line.starts_with("toast "))
+                toasts.push_back(line.substr(6));
+        return toasts;
     }
     // Lets the reading of a chosen text end; its conversion is then held in the background.
     void finishReading() {
@@ -64,6 +77,13 @@ struct ChoiceFixture : PresentationFixture {
         return texts;
     }
 };
+
+// Two rows: the chosen text still read, and read but still converted.
+void whileReadAndWhileConverted() {
+    QTest::addColumn<bool>("converting");
+    QTest::newRow("while its text is read") << false;
+    QTest::newRow("while its text is converted") << true;
+}
 
 } // namespace
 
@@ -89,9 +109,7 @@ private slots:
     // Closing the panels (Esc, the shortcut, a click elsewhere) before a choice is written takes
     // it back: nothing is written, nothing pasted later wherever the keyboard is.
     void aChoiceTakenBackBeforeItsWriteIsNeitherWrittenNorPasted_data() {
-        QTest::addColumn<bool>("converting");
-        QTest::newRow("while its text is read") << false;
-        QTest::newRow("while its text is converted") << true;
+        whileReadAndWhileConverted();
     }
     void aChoiceTakenBackBeforeItsWriteIsNeitherWrittenNorPasted() {
         QFETCH(bool, converting);
@@ -104,12 +122,88 @@ private slots:
         f.executor.drain();
         QCOMPARE(f.writtenTexts(), std::vector<QString>{});
         QCOMPARE(f.pasted, Log{});
+        // The user is told, once, that the paste was not made; the row is no longer marked.
+        QCOMPARE(f.toastsShown(), Log{ItemActions::notPastedMessage.toStdString()});
+        QCOMPARE(f.stage(), ChoiceProgress::Stage::idle);
 
         // The next choice is not held back by the one taken back.
         f.choose(row, "again");
         f.executor.drain();
         QCOMPARE(f.writtenTexts(), (std::vector<QString>{"chosen"}));
         QCOMPARE(f.pasted, (Log{"again"}));
+    }
+
+    // Return on a large row: the choice is prepared at once, shown under way only once it has
+    // taken long enough to be seen, whether it is still read or already converted, and no longer
+    // once written, before the paste hides the panels. Closing after that takes nothing back.
+    void aLargeRowIsShownUnderWayOnceItsPreparationCanBeSeenUntilItIsWritten_data() {
+        whileReadAndWhileConverted();
+    }
+    void aLargeRowIsShownUnderWayOnceItsPreparationCanBeSeenUntilItIsWritten() {
+        QFETCH(bool, converting);
+        ChoiceFixture f;
+        const ClipboardItem row = f.largeRow("chosen");
+        f.choose(row, "chosen");
+        QCOMPARE(f.chooser.choice.get(),
+                 (ChoiceProgress{ChoiceProgress::Stage::preparing, row.id}));
+        if (converting)
+            f.finishReading();
+        f.executor.advanceMain(ItemActions::underWayDelay * 0.9);
+        QCOMPARE(f.stage(), ChoiceProgress::Stage::preparing);
+        f.executor.advanceMain(ItemActions::underWayDelay * 0.1);
+        QCOMPARE(f.chooser.choice.get(), (ChoiceProgress{ChoiceProgress::Stage::underWay, row.id}));
+
+        f.executor.drain();
+        QCOMPARE(f.writtenTexts(), (std::vector<QString>{"chosen"}));
+        QCOMPARE(f.pasted, (Log{"chosen"}));
+        QCOMPARE(f.stage(), ChoiceProgress::Stage::idle);
+        f.chooser.withdrawChoice(); // the paste's own hiding of the panels
+        QCOMPARE(f.toastsShown(), Log{});
+    }
+
+    // A row written while it is chosen is never seen prepared: no mark falls due, and the
+    // panels' hiding after its paste tells nothing.
+    void aSmallRowIsNeverShownUnderWay() {
+        ChoiceFixture f;
+        const ClipboardItem row = f.addTexts({"small · קטן"}).front();
+        f.choose(row, "small");
+        QCOMPARE(f.pasted, (Log{"small"}));
+        QCOMPARE(f.stage(), ChoiceProgress::Stage::idle);
+        QCOMPARE(f.executor.pendingDelayed(), std::size_t(0));
+        f.chooser.withdrawChoice();
+        QCOMPARE(f.toastsShown(), Log{});
+    }
+
+    // Return again on the row under way: the choice goes on, its text read once, and it is
+    // pasted once.
+    void theRowUnderWayChosenAgainIsReadAndPastedOnce() {
+        ChoiceFixture f;
+        const ClipboardItem row = f.largeRow("chosen");
+        f.choose(row, "chosen");
+        f.executor.advanceMain(ItemActions::underWayDelay);
+        f.choose(row, "again");
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(1));
+        QCOMPARE(f.chooser.choice.get(), (ChoiceProgress{ChoiceProgress::Stage::underWay, row.id}));
+        f.executor.drain();
+        QCOMPARE(f.writtenTexts(), (std::vector<QString>{"chosen"}));
+        QCOMPARE(f.pasted, (Log{"chosen"}));
+    }
+
+    // A write of ours asked for after the choice (the paste stack moving on) comes first: the
+    // choice is not written, and no longer shown under way, without a word from a close.
+    void aChoiceANewerWriteOvertakesIsNoLongerShownUnderWay() {
+        ChoiceFixture f;
+        const ClipboardItem row = f.largeRow("chosen");
+        const ClipboardItem other = f.addTexts({"next in the stack"}).front();
+        f.executor.drain();
+        f.choose(row, "chosen");
+        f.finishReading();
+        f.monitor.copyItem(other, f.store, std::nullopt, false);
+        f.executor.drain();
+        QCOMPARE(f.writtenTexts(), (std::vector<QString>{"next in the stack"}));
+        QCOMPARE(f.pasted, Log{});
+        QCOMPARE(f.stage(), ChoiceProgress::Stage::idle);
+        QCOMPARE(f.toastsShown(), Log{});
     }
 
     // Another program copies while the chosen text is converted: its copy gets its row, and the

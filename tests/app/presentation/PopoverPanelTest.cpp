@@ -1,11 +1,13 @@
 #include "tandle/presentation/PopoverPanel.h"
 #include "support/QtTestRegistry.h"
+#include "tandle/presentation/ChoiceMark.h"
 
 #include "core/support/Clock.h"
 #include "support/SettingsFixture.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +43,63 @@ struct PanelFixture {
             offered.push_back(event.key());
             return std::find(consumed.begin(), consumed.end(), event.key()) != consumed.end();
         };
+    }
+};
+
+// A presentation's view with one row: a field to type in, a button to click, and where the row
+// shows a choice under way while it is in view.
+struct OneRowView final : QWidget, ChoiceMarkPlaces {
+    QLineEdit* field = new QLineEdit(this);
+    QPushButton* button = new QPushButton(QStringLiteral("Star"), this);
+    const Uuid row = Uuid::generate();
+    const QRect markPlace{290, 60, 34, 18};
+    bool rowInView = true;
+    int clicks = 0;
+
+    OneRowView() {
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(field);
+        column->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+    }
+    std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override {
+        if (item != row || !rowInView)
+            return std::nullopt;
+        return QRect(mapTo(&host, markPlace.topLeft()), markPlace.size());
+    }
+};
+
+// A shown panel hosting that view, following a choice the test moves along.
+struct RowPanelFixture {
+    test::TempDir dir;
+    std::unique_ptr<UserDefaults> defaults = test::openSettings(dir);
+    PopoverPanel panel{QSize(350, 420), 10, *defaults};
+    OneRowView* view = new OneRowView;
+    Published<ChoiceProgress> choice;
+    std::vector<int> offered;
+    int closes = 0;
+
+    RowPanelFixture() {
+        panel.setContentView(view);
+        panel.followChoice(choice, [this] { ++closes; });
+        panel.onKeyDown = [this](QKeyEvent& event) {
+            offered.push_back(event.key());
+            return false;
+        };
+    }
+    bool show() {
+        panel.makeKeyAndOrderFront();
+        view->field->setFocus();
+        return QTest::qWaitForWindowActive(&panel);
+    }
+    // A click on the view's button as the window system delivers it, to the panel's window.
+    void clickButton() {
+        const QPoint at = view->button->mapTo(&panel, view->button->rect().center());
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    void setStage(ChoiceProgress::Stage stage) {
+        choice.set(stage == ChoiceProgress::Stage::idle ? ChoiceProgress{}
+                                                        : ChoiceProgress{stage, view->row});
     }
 };
 
@@ -251,6 +310,83 @@ private slots:
         f.panel.orderOut();
         QTRY_COMPARE(resigned.count(), 1);
         QCOMPARE(became.count(), 1);
+    }
+
+    // While a choice is prepared the panel starts nothing else: typing, arrows, Space and
+    // shortcuts do nothing, nor does a click. Return and Ctrl+digits still go on, to choose
+    // again; Esc closes the panel, taking the choice back. Once it is idle, all is as before.
+    void whileAChoiceIsPreparedThePanelTakesOnlyAnotherChoiceOrItsClose() {
+        RowPanelFixture f;
+        auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+F")), &f.panel);
+        int shortcutFired = 0;
+        QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcutFired; });
+        QVERIFY(f.show());
+        QWindow* window = f.panel.windowHandle();
+        for (const auto stage :
+             {ChoiceProgress::Stage::preparing, ChoiceProgress::Stage::underWay}) {
+            f.setStage(stage);
+            QVERIFY(f.panel.isChoiceInert());
+            typeInto(window, QStringLiteral("ab"));
+            QTest::keyClick(window, Qt::Key_Down);
+            QTest::keyClick(window, Qt::Key_Space);
+            QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Delete, Qt::ControlModifier);
+            f.clickButton();
+            QCOMPARE(f.view->field->text(), QString());
+            QCOMPARE(f.view->clicks, 0);
+            QVERIFY(f.view->field->hasFocus());
+            QCOMPARE(shortcutFired, 0);
+            QCOMPARE(f.offered, std::vector<int>{});
+
+            QTest::keyClick(window, Qt::Key_Return);
+            QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+            QCOMPARE(f.offered, (std::vector<int>{Qt::Key_Return, Qt::Key_Enter, Qt::Key_3}));
+            f.offered.clear();
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(f.closes, 1);
+        QCOMPARE(f.offered, std::vector<int>{});
+
+        f.setStage(ChoiceProgress::Stage::idle);
+        QVERIFY(!f.panel.isChoiceInert());
+        typeInto(window, QStringLiteral("ab"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        f.clickButton();
+        QCOMPARE(f.view->field->text(), QStringLiteral("ab"));
+        QCOMPARE(f.view->clicks, 1);
+        QCOMPARE(f.closes, 1);
+        QCOMPARE(f.offered, (std::vector<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Escape}));
+    }
+
+    // The chosen row shows the spinner where its view says, over the row, only once the choice
+    // is under way, and turning; it follows the row out of view and goes once the choice is
+    // idle. It takes no click meant for what lies beneath.
+    void theChosenRowIsMarkedOnlyWhileItsChoiceIsUnderWay() {
+        RowPanelFixture f;
+        QVERIFY(f.show());
+        ChoiceMark* mark = f.panel.choiceMark();
+        QVERIFY(mark);
+        f.setStage(ChoiceProgress::Stage::preparing);
+        QVERIFY(!mark->isVisible());
+
+        f.setStage(ChoiceProgress::Stage::underWay);
+        QVERIFY(mark->isVisible());
+        QVERIFY(mark->isTurning());
+        QCOMPARE(mark->geometry(), QRect(f.view->mapTo(&f.panel, f.view->markPlace.topLeft()),
+                                         f.view->markPlace.size()));
+        QVERIFY(mark->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(f.panel.childAt(mark->geometry().center()) == mark, false);
+
+        f.view->rowInView = false;
+        mark->follow();
+        QVERIFY(!mark->isVisible());
+        f.view->rowInView = true;
+        QTRY_VERIFY(mark->isVisible()); // the spinner's next turn finds the row again
+
+        f.setStage(ChoiceProgress::Stage::idle);
+        QVERIFY(!mark->isVisible());
+        QVERIFY(!mark->isTurning());
     }
 
     void savesItsFrameOnlyUnderAnAutosaveName() {

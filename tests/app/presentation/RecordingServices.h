@@ -49,9 +49,12 @@ struct RecordingServices final : ClipboardWriter,
                       (showToast ? " toast" : ""));
     }
     void copyItemThen(const ClipboardItem& item, bool showToast, std::function<bool()> wanted,
-                      std::function<void()> written) override {
-        if (wanted && !wanted())
+                      std::function<void()> written, std::function<void()> dropped) override {
+        if (wanted && !wanted()) {
+            if (dropped)
+                dropped();
             return;
+        }
         copyItem(item, std::nullopt, showToast);
         if (written)
             written();

@@ -1,24 +1,13 @@
 #include "core/store/HistoryStore.h"
-#include "support/FakeAccessibilityTrust.h"
-#include "support/FakeClipboard.h"
-#include "support/FakeFolderChooser.h"
-#include "support/FakeFrontmostApplication.h"
-#include "support/FakeLinkFetcher.h"
-#include "support/FakeTrash.h"
+#include "support/PanelComposition.h"
 #include "support/QtTestRegistry.h"
-#include "support/QuietPanelHooks.h"
-#include "support/SettingsFixture.h"
 #include "tandle/annotation/ImageAnnotatorView.h"
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
-#include "tandle/links/WebMetadataCache.h"
-#include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/preview/QuickLookPanel.h"
 #include "tandle/preview/QuickLookWindowController.h"
 #include "tandle/preview/TextEditorWindowController.h"
-#include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
-#include "tandle/shell/PanelRuntime.h"
 #include "tandle/toast/ToastPresenter.h"
 
 #include <QBuffer>
@@ -34,16 +23,7 @@ namespace {
 
 // The panels as the program builds them, on a history in a temp folder: the popover reaches
 // the preview through the real item services.
-struct CompositionFixture : SettingsFixture {
-    ToastPresenter toasts{executor};
-    FakeAccessibilityTrust trust;
-    AppEnvironment environment{AppEnvironment::Options{
-        dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
-        std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
-        std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
-    FakeLinkFetcher fetcher;
-    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
-    std::unique_ptr<PanelRuntime> runtime;
+struct CompositionFixture : PanelComposition {
 
     CompositionFixture() {
         environment.store.addText("older note", std::string("org.example.a"), std::string("A"));
@@ -51,9 +31,7 @@ struct CompositionFixture : SettingsFixture {
         environment.store.addText("newest note", std::string("org.example.b"), std::string("B"));
         executor.drain();
         // The delegate's focus rules would hide the popover when the preview takes the keys.
-        PanelRuntimeHooks hooks = quietPanelHooks();
-        runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 linkPreviews, std::move(hooks));
+        compose();
     }
     PopoverPanel& showPopover() {
         runtime->presenter().togglePanel(false);
@@ -63,12 +41,6 @@ struct CompositionFixture : SettingsFixture {
     void key(PopoverPanel& panel, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(panel.windowHandle(), key, modifiers);
         settle();
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            executor.runMain();
-            QCoreApplication::processEvents();
-        }
     }
     const ClipboardItem& newest() { return environment.store.items.get().front(); }
     // A file where the images folder should be: copied images are held in memory.

@@ -1,21 +1,10 @@
-#include "support/FakeAccessibilityTrust.h"
-#include "support/FakeClipboard.h"
-#include "support/FakeFolderChooser.h"
-#include "support/FakeFrontmostApplication.h"
-#include "support/FakeLinkFetcher.h"
-#include "support/FakeTrash.h"
+#include "support/PanelComposition.h"
 #include "support/QtTestRegistry.h"
-#include "support/QuietPanelHooks.h"
-#include "support/SettingsFixture.h"
 #include "tandle/annotation/ImageAnnotatorWindowController.h"
-#include "tandle/links/WebMetadataCache.h"
-#include "tandle/platform/InotifyFolderWatch.h"
 #include "tandle/presentation/LazyTextView.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/preview/QuickLookWindowController.h"
-#include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
-#include "tandle/shell/PanelRuntime.h"
 #include "tandle/spotlight/SpotlightDetailsLine.h"
 #include "tandle/spotlight/SpotlightHUDModel.h"
 #include "tandle/spotlight/SpotlightHUDView.h"
@@ -36,16 +25,7 @@ using namespace tandle::test;
 namespace {
 
 // The spotlight panel as the program builds it, on a history in a temp folder.
-struct SpotlightComposition : SettingsFixture {
-    ToastPresenter toasts{executor};
-    FakeAccessibilityTrust trust;
-    AppEnvironment environment{AppEnvironment::Options{
-        dir / "tandle", executor, clock, *defaults, toasts, std::make_unique<FakeClipboard>(),
-        std::make_unique<FakeFrontmostApplication>(), std::make_unique<FakeFolderChooser>(),
-        std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()}};
-    FakeLinkFetcher fetcher;
-    WebMetadataCache linkPreviews{{executor, clock, fetcher, QString()}};
-    std::unique_ptr<PanelRuntime> runtime;
+struct SpotlightComposition : PanelComposition {
     int settingsOpened = 0;
 
     SpotlightComposition() {
@@ -56,20 +36,13 @@ struct SpotlightComposition : SettingsFixture {
         executor.drain();
         PanelRuntimeHooks hooks = quietPanelHooks();
         hooks.openSettings = [this] { ++settingsOpened; };
-        runtime = std::make_unique<PanelRuntime>(*defaults, executor, trust, environment,
-                                                 linkPreviews, std::move(hooks));
+        compose(std::move(hooks));
     }
     SpotlightHUDView* show() {
         runtime->presenter().togglePanel(false);
         settle();
         PopoverPanel* panel = runtime->presenter().spotlightPanel();
         return panel ? panel->findChild<SpotlightHUDView*>() : nullptr;
-    }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            executor.runMain();
-            QCoreApplication::processEvents();
-        }
     }
     // A 64 × 48 picture recorded without a stored size, newest.
     ClipboardItem addPicture() {

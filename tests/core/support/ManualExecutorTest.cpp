@@ -51,3 +51,20 @@ TEST(ManualExecutor, DelayedTasksRunInDueOrderAndMoveTheClock) {
     EXPECT_DOUBLE_EQ(clock.monotonicSeconds() - start, 0.5);
     EXPECT_EQ(ex.pendingDelayed(), 0u);
 }
+
+// A timer falls due while a worker has not got to its work yet: the timer and what it posts run,
+// the work stays queued until the test lets it run.
+TEST(ManualExecutor, AdvancingTheMainQueueAloneLeavesBackgroundWorkQueued) {
+    ManualExecutor ex;
+    std::string log;
+    ex.runInBackground(TaskPriority::utility, [&] { log += "work;"; });
+    ex.postMainAfter(0.2, [&] {
+        log += "timer;";
+        ex.postMain([&] { log += "posted;"; });
+    });
+    ex.advanceMain(0.2);
+    EXPECT_EQ(log, "timer;posted;");
+    EXPECT_EQ(ex.pendingBackground(), 1u);
+    ex.advance(0);
+    EXPECT_EQ(log, "timer;posted;work;");
+}

@@ -1,10 +1,12 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/platform/QtExecutor.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/presentation/ItemActions.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/AppEnvironment.h"
 #include "tandle/shell/PanelPresenter.h"
 #include "tandle/shell/PanelRuntime.h"
+#include "tandle/toast/ToastPresenter.h"
 
 #include "core/store/HistoryStore.h"
 
@@ -31,7 +33,8 @@ bool clipboardOffersTheLargeRow() {
 
 // The program's own runtime on a real clipboard: Return on a large row, then Esc while its text
 // is still read and converted. The user has moved on, so the row is neither written nor pasted
-// once it is ready; chosen again and left alone, it is.
+// once it is ready, and a toast on screen says the paste was not made; chosen again and left
+// alone, it is.
 class ChoiceTakenBackX11Test : public RuntimeUnderWindowManager {
     Q_OBJECT
 
@@ -69,6 +72,9 @@ private slots:
         model().submit(); // Return on the first row, the large one
         QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
+        ToastPresenter& toasts = runtime_->toasts();
+        QCOMPARE(toasts.model().message.get(), ItemActions::notPastedMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(toasts.panel() && toasts.panel()->isVisible(), patience);
         // The reading, then the conversion it starts, each end on a worker and answer on the
         // main queue; the write would follow the second answer.
         auto& executor = dynamic_cast<QtExecutor&>(runtime_->executor());

@@ -1,0 +1,139 @@
+#include "support/PanelComposition.h"
+#include "support/QtTestRegistry.h"
+#include "tandle/compact/InlineRowView.h"
+#include "tandle/dock/SidePanelCell.h"
+#include "tandle/popover/HistoryRow.h"
+#include "tandle/presentation/ChoiceMark.h"
+#include "tandle/presentation/ItemActions.h"
+#include "tandle/presentation/PopoverPanel.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/spotlight/SpotlightHUDView.h"
+#include "tandle/spotlight/SpotlightResultModel.h"
+#include "tandle/toast/ToastPresenter.h"
+
+#include "core/store/HistoryStore.h"
+
+#include <QTest>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// The four presentations as the program composes them, over a history in a temp folder whose
+// newest row is a large text; the main queue and the background run when the test says so, so
+// the large text's reading waits for as long as the test likes.
+struct ChoiceComposition : PanelComposition {
+    std::vector<std::string> toastsShown;
+    std::string largeText = "a large row · большой\n";
+    Uuid large;
+
+    ChoiceComposition() {
+        environment.store.addText("a small row", std::string("org.example.a"), std::string("A"));
+        clock.advance(1);
+        while (largeText.size() <= std::size_t(HistoryStore::largeTextBytes))
+            largeText += "a line of a large log · שלום\n";
+        environment.store.addText(largeText, std::string("org.example.b"), std::string("B"));
+        executor.drain();
+        large = environment.store.items.get().front().id;
+        PanelRuntimeHooks hooks = quietPanelHooks();
+        hooks.showToast = [this](const QString& message, double) {
+            toastsShown.push_back(message.toStdString());
+        };
+        compose(std::move(hooks));
+    }
+    PopoverPanel* show(DisplayStyle style) {
+        runtime->presenter().showPanel(style, false, false);
+        settle();
+        PopoverPanel* panel = runtime->presenter().panelFor(style);
+        return panel && QTest::qWaitForWindowActive(panel) ? panel : nullptr;
+    }
+    bool largeTextWritten() {
+        const auto& writes = clipboard().record;
+        return std::any_of(writes.begin(), writes.end(), [this](const auto& write) {
+            return write && write->text && write->text->toStdString() == largeText;
+        });
+    }
+};
+
+// The item of the row drawn at `point` of the panel, whatever presentation it shows.
+std::optional<Uuid> itemUnder(PopoverPanel& panel, QPoint point) {
+    for (QWidget* at = panel.childAt(point); at; at = at->parentWidget()) {
+        if (const auto* row = dynamic_cast<const HistoryRow*>(at))
+            return row->item().id;
+        if (const auto* row = dynamic_cast<const InlineRowView*>(at))
+            return row->fields().item.id;
+        if (const auto* cell = dynamic_cast<const SidePanelCell*>(at))
+            return cell->item().id;
+        if (auto* list = dynamic_cast<SpotlightResultList*>(at)) {
+            const QModelIndex index = list->indexAt(list->viewport()->mapFrom(&panel, point));
+            const ClipboardItem* item = list->resultModel().item(index.row());
+            return item ? std::optional(item->id) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Return on a large row in each presentation of the shipped composition: the panel marks the
+// row under way once its preparation has taken long enough to be seen, and a close meanwhile
+// says the paste was not made and writes nothing; left alone, the row is written and the mark
+// goes.
+class ChoiceUnderWayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void eachPresentationMarksTheRowUnderWayAndTellsItsClose_data() {
+        QTest::addColumn<DisplayStyle>("style");
+        QTest::addColumn<bool>("byShortcut"); // else by Esc
+        QTest::newRow("popover, the shortcut") << DisplayStyle::popover << true;
+        QTest::newRow("compact list, Esc") << DisplayStyle::compact << false;
+        QTest::newRow("spotlight, Esc") << DisplayStyle::spotlight << false;
+        QTest::newRow("side dock, the shortcut") << DisplayStyle::sidePanel << true;
+    }
+    void eachPresentationMarksTheRowUnderWayAndTellsItsClose() {
+        QFETCH(DisplayStyle, style);
+        QFETCH(bool, byShortcut);
+        ChoiceComposition f;
+        PopoverPanel* panel = f.show(style);
+        QVERIFY(panel);
+        QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+        f.settle();
+        QVERIFY(panel->isChoiceInert());
+        ChoiceMark* mark = panel->choiceMark();
+        QVERIFY(mark);
+        QVERIFY(!mark->isVisible());
+        f.executor.advanceMain(ItemActions::underWayDelay);
+        QVERIFY(mark->isVisible());
+        QCOMPARE(itemUnder(*panel, mark->geometry().center()), std::optional(f.large));
+
+        if (byShortcut)
+            f.runtime->presenter().togglePanel(false); // what the summon shortcut does
+        else
+            QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(f.toastsShown, std::vector{ItemActions::notPastedMessage.toStdString()});
+        f.executor.drain();
+        f.settle();
+        QVERIFY(!f.largeTextWritten());
+
+        // Chosen again and left alone, it is written; its mark goes and nothing is said.
+        f.toastsShown.clear();
+        panel = f.show(style);
+        QVERIFY(panel);
+        QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+        f.settle();
+        f.executor.advanceMain(ItemActions::underWayDelay);
+        QVERIFY(mark->isVisible());
+        f.executor.drain();
+        f.settle();
+        QVERIFY(f.largeTextWritten());
+        QVERIFY(!mark->isVisible());
+        QVERIFY(!panel->isChoiceInert());
+        QCOMPARE(f.toastsShown, std::vector<std::string>{});
+    }
+};
+
+TANDLE_QTEST_MAIN(ChoiceUnderWayTest);
+#include "ChoiceUnderWayTest.moc"
