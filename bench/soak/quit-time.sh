@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # quit-time.sh BUILD_DIR [RUNS] [ROWS]: how long the shipped program takes to quit, from SIGTERM
-# to its exit, in ms, after five kinds of session. Runs BUILD_DIR/tandle on a private Xvfb with
+# to its exit, in ms, after seven kinds of session. Runs BUILD_DIR/tandle on a private Xvfb with
 # openbox (and trayer as the tray, when installed) and a fresh home whose history holds ROWS
 # texts (default 2000), RUNS times (default 3) each:
 #   fresh      started, left to settle, quit;
 #   small      20 small texts copied with xclip, each waited for in the history, quit at once;
+#   small-idle 200 small texts copied the same way, then IDLE_SECONDS (default 15) left idle, quit;
 #   large      a 20 MB text copied with xclip and recorded, quit at once (its indexing under way);
+#   large-50   the same with a 50 MB text;
 #   paste      a 20 MB text copied with xclip and recorded, then pasted back from the popover
 #              (the summon shortcut, Return), quit PASTE_QUIT_DELAY seconds (default 0.5) after
 #              the Return, whether or not the paste is written by then;
 #   paste-idle the same, quit 5 s after the paste is written (xclip lost the clipboard).
-# Prints one line a session with the time, and the program's log lines about what the end waited
-# for. Needs: Xvfb, openbox, xclip, xdotool, xprop, sqlite3. Build: a Release build of tandle.
+# SESSIONS (default all of them, in that order) names the kinds to run, e.g.
+# SESSIONS="small-idle large-50"; DISK_LOAD=1 has another program write to the same disk during
+# each quit. Prints one line a session with the time and the size of the history's log at the
+# quit, and the program's log lines about what the end waited for. Needs: Xvfb, openbox, xclip,
+# xdotool, xprop, sqlite3. Build: a Release build of tandle.
 set -uo pipefail
 build=${1:?usage: quit-time.sh BUILD_DIR [RUNS] [ROWS]}
 runs=${2:-3}
 rows=${3:-2000}
 pasteQuitDelay=${PASTE_QUIT_DELAY:-0.5}
+idleSeconds=${IDLE_SECONDS:-15}
+sessions=${SESSIONS:-fresh small small-idle large large-50 paste paste-idle}
 bin="$build/tandle"
 [ -x "$bin" ] || { echo "no tandle in $build" >&2; exit 1; }
 for tool in Xvfb openbox xclip xdotool xprop sqlite3; do
@@ -29,11 +36,15 @@ start_display desktop || exit 1
 export TANDLE_SUMMON_TRACE=1
 
 work=$(mktemp -d /tmp/tandle-quit-time.XXXX)
-trap 'session_cleanup; rm -rf "$work"' EXIT
+trap 'disk_load_stop; session_cleanup; rm -rf "$work"' EXIT
 
-largeBytes=$((20 * 1024 * 1024))
-# Lines of ASCII words, as a long log or document copied whole.
-head -c $((largeBytes * 3 / 4)) /dev/urandom | base64 -w 100 | head -c "$largeBytes" >"$work/large.txt"
+# Lines of ASCII words, as a long log or document copied whole: FILE of MB megabytes.
+make_large() {
+    local bytes=$(($2 * 1024 * 1024))
+    head -c $((bytes * 3 / 4)) /dev/urandom | base64 -w 100 | head -c "$bytes" >"$1"
+}
+make_large "$work/large.txt" 20
+make_large "$work/large-50.txt" 50
 
 # One made history, copied into each session's fresh home.
 fresh_home
@@ -60,16 +71,41 @@ start_ready() {
     settle "$app"
 }
 
-# Quits by SIGTERM and prints the time until the process ended, with what the log said of it.
+# With DISK_LOAD=1, another program writes to the same disk while the program quits: 64 MB
+# written and synced over and over, from LEAD seconds before the quit (the large copies: from
+# before the copy) until the program has ended. Without it, only the wait of LEAD seconds.
+disk_load_start() {
+    local lead=$1
+    if [ "${DISK_LOAD:-0}" = 1 ]; then
+        (while :; do
+            dd if=/dev/zero of="$work/disk-load" bs=1M count=64 conv=fdatasync status=none
+        done) &
+        loader=$!
+    fi
+    sleep "$lead"
+}
+disk_load_stop() {
+    [ -n "${loader:-}" ] || return 0
+    kill "$loader" 2>/dev/null
+    wait "$loader" 2>/dev/null
+    loader=""
+    rm -f "$work/disk-load"
+}
+
+# Quits by SIGTERM and prints the time until the process ended and the size of the history's log
+# when the quit began, with what the program's log said of it.
 quit_and_time() {
-    local kind=$1 run=$2 note=${3:-} marker t0 t1
+    local kind=$1 run=$2 note=${3:-} marker t0 t1 wal
     marker=$(wc -l <"$home/tandle.log")
+    wal=$(stat -c %s "$db-wal" 2>/dev/null || echo 0)
     t0=$(now_ns)
     kill -TERM "$app"
     wait "$app" 2>/dev/null
     t1=$(now_ns)
     app=""
-    printf '%-10s run %d: %5d ms%s\n' "$kind" "$run" $(((t1 - t0) / 1000000)) "$note"
+    disk_load_stop
+    printf '%-10s run %d: %5d ms, log %6d KB%s\n' "$kind" "$run" $(((t1 - t0) / 1000000)) \
+        $((wal / 1024)) "$note"
     tail -n +"$((marker + 1))" "$home/tandle.log" | grep -v '^painted \|^ready ' | sed 's/^/        | /'
 }
 
@@ -81,19 +117,20 @@ copy_small() {
     done
 }
 
-# Copies the large text with xclip (left running as its owner: $owner) and waits for its row,
-# counted first (a cheap query) and then checked whole once.
+# Copies a large text with xclip (left running as its owner: $owner) and waits for its row,
+# counted first (a cheap query) and then checked whole once. FILE: the text (the 20 MB one).
 copy_large() {
-    local before count
+    local file=${1:-$work/large.txt} before count bytes
+    bytes=$(stat -c %s "$file")
     before=$(sql "SELECT count(*) FROM items")
-    xclip -selection clipboard -quiet -i "$work/large.txt" >/dev/null 2>&1 &
+    xclip -selection clipboard -quiet -i "$file" >/dev/null 2>&1 &
     owner=$!
     pids+=("$owner")
     for _ in $(seq 1200); do
         count=$(sql "SELECT count(*) FROM items" 2>/dev/null)
         if [ "${count:-0}" -gt "$before" ]; then
             count=$(sql "SELECT count(*) FROM items WHERE kind = 'text' AND
-                         length(CAST(text AS BLOB)) = $largeBytes" 2>/dev/null)
+                         length(CAST(text AS BLOB)) = $bytes" 2>/dev/null)
             [ "${count:-0}" -ge 1 ] && return 0
         fi
         sleep 0.1
@@ -130,38 +167,66 @@ large_pasted() {
 # Whether the paste is written: xclip ends once the program owns the clipboard.
 paste_written() { ! kill -0 "$owner" 2>/dev/null; }
 
-for n in $(seq "$runs"); do
-    session_home
-    start_ready || exit 1
-    quit_and_time fresh "$n"
-    rm -rf "$home"
-
-    session_home
-    start_ready || exit 1
-    copy_small 20 || exit 1
-    quit_and_time small "$n"
-    rm -rf "$home"
-
-    session_home
-    start_ready || exit 1
-    copy_large || exit 1
-    quit_and_time large "$n"
-    kill "$owner" 2>/dev/null
-    rm -rf "$home"
-
-    large_pasted || exit 1
-    sleep "$pasteQuitDelay"
-    note=" (paste not written yet)"
-    paste_written && note=" (paste written)"
-    quit_and_time paste "$n" "$note"
-    kill "$owner" 2>/dev/null
-    rm -rf "$home"
-
-    large_pasted || exit 1
-    for _ in $(seq 600); do paste_written && break; sleep 0.05; done
-    paste_written || { echo "the paste was not written" >&2; exit 1; }
-    sleep 5
-    quit_and_time paste-idle "$n"
+# One session of the kind $1, run $2.
+run_session() {
+    local kind=$1 n=$2 note
+    case $kind in
+    fresh)
+        session_home
+        start_ready || return 1
+        disk_load_start 1
+        quit_and_time fresh "$n"
+        ;;
+    small)
+        session_home
+        start_ready || return 1
+        copy_small 20 || return 1
+        disk_load_start 0
+        quit_and_time small "$n"
+        ;;
+    small-idle)
+        session_home
+        start_ready || return 1
+        copy_small 200 || return 1
+        sleep "$((idleSeconds > 1 ? idleSeconds - 1 : 0))"
+        disk_load_start 1
+        quit_and_time small-idle "$n"
+        ;;
+    large | large-50)
+        session_home
+        start_ready || return 1
+        disk_load_start 0
+        copy_large "$work/$kind.txt" || return 1
+        quit_and_time "$kind" "$n"
+        kill "$owner" 2>/dev/null
+        ;;
+    paste)
+        large_pasted || return 1
+        disk_load_start "$pasteQuitDelay"
+        note=" (paste not written yet)"
+        paste_written && note=" (paste written)"
+        quit_and_time paste "$n" "$note"
+        kill "$owner" 2>/dev/null
+        ;;
+    paste-idle)
+        large_pasted || return 1
+        for _ in $(seq 600); do paste_written && break; sleep 0.05; done
+        paste_written || { echo "the paste was not written" >&2; return 1; }
+        sleep 4
+        disk_load_start 1
+        quit_and_time paste-idle "$n"
+        ;;
+    *)
+        echo "no session $kind" >&2
+        return 1
+        ;;
+    esac
     rm -rf "$home"
     home=""
+}
+
+for n in $(seq "$runs"); do
+    for kind in $sessions; do
+        run_session "$kind" "$n" || exit 1
+    done
 done

@@ -1,6 +1,7 @@
 // What the end of the store costs after a session of use, against a fresh start: the time
-// close() takes on the main thread when nothing is owed; and after one large copy, at once and
-// once the writer has been idle a while, with the size its log has on disk at the close.
+// close() takes on the main thread when nothing is owed; after 200 small copies, at once and once
+// the store has been left idle; and after one large copy, at once and once the writer has been
+// idle a while, with the size its log has on disk at the close.
 #include "core/store/HistoryStore.h"
 #include "core/support/Clock.h"
 #include "tests/support/TempDir.h"
@@ -49,40 +50,48 @@ void useFor(HistoryStore& store, test::ThreadedExecutor& executor, FakeClock& cl
     executor.runMainPending();
 }
 
-// A store opened on `dir` as the program opens its history, its start-up upkeep begun.
-std::unique_ptr<HistoryStore> openedStore(const test::TempDir& dir,
-                                          test::ThreadedExecutor& executor, FakeClock& clock) {
-    auto store = std::make_unique<HistoryStore>(dir.path(), HistoryStore::noLimit, executor, clock);
-    store->load();
-    store->scheduleStartUpUpkeep();
-    return store;
-}
+// A store opened in a temp folder as the program opens its history, its start-up upkeep begun,
+// on real threads.
+struct Run {
+    Run() {
+        store->load();
+        store->scheduleStartUpUpkeep();
+    }
+    // The size of the history's log on disk now.
+    std::uintmax_t logBytes() const {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(dir / "history.sqlite3-wal", error);
+        return error ? 0 : size;
+    }
+    // The close alone is timed; the store then goes and its background work ends, untimed.
+    double timedClose(benchmark::State& state) {
+        state.ResumeTiming();
+        const auto began = BenchClock::now();
+        store->close();
+        const double ms =
+            std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
+        state.PauseTiming();
+        store.reset();
+        executor.waitForBackground();
+        state.ResumeTiming();
+        return ms;
+    }
 
-// The close alone is timed; the store then goes and its background work ends, untimed.
-double timedClose(benchmark::State& state, std::unique_ptr<HistoryStore>& store,
-                  test::ThreadedExecutor& executor) {
-    state.ResumeTiming();
-    const auto began = BenchClock::now();
-    store->close();
-    const double ms = std::chrono::duration<double, std::milli>(BenchClock::now() - began).count();
-    state.PauseTiming();
-    store.reset();
-    executor.waitForBackground();
-    state.ResumeTiming();
-    return ms;
-}
+    test::TempDir dir;
+    FakeClock clock{Date{1'700'000'000.0}};
+    test::ThreadedExecutor executor;
+    std::unique_ptr<HistoryStore> store =
+        std::make_unique<HistoryStore>(dir.path(), HistoryStore::noLimit, executor, clock);
+};
 
 void BM_QuitAfterSession(benchmark::State& state) {
     const int copies = static_cast<int>(state.range(0));
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        test::TempDir dir;
-        FakeClock clock{Date{1'700'000'000.0}};
-        test::ThreadedExecutor executor;
-        auto store = openedStore(dir, executor, clock);
-        useFor(*store, executor, clock, copies);
-        total += timedClose(state, store, executor);
+        Run run;
+        useFor(*run.store, run.executor, run.clock, copies);
+        total += run.timedClose(state);
     }
     state.counters["close_ms"] = total / static_cast<double>(state.iterations());
 }
@@ -90,6 +99,44 @@ BENCHMARK(BM_QuitAfterSession)
     ->Arg(0)
     ->Arg(60)
     ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// 200 small copies, each once the writer is done with the one before (its upkeep and its log's
+// turn included), then the close: at once (argument 0), or once the store has been left idle for
+// `state.range(0)` ms. How long the close takes, and how large the log it found ("wal_KB").
+void BM_QuitAfterSmallCopies(benchmark::State& state) {
+    const auto idle = std::chrono::milliseconds(state.range(0));
+    double total = 0;
+    double walKB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Run run;
+        auto& store = *run.store;
+        // Each change's turns on the writer and what they hand to the main thread, in turn.
+        const auto done = [&run, &store] {
+            do {
+                run.executor.waitForBackground();
+            } while (run.executor.runMainPending() > 0 || store.pendingWriteCount() > 0);
+        };
+        done();
+        for (int i = 0; i < 200; ++i) {
+            run.clock.advance(1);
+            store.addText("small copy " + std::to_string(i) + " of a session",
+                          "org.gnome.TextEditor", "Text Editor");
+            done();
+        }
+        run.executor.runMainFor(idle);
+        walKB += static_cast<double>(run.logBytes()) / 1024;
+        total += run.timedClose(state);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["close_ms"] = total / runs;
+    state.counters["wal_KB"] = walKB / runs;
+}
+BENCHMARK(BM_QuitAfterSmallCopies)
+    ->Arg(0)
+    ->Arg(15'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -104,30 +151,25 @@ void BM_QuitAfterLargeWrite(benchmark::State& state) {
     double idleSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        test::TempDir dir;
-        FakeClock clock{Date{1'700'000'000.0}};
-        test::ThreadedExecutor executor;
-        auto store = openedStore(dir, executor, clock);
-        executor.runMainPending();
+        Run run;
+        auto& store = *run.store;
+        run.executor.runMainPending();
         std::mt19937 random(11);
         std::string text;
         text.reserve(50'000'000);
         while (text.size() < 50'000'000)
             text += static_cast<char>('a' + random() % 26);
-        store->addText(std::move(text), "org.gnome.Terminal", "Terminal");
-        executor.runMainUntil([&store] { return store->pendingWriteCount() == 0; }, 5min);
-        const auto logPath = dir / "history.sqlite3-wal";
+        store.addText(std::move(text), "org.gnome.Terminal", "Terminal");
+        run.executor.runMainUntil([&store] { return store.pendingWriteCount() == 0; }, 5min);
         const auto idleFrom = BenchClock::now();
         // Short and unchanged for a second on end: the upkeep's slices, while they last, change
         // it; what the writer leaves once idle is at most that short.
         std::optional<BenchClock::time_point> steadySince;
         std::uintmax_t lastSize = 0;
         if (idle.count() > 0)
-            executor.runMainUntil(
+            run.executor.runMainUntil(
                 [&] {
-                    std::error_code error;
-                    const auto size = std::filesystem::file_size(logPath, error);
-                    const auto now = error ? 0 : size;
+                    const auto now = run.logBytes();
                     if (now > 2'000'000 || now != lastSize || !steadySince) {
                         lastSize = now;
                         steadySince = BenchClock::now();
@@ -137,10 +179,8 @@ void BM_QuitAfterLargeWrite(benchmark::State& state) {
                 },
                 idle);
         idleSeconds += std::chrono::duration<double>(BenchClock::now() - idleFrom).count();
-        std::error_code error;
-        const auto log = std::filesystem::file_size(logPath, error);
-        walMB += error ? 0.0 : static_cast<double>(log) / 1e6;
-        total += timedClose(state, store, executor);
+        walMB += static_cast<double>(run.logBytes()) / 1e6;
+        total += run.timedClose(state);
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["close_ms"] = total / runs;

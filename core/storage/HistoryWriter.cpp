@@ -54,6 +54,10 @@ struct HistoryWriter::State {
     bool foldOwed = false;
     bool foldRetry = false;
     double foldDelay = firstFoldRetrySeconds;
+    // Moved by new work (a change queued, the upkeep asked for): it ends the writer's idle spell.
+    std::uint64_t spell = 1;
+    // The spell whose idle time is up: its fold takes the log whatever its length (0: none).
+    std::uint64_t wholeFoldSpell = 0;
     int refusals = 0;             // in a row, for the retry's back-off
     std::int64_t dataVersion = 0; // the writer connection's, as last read
     std::atomic<std::int64_t> outsideVersion = 0;
@@ -64,6 +68,7 @@ struct HistoryWriter::State {
     // Main thread only.
     bool retryScheduled = false;
     bool foldScheduled = false;
+    std::uint64_t idleFoldTimer = 0; // the spell whose idle fold is timed
     bool handlersOff = false;
     std::function<void(const StorageFault&, ChangeId)> onRefused;
     std::function<void()> onSavedAgain;
@@ -164,6 +169,7 @@ HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
     queued.landed = std::move(change.landed);
     const ChangeId id = queued.id;
     state_->queue.push_back(std::move(queued));
+    ++state_->spell;
     if (state_->hasWork() && !state_->scheduled) {
         state_->scheduled = true;
         state_->executor->runOnWriter([state = state_] { step(state); });
@@ -264,6 +270,7 @@ void HistoryWriter::wantUpkeep() {
     {
         std::lock_guard lock(state_->mutex);
         state_->upkeepOwed = true;
+        ++state_->spell;
     }
     kick();
 }
@@ -316,6 +323,25 @@ void HistoryWriter::scheduleFold(const std::shared_ptr<State>& state) {
         std::lock_guard lock(state->mutex);
         state->foldOwed = true;
         state->foldRetry = true;
+        wake(state);
+    });
+}
+
+void HistoryWriter::scheduleIdleFold(const std::shared_ptr<State>& state, std::uint64_t spell) {
+    if (state->idleFoldTimer == spell || state->handlersOff)
+        return;
+    state->idleFoldTimer = spell;
+    state->executor->postMainAfter(idleFoldSeconds, [state, spell] {
+        if (state->handlersOff)
+            return;
+        if (state->idleFoldTimer == spell)
+            state->idleFoldTimer = 0;
+        std::lock_guard lock(state->mutex);
+        // New work came meanwhile: its own spell is timed once the writer is idle again.
+        if (state->spell != spell || !state->queue.empty())
+            return;
+        state->wholeFoldSpell = spell;
+        state->foldOwed = true;
         wake(state);
     });
 }
@@ -457,20 +483,29 @@ void HistoryWriter::step(const std::shared_ptr<State>& state) {
                     s.onIndexSettled(trusted);
             });
     } else if (state->foldOwed) {
+        using Fold = SQLiteHistoryDatabase::LogFold;
         state->foldOwed = false;
         const bool retry = std::exchange(state->foldRetry, false);
+        const std::uint64_t spell = state->spell;
+        // Whatever its length only while the spell whose idle time is up lasts: a change that
+        // came since goes first, and its own spell folds the log later.
+        const auto reach = std::exchange(state->wholeFoldSpell, 0) == spell
+                               ? SQLiteHistoryDatabase::FoldReach::anyLog
+                               : SQLiteHistoryDatabase::FoldReach::longLog;
         state->busy = true;
         state->ownWorkRunning = true;
         lock.unlock();
-        const auto fold = database.foldLog(retry);
+        const auto fold = database.foldLog(retry, reach);
         lock.lock();
         state->busy = false;
         state->ownWorkRunning = false;
         state->ownWorkInterrupted = false;
-        if (fold == SQLiteHistoryDatabase::LogFold::done)
+        if (fold == Fold::done || fold == Fold::shortLeft)
             state->foldDelay = firstFoldRetrySeconds;
-        else if (fold == SQLiteHistoryDatabase::LogFold::heldBack)
+        if (fold == Fold::heldBack)
             state->toMain(state, [state](State&) { scheduleFold(state); });
+        else if (fold == Fold::shortLeft)
+            state->toMain(state, [state, spell](State&) { scheduleIdleFold(state, spell); });
         // A copy under way asks for the fold again once it has ended.
     }
     state->settled.notify_all();
@@ -482,6 +517,7 @@ HistoryWriter::writeNow(const std::function<Outcome(SQLiteHistoryDatabase&)>& wo
     std::unique_lock lock(state_->mutex);
     state_->settled.wait(lock, [this] { return !state_->busy; });
     state_->busy = true;
+    ++state_->spell;
     lock.unlock();
     const Outcome outcome = work(*state_->database);
     lock.lock();

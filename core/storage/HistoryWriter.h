@@ -24,8 +24,8 @@ class SQLiteHistoryDatabase;
 // refuses stays queued and is tried again (after 0.5 s, doubling up to retrySeconds), while the
 // changes that do not depend on it go on. Between changes, when none can be written, the writer
 // keeps the search index and the log up to date (SQLiteHistoryDatabase::runUpkeepSlice), and once
-// that is done it folds the log into the file (SQLiteHistoryDatabase::foldLog), so that the end
-// finds none to fold.
+// that is done it folds a long log into the file (SQLiteHistoryDatabase::foldLog); a short one
+// is folded once the writer has been idle idleFoldSeconds, so that the end finds none to fold.
 class HistoryWriter {
 public:
     using ChangeId = std::uint64_t;
@@ -56,6 +56,13 @@ public:
     // is tried again after this, doubling up to foldRetrySeconds.
     static constexpr double firstFoldRetrySeconds = 0.5;
     static constexpr double foldRetrySeconds = 8;
+    // A short log left after a burst of changes is folded once nothing new has come for this
+    // long, once per idle spell (new work ends a spell). Copies of a burst come well within it
+    // (the clipboard is polled every 0.5 s; a user copies and pastes item after item in a second
+    // or two), so they share one fold instead of each paying for its sync of the file; and it is
+    // short beside the time a user takes to quit after the last copy, so the quit finds the log
+    // empty.
+    static constexpr double idleFoldSeconds = 3;
 
     // `database` is open (or failed to open) and is the writer's alone from now on.
     HistoryWriter(SQLiteHistoryDatabase& database, Executor& executor);
@@ -127,6 +134,8 @@ private:
     void kick();
     static void scheduleRetry(const std::shared_ptr<State>& state);
     static void scheduleFold(const std::shared_ptr<State>& state);
+    // Folds the log whatever its length once the idle spell `spell` has lasted idleFoldSeconds.
+    static void scheduleIdleFold(const std::shared_ptr<State>& state, std::uint64_t spell);
     // Queues a turn of the writer when it has work and none is queued. Under the state's lock.
     static void wake(const std::shared_ptr<State>& state);
     static void step(const std::shared_ptr<State>& state);

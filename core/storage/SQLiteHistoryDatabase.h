@@ -167,19 +167,25 @@ public:
     void copyLogApart(std::function<void(std::function<void()>)> runApart);
     // What folding the log between uses did (foldLog).
     enum class LogFold {
-        done,     // the log is empty on disk, every frame in the file (or it is short: left as is)
-        copying,  // a copy apart is under way: fold again once it has ended
-        heldBack, // a reader still needs frames of the log: fold again later, with `retry`
+        done,      // the log is empty on disk, every frame in the file (or nothing to fold)
+        shortLeft, // the log is short and was left as it is (FoldReach::longLog)
+        copying,   // a copy apart is under way: fold again once it has ended
+        heldBack,  // a reader still needs frames of the log: fold again later, with `retry`
     };
-    // The writer's, when it is idle (nothing queued, its upkeep done) and the log holds
-    // foldFrames or more or is larger than foldBytes on disk: copies the log's frames into the
-    // file apart (copyLogApart), then empties the log on disk once no reader needs it, never
-    // waiting for a lock: the close then finds next to nothing to fold. A copy a reader held
-    // back is begun again only with `retry`. The first after an opening takes a log of any
+    // Which log a fold takes on.
+    enum class FoldReach {
+        longLog, // foldFrames or more, or larger than foldBytes on disk: right after a burst
+        anyLog,  // whatever its length: once the writer has been idle a while
+    };
+    // The writer's, when it is idle (nothing queued, its upkeep done) and the log is one that
+    // `reach` takes: copies the log's frames into the file apart (copyLogApart), then empties
+    // the log on disk once no reader needs it, never waiting for a lock: the close then finds
+    // nothing to fold. A copy a reader held back is begun again only with `retry`. Once begun,
+    // a fold goes on until the log is empty; the first after an opening takes a log of any
     // size. Nothing without a thread to copy apart.
     static constexpr int foldFrames = 256;
     static constexpr std::uintmax_t foldBytes = 2 * 1024 * 1024;
-    LogFold foldLog(bool retry);
+    LogFold foldLog(bool retry, FoldReach reach = FoldReach::longLog);
     // How long a write waits for another connection's lock: applies now and at later openings.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const;

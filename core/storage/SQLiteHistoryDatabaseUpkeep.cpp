@@ -148,20 +148,24 @@ bool SQLiteHistoryDatabase::copyLog(bool apart) {
     return false;
 }
 
-SQLiteHistoryDatabase::LogFold SQLiteHistoryDatabase::foldLog(bool retry) {
+SQLiteHistoryDatabase::LogFold SQLiteHistoryDatabase::foldLog(bool retry, FoldReach reach) {
     std::lock_guard lock(queue_);
     // A log beside another file's path is not folded: the close keeps the history open whole.
     if (!db_ || readOnly_ || reader_ || !logCopier_ || !runApart_ || fileReplacedLocked())
         return LogFold::done;
     if (logCopier_->running())
         return LogFold::copying;
-    // A short log costs the close little: folding it after every small copy would cost more.
-    // Once begun, a fold goes on until the log is empty.
+    // Right after a burst a short log is left for the fold once the writer is idle (anyLog):
+    // folding it after every small copy would sync the file at every copy. Once begun, a fold
+    // goes on until the log is empty.
     if (!folding_) {
         std::error_code error;
         const auto onDisk = std::filesystem::file_size(fileURL_.string() + "-wal", error);
-        if (logCopier_->frames() < foldFrames && (error || onDisk <= foldBytes))
+        if (logCopier_->frames() == 0 && (error || onDisk == 0))
             return LogFold::done;
+        if (reach == FoldReach::longLog && logCopier_->frames() < foldFrames &&
+            (error || onDisk <= foldBytes))
+            return LogFold::shortLeft;
         folding_ = true;
     }
     if (logCopier_->frames() > 0) {

@@ -147,8 +147,9 @@ private slots:
         QCOMPARE(f.clipboard.answerReads(), std::size_t(1));
         f.executor.drain();
         QCOMPARE(f.texts(), (std::vector<std::string>{"after a day", "first"}));
-        // The poll woken with it keeps its cadence, and finds the change seen.
-        QCOMPARE(f.executor.pendingDelayed(), std::size_t(1));
+        // The poll woken with it keeps its cadence, and finds the change seen. Beside it, the
+        // history's writer waits to fold the copy's log once it has been idle a while.
+        QCOMPARE(f.executor.pendingDelayed(), std::size_t(2));
         f.poll();
         QCOMPARE(f.clipboard.readTimeouts.size(), std::size_t(2));
     }

@@ -199,11 +199,14 @@ private slots:
         f.executor.advance(StorageModel::gatherSeconds);
         QCOMPARE(f.model().breakdown.get().tagCount, 1);
 
-        // Off screen the page stops following the store.
+        // Off screen the page stops following the store: no refresh is gathered, nothing is
+        // measured.
         f.tab->hide();
         f.addText("hidden");
         f.executor.drain();
-        QCOMPARE(f.executor.pendingDelayed(), std::size_t(0));
+        f.executor.advance(StorageModel::gatherSeconds);
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(0));
+        QCOMPARE(f.model().breakdown.get().entryCount, 50);
     }
 
     // The window closes while a scan is out: its result is dropped.

@@ -1,6 +1,7 @@
-// The writer folds the history's log into the file between uses: once it is idle the log is
-// copied apart and then cut to nothing on disk, so that the close finds nothing to fold; a reader
-// reading on holds the fold back until it lets go, and a change never waits for it.
+// The writer folds the history's log into the file between uses: a long log once it is idle, a
+// short one once it has been idle a while; the log is copied apart and then cut to nothing on
+// disk, so that the close finds nothing to fold; a reader reading on holds the fold back until it
+// lets go, and a change never waits for it.
 #include "core/storage/HistoryWriter.h"
 #include "core/support/Clock.h"
 #include "core/support/ManualExecutor.h"
@@ -133,6 +134,76 @@ TEST_F(LogFoldTest, AReaderHoldingASnapshotDelaysTheFoldUntilItLetsGo) {
     // Folded: nothing more is tried.
     executor.advance(HistoryWriter::foldRetrySeconds * 4);
     EXPECT_EQ(executor.pendingDelayed(), 0u);
+}
+
+// A short log, left after each change of a burst, is folded once the writer has been idle a
+// while: the close then finds nothing to write. A change that comes within that time starts the
+// wait over, so a burst pays for one fold, and a spell folded once is not folded again.
+TEST_F(LogFoldTest, AShortLogIsFoldedOnceTheWriterHasBeenIdleAWhile) {
+    write({textItem("first", 1)});
+    executor.drain(); // the opening's fold
+    ASSERT_EQ(logBytes(), 0u);
+
+    for (int i = 0; i < 5; ++i) {
+        write({textItem("copy " + std::to_string(i), 10 + i)});
+        executor.drain();
+        executor.advance(HistoryWriter::idleFoldSeconds - 1);
+        EXPECT_GT(logBytes(), 0u) << "folded before the writer was idle long enough, copy " << i;
+    }
+    EXPECT_EQ(rowsInTheFileAlone(), "1");
+
+    executor.advance(1);
+    EXPECT_EQ(logBytes(), 0u) << "the idle writer left its log for the close";
+    EXPECT_EQ(rowsInTheFileAlone(), "6");
+    // Once for the spell: nothing is timed any more, nothing runs while it lasts.
+    EXPECT_EQ(executor.pendingDelayed(), 0u);
+    executor.advance(HistoryWriter::idleFoldSeconds * 20);
+    EXPECT_EQ(executor.pendingBackground(), 0u);
+
+    // The next change starts a spell of its own, folded in turn.
+    write({textItem("later", 100)});
+    executor.drain();
+    EXPECT_GT(logBytes(), 0u);
+    executor.advance(HistoryWriter::idleFoldSeconds);
+    EXPECT_EQ(logBytes(), 0u);
+    EXPECT_EQ(rowsInTheFileAlone(), "7");
+}
+
+// The idle fold is the writer's own work: a change that comes while a reader holds it back is
+// written at once and folded with the rest once the reader lets go, and neither the fold nor the
+// log cut short is taken for another program's change.
+TEST_F(LogFoldTest, TheIdleFoldYieldsToAChangeAndIsNoChangeOfAnotherProgram) {
+    int outside = 0;
+    writer->setOnOutsideChange([&outside] { ++outside; });
+    write({textItem("first", 1)});
+    executor.drain();
+    write({textItem("second", 2)});
+    executor.drain();
+    ASSERT_GT(logBytes(), 0u);
+    const auto version = writer->outsideVersion();
+
+    auto reader = std::make_unique<ReaderHoldingASnapshot>(file);
+    executor.advance(HistoryWriter::idleFoldSeconds);
+    EXPECT_GT(logBytes(), 0u) << "a log the reader still needs was cut";
+
+    write({textItem("during the fold", 3)});
+    ASSERT_TRUE(executor.runNewestBackground());
+    EXPECT_EQ(RawSqlite(file).scalar("SELECT count(*) FROM items WHERE text = 'during the fold';"),
+              "1")
+        << "the change waited for the fold";
+    executor.drain();
+
+    reader->letGo();
+    executor.advance(HistoryWriter::foldRetrySeconds);
+    EXPECT_EQ(logBytes(), 0u);
+    EXPECT_EQ(rowsInTheFileAlone(), "3");
+
+    // Another connection sees the file move; the writer knows the move as its own.
+    reader.reset();
+    writer->probe();
+    executor.drain();
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(writer->outsideVersion(), version);
 }
 
 // The fold's steps one by one on the writer's connection, the copies apart run when the test
