@@ -41,7 +41,7 @@ void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
         ClipboardItem complete = item;
         complete.text = std::move(text);
         complete.isTextTruncated = false;
-        services_.writer.copyItemThen(complete, how.showToast, current, how.paste);
+        services_.writer.copyItemThen(std::move(complete), how.showToast, current, how.paste);
     });
 }
 

@@ -30,9 +30,10 @@ public:
     // the clipboard offers the item (a large text is written a turn or more later). `wanted` is
     // asked right before the write: a choice taken back or replaced meanwhile is neither written
     // nor pasted, and neither is one a newer write of ours came before. A copy made meanwhile by
-    // another program does not drop it: the choice is what the user asked for last.
-    virtual void copyItemThen(const ClipboardItem& item, bool showToast,
-                              std::function<bool()> wanted, std::function<void()> written) = 0;
+    // another program does not drop it: the choice is what the user asked for last. Taken by
+    // value: a large text read whole for the choice moves on to the clipboard uncopied.
+    virtual void copyItemThen(ClipboardItem item, bool showToast, std::function<bool()> wanted,
+                              std::function<void()> written) = 0;
     // One joined text when any item is a text, else separate files.
     virtual void copyItems(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
                            bool showToast) = 0;

@@ -49,10 +49,11 @@ void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
     monitor_.copyItem(item, store_, text, showToast);
 }
 
-void MonitorClipboardWriter::copyItemThen(const ClipboardItem& item, bool showToast,
+void MonitorClipboardWriter::copyItemThen(ClipboardItem item, bool showToast,
                                           std::function<bool()> wanted,
                                           std::function<void()> written) {
-    monitor_.writeChoice(item, store_, showToast, {std::move(wanted), std::move(written)});
+    monitor_.writeChoice(std::move(item), store_, showToast,
+                         {std::move(wanted), std::move(written)});
 }
 
 void MonitorClipboardWriter::copyItems(const std::vector<ClipboardItem>& items,
