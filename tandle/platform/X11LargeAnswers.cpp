@@ -241,10 +241,10 @@ void X11LargeAnswers::dropSilent() {
     std::erase_if(transfers_, [&](Transfer& t) {
         if (now - t.lastTaken < readerSilence)
             return false;
-        Log::info("Clipboard", "A paste of " + std::to_string(t.data.size()) +
-                                   " bytes was not taken whole: the application that asked for "
-                                   "it stopped taking it after " +
-                                   std::to_string(t.sent) + " bytes");
+        Log::notice("Clipboard", "A paste of " + std::to_string(t.data.size()) +
+                                     " bytes was not taken whole: the application that asked for "
+                                     "it stopped taking it after " +
+                                     std::to_string(t.sent) + " bytes");
         dropped.push_back(t.requestor);
         letGoApart(std::move(t.data));
         return true;
