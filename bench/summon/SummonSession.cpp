@@ -66,6 +66,8 @@ std::optional<std::int64_t> SummonSession::launchUntilReady() {
         setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("TANDLE_SUMMON_TRACE", "1", 1);
+        // The memory coordinator's trims, which the soak waits for, are info lines.
+        setenv("QT_LOGGING_RULES", "Clipboard.info=true", 1);
         const char* program = std::getenv("TANDLE_SUMMON_PROGRAM");
         program = program ? program : TANDLE_PROGRAM;
         execl(program, program, static_cast<char*>(nullptr));

@@ -38,11 +38,12 @@ const char* const listingIndex =
     "folder_id, source_bundle_id, source_app_name, file_name, file_path, file_size, "
     "image_filename, image_pixel_size, original_path);";
 
-// The prefix test follows from the full one, so it only narrows the rows compared: ?2 is ?1 cut
-// as substr cuts the column, by characters (stopping at a NUL), worked out by the caller: substr
-// of the bound text would have SQLite copy all of it. The + keeps the full test off the index.
-const char* const fetchTextCondition =
-    " FROM items i WHERE i.kind = 'text' AND substr(i.text, 1, 64) = ?2 AND +i.text = ?1 LIMIT 1;";
+// The prefix test follows from the full one, so it only narrows the rows compared: ?1 is the text
+// cut as substr cuts the column, by characters (stopping at a NUL), worked out by the caller:
+// substr of the bound text would have SQLite copy all of it.
+const char* const fetchTextCandidates =
+    " FROM items i WHERE i.kind = 'text' AND substr(i.text, 1, 64) = ?1";
+const char* const fetchTextRow = " FROM items i WHERE i.rowid = ?1 AND i.text = ?2 LIMIT 1;";
 
 const char* const itemColumns =
     "i.id, i.kind, i.text, i.ocr_text, i.image_filename, i.file_path, i.file_name, "

@@ -29,8 +29,12 @@ extern const char* const textPrefixIndex;
 // its text, by id, so that a row with a long value is listed without reading past the value
 // (SQLite reaches a column stored after one through all of that value's pages).
 extern const char* const listingIndex;
-// What fetchText puts after the item column list; one text binding.
-extern const char* const fetchTextCondition;
+// What fetchText puts after "SELECT i.rowid" to find the rows that may hold a text: those whose
+// first characters are the text's (?1), through the prefix index.
+extern const char* const fetchTextCandidates;
+// What fetchText puts after the item column list to compare one of those rows (?1, its rowid)
+// with the whole text (?2).
+extern const char* const fetchTextRow;
 
 // The 15 columns of `items` in schema order, as read by decodeItem.
 extern const char* const itemColumns;

@@ -327,7 +327,8 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     if (searchIndexReady_ || searchIndexBuildOwed_ || searchIndexCheckOwed_)
         return;
     if (sqlite3_errcode(db_) == SQLITE_OK)
-        Log::info(logCategory, "The search index cannot be made here; searches compare every item");
+        Log::notice(logCategory,
+                    "The search index cannot be made here; searches compare every item");
     else
         Log::error(logCategory, std::string("Cannot make the search index (") +
                                     sqlite3_errmsg(db_) + "); searches compare every item");

@@ -181,41 +181,70 @@ std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchListed(const Uuid& id) 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchText(std::string_view text,
                                                               const QueueMask* mask, bool* failed) {
     std::lock_guard lock(queue_);
-    std::string sql = selectItems(historySql::fetchTextCondition);
+    // The rows that begin as the text does, then only those of its size compared whole: SQLite
+    // reads a value whole to compare it, and a long text that begins as a stored one (a log
+    // copied again once it has grown) would have it read all of the stored one.
+    std::string sql = std::string("SELECT i.rowid") + historySql::fetchTextCandidates;
     std::vector<std::string> conditions;
     std::vector<Binding> bindings;
     int maskPosition = 0;
     if (mask && !mask->empty()) {
         // The row's id is read before its text: a row the store answers for is not compared.
         maskPosition = queueMask::addCondition(*mask, "i.", conditions, bindings);
-        std::string extra;
         for (const auto& condition : conditions)
-            extra += " AND " + condition;
-        // After ?2 and before ?1 in the text, so that its own parameters are numbered from 3.
-        sql.replace(sql.find(" AND +i.text"), 0, extra);
+            sql += " AND " + condition;
     }
-    // Bound in place: the text compared may be tens of megabytes.
-    auto statement = prepare(sql);
-    if (!statement) {
-        // Without a file there is nothing to find: not a failed read.
-        if (failed && db_)
-            *failed = true;
-        return std::nullopt;
+    sql += ';';
+    std::vector<std::int64_t> candidates;
+    {
+        auto statement = prepare(sql);
+        if (!statement) {
+            // Without a file there is nothing to find: not a failed read.
+            if (failed && db_)
+                *failed = true;
+            return std::nullopt;
+        }
+        // ?1 is numbered; the mask's parameters follow it.
+        for (std::size_t i = 0; i < bindings.size(); ++i)
+            statement.bind(static_cast<int>(i) + 2, bindings[i]);
+        if (maskPosition > 0)
+            statement.bindPointer(maskPosition + 1, const_cast<QueueMask*>(mask),
+                                  queueMask::pointerType);
+        statement.bindTextInPlace(1, sqlHead(text));
+        int result = SQLITE_ROW;
+        while ((result = statement.step()) == SQLITE_ROW)
+            candidates.push_back(statement.int64Value(0));
+        if (result != SQLITE_DONE) {
+            if (failed)
+                *failed = true;
+            return std::nullopt;
+        }
     }
-    // ?1 and ?2 are numbered; the mask's parameters follow them.
-    for (std::size_t i = 0; i < bindings.size(); ++i)
-        statement.bind(static_cast<int>(i) + 3, bindings[i]);
-    if (maskPosition > 0)
-        statement.bindPointer(maskPosition + 2, const_cast<QueueMask*>(mask),
-                              queueMask::pointerType);
-    statement.bindTextInPlace(1, text);
-    statement.bindTextInPlace(2, sqlHead(text));
-    if (const int result = statement.step(); result != SQLITE_ROW) {
-        if (failed && result != SQLITE_DONE)
-            *failed = true;
-        return std::nullopt;
+    TextHeadReader sizes(db_, *statements_);
+    for (const std::int64_t rowid : candidates) {
+        // Read from the row's header alone; a text not stored as UTF-8 is compared whole.
+        const auto stored = sizes.storedBytes(rowid);
+        if (stored && *stored != static_cast<std::int64_t>(text.size()))
+            continue;
+        auto statement = prepare(selectItems(historySql::fetchTextRow));
+        if (!statement) {
+            if (failed)
+                *failed = true;
+            return std::nullopt;
+        }
+        statement.bindInt64(1, rowid);
+        // Bound in place: the text compared may be tens of megabytes.
+        statement.bindTextInPlace(2, text);
+        const int result = statement.step();
+        if (result == SQLITE_ROW)
+            return itemRow::decode(statement);
+        if (result != SQLITE_DONE) {
+            if (failed)
+                *failed = true;
+            return std::nullopt;
+        }
     }
-    return itemRow::decode(statement);
+    return std::nullopt;
 }
 
 std::optional<ClipboardItem> SQLiteHistoryDatabase::fetchFile(std::string_view filePath,

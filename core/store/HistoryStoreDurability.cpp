@@ -288,7 +288,7 @@ void HistoryStore::reopenForWriting() {
     if (!readOnly_ || reopening_ || writer_->queuedCount() == 0 ||
         !writerDatabase_.folderIsWritable())
         return;
-    Log::info("Store", "The history's folder can be written again; opening it for writing");
+    Log::notice("Store", "The history's folder can be written again; opening it for writing");
     reopenByWriter("History cannot be opened for writing: ", {});
 }
 
@@ -325,8 +325,8 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     // as lost, and the writer's connection is closed behind it, as a clean end closes it.
     hooks.lateEnd = [notePath, closing, &writerDatabase = writerDatabase_](bool written) {
         if (written) {
-            Log::info("Store", "The change of the history still being written at the end was "
-                               "saved after all");
+            Log::notice("Store", "The change of the history still being written at the end was "
+                                 "saved after all");
             if (auto note = UnfinishedCopy::read(notePath); note && note->changes > 0) {
                 --note->changes;
                 if (!note->write(notePath))

@@ -82,7 +82,7 @@ void HistoryStore::wireWriter() {
     writer_->setOnSavedAgain([this, alive] {
         if (alive.expired() || !reportedFault_)
             return;
-        Log::info("Store", "History is saved again");
+        Log::notice("Store", "History is saved again");
         reportedFault_.reset();
     });
     writer_->setOnOutsideChange([this, alive] {

@@ -23,6 +23,8 @@ const char* levelName(LogLevel level) {
         return "debug";
     case LogLevel::info:
         return "info";
+    case LogLevel::notice:
+        return "notice";
     case LogLevel::error:
         return "error";
     }

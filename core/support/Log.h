@@ -6,7 +6,10 @@
 
 namespace tandle {
 
-enum class LogLevel { debug, info, error };
+// debug and info lines say what the program does; a notice tells the user of something they
+// need to know (a function that cannot work here, a problem that has passed), an error of a
+// failure.
+enum class LogLevel { debug, info, notice, error };
 
 // The core's tiny logger: a category ("Clipboard", "PasteQueue", "Store", ...) and a line. By
 // default lines go to stderr at info level and above; the app routes them into its own logging.
@@ -20,6 +23,9 @@ public:
     }
     static void info(std::string_view category, std::string_view message) {
         write(LogLevel::info, category, message);
+    }
+    static void notice(std::string_view category, std::string_view message) {
+        write(LogLevel::notice, category, message);
     }
     static void error(std::string_view category, std::string_view message) {
         write(LogLevel::error, category, message);

@@ -148,15 +148,15 @@ void QtExecutor::waitForBackgroundWork() {
     QElapsedTimer waited;
     waited.start();
     if (!stopping.empty())
-        qCInfo(executorLog).noquote() << QStringLiteral("Stopping %1").arg(listed(stopping));
+        qCWarning(executorLog).noquote() << QStringLiteral("Stopping %1").arg(listed(stopping));
     if (!waitedFor.empty())
-        qCInfo(executorLog).noquote()
+        qCWarning(executorLog).noquote()
             << QStringLiteral("Waiting for %1 to end").arg(listed(waitedFor));
     userInitiated_.waitForDone();
     background_.waitForDone();
     writer_.waitForDone();
     if (!waitedFor.empty() || !stopping.empty())
-        qCInfo(executorLog).noquote()
+        qCWarning(executorLog).noquote()
             << QStringLiteral("The background tasks ended after %1 ms").arg(waited.elapsed());
 }
 

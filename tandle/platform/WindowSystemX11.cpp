@@ -183,7 +183,7 @@ WindowSystemX11::monitorMouseDownsElsewhere(std::function<void()> handler) {
     int minor = 0;
     if (!XQueryExtension(display->display(), "XInputExtension", &opcode, &event, &error) ||
         XIQueryVersion(display->display(), &major, &minor) != Success) {
-        Log::info("Panels", "No XInput2: clicks in other applications will not hide the panels");
+        Log::notice("Panels", "No XInput2: clicks in other applications will not hide the panels");
         return nullptr;
     }
     return std::make_unique<X11MouseDownMonitor>(std::move(display), opcode, std::move(handler));

@@ -1,6 +1,7 @@
 #include "tandle/platform/X11Clipboard.h"
 
 #include "tandle/platform/DeferredTiffMimeData.h"
+#include "tandle/platform/LetGoApart.h"
 #include "tandle/platform/X11ClipboardReader.h"
 #include "tandle/platform/X11LargeAnswers.h"
 #include "tandle/platform/X11OwnerNoticeThread.h"
@@ -47,6 +48,9 @@ X11Clipboard::X11Clipboard(QObject* parent) : QObject(parent) {
                 // Our own writes count themselves.
                 if (mode != QClipboard::Clipboard || inWrite_)
                     return;
+                // Qt has let go of our contents, or does so before this turn ends.
+                QMetaObject::invokeMethod(
+                    this, [this] { letGoOfWritten(); }, Qt::QueuedConnection);
                 if (notices_) {
                     // Another client's change is counted as the notice thread hears it; a copy
                     // made in one of our own widgets is counted now, as it is made.
@@ -341,11 +345,20 @@ void X11Clipboard::catchUp() {
     countHeard();
 }
 
+void X11Clipboard::letGoOfWritten() {
+    // Still offered: Qt keeps them until it deletes our contents.
+    if (writtenMime_)
+        return;
+    letGoApart(std::exchange(writtenText_, QString()));
+    letGoApart(std::exchange(writtenPng_, QByteArray()));
+}
+
 void X11Clipboard::clear() {
     const bool hadOwner = notices_ && serverOwner() != XCB_NONE;
     inWrite_ = true;
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     inWrite_ = false;
+    letGoOfWritten();
     counted(0, nullptr);
     // Its notice is ours: the count has moved already.
     if (hadOwner && serverOwner() == XCB_NONE)
@@ -370,9 +383,15 @@ void X11Clipboard::write(const ClipboardWrite& item) {
             copied += '\n' + url.toEncoded();
         mime->setData(clipboard_types::gnomeCopiedFiles, copied);
     }
+    // Qt lets go of the contents it replaces here: what they hold that is large is ours too.
+    QString replacedText = std::exchange(writtenText_, item.text.value_or(QString()));
+    QByteArray replacedPng = std::exchange(writtenPng_, item.png);
+    writtenMime_ = mime;
     inWrite_ = true;
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     inWrite_ = false;
+    letGoApart(std::move(replacedText));
+    letGoApart(std::move(replacedPng));
     counted(0, nullptr);
     if (readsOverX_) {
         if (!isOurs(serverOwner()))

@@ -3,7 +3,9 @@
 #include "tandle/platform/Clipboard.h"
 
 #include <QByteArray>
+#include <QMimeData>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <atomic>
@@ -89,6 +91,10 @@ private:
     // The window the X server names as the owner (0 for none).
     std::uint32_t serverOwner() const;
     static bool serverHasXFixes();
+    // Lets go of the large parts of our last write on a worker thread: Qt drops its copy of
+    // them, on the main thread, when our contents are replaced or another client takes the
+    // clipboard, and the last holder is the one that gives the pages back.
+    void letGoOfWritten();
     // Any thread: the reader a reading left, else a new one; and back after a reading.
     std::unique_ptr<X11ClipboardReader> takeReader();
     void keepReader(std::unique_ptr<X11ClipboardReader> reader);
@@ -101,6 +107,11 @@ private:
     int qtClaimsUnheard_ = 0;
     int clearsUnheard_ = 0;
     std::deque<Change> changes_;
+    // The text and image of our last write, shared with Qt's copy of them, and that copy while
+    // Qt keeps it.
+    QPointer<QMimeData> writtenMime_;
+    QString writtenText_;
+    QByteArray writtenPng_;
     QByteArray display_;
     std::uint32_t qtIdBase_ = 0;
     std::uint32_t qtIdMask_ = 0;

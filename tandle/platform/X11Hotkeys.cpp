@@ -154,7 +154,7 @@ void X11Hotkeys::regrabAll() {
         keysDown_.erase(g.keycode);
         display_->trapErrors([&] { ungrab(g, oldNumLock); });
         if (!grab(g))
-            Log::info(category, "A hot key could not be grabbed again after a keyboard change");
+            Log::notice(category, "A hot key could not be grabbed again after a keyboard change");
     }
 }
 

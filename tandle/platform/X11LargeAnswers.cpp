@@ -1,6 +1,7 @@
 #include "tandle/platform/X11LargeAnswers.h"
 
 #include "core/support/Log.h"
+#include "tandle/platform/LetGoApart.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -92,7 +93,7 @@ void X11LargeAnswers::forget() {
     ++generation_;
     preparing_ = false;
     preparedFormat_.clear();
-    prepared_ = QByteArray();
+    letGoApart(std::exchange(prepared_, QByteArray()));
 }
 
 bool X11LargeAnswers::answer(const xcb_selection_request_event_t& request) {
@@ -135,9 +136,11 @@ void X11LargeAnswers::prepareText(const QString& text) {
         QByteArray bytes = text.toUtf8();
         QMetaObject::invokeMethod(
             qApp,
-            [this, alive, generation, bytes = std::move(bytes)] {
+            [this, alive, generation, bytes = std::move(bytes)]() mutable {
                 if (!alive.expired())
                     prepared(generation, bytes);
+                // Kept by the answers that took it; else it was for contents gone already.
+                letGoApart(std::move(bytes));
             },
             Qt::QueuedConnection);
     });
@@ -164,8 +167,11 @@ void X11LargeAnswers::prepared(std::uint64_t generation, const QByteArray& bytes
 
 void X11LargeAnswers::begin(const xcb_selection_request_event_t& request, const QByteArray& data) {
     const std::uint32_t property = request.property == XCB_NONE ? request.target : request.property;
-    std::erase_if(transfers_, [&](const Transfer& t) {
-        return t.requestor == request.requestor && t.property == property;
+    std::erase_if(transfers_, [&](Transfer& t) {
+        if (t.requestor != request.requestor || t.property != property)
+            return false;
+        letGoApart(std::move(t.data));
+        return true;
     });
     // The reader deletes each piece once it has it: that is the sign to send the next.
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -209,6 +215,7 @@ bool X11LargeAnswers::sendNext(const xcb_property_notify_event_t& notify) {
     if (piece == 0) {
         // The zero-length piece just sent ends the transfer.
         const std::uint32_t requestor = it->requestor;
+        letGoApart(std::move(it->data));
         transfers_.erase(it);
         stopWatchingIfDone(requestor);
     }
@@ -231,14 +238,15 @@ void X11LargeAnswers::stopWatchingIfDone(std::uint32_t requestor) {
 void X11LargeAnswers::dropSilent() {
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::uint32_t> dropped;
-    std::erase_if(transfers_, [&](const Transfer& t) {
+    std::erase_if(transfers_, [&](Transfer& t) {
         if (now - t.lastTaken < readerSilence)
             return false;
-        Log::info("Clipboard", "A paste of " + std::to_string(t.data.size()) +
-                                   " bytes was not taken whole: the application that asked for "
-                                   "it stopped taking it after " +
-                                   std::to_string(t.sent) + " bytes");
+        Log::notice("Clipboard", "A paste of " + std::to_string(t.data.size()) +
+                                     " bytes was not taken whole: the application that asked for "
+                                     "it stopped taking it after " +
+                                     std::to_string(t.sent) + " bytes");
         dropped.push_back(t.requestor);
+        letGoApart(std::move(t.data));
         return true;
     });
     for (const std::uint32_t requestor : dropped)

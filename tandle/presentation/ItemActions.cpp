@@ -57,7 +57,8 @@ void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
             ClipboardItem complete = item;
             complete.text = std::move(text);
             complete.isTextTruncated = false;
-            services_.writer.copyItemThen(complete, showToast, current, written, dropped);
+            services_.writer.copyItemThen(std::move(complete), showToast, current, written,
+                                          dropped);
         });
     }
     // Still prepared once chosen: shown under way if it takes long enough to be seen.

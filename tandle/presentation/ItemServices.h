@@ -32,9 +32,9 @@ public:
     // nor pasted, and neither is one a newer write of ours came before. A copy made meanwhile by
     // another program does not drop it: the choice is what the user asked for last. `dropped`
     // runs instead of `written` when the item is not written (nothing to write, or dropped so).
-    virtual void copyItemThen(const ClipboardItem& item, bool showToast,
-                              std::function<bool()> wanted, std::function<void()> written,
-                              std::function<void()> dropped) = 0;
+    // Taken by value: a large text read whole for the choice moves on to the clipboard uncopied.
+    virtual void copyItemThen(ClipboardItem item, bool showToast, std::function<bool()> wanted,
+                              std::function<void()> written, std::function<void()> dropped) = 0;
     // One joined text when any item is a text, else separate files.
     virtual void copyItems(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
                            bool showToast) = 0;

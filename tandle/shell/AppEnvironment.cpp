@@ -105,10 +105,10 @@ void AppEnvironment::closeShared() {
     store.close();
     // Cut short, the change still being written would be lost: the program ends once it has.
     if (store.isStillWriting())
-        qCInfo(environmentLog).noquote()
+        qCWarning(environmentLog).noquote()
             << QStringLiteral("The quit waits for a change of the history still being written");
     else if (closing.elapsed() >= slowCloseMilliseconds)
-        qCInfo(environmentLog).noquote()
+        qCWarning(environmentLog).noquote()
             << QStringLiteral("The history took %1 ms to close").arg(closing.elapsed());
 }
 

@@ -49,11 +49,11 @@ void MonitorClipboardWriter::copyItem(const ClipboardItem& item,
     monitor_.copyItem(item, store_, text, showToast);
 }
 
-void MonitorClipboardWriter::copyItemThen(const ClipboardItem& item, bool showToast,
+void MonitorClipboardWriter::copyItemThen(ClipboardItem item, bool showToast,
                                           std::function<bool()> wanted,
                                           std::function<void()> written,
                                           std::function<void()> dropped) {
-    monitor_.writeChoice(item, store_, showToast,
+    monitor_.writeChoice(std::move(item), store_, showToast,
                          {std::move(wanted), std::move(written), std::move(dropped)});
 }
 

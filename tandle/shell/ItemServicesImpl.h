@@ -29,7 +29,7 @@ public:
         : monitor_(monitor), store_(store) {}
     void copyItem(const ClipboardItem& item, const std::optional<std::string>& label,
                   bool showToast) override;
-    void copyItemThen(const ClipboardItem& item, bool showToast, std::function<bool()> wanted,
+    void copyItemThen(ClipboardItem item, bool showToast, std::function<bool()> wanted,
                       std::function<void()> written, std::function<void()> dropped) override;
     void copyItems(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
                    bool showToast) override;

@@ -43,7 +43,7 @@ void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, Histor
         return;
     }
     if (settling_) {
-        qCInfo(settlingLog).noquote()
+        qCWarning(settlingLog).noquote()
             << QStringLiteral("%1 while the quit waits: quitting at once; %2 copied files are not "
                               "saved yet")
                    .arg(how)
@@ -52,7 +52,7 @@ void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, Histor
         return;
     }
     if (!monitor || !store) {
-        qCInfo(settlingLog).noquote() << QStringLiteral("%1: quitting").arg(how);
+        qCWarning(settlingLog).noquote() << QStringLiteral("%1: quitting").arg(how);
         quitCalled_ = true;
         hooks_.quit();
         return;
@@ -64,10 +64,10 @@ void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, Histor
     settling_->monitor.lookOnceMore();
     // The wait is said only when there is a copy to wait for.
     const bool waits = monitor->isBusy() || store->isImporting() || store->isRecordingFiles();
-    qCInfo(settlingLog).noquote() << (waits ? QStringLiteral(
-                                                  "%1: quitting once the copy under way is saved")
-                                            : QStringLiteral("%1: quitting"))
-                                         .arg(how);
+    qCWarning(settlingLog).noquote()
+        << (waits ? QStringLiteral("%1: quitting once the copy under way is saved")
+                  : QStringLiteral("%1: quitting"))
+               .arg(how);
     look();
 }
 

@@ -55,8 +55,8 @@ StatusItem::StatusItem(Actions actions)
                              actions_.toggle();
                      });
     if (!QSystemTrayIcon::isSystemTrayAvailable())
-        qCInfo(shellLog) << "No system tray is available: the status icon is not shown; the "
-                            "history stays reachable with the hot key.";
+        qCWarning(shellLog) << "No system tray is available: the status icon is not shown; the "
+                               "history stays reachable with the hot key.";
 }
 
 StatusItem::~StatusItem() {

@@ -48,7 +48,7 @@ void AccessibilityAccess::startPolling() {
 }
 
 void AccessibilityAccess::openAccessibilitySettings() {
-    Log::info("Accessibility", settingsExplanation().toStdString());
+    Log::notice("Accessibility", settingsExplanation().toStdString());
 }
 
 void AccessibilityAccess::applicationDidBecomeActive() {

@@ -292,7 +292,7 @@ void ClipboardMonitor::tellUnread(const Source& source) {
         name.isEmpty()
             ? QStringLiteral("A copy could not be read: its application stopped answering")
             : QStringLiteral("The copy from %1 could not be read: it stopped answering").arg(name);
-    Log::info(clipboardLog, message.toStdString());
+    Log::notice(clipboardLog, message.toStdString());
     toasts_.show(message, unreadNoticeSeconds);
 }
 

@@ -107,9 +107,9 @@ public:
     };
     // Writes an item the user chose to paste, as copyItem without a label. A copy made by
     // another program while a large text is read or converted does not drop it: that copy is
-    // examined first, so it still gets its row, and then the choice is written.
-    void writeChoice(const ClipboardItem& item, HistoryStore& store, bool showToast,
-                     ChoiceWrite choice);
+    // examined first, so it still gets its row, and then the choice is written. A complete
+    // large text given moves into the write: the main thread never copies it.
+    void writeChoice(ClipboardItem item, HistoryStore& store, bool showToast, ChoiceWrite choice);
     void copyItems(const std::vector<ClipboardItem>& items, HistoryStore& store,
                    PasteDelimiter delimiter, bool showToast = true);
     // One image as one item with its PNG data, and TIFF made from it when a reader asks, then
@@ -153,9 +153,8 @@ private:
     void report(const PasteboardPreview& preview);
     void showToast(const QString& message);
     // copyItem, or writeChoice given `choice`.
-    void writeItem(const ClipboardItem& item, HistoryStore& store,
-                   const std::optional<QString>& label, bool showToast,
-                   std::optional<ChoiceWrite> choice);
+    void writeItem(ClipboardItem item, HistoryStore& store, const std::optional<QString>& label,
+                   bool showToast, std::optional<ChoiceWrite> choice);
     // Runs `write` with each text item of `items` complete: at once, or once its large texts
     // are read in the background, and then only when no write was asked for since (nor, unless
     // `outsideCopiesWin` is false, a copy made by another program).

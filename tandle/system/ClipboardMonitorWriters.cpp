@@ -192,12 +192,12 @@ void ClipboardMonitor::copyItem(const ClipboardItem& item, HistoryStore& store,
     writeItem(item, store, label, showToast, std::nullopt);
 }
 
-void ClipboardMonitor::writeChoice(const ClipboardItem& item, HistoryStore& store, bool showToast,
+void ClipboardMonitor::writeChoice(ClipboardItem item, HistoryStore& store, bool showToast,
                                    ChoiceWrite choice) {
-    writeItem(item, store, std::nullopt, showToast, std::move(choice));
+    writeItem(std::move(item), store, std::nullopt, showToast, std::move(choice));
 }
 
-void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
+void ClipboardMonitor::writeItem(ClipboardItem item, HistoryStore& store,
                                  const std::optional<QString>& label, bool showToast,
                                  std::optional<ChoiceWrite> choice) {
     const bool outsideCopiesWin = !choice;
@@ -207,8 +207,11 @@ void ClipboardMonitor::writeItem(const ClipboardItem& item, HistoryStore& store,
         if (dropped)
             dropped();
     };
+    // Moved, not listed in braces: an initializer list would copy a complete large text twice.
+    std::vector<ClipboardItem> items;
+    items.push_back(std::move(item));
     withCompleteTexts(
-        {item}, store, outsideCopiesWin,
+        std::move(items), store, outsideCopiesWin,
         [this, &store, label, showToast, drop,
          choice = std::move(choice)](std::vector<ClipboardItem> complete) mutable {
             const auto toast = [label](const QString& what) {

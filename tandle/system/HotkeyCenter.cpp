@@ -78,8 +78,8 @@ bool HotkeyCenter::registerHotkey() {
     }
     registration_ = hotkeys_.registerHotkey(chord_, HotkeyId{signature, identifier});
     if (!registration_)
-        Log::info("Keys", "The summon shortcut " + displayText().toStdString() +
-                              " is taken by another application");
+        Log::notice("Keys", "The summon shortcut " + displayText().toStdString() +
+                                " is taken by another application");
     return registration_.has_value();
 }
 
@@ -91,9 +91,9 @@ HotkeyUpdateResult HotkeyCenter::update(uint32_t keyCode, uint32_t modifiers,
         // The old shortcut keeps working until the new one is certain.
         auto fresh = hotkeys_.registerHotkey(chord, HotkeyId{signature, identifier});
         if (!fresh) {
-            Log::info("Keys", "The shortcut " + KeyGlyphs::linuxChord(display).toStdString() +
-                                  " is taken by another application; keeping " +
-                                  displayText().toStdString());
+            Log::notice("Keys", "The shortcut " + KeyGlyphs::linuxChord(display).toStdString() +
+                                    " is taken by another application; keeping " +
+                                    displayText().toStdString());
             return HotkeyUpdateResult::refused;
         }
         if (registration_)

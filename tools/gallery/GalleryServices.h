@@ -15,7 +15,7 @@ struct QuietServices final : ClipboardWriter,
     std::set<Uuid> missing;
 
     void copyItem(const ClipboardItem&, const std::optional<std::string>&, bool) override {}
-    void copyItemThen(const ClipboardItem&, bool, std::function<bool()>, std::function<void()>,
+    void copyItemThen(ClipboardItem, bool, std::function<bool()>, std::function<void()>,
                       std::function<void()>) override {}
     void copyItems(const std::vector<ClipboardItem>&, PasteDelimiter, bool) override {}
     void hidePanels(bool) override {}

@@ -48,7 +48,7 @@ struct RecordingServices final : ClipboardWriter,
         log.push_back("copy " + labelOf(item) + (label ? " · " + *label : "") +
                       (showToast ? " toast" : ""));
     }
-    void copyItemThen(const ClipboardItem& item, bool showToast, std::function<bool()> wanted,
+    void copyItemThen(ClipboardItem item, bool showToast, std::function<bool()> wanted,
                       std::function<void()> written, std::function<void()> dropped) override {
         if (wanted && !wanted()) {
             if (dropped)

@@ -66,16 +66,61 @@ private slots:
             QCOMPARE(*shown, line);
     }
 
-    void theCoresLinesLeaveOutTheirCategoryAndDebugLines() {
-        QCOMPARE(program_log::line(LogLevel::error, "History write failed: disk full"),
-                 std::optional<QString>(QStringLiteral("History write failed: disk full")));
-        QCOMPARE(program_log::line(LogLevel::info, "3 kept images were saved"),
-                 std::optional<QString>(QStringLiteral("3 kept images were saved")));
-        QCOMPARE(program_log::line(LogLevel::debug, "paging"), std::nullopt);
+    // Errors and notices always; info and debug lines only where a rule turns them on, by
+    // category as Qt's own rules do. The rules here stand for QT_LOGGING_RULES, which Qt reads
+    // after the program's start rules, so that they override them.
+    void theCoresLinesFollowTheLoggingRules_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shown");
+        const int debug = int(LogLevel::debug), info = int(LogLevel::info);
+        const int notice = int(LogLevel::notice), error = int(LogLevel::error);
+        const QString trim = QStringLiteral("Trimming memory caches: 3-minute UI idle timeout");
+        QTest::newRow("an error") << "" << error << "Store"
+                                  << "History write failed: disk full" << true;
+        QTest::newRow("a notice") << "" << notice << "Store"
+                                  << "History is saved again" << true;
+        QTest::newRow("a notice in Cyrillic") << "" << notice << "Keys"
+                                              << "Сочетание клавиш занято" << true;
+        QTest::newRow("the idle trim, an info line") << "" << info << "Clipboard" << trim << false;
+        QTest::newRow("a debug line") << "" << debug << "Clipboard"
+                                      << "Pasteboard change filtered out" << false;
+        QTest::newRow("info asked for everywhere")
+            << "*.info=true" << info << "Clipboard" << trim << true;
+        QTest::newRow("info asked for in its category")
+            << "Clipboard.info=true" << info << "Clipboard"
+            << "Recording is paused" << true;
+        QTest::newRow("info asked for in another category")
+            << "Store.info=true" << info << "Clipboard"
+            << "Recording is paused" << false;
+        QTest::newRow("debug asked for") << "*.debug=true" << debug << "Clipboard"
+                                         << "Pasteboard change filtered out" << true;
+        QTest::newRow("only debug asked for")
+            << "*.debug=true" << info << "Clipboard" << trim << false;
+    }
+    void theCoresLinesFollowTheLoggingRules() {
+        QFETCH(QString, rules);
+        QFETCH(int, level);
+        QFETCH(QString, category);
+        QFETCH(QString, message);
+        QFETCH(bool, shown);
+        QLoggingCategory::setFilterRules(QString::fromLatin1(program_log::startRules) + '\n' +
+                                         rules);
+        const QByteArray name = category.toUtf8();
+        const QByteArray text = message.toUtf8();
+        const std::optional<QString> line =
+            program_log::line(LogLevel(level), name.toStdString(), text.toStdString());
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(line.has_value(), shown);
+        if (line)
+            QCOMPARE(*line, message); // without its category
     }
 
-    // Installed, as the program does at start: its messages and the core's reach stderr alone;
-    // the toolkit's go on to the handler that was there before, with their category.
+    // Installed, as the program does at start: its messages and the core's reach stderr alone,
+    // errors, warnings and notices; the toolkit's go on to the handler that was there before,
+    // with their category.
     void installedTheProgramWritesItsMessagesAlone() {
         test::TempDir dir;
         static QStringList handedOn;
@@ -88,15 +133,21 @@ private slots:
                     });
                 program_log::install();
                 qCWarning(shellCategory) << "Cannot lock the history";
+                qCInfo(shellCategory) << "Signal 15 received: quitting";
                 Log::error("Store", "History write failed");
+                Log::notice("Keys", "The summon shortcut Ctrl+B is taken by another application");
+                Log::info("Clipboard", "Trimming memory caches: 3-minute UI idle timeout");
                 Log::debug("Store", "not shown");
                 qCWarning(toolkitCategory) << "the toolkit's";
                 qInstallMessageHandler(before);
                 Log::setSink({});
+                QLoggingCategory::setFilterRules(QString());
             },
             dir / "stderr");
+        // Info and debug lines stay out until asked for.
         QCOMPARE(written.split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"Cannot lock the history", "History write failed"}));
+                 (QStringList{"Cannot lock the history", "History write failed",
+                              "The summon shortcut Ctrl+B is taken by another application"}));
         QCOMPARE(handedOn, QStringList{"qt.tandle.test: the toolkit's"});
     }
 };

@@ -119,7 +119,7 @@ private slots:
             f.copyFiles(450);
         else if (underWay == "unannounced")
             f.clipboard.simulateUnannouncedCopy(MonitorFixture::text(QStringLiteral("last")));
-        QTest::ignoreMessage(QtInfoMsg, qPrintable(logged));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
         f.quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
         QCOMPARE(f.quitting.isWaiting(), underWay != "nothing");
         QTRY_COMPARE_WITH_TIMEOUT(f.quits, underWay == "nothing" ? 1 : 0, quitPatience);

@@ -1,4 +1,5 @@
 #include "tests/core/storage/HistoryFixture.h"
+#include "tests/support/ReadCountingVfs.h"
 
 #include <gmock/gmock.h>
 
@@ -116,6 +117,37 @@ TEST_F(HistoryDatabaseTest, LookupsMatchExactlyAndOnlyTheirKind) {
     EXPECT_EQ(db->fetch(Uuid::generate()), std::nullopt);
     EXPECT_EQ(db->fetchFullText(file.id), std::nullopt);
     EXPECT_EQ(db->fetchFullText(Uuid::generate()), std::nullopt);
+}
+
+// A long text that begins as a stored one (a log copied again once it has grown, or cut) is
+// told apart by its size, which the stored row's header gives: none of the stored text's pages
+// is read for it. One of the same size is still compared whole, and found when equal.
+TEST_F(HistoryDatabaseTest, TextLookupReadsNoStoredTextOfAnotherSize) {
+    std::string log;
+    while (log.size() < 4'000'000)
+        log += "2026-12-14 12:00:00 worker finished a task · задача выполнена\n";
+    const auto item = textItem(log, 1);
+    ASSERT_TRUE(db->insert(item));
+    ASSERT_TRUE(db->insert(textItem("short", 2)));
+    db.reset();
+    ReadCountingVfs counter;
+    SQLiteHistoryDatabase counted(file);
+    ASSERT_FALSE(counted.open().has_value());
+    const auto lookUp = [&](const std::string& text) {
+        const auto before = counter.reads();
+        const auto found = counted.fetchText(text);
+        return std::pair(found ? std::optional(found->id) : std::nullopt, counter.reads() - before);
+    };
+    // The stored text fills about a thousand pages of 4 KiB.
+    for (const std::string& other : {log + "one more line\n", log.substr(0, log.size() - 1)}) {
+        const auto [found, reads] = lookUp(other);
+        EXPECT_EQ(found, std::nullopt);
+        EXPECT_LT(reads, 20) << "pages read";
+    }
+    std::string changed = log;
+    changed[changed.rfind("worker")] = 'W'; // the same size, another text
+    EXPECT_EQ(lookUp(changed).first, std::nullopt);
+    EXPECT_EQ(lookUp(log).first, item.id);
 }
 
 // Texts the lookup's 64-character prefix cannot tell apart: only the whole text may decide.

@@ -17,9 +17,11 @@ using ::testing::Not;
 
 TEST_F(HistoryDatabaseTest, TextLookupSeeksThePrefixIndex) {
     RawSqlite raw(file);
-    const auto plan =
-        raw.plan(std::string("SELECT ") + historySql::itemColumns + historySql::fetchTextCondition);
+    const auto plan = raw.plan(std::string("SELECT i.rowid") + historySql::fetchTextCandidates);
     EXPECT_THAT(plan, HasSubstr("SEARCH i USING INDEX idx_items_text_prefix (<expr>=?)"));
+    const auto row =
+        raw.plan(std::string("SELECT ") + historySql::itemColumns + historySql::fetchTextRow);
+    EXPECT_THAT(row, HasSubstr("SEARCH i USING INTEGER PRIMARY KEY (rowid=?)"));
 }
 
 // A long row is listed from its rowid and id alone, both stored before its text; every column it

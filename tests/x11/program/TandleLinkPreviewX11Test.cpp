@@ -14,6 +14,10 @@ public:
 private slots:
     void initTestCase() {
         tandle_.keepOutput = true;
+        // The line looked for is an info line: shown only when the logging rules ask for it.
+        tandle_.environment = [](QProcessEnvironment& environment) {
+            environment.insert("QT_LOGGING_RULES", "*.info=true");
+        };
         QVERIFY2(startProgram({"displayStyle=spotlight\n", {60, 400}, QPoint(5, 790)}),
                  qPrintable(failure_));
     }
