@@ -283,7 +283,9 @@ TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
     Log::setSink(previous);
     setImmutable(historyFile(), false);
     EXPECT_TRUE(kept);
-    EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file is read-only"));
+    EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file can't be written. "
+                                  "Your history is shown; new copies are kept until it can be:\n" +
+                                  historyFile().string()));
     EXPECT_THAT(logged, ElementsAre("History write failed: the history file is read-only"));
 }
 
@@ -465,6 +467,93 @@ TEST_P(WritableAgain, KeptCopiesAreWrittenAndTheLatestChangesShow) {
 INSTANTIATE_TEST_SUITE_P(Durability, WritableAgain, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "byTheRetry" : "atClose");
 });
+
+// The history file itself cannot be written (another owner, an immutable file) while its folder
+// can: SQLite opens it read-only without saying so. It is shown with its log, the user is told
+// once that the file (not the folder) can't be written, and once it can be, the history is
+// opened for writing and what was kept is written: by the next retry, or at the latest when the
+// store closes, with nothing told as lost at the next start. A folder that could not be written
+// either at the start is told of first, and the file then.
+struct UnwritableFileCase {
+    const char* name;
+    bool folderToo;
+    bool byRetry;
+};
+
+void PrintTo(const UnwritableFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WritableFileAgain : public Durability,
+                          public ::testing::WithParamInterface<UnwritableFileCase> {};
+
+TEST_P(WritableFileAgain, KeptCopiesAreWrittenWithoutARestart) {
+    leaveLogOfAKilledRun(3, 2);
+    ImmutableFile frozenFile(historyFile());
+    std::optional<ImmutableFolder> frozenFolder;
+    if (GetParam().folderToo)
+        frozenFolder.emplace(dir.path());
+    if (!frozenFile.isSet() || (frozenFolder && !frozenFolder->isSet()))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    const auto shownAtStart = textsOf(store->items.get());
+    clock.advance(1);
+    store->addText("while read-only 0 · 只读", "org.example.editor", "Editor");
+    retry();
+    if (frozenFolder) {
+        frozenFolder->release();
+        retry(); // opened again: the file still can't be written
+    }
+    for (int i = 1; i < 3; ++i) {
+        clock.advance(1);
+        store->addText("while read-only " + std::to_string(i) + " · 只读", "org.example.editor",
+                       "Editor");
+    }
+    retry();
+    const auto keptWhileReadOnly = store->pendingWriteCount();
+    const auto shownWhileReadOnly = textsOf(store->items.get());
+    frozenFile.release();
+
+    if (GetParam().byRetry) {
+        retry();
+        EXPECT_EQ(store->pendingWriteCount(), 0u);
+        EXPECT_EQ(storedCount(), 8);
+    }
+    const auto told = notices;
+    store.reset();
+    EXPECT_EQ(storedCount(), 8);
+    notices.clear();
+    openWatchedStore();
+    const auto toldAtTheNextStart = notices;
+
+    const auto logged =
+        std::vector<std::string>{"logged 1", "logged 0", "earlier 2", "earlier 1", "earlier 0"};
+    // A folder that takes no file shows the file without its log.
+    EXPECT_EQ(shownAtStart, GetParam().folderToo
+                                ? std::vector<std::string>(logged.begin() + 2, logged.end())
+                                : logged);
+    EXPECT_EQ(keptWhileReadOnly, 3u);
+    EXPECT_THAT(shownWhileReadOnly,
+                ElementsAre("while read-only 2 · 只读", "while read-only 1 · 只读",
+                            "while read-only 0 · 只读", "logged 1", "logged 0", "earlier 2",
+                            "earlier 1", "earlier 0"));
+    const std::string fileNotice = "History can't be saved: the history file can't be written. "
+                                   "Your history is shown; new copies are kept until it can be:\n" +
+                                   historyFile().string();
+    if (GetParam().folderToo)
+        EXPECT_THAT(told, ElementsAre(HasSubstr("its folder can't be written"), fileNotice));
+    else
+        EXPECT_THAT(told, ElementsAre(fileNotice));
+    EXPECT_THAT(toldAtTheNextStart, ::testing::IsEmpty());
+    EXPECT_THAT(store->items.get(), SizeIs(8u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Durability, WritableFileAgain,
+                         ::testing::Values(UnwritableFileCase{"byTheRetry", false, true},
+                                           UnwritableFileCase{"atClose", false, false},
+                                           UnwritableFileCase{"afterItsFolderByTheRetry", true,
+                                                              true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A clear made while the history could only be read is refused like every change then, and the
 // file is opened for writing again once the folder takes files: the clear, and what was copied
@@ -935,6 +1024,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"folder_read_only_with_log", folderReadOnly(true),
                    "History can't be saved: its folder can't be written. Its latest changes are "
                    "not shown and new copies are kept until it can be:\n/data/tandle"},
+        NoticeCase{"file_read_only", StorageNotice::readOnlyFile("/data/tandle/history.sqlite3"),
+                   "History can't be saved: the history file can't be written. Your history is "
+                   "shown; new copies are kept until it can be:\n/data/tandle/history.sqlite3"},
         NoticeCase{"images_dropped", imagesDropped(3),
                    "Too many images are waiting to be saved: the 3 oldest images were dropped"},
         NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),
