@@ -1,6 +1,7 @@
 // The store when the history file refuses writes, and what it does for huge or many copies.
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/ImmutableFolder.h"
+#include "tests/support/KilledRunLog.h"
 #include "tests/support/WriteLockHolder.h"
 
 #include "core/store/UnfinishedCopy.h"
@@ -57,19 +58,13 @@ protected:
             earlier.push_back(textRecord("earlier " + std::to_string(i), start + i));
         for (int i = 0; i < inLog; ++i)
             logged.push_back(textRecord("logged " + std::to_string(i), start + inFile + i));
-        const auto running = dir / "running" / "history.sqlite3";
-        if (!earlier.empty()) {
-            SQLiteHistoryDatabase run(running);
-            ASSERT_FALSE(run.open().has_value());
-            ASSERT_TRUE(run.insertBatch(earlier));
-        }
-        SQLiteHistoryDatabase run(running);
-        ASSERT_FALSE(run.open().has_value());
-        ASSERT_TRUE(run.insertBatch(logged));
-        // Taken while the run has them open: the files as its kill would leave them.
-        for (const char* suffix : {"", "-wal"})
-            std::filesystem::copy_file(running.string() + suffix, historyFile().string() + suffix);
-        ASSERT_GT(std::filesystem::file_size(historyFile().string() + "-wal"), 0u);
+        const auto insert = [](const std::vector<ClipboardItem>& records) {
+            return std::function<bool(SQLiteHistoryDatabase&)>(
+                [records](SQLiteHistoryDatabase& run) { return run.insertBatch(records); });
+        };
+        ASSERT_EQ(test::leaveLogOfAKilledRun(
+                      historyFile(), earlier.empty() ? nullptr : insert(earlier), insert(logged)),
+                  "");
     }
 
     std::vector<std::string> notices;
@@ -654,25 +649,15 @@ TEST_F(Durability, KeptChangesAreWrittenOverTheLogOfAKilledRunFieldByField) {
     earlier[2].isFavorite = true;
     const auto logged = textRecord("logged · записано в журнал", start + 10);
     const CustomTag tag{Uuid::generate(), "Работа", Date{start + 11}};
-    {
-        const auto running = dir / "running" / "history.sqlite3";
-        {
-            SQLiteHistoryDatabase run(running);
-            ASSERT_FALSE(run.open().has_value());
-            ASSERT_TRUE(run.insertBatch(earlier));
-        } // folded into the file
-        SQLiteHistoryDatabase run(running);
-        ASSERT_FALSE(run.open().has_value());
-        ASSERT_TRUE(run.insert(logged));
-        ASSERT_TRUE(run.toggleFavorite(earlier[0].id, true));
-        ASSERT_TRUE(run.insertFolder(tag));
-        ASSERT_TRUE(run.setItemFolder(earlier[1].id, tag.id));
-        ASSERT_TRUE(run.deleteItem(earlier[2].id));
-        ASSERT_TRUE(run.deleteItem(earlier[3].id));
-        // Taken while the run has them open: the files as its kill would leave them.
-        for (const char* suffix : {"", "-wal"})
-            std::filesystem::copy_file(running.string() + suffix, historyFile().string() + suffix);
-    }
+    ASSERT_EQ(test::leaveLogOfAKilledRun(
+                  historyFile(),
+                  [&](SQLiteHistoryDatabase& run) { return run.insertBatch(earlier); },
+                  [&](SQLiteHistoryDatabase& run) {
+                      return run.insert(logged) && run.toggleFavorite(earlier[0].id, true) &&
+                             run.insertFolder(tag) && run.setItemFolder(earlier[1].id, tag.id) &&
+                             run.deleteItem(earlier[2].id) && run.deleteItem(earlier[3].id);
+                  }),
+              "");
     if (!setImmutable(dir.path(), true))
         GTEST_SKIP() << "this file system has no immutable flag";
     openWatchedStore();
