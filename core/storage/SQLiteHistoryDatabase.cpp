@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -113,7 +114,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
     checkedAt_ = 0;
     checkOwed_ = false;
     damageSeen_ = false;
-    readOnly_ = false;
+    readOnly_ = ReadOnly::no;
     reader_ = false;
     openedFile_.reset();
     statements_->forgetDamage();
@@ -137,7 +138,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
         Log::error(logCategory, "The history's folder cannot be written; the history is opened "
                                 "read-only: " +
                                     fileURL_.parent_path().string());
-        readOnly_ = true;
+        readOnly_ = ReadOnly::folder;
         return std::nullopt;
     }
 
@@ -186,6 +187,10 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
     if ((recovery_ && recovery_->setAsidePath && !kept) || verdict == historyFile::Verdict::fresh) {
         checkedAt_ = secondsNow();
         searchIndexVouched_ = true;
+    }
+    if (db_ && !connectionTakesWrites()) {
+        keepReadOnlyFile();
+        return std::nullopt;
     }
     createSchemaAndMigrate();
     markAsOurs();
@@ -315,7 +320,7 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
         searchIndexPrepared_ = true;
         // An index found in place is compared with every row first, apart, unless the last
         // session vouches for it; one made now holds nothing to compare.
-        searchIndexCheckOwed_ = !madeAnew && !searchIndexVouched_ && !readOnly_;
+        searchIndexCheckOwed_ = !madeAnew && !searchIndexVouched_ && readOnly_ == ReadOnly::no;
         const auto caught = searchIndex::catchUp(db_, searchIndex::catchUpLimit, statements_.get());
         searchIndexBuildOwed_ =
             caught == searchIndex::CatchUp::tooMuch || caught == searchIndex::CatchUp::piecesOwed;
@@ -436,22 +441,51 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
         return result;
     sqlite3_extended_result_codes(db_, 1);
     registerFunctions();
-    // Nothing can be indexed or compared here: the index serves only when it holds every row
-    // already and the last session vouches for it.
-    searchIndexReady_ = searchIndexVouched_ && searchIndex::prepare(db_) &&
-                        searchIndex::listedRowCount(db_, 1) == 0;
+    searchIndexReady_ = searchIndexServesAsFound();
     searchReader_ = std::make_shared<SearchReader>(fileUri(fileURL_, "immutable=1"));
     return SQLITE_OK;
 }
 
-std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(bool readOnlyFile,
-                                                               bool indexTrusted) {
+bool SQLiteHistoryDatabase::searchIndexServesAsFound() {
+    // Nothing can be indexed or compared here: the index serves only when it holds every row
+    // already and the last session vouches for it.
+    return searchIndexVouched_ && searchIndex::prepare(db_) &&
+           searchIndex::listedRowCount(db_, 1) == 0;
+}
+
+bool SQLiteHistoryDatabase::connectionTakesWrites() {
+    // SQLite opens a file it cannot open for writing read-only and says so only here.
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return false;
+    // A log (or its index) beside the file that cannot be written refuses every write as well:
+    // a write transaction begun and rolled back tells it, changing nothing. Another program's
+    // lock is not waited for: it says nothing of that.
+    lockWaitOff_ = true;
+    const int began = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    lockWaitOff_ = false;
+    if (began == SQLITE_OK)
+        exec("ROLLBACK;");
+    return (began & 0xff) != SQLITE_READONLY;
+}
+
+void SQLiteHistoryDatabase::keepReadOnlyFile() {
+    Log::error(logCategory,
+               "The history file cannot be written; it is opened read-only: " + fileURL_.string());
+    readOnly_ = ReadOnly::file;
+    // Checked, migrated and recorded once it is opened for writing again.
+    checkOwed_ = false;
+    searchIndexReady_ = searchIndexServesAsFound();
+}
+
+std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(ReadOnly writer, bool indexTrusted) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     closeLocked();
     reader_ = true;
-    readOnly_ = readOnlyFile;
-    const std::string uri = fileUri(fileURL_, readOnly_ ? "immutable=1" : "mode=ro");
+    readOnly_ = writer;
+    // Without its log, as the writer reads it; a file that only cannot be written is read with it.
+    const std::string uri =
+        fileUri(fileURL_, readOnly_ == ReadOnly::folder ? "immutable=1" : "mode=ro");
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
     if (const int result = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
         result != SQLITE_OK) {
@@ -507,7 +541,7 @@ bool SQLiteHistoryDatabase::fileReplaced() const {
 }
 
 bool SQLiteHistoryDatabase::fileReplacedLocked() const {
-    return db_ && !reader_ && !readOnly_ && openedFile_ &&
+    return db_ && !reader_ && readOnly_ == ReadOnly::no && openedFile_ &&
            historyFile::fileNumber(fileURL_) != openedFile_;
 }
 
@@ -687,6 +721,34 @@ bool SQLiteHistoryDatabase::folderIsWritable() const {
     return folderTakesNewFiles(fileURL_.parent_path());
 }
 
+bool SQLiteHistoryDatabase::fileIsWritable() const {
+    // The kernel's own judgement, with no file opened: closing a descriptor of ours on the file
+    // or its log index would drop the locks our connections hold on them.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (::access((fileURL_.string() + suffix).c_str(), W_OK) != 0 &&
+            (*suffix == 0 || errno != ENOENT))
+            return false;
+    // And SQLite's, which shares its descriptors and their locks with ours: a file the kernel
+    // lets be written may still open only for reading (one that takes appends only). SQLite
+    // keeps the descriptor of a refused probe while our connections hold their locks, so a file
+    // it refused is asked again only once its status has changed (a mode, an owner, a flag).
+    struct stat status {};
+    if (::stat(fileURL_.c_str(), &status) != 0)
+        return false;
+    const ProbedStatus probed{status.st_dev, status.st_ino, status.st_ctim.tv_sec,
+                              status.st_ctim.tv_nsec};
+    if (refusedProbe_ == probed)
+        return false;
+    sqlite3* probe = nullptr;
+    const bool writable =
+        sqlite3_open_v2(fileURL_.c_str(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_db_readonly(probe, "main") == 0;
+    sqlite3_close_v2(probe);
+    refusedProbe_ = writable ? std::nullopt : std::optional(probed);
+    return writable;
+}
+
 void SQLiteHistoryDatabase::close() {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
@@ -707,8 +769,8 @@ void SQLiteHistoryDatabase::close() {
                               openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
     closeLocked();
     damageSeen_ = damage;
-    if (readOnly_ || reader_)
-        return; // nothing can be recorded beside the file
+    if (readOnly_ != ReadOnly::no || reader_)
+        return; // nothing was written: nothing to record beside the file
     // Written after the connection has folded its log into the file, so the identity is final.
     writeSessionRecord(false, indexTrusted);
 }
@@ -745,7 +807,7 @@ void SQLiteHistoryDatabase::setBusyTimeout(int milliseconds) {
     busyTimeout_ = milliseconds;
     lockWait_.store(milliseconds);
     // The writer's connection keeps its own wait (waitForLock), which reads the new value.
-    if (db_ && (reader_ || readOnly_))
+    if (db_ && (reader_ || readOnly_ == ReadOnly::folder))
         sqlite3_busy_timeout(db_, milliseconds);
 }
 
@@ -829,9 +891,10 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         statements_->noteDamage();
     }
     // Said as the notices say it; SQLite's own words follow when they differ.
-    const std::string what = readOnly_ && fault.kind == StorageFaultKind::readOnly
-                                 ? std::string("the history's folder can't be written")
-                                 : fault.whatHappened();
+    const std::string what =
+        readOnly_ == ReadOnly::folder && fault.kind == StorageFaultKind::readOnly
+            ? std::string("the history's folder can't be written")
+            : fault.whatHappened();
     Log::error(logCategory,
                "History write failed: " + what +
                    (what == fault.message || fault.message.empty() ? std::string()

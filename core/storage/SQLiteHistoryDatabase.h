@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -96,10 +97,21 @@ public:
     // reopening, which checks the file here as it has been found damaged).
     enum class IntegrityCheckAt { opening, apart };
     std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening);
-    // Opens the file for reading only, as the writer's connection has it open (a file the writer
-    // opened read-only, `readOnlyFile`, is read as it stands), trusting the search index as the
+    // Why the writer's connection takes no writes (openedReadOnly), if it does not.
+    enum class ReadOnly {
+        no,
+        // The folder takes no new file (a read-only mount, an immutable folder): SQLite's log
+        // cannot be made beside the file, which is opened as it stands, without its log.
+        folder,
+        // The file, or its log beside it, cannot be written (another owner, an immutable file,
+        // a read-only file): SQLite opens it read-only without saying so; it is read with its
+        // log, and nothing is migrated, marked, recorded, indexed or folded.
+        file,
+    };
+    // Opens the file for reading only, as the writer's connection has it open (`writer`: a
+    // history whose folder takes no file is read as it stands), trusting the search index as the
     // writer found it. Nothing is made, checked or written.
-    std::optional<DatabaseError> openReader(bool readOnlyFile, bool indexTrusted);
+    std::optional<DatabaseError> openReader(ReadOnly writer, bool indexTrusted);
     bool isReader() const { return reader_; }
     // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
     // Like open(), it first keeps the history it has open when another file has been put at its
@@ -123,13 +135,16 @@ public:
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // What the last opening did with an unusable file; nothing when the file was fine.
     const std::optional<HistoryRecovery>& recovery() const { return recovery_; }
-    // The folder holding the file takes no new file (a read-only mount, an immutable folder):
-    // SQLite's log cannot be made beside it, so the file was opened read-only, as it stands,
-    // and every write fails as on a read-only file.
-    bool openedReadOnly() const { return readOnly_; }
+    // The writer's connection was opened read-only (see ReadOnly): every write fails as on a
+    // read-only file until the history is opened again once it can be written.
+    ReadOnly openedReadOnly() const { return readOnly_; }
     // Whether the file's folder takes a new file now, tried for real: a history opened
-    // read-only can then be opened again for writing.
+    // read-only for its folder can then be opened again for writing.
     bool folderIsWritable() const;
+    // Whether the file and its log can be written now, as the kernel and SQLite judge it (root,
+    // an immutable file, a read-only mount, another owner), without changing them: a history
+    // opened read-only for its file can then be opened again for writing.
+    bool fileIsWritable() const;
     // Called the first time in a session that SQLite reports the file damaged while in use, on
     // the thread of that operation and inside it: the handler must not call the database.
     void setDamageHandler(std::function<void()> handler);
@@ -334,6 +349,12 @@ private:
     int openConnection();
     // Opens the file for reading only, trusting that nothing changes it while it is open.
     int openReadOnlyConnection();
+    // Whether the connection just opened can write the file and its log, asked of it.
+    bool connectionTakesWrites();
+    // The connection takes no writes: the history is read as it stands (ReadOnly::file).
+    void keepReadOnlyFile();
+    // On a connection that writes nothing: whether the index serves searches as it is found.
+    bool searchIndexServesAsFound();
     void createSchemaAndMigrate();
     void createFileDevices();
     void markAsOurs();
@@ -429,7 +450,11 @@ private:
     bool checkOwed_ = false;
     // SQLite reported a damaged file while it was in use (the next opening checks it).
     bool damageSeen_ = false;
-    bool readOnly_ = false;
+    ReadOnly readOnly_ = ReadOnly::no;
+    // fileIsWritable's (the caller's thread alone): the device, inode and change time of the
+    // file when SQLite last refused to open it for writing.
+    using ProbedStatus = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>;
+    mutable std::optional<ProbedStatus> refusedProbe_;
     std::shared_ptr<IntegrityCheck> check_;
     std::shared_ptr<SearchReader> searchReader_;
     // SQLite's own threshold for copying the log into the file at a commit.

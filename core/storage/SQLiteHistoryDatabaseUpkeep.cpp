@@ -31,7 +31,7 @@ int noteLogFrames(void* copier, sqlite3*, const char*, int count) {
 } // namespace
 
 void SQLiteHistoryDatabase::applyCheckpointMode() {
-    if (!db_ || readOnly_ || reader_)
+    if (!db_ || readOnly_ != ReadOnly::no || reader_)
         return;
     logCopier_ = std::make_shared<LogCopier>(fileURL_);
     // What the opening wrote (and a log an earlier run left) is folded at the first idle, short
@@ -50,7 +50,7 @@ void SQLiteHistoryDatabase::copyLogApart(std::function<void(std::function<void()
 UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
     std::lock_guard lock(queue_);
     UpkeepSlice slice;
-    if (!db_ || readOnly_ || reader_)
+    if (!db_ || readOnly_ != ReadOnly::no || reader_)
         return slice;
     const bool indexed = searchIndexReady_ || searchIndexBuildOwed_;
     if (indexed) {
@@ -151,7 +151,8 @@ bool SQLiteHistoryDatabase::copyLog(bool apart) {
 SQLiteHistoryDatabase::LogFold SQLiteHistoryDatabase::foldLog(bool retry, FoldReach reach) {
     std::lock_guard lock(queue_);
     // A log beside another file's path is not folded: the close keeps the history open whole.
-    if (!db_ || readOnly_ || reader_ || !logCopier_ || !runApart_ || fileReplacedLocked())
+    if (!db_ || readOnly_ != ReadOnly::no || reader_ || !logCopier_ || !runApart_ ||
+        fileReplacedLocked())
         return LogFold::done;
     if (logCopier_->running())
         return LogFold::copying;

@@ -83,7 +83,8 @@ public:
     void setStorageNoticeHandler(std::function<void(const StorageNotice&)> handler);
     // What the file refused stays queued, shown, and is written again by the writer on its own
     // (after a short wait that grows to retryIntervalSeconds); this tries it now, and first
-    // reopens a history opened read-only whose folder takes files again. True when nothing waits.
+    // reopens a history opened read-only whose folder or file can be written again. True when
+    // nothing waits.
     bool retryPendingWrites();
     // Changes not written to the file yet.
     std::size_t pendingWriteCount() const { return writer_ ? writer_->queuedCount() : 0; }
@@ -500,13 +501,15 @@ private:
     // with the cause, and tells of a file set aside (HistoryStoreDurability.cpp).
     void openHistoryFile(const std::string& failure);
     // What the writer's opening found, told on the main thread: a file set aside (and how many
-    // records `kept` of the session's list it saved into the new one), a read-only folder.
+    // records `kept` of the session's list it saved into the new one), a read-only folder or
+    // file.
     void tellOfOpening(const std::optional<DatabaseError>& error,
-                       const std::optional<HistoryRecovery>& recovery, bool readOnly,
-                       std::int64_t kept);
-    void reopenReader(bool readOnly, bool indexTrusted);
-    // A history opened read-only whose folder takes files again is opened for writing by the
-    // writer and loaded anew, so that what waits can be written.
+                       const std::optional<HistoryRecovery>& recovery,
+                       SQLiteHistoryDatabase::ReadOnly readOnly, std::int64_t kept);
+    void reopenReader(SQLiteHistoryDatabase::ReadOnly readOnly, bool indexTrusted);
+    // A history opened read-only whose folder takes files again, or whose file can be written
+    // again, is opened for writing by the writer and loaded anew, so that what waits can be
+    // written. Looked at with each retry of the writer while changes wait, and at the end.
     void reopenForWriting();
     // The writer opens the history file again (a damaged file found, a folder writable again,
     // another file put at the history's path), after what it is writing and before what is
@@ -564,7 +567,8 @@ private:
     std::optional<StorageFaultKind> reportedFault_;
     std::vector<StorageNotice> heldNotices_;
     std::function<void(const StorageNotice&)> noticeHandler_;
-    bool readOnly_ = false;  // the writer opened the file read-only
+    // Why the writer opened the file read-only, if it did.
+    SQLiteHistoryDatabase::ReadOnly readOnly_ = SQLiteHistoryDatabase::ReadOnly::no;
     bool reopening_ = false; // a reopening by the writer is queued
     // The history open could not be kept when another file was put at its path: told once, and
     // tried again when the retry is due.

@@ -17,12 +17,13 @@ namespace tandle {
 namespace {
 
 using Outcome = HistoryWriter::Outcome;
+using ReadOnly = SQLiteHistoryDatabase::ReadOnly;
 
 // What a reopening by the writer found, handed to the main queue.
 struct Reopening {
     std::optional<DatabaseError> error;
     std::optional<HistoryRecovery> recovery;
-    bool readOnly = false;
+    ReadOnly readOnly = ReadOnly::no;
     bool indexTrusted = false;
     bool checkOwed = false;
     bool buildOwed = false;
@@ -116,7 +117,7 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
 }
 
 void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
-                                 const std::optional<HistoryRecovery>& recovery, bool readOnly,
+                                 const std::optional<HistoryRecovery>& recovery, ReadOnly readOnly,
                                  std::int64_t kept) {
     // An unusable file that could not be moved aside has a notice of its own, below.
     if (error && !recovery) {
@@ -128,7 +129,13 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
         // at each copy would only say it again, with less.
         reportedFault_ = StorageFaultKind::other;
     }
-    if (readOnly) {
+    if (readOnly == ReadOnly::file) {
+        // Read with its log: all of it is shown.
+        notify(StorageNotice::readOnlyFile(writerDatabase_.fileURL().string()));
+        // Said once, here: each refused write after it would only say it again.
+        reportedFault_ = StorageFaultKind::readOnly;
+    }
+    if (readOnly == ReadOnly::folder) {
         // Opened as it stands, the file shows nothing of a log a killed run left beside it.
         std::error_code noLog;
         const bool unshownChanges =
@@ -146,7 +153,7 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
     }
 }
 
-void HistoryStore::reopenReader(bool readOnly, bool indexTrusted) {
+void HistoryStore::reopenReader(ReadOnly readOnly, bool indexTrusted) {
     stopReadingApart();
     if (auto error = database_.openReader(readOnly, indexTrusted))
         Log::error("Store", "History cannot be read: " + error->description);
@@ -165,7 +172,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
     // What the queue will write anyway is not saved from the list as well.
     std::erase_if(shown, [this](const ClipboardItem& i) { return queued_.find(i.id); });
     auto found = std::make_shared<Reopening>();
-    const bool wasReadOnly = readOnly_;
+    const ReadOnly wasReadOnly = readOnly_;
     HistoryWriter::Change change;
     change.barrier = true;
     change.reopening = true;
@@ -197,11 +204,15 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         integrityCheckOwed_ = found->checkOwed;
         indexBuildOwed_ = found->buildOwed;
         indexCheckOwed_ = found->indexCheckOwed;
-        reportedFault_.reset();
-        tellOfOpening(found->error, found->recovery, found->readOnly, found->kept);
+        // Still read-only for the same cause (it changed back meanwhile): told already.
+        const bool toldAlready = found->readOnly != ReadOnly::no && found->readOnly == wasReadOnly;
+        if (!toldAlready)
+            reportedFault_.reset();
+        tellOfOpening(found->error, found->recovery, toldAlready ? ReadOnly::no : found->readOnly,
+                      found->kept);
         reopenReader(found->readOnly, found->indexTrusted);
         const NotifyWhenDone notify(*this);
-        if (wasReadOnly && !found->readOnly) {
+        if (wasReadOnly != ReadOnly::no && found->readOnly == ReadOnly::no) {
             // What was held while the file could only be read, set against the file as it is now
             // (its log included). A changed row shows as the file holds it now with what its
             // changes set; one the log deleted goes with its changes, unless it was copied again
@@ -285,10 +296,15 @@ void HistoryStore::waitToKeepHistory(const HistoryRecovery& recovery) {
 }
 
 void HistoryStore::reopenForWriting() {
-    if (!readOnly_ || reopening_ || writer_->queuedCount() == 0 ||
-        !writerDatabase_.folderIsWritable())
+    if (readOnly_ == ReadOnly::no || reopening_ || writer_->queuedCount() == 0)
         return;
-    Log::notice("Store", "The history's folder can be written again; opening it for writing");
+    const bool folder = readOnly_ == ReadOnly::folder;
+    // Looked at for real each time: nothing says when a file stops being read-only.
+    if (!(folder ? writerDatabase_.folderIsWritable() : writerDatabase_.fileIsWritable()))
+        return;
+    Log::notice("Store", folder
+                             ? "The history's folder can be written again; opening it for writing"
+                             : "The history file can be written again; opening it for writing");
     reopenByWriter("History cannot be opened for writing: ", {});
 }
 
@@ -297,7 +313,8 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
         return;
     closed_ = true;
     noteUnfinishedCopies();
-    // A folder that takes files again by now gets the history reopened for writing first.
+    // A folder or file that can be written again by now gets the history reopened for writing
+    // first, so that what waits is written.
     reopenForWriting();
     if (integrityCheck_)
         integrityCheck_->cancel();

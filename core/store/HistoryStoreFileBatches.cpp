@@ -32,7 +32,7 @@ struct HistoryStore::FileBatch {
     // for the file's rows of the same ids (those removed are left out).
     std::vector<ClipboardItem> queuedRows;
     std::unordered_set<Uuid> hidden;
-    bool readOnly = false;
+    SQLiteHistoryDatabase::ReadOnly readOnly = SQLiteHistoryDatabase::ReadOnly::no;
     // Built by the first background turn: the records newest first, which of them were stored
     // then, and where the next slice begins.
     bool built = false;

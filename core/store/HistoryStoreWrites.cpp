@@ -486,16 +486,16 @@ void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId ch
     for (const auto& id : ids)
         queued_.find(id)->refused = true;
     keepWithinHeldBudget();
-    // A folder that takes files again gets the history opened for writing: looked at with each
-    // retry of the writer while changes wait.
-    if (readOnly_)
+    // A folder or file that can be written again gets the history opened for writing: looked at
+    // with each retry of the writer while changes wait.
+    if (readOnly_ != SQLiteHistoryDatabase::ReadOnly::no)
         reopenForWriting();
     // An image's file refused was told when the image was held.
     if (fault.imageFile)
         return;
     StorageFault told = fault;
     // Opened read-only, every write fails for that, whatever SQLite names: told at the opening.
-    if (readOnly_)
+    if (readOnly_ != SQLiteHistoryDatabase::ReadOnly::no)
         told.kind = StorageFaultKind::readOnly;
     if (reportedFault_ == told.kind)
         return;
@@ -610,7 +610,7 @@ std::shared_ptr<const ImageData> HistoryStore::heldImage(const Uuid& id) const {
 }
 
 bool HistoryStore::retryPendingWrites() {
-    // A folder that takes files again first gets the history reopened for writing.
+    // A folder or file that can be written again first gets the history reopened for writing.
     reopenForWriting();
     writer_->retryNow();
     return writer_->queuedCount() == 0;

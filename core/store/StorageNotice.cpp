@@ -78,6 +78,12 @@ std::string folderReadOnlyText(const std::string& folder, bool unshownChanges) {
     return start + rest + folder;
 }
 
+std::string fileReadOnlyText(const std::string& file) {
+    return "History can't be saved: the history file can't be written. Your history is shown; "
+           "new copies are kept until it can be:\n" +
+           file;
+}
+
 std::string cannotOpenText(const std::string& folder, const std::string& reason) {
     return "History can't be opened: " + reason + ". New copies are kept only until you quit:\n" +
            folder;
@@ -148,6 +154,13 @@ StorageNotice StorageNotice::readOnlyFolder(std::string folder, bool unshownChan
     return notice;
 }
 
+StorageNotice StorageNotice::readOnlyFile(std::string file) {
+    StorageNotice notice;
+    notice.kind = Kind::fileReadOnly;
+    notice.file = std::move(file);
+    return notice;
+}
+
 StorageNotice StorageNotice::openFailed(std::string folder, std::string reason) {
     StorageNotice notice;
     notice.kind = Kind::cannotOpen;
@@ -166,6 +179,8 @@ std::string StorageNotice::text() const {
         return imagesDroppedText(dropped);
     case Kind::folderReadOnly:
         return folderReadOnlyText(folder, unshownChanges);
+    case Kind::fileReadOnly:
+        return fileReadOnlyText(file);
     case Kind::cannotOpen:
         return cannotOpenText(folder, reason);
     case Kind::copyCutShort:

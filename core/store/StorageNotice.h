@@ -16,6 +16,7 @@ struct StorageNotice {
         imagesHeld,     // image files cannot be written; the images are kept and written later
         imagesDropped,  // images kept for later went beyond their memory budget
         folderReadOnly, // the history's folder takes no file: shown read-only, copies in memory
+        fileReadOnly,   // the history file can't be written: shown read-only, copies in memory
         cannotOpen,     // no history could be opened at all: copies live in memory until the end
         copyCutShort,   // the program ended before a copy of many files was all saved
         copiesDropped,  // copies kept for later (texts, images) went beyond their memory budget
@@ -27,6 +28,7 @@ struct StorageNotice {
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved: how many
     std::string folder;       // folderReadOnly, movedAside, cannotOpen: the history's folder
+    std::string file;         // fileReadOnly: the history file
     std::string reason;       // cannotOpen: why, as the user reads it
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
@@ -38,6 +40,8 @@ struct StorageNotice {
     static StorageNotice movedAsideFrom(std::string folder, HistoryRecovery recovery);
     // The history in `folder` opened read-only, its log's changes unshown or not.
     static StorageNotice readOnlyFolder(std::string folder, bool unshownChanges);
+    // The history file `file` opened read-only, as it cannot be written (its folder can).
+    static StorageNotice readOnlyFile(std::string file);
     // The history in `folder` could not be opened, for `reason` ("its folder can't be written").
     static StorageNotice openFailed(std::string folder, std::string reason);
     // A copy of `copiedFiles` files of which the end of the last run let `savedFiles` be saved.

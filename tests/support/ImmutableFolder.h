@@ -10,26 +10,33 @@
 
 namespace tandle::test {
 
-// The file system's immutable flag: while it is set, not even root can change the file, or make
-// a file in the folder, as on a read-only disk. False when the file system has no such flag.
-inline bool setImmutable(const std::filesystem::path& path, bool on) {
+// One of the file system's flags (FS_IMMUTABLE_FL, FS_APPEND_FL) on or off. False when the file
+// system has no such flag.
+inline bool setFileSystemFlag(const std::filesystem::path& path, int flag, bool on) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
         return false;
     int flags = 0;
     bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    flags = on ? (flags | flag) : (flags & ~flag);
     done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     ::close(fd);
     return done;
 }
 
-// The flag on a folder for as long as the object lives, so that a failing test still leaves a
-// temp folder that can be removed.
+// The file system's immutable flag: while it is set, not even root can change the file, or make
+// a file in the folder, as on a read-only disk. False when the file system has no such flag.
+inline bool setImmutable(const std::filesystem::path& path, bool on) {
+    return setFileSystemFlag(path, FS_IMMUTABLE_FL, on);
+}
+
+// The flag (immutable unless another is given; FS_APPEND_FL: a file that takes appends only) on a
+// folder or a file for as long as the object lives, so that a failing test still leaves a temp
+// folder that can be removed.
 class ImmutableFolder {
 public:
-    explicit ImmutableFolder(std::filesystem::path folder)
-        : folder_(std::move(folder)), set_(setImmutable(folder_, true)) {}
+    explicit ImmutableFolder(std::filesystem::path folder, int flag = FS_IMMUTABLE_FL)
+        : folder_(std::move(folder)), flag_(flag), set_(setFileSystemFlag(folder_, flag_, true)) {}
     ~ImmutableFolder() { release(); }
     ImmutableFolder(const ImmutableFolder&) = delete;
     ImmutableFolder& operator=(const ImmutableFolder&) = delete;
@@ -37,12 +44,15 @@ public:
     bool isSet() const { return set_; }
     void release() {
         if (set_)
-            set_ = !setImmutable(folder_, false);
+            set_ = !setFileSystemFlag(folder_, flag_, false);
     }
 
 private:
     std::filesystem::path folder_;
+    int flag_ = FS_IMMUTABLE_FL;
     bool set_ = false;
 };
+
+using ImmutableFile = ImmutableFolder;
 
 } // namespace tandle::test

@@ -209,6 +209,9 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         movedAside("notice-not-moved", HistoryFileProblem::notADatabase, false),
         readOnly("notice-read-only", false),
         readOnly("notice-read-only-log", true),
+        {"notice-read-only-file",
+         QString::fromStdString(StorageNotice::readOnlyFile(folder + "/history.sqlite3").text()),
+         QString::fromStdString(folder + "/history.sqlite3")},
         {"notice-settings", defaults->setAsideNotice(), defaults->setAsidePath()},
     };
 }

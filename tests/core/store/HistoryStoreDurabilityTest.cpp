@@ -1,6 +1,7 @@
 // The store when the history file refuses writes, and what it does for huge or many copies.
 #include "tests/core/store/HistoryStoreFixture.h"
 #include "tests/support/ImmutableFolder.h"
+#include "tests/support/KilledRunLog.h"
 #include "tests/support/WriteLockHolder.h"
 
 #include "core/store/UnfinishedCopy.h"
@@ -57,19 +58,13 @@ protected:
             earlier.push_back(textRecord("earlier " + std::to_string(i), start + i));
         for (int i = 0; i < inLog; ++i)
             logged.push_back(textRecord("logged " + std::to_string(i), start + inFile + i));
-        const auto running = dir / "running" / "history.sqlite3";
-        if (!earlier.empty()) {
-            SQLiteHistoryDatabase run(running);
-            ASSERT_FALSE(run.open().has_value());
-            ASSERT_TRUE(run.insertBatch(earlier));
-        }
-        SQLiteHistoryDatabase run(running);
-        ASSERT_FALSE(run.open().has_value());
-        ASSERT_TRUE(run.insertBatch(logged));
-        // Taken while the run has them open: the files as its kill would leave them.
-        for (const char* suffix : {"", "-wal"})
-            std::filesystem::copy_file(running.string() + suffix, historyFile().string() + suffix);
-        ASSERT_GT(std::filesystem::file_size(historyFile().string() + "-wal"), 0u);
+        const auto insert = [](const std::vector<ClipboardItem>& records) {
+            return std::function<bool(SQLiteHistoryDatabase&)>(
+                [records](SQLiteHistoryDatabase& run) { return run.insertBatch(records); });
+        };
+        ASSERT_EQ(test::leaveLogOfAKilledRun(
+                      historyFile(), earlier.empty() ? nullptr : insert(earlier), insert(logged)),
+                  "");
     }
 
     std::vector<std::string> notices;
@@ -283,7 +278,9 @@ TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
     Log::setSink(previous);
     setImmutable(historyFile(), false);
     EXPECT_TRUE(kept);
-    EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file is read-only"));
+    EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file can't be written. "
+                                  "Your history is shown; new copies are kept until it can be:\n" +
+                                  historyFile().string()));
     EXPECT_THAT(logged, ElementsAre("History write failed: the history file is read-only"));
 }
 
@@ -466,6 +463,93 @@ INSTANTIATE_TEST_SUITE_P(Durability, WritableAgain, ::testing::Bool(), [](const 
     return std::string(info.param ? "byTheRetry" : "atClose");
 });
 
+// The history file itself cannot be written (another owner, an immutable file) while its folder
+// can: SQLite opens it read-only without saying so. It is shown with its log, the user is told
+// once that the file (not the folder) can't be written, and once it can be, the history is
+// opened for writing and what was kept is written: by the next retry, or at the latest when the
+// store closes, with nothing told as lost at the next start. A folder that could not be written
+// either at the start is told of first, and the file then.
+struct UnwritableFileCase {
+    const char* name;
+    bool folderToo;
+    bool byRetry;
+};
+
+void PrintTo(const UnwritableFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WritableFileAgain : public Durability,
+                          public ::testing::WithParamInterface<UnwritableFileCase> {};
+
+TEST_P(WritableFileAgain, KeptCopiesAreWrittenWithoutARestart) {
+    leaveLogOfAKilledRun(3, 2);
+    ImmutableFile frozenFile(historyFile());
+    std::optional<ImmutableFolder> frozenFolder;
+    if (GetParam().folderToo)
+        frozenFolder.emplace(dir.path());
+    if (!frozenFile.isSet() || (frozenFolder && !frozenFolder->isSet()))
+        GTEST_SKIP() << "this file system has no immutable flag";
+    openWatchedStore();
+    const auto shownAtStart = textsOf(store->items.get());
+    clock.advance(1);
+    store->addText("while read-only 0 · 只读", "org.example.editor", "Editor");
+    retry();
+    if (frozenFolder) {
+        frozenFolder->release();
+        retry(); // opened again: the file still can't be written
+    }
+    for (int i = 1; i < 3; ++i) {
+        clock.advance(1);
+        store->addText("while read-only " + std::to_string(i) + " · 只读", "org.example.editor",
+                       "Editor");
+    }
+    retry();
+    const auto keptWhileReadOnly = store->pendingWriteCount();
+    const auto shownWhileReadOnly = textsOf(store->items.get());
+    frozenFile.release();
+
+    if (GetParam().byRetry) {
+        retry();
+        EXPECT_EQ(store->pendingWriteCount(), 0u);
+        EXPECT_EQ(storedCount(), 8);
+    }
+    const auto told = notices;
+    store.reset();
+    EXPECT_EQ(storedCount(), 8);
+    notices.clear();
+    openWatchedStore();
+    const auto toldAtTheNextStart = notices;
+
+    const auto logged =
+        std::vector<std::string>{"logged 1", "logged 0", "earlier 2", "earlier 1", "earlier 0"};
+    // A folder that takes no file shows the file without its log.
+    EXPECT_EQ(shownAtStart, GetParam().folderToo
+                                ? std::vector<std::string>(logged.begin() + 2, logged.end())
+                                : logged);
+    EXPECT_EQ(keptWhileReadOnly, 3u);
+    EXPECT_THAT(shownWhileReadOnly,
+                ElementsAre("while read-only 2 · 只读", "while read-only 1 · 只读",
+                            "while read-only 0 · 只读", "logged 1", "logged 0", "earlier 2",
+                            "earlier 1", "earlier 0"));
+    const std::string fileNotice = "History can't be saved: the history file can't be written. "
+                                   "Your history is shown; new copies are kept until it can be:\n" +
+                                   historyFile().string();
+    if (GetParam().folderToo)
+        EXPECT_THAT(told, ElementsAre(HasSubstr("its folder can't be written"), fileNotice));
+    else
+        EXPECT_THAT(told, ElementsAre(fileNotice));
+    EXPECT_THAT(toldAtTheNextStart, ::testing::IsEmpty());
+    EXPECT_THAT(store->items.get(), SizeIs(8u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Durability, WritableFileAgain,
+                         ::testing::Values(UnwritableFileCase{"byTheRetry", false, true},
+                                           UnwritableFileCase{"atClose", false, false},
+                                           UnwritableFileCase{"afterItsFolderByTheRetry", true,
+                                                              true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A clear made while the history could only be read is refused like every change then, and the
 // file is opened for writing again once the folder takes files: the clear, and what was copied
 // before and after it, are written then (by the next retry, or at the latest at the end).
@@ -565,25 +649,15 @@ TEST_F(Durability, KeptChangesAreWrittenOverTheLogOfAKilledRunFieldByField) {
     earlier[2].isFavorite = true;
     const auto logged = textRecord("logged · записано в журнал", start + 10);
     const CustomTag tag{Uuid::generate(), "Работа", Date{start + 11}};
-    {
-        const auto running = dir / "running" / "history.sqlite3";
-        {
-            SQLiteHistoryDatabase run(running);
-            ASSERT_FALSE(run.open().has_value());
-            ASSERT_TRUE(run.insertBatch(earlier));
-        } // folded into the file
-        SQLiteHistoryDatabase run(running);
-        ASSERT_FALSE(run.open().has_value());
-        ASSERT_TRUE(run.insert(logged));
-        ASSERT_TRUE(run.toggleFavorite(earlier[0].id, true));
-        ASSERT_TRUE(run.insertFolder(tag));
-        ASSERT_TRUE(run.setItemFolder(earlier[1].id, tag.id));
-        ASSERT_TRUE(run.deleteItem(earlier[2].id));
-        ASSERT_TRUE(run.deleteItem(earlier[3].id));
-        // Taken while the run has them open: the files as its kill would leave them.
-        for (const char* suffix : {"", "-wal"})
-            std::filesystem::copy_file(running.string() + suffix, historyFile().string() + suffix);
-    }
+    ASSERT_EQ(test::leaveLogOfAKilledRun(
+                  historyFile(),
+                  [&](SQLiteHistoryDatabase& run) { return run.insertBatch(earlier); },
+                  [&](SQLiteHistoryDatabase& run) {
+                      return run.insert(logged) && run.toggleFavorite(earlier[0].id, true) &&
+                             run.insertFolder(tag) && run.setItemFolder(earlier[1].id, tag.id) &&
+                             run.deleteItem(earlier[2].id) && run.deleteItem(earlier[3].id);
+                  }),
+              "");
     if (!setImmutable(dir.path(), true))
         GTEST_SKIP() << "this file system has no immutable flag";
     openWatchedStore();
@@ -935,6 +1009,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"folder_read_only_with_log", folderReadOnly(true),
                    "History can't be saved: its folder can't be written. Its latest changes are "
                    "not shown and new copies are kept until it can be:\n/data/tandle"},
+        NoticeCase{"file_read_only", StorageNotice::readOnlyFile("/data/tandle/history.sqlite3"),
+                   "History can't be saved: the history file can't be written. Your history is "
+                   "shown; new copies are kept until it can be:\n/data/tandle/history.sqlite3"},
         NoticeCase{"images_dropped", imagesDropped(3),
                    "Too many images are waiting to be saved: the 3 oldest images were dropped"},
         NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),

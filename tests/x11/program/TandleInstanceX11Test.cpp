@@ -44,6 +44,27 @@ bool outputHolds(Child& child, QByteArray& said, const QByteArray& text, int mil
         milliseconds);
 }
 
+// Texts put on the clipboard by other applications (the helper owner, one per text), and
+// whether the program has taken each.
+class ClipboardOffers {
+public:
+    Child& offer(const QString& text) {
+        Child& owner = owners_.emplace_back();
+        owner.start(TANDLE_CLIPBOARD_OWNER, {"--offer", "UTF8_STRING", text, "--report"});
+        return owner;
+    }
+    // Once an owner has handed its text over, the program has it.
+    static bool handedOver(Child& owner) {
+        QByteArray said;
+        return QTest::qWaitFor(
+            [&] { return (said += owner.readAllStandardOutput()).contains("sent UTF8_STRING"); },
+            20000);
+    }
+
+private:
+    std::list<Child> owners_;
+};
+
 // How a second start reaches the first one's history.
 EnvironmentChange secondStartFrom(const QString& how, const TempDir& home) {
     if (how == "link") {
@@ -272,36 +293,22 @@ private slots:
         ImmutableFolder frozen(first.home / "data" / "tandle");
         if (!frozen.isSet())
             QSKIP("this file system has no immutable flag");
-        std::list<Child> owners;
-        auto offer = [&owners](const QString& text) -> Child& {
-            Child& owner = owners.emplace_back();
-            owner.start(TANDLE_CLIPBOARD_OWNER, {"--offer", "UTF8_STRING", text, "--report"});
-            return owner;
-        };
-        // Once an owner has handed its text over, the program has it.
-        auto handedOver = [](Child& owner) {
-            QByteArray said;
-            return QTest::qWaitFor(
-                [&] {
-                    return (said += owner.readAllStandardOutput()).contains("sent UTF8_STRING");
-                },
-                20000);
-        };
+        ClipboardOffers clipboard;
         // What is on the clipboard at the start is read for the tray's preview once the
         // program watches the clipboard, and is never recorded.
         const QString atTheStart = QStringLiteral("on the clipboard at the start");
-        Child& startOwner = offer(atTheStart);
+        Child& startOwner = clipboard.offer(atTheStart);
         Child second;
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         startTandle(second, first.home);
         QVERIFY(second.waitForStarted());
-        QVERIFY(handedOver(startOwner));
+        QVERIFY(ClipboardOffers::handedOver(startOwner));
         QCOMPARE(second.state(), QProcess::Running);
 
         QStringList copies;
         for (int i = 1; i <= 5; ++i) {
             copies << QStringLiteral("copy %1 while read-only · 只读").arg(i);
-            QVERIFY(handedOver(offer(copies.back())));
+            QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies.back())));
         }
 
         frozen.release();
@@ -313,6 +320,46 @@ private slots:
         for (const QString& text : copies)
             QVERIFY2(stored.contains(text), qPrintable(stored.join(" | ")));
         QVERIFY(!stored.contains(atTheStart));
+    }
+
+    // The history file cannot be written when the program starts (made immutable; after a run
+    // with sudo it belongs to another user) while its folder can: what is copied is kept, and
+    // once the file can be written it is written while the program runs, the next copies too.
+    void copiesKeptWhileTheHistoryFileCannotBeWrittenReachItWithoutARestart() {
+        RunningTandle first;
+        QVERIFY2(first.start(), qPrintable(first.failure));
+        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGTERM), 0);
+        QVERIFY(first.program.waitForFinished(20000));
+        QCOMPARE(first.program.exitCode(), 0);
+
+        ImmutableFile frozen(first.database);
+        if (!frozen.isSet())
+            QSKIP("this file system has no immutable flag");
+        Child second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(second, first.home);
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(second.processId()), 20000);
+        QByteArray output;
+        ClipboardOffers clipboard;
+        const QStringList copies = {QStringLiteral("copied while read-only · 只读"),
+                                    QStringLiteral("copied after · بعد"),
+                                    QStringLiteral("copied after that 🌙")};
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[0])));
+        QVERIFY2(outputHolds(second, output, "History write failed: the history file is read-only"),
+                 output.constData());
+        frozen.release();
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[1])));
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[2])));
+        // By the writer's retry, which comes within its longest wait.
+        QTRY_VERIFY_WITH_TIMEOUT(storedTexts(first.database).size() == copies.size(), 30000);
+        const QStringList stored = storedTexts(first.database);
+        for (const QString& text : copies)
+            QVERIFY2(stored.contains(text), qPrintable(stored.join(" | ")));
+        QCOMPARE(second.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
     }
 
     // A copy made just before the stop is read and stored on the way out, not dropped.
