@@ -27,6 +27,7 @@ struct Reopening {
     bool checkOwed = false;
     bool buildOwed = false;
     bool indexCheckOwed = false;
+    bool logDropped = false;
     std::int64_t kept = 0;
 };
 
@@ -112,6 +113,8 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
     indexBuildOwed_ = writerDatabase_.searchIndexBuildOwed();
     indexCheckOwed_ = writerDatabase_.searchIndexCheckOwed();
     tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0);
+    if (writerDatabase_.logDropped())
+        notify(StorageNotice::logDroppedIn(root_.string()));
     reopenReader(readOnly_, writerDatabase_.searchIndexServesReads());
 }
 
@@ -179,6 +182,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         found->checkOwed = database.integrityCheckOwed();
         found->buildOwed = database.searchIndexBuildOwed();
         found->indexCheckOwed = database.searchIndexCheckOwed();
+        found->logDropped = database.logDropped();
         if (found->recovery && found->recovery->problem == HistoryFileProblem::damaged &&
             found->recovery->setAsidePath && !shown.empty())
             found->kept = keepSessionRecords(database, shown);
@@ -199,6 +203,8 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         indexCheckOwed_ = found->indexCheckOwed;
         reportedFault_.reset();
         tellOfOpening(found->error, found->recovery, found->readOnly, found->kept);
+        if (found->logDropped)
+            notify(StorageNotice::logDroppedIn(root_.string()));
         reopenReader(found->readOnly, found->indexTrusted);
         const NotifyWhenDone notify(*this);
         if (wasReadOnly && !found->readOnly) {

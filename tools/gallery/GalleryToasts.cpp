@@ -209,6 +209,8 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         movedAside("notice-not-moved", HistoryFileProblem::notADatabase, false),
         readOnly("notice-read-only", false),
         readOnly("notice-read-only-log", true),
+        {"notice-log-dropped", QString::fromStdString(StorageNotice::logDroppedIn(folder).text()),
+         QString::fromStdString(folder)},
         {"notice-settings", defaults->setAsideNotice(), defaults->setAsidePath()},
     };
 }

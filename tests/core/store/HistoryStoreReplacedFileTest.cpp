@@ -1,19 +1,13 @@
 // Another file put at the history's path while the program runs, on a disk with no room left
 // for a copy of the history open: the history stays open and the other file untouched until
 // there is room.
-#include "tests/core/store/HistoryStoreFixture.h"
-#include "tests/support/SlowWriteVfs.h"
+#include "tests/core/store/ReplacedHistoryFixture.h"
+#include "tests/support/KilledHistoryRun.h"
 
 #include "core/support/Log.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
-
-#include <csignal>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tandle::test {
 namespace {
@@ -24,39 +18,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with(prefix))
-            found.push_back(entry.path());
-    return found;
-}
-
-class ReplacedOnAFullDisk : public HistoryStoreFixture {
-protected:
-    void openWatchedStore() {
-        openStore();
-        store->setStorageNoticeHandler(
-            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
-    }
-    fs::path historyFile() const { return dir / "history.sqlite3"; }
-    void copy(const std::string& text) {
-        copies.push_back(text);
-        clock.advance(1);
-        store->addText(text, "org.example.editor", "Editor");
-        settle();
-    }
-
-    // Made before the store opens, so that its connections write through it.
-    SlowWriteVfs disk;
-    std::vector<std::string> notices;
-    std::vector<std::string> copies;
-};
+using ReplacedOnAFullDisk = ReplacedHistoryFixture;
 
 TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsItOnceThereIsRoom) {
     seedTexts(300, "earlier " + std::string(300, 'e') + " ");
@@ -137,22 +99,12 @@ TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
 
 // The program killed while the history waits for room: the log left beside the path is not the
 // file's there, and the next start opens that file as it was put there, without the log.
-TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
-    const auto writeHistory = [](const fs::path& file, const std::string& prefix, int count) {
-        SQLiteHistoryDatabase made(file);
-        ASSERT_FALSE(made.open().has_value());
-        std::vector<ClipboardItem> rows;
-        for (int i = 0; i < count; ++i)
-            rows.push_back(textRecord(prefix + std::to_string(i), start + i));
-        ASSERT_TRUE(made.insertBatch(rows));
-    };
-    writeHistory(historyFile(), "earlier " + std::string(300, 'e') + " ", 300);
+TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIsAndTellsSo) {
+    writeHistory(historyFile(), numbered("earlier " + std::string(300, 'e') + " ", 300));
     const auto otherFile = dir / "other" / "history.sqlite3";
-    writeHistory(otherFile, "another program's ", 5);
+    writeHistory(otherFile, numbered("another program's ", 5));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(runUntilKilled([&] {
         openWatchedStore();
         // A reader reading on keeps the log from being folded into the file while idle: the
         // kill finds this session's frames in it.
@@ -163,12 +115,8 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
         fs::rename(otherFile, historyFile());
         disk.setFull(true);
         copy("this session 1, on the full disk");
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return !HasFailure();
+    }));
     ASSERT_GT(fs::file_size(historyFile().string() + "-wal"), 0u);
 
     // Opened as a start does, its check apart included.
@@ -177,6 +125,8 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
     store->scheduleStartUpUpkeep();
     settle();
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_THAT(notices, Contains(AllOf(HasSubstr("its latest changes are lost"),
+                                        HasSubstr(dir.path().string()))));
     EXPECT_EQ(shown.size(), 5u);
     for (const auto& text : shown)
         EXPECT_THAT(text, HasSubstr("another program's ")) << text;
@@ -191,7 +141,7 @@ struct GoneCase {
     const char* notLogged;
 };
 
-class HistoryGoneFromItsPath : public ReplacedOnAFullDisk,
+class HistoryGoneFromItsPath : public ReplacedHistoryFixture,
                                public ::testing::WithParamInterface<GoneCase> {};
 
 TEST_P(HistoryGoneFromItsPath, IsLoggedForWhatHappenedAndTheSessionIsKept) {
