@@ -228,7 +228,7 @@ std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
     std::lock_guard lock(queue_);
     if (check_)
         return check_;
-    check_ = std::make_shared<IntegrityCheck>(fileURL_);
+    check_ = std::make_shared<IntegrityCheck>(PinnedFile(fileURL_, openedFile_));
     return check_;
 }
 
@@ -432,17 +432,19 @@ int SQLiteHistoryDatabase::openReadOnlyConnection() {
     return SQLITE_OK;
 }
 
-std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(bool readOnlyFile,
-                                                               bool indexTrusted) {
+std::optional<DatabaseError>
+SQLiteHistoryDatabase::openReader(bool readOnlyFile, bool indexTrusted,
+                                  std::optional<historyFile::FileNumber> file) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     closeLocked();
     reader_ = true;
     readOnly_ = readOnlyFile;
+    openedFile_ = file;
+    const PinnedFile pinned(fileURL_, file);
     const std::string uri = fileUri(fileURL_, readOnly_ ? "immutable=1" : "mode=ro");
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
-    if (const int result = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
-        result != SQLITE_OK) {
+    if (const int result = openPinned(pinned, uri, &db_, flags); result != SQLITE_OK) {
         auto failure =
             DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
         closeLocked();
@@ -455,7 +457,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(bool readOnlyFile
     registerFunctions();
     searchIndex::prepareTerms(db_);
     searchIndexReady_ = indexTrusted;
-    searchReader_ = std::make_shared<SearchReader>(uri);
+    searchReader_ = std::make_shared<SearchReader>(uri, pinned);
     return std::nullopt;
 }
 

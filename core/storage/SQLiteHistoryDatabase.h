@@ -12,6 +12,7 @@
 #include "core/storage/LogCopier.h"
 #include "core/storage/LogMark.h"
 #include "core/storage/PageSearch.h"
+#include "core/storage/PinnedFile.h"
 #include "core/storage/QueueMask.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchReader.h"
@@ -99,8 +100,11 @@ public:
     std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening);
     // Opens the file for reading only, as the writer's connection has it open (a file the writer
     // opened read-only, `readOnlyFile`, is read as it stands), trusting the search index as the
-    // writer found it. Nothing is made, checked or written.
-    std::optional<DatabaseError> openReader(bool readOnlyFile, bool indexTrusted);
+    // writer found it. Nothing is made, checked or written. With `file`, the writer's (see
+    // openedFile()), it and its search reader open the path only while it names that file.
+    std::optional<DatabaseError>
+    openReader(bool readOnlyFile, bool indexTrusted,
+               std::optional<historyFile::FileNumber> file = std::nullopt);
     bool isReader() const { return reader_; }
     // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
     // Like open(), it first keeps the history it has open when another file has been put at its
@@ -114,6 +118,9 @@ public:
     // the next open() or close() copies it whole to the path, the other file set aside
     // (recovery(): damaged, not a database, foreign, or a history that passes its check).
     bool fileReplaced() const;
+    // The file the connection opened at the path: the writer's own, or the one a reader was
+    // opened for. Connections apart open it through this (PinnedFile).
+    PinnedFile openedFile() const;
     // The last opening dropped the log a run that ended while keeping its history open (a
     // kill) left beside the file at the path, which was still the one put there then: that
     // run's changes since its log was last folded are lost.
@@ -225,6 +232,9 @@ public:
         return fetchPageWithinBudget(
             PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan));
     }
+    // The page read whole (PageReach::whole) here, whatever it costs; nothing when a statement
+    // it rests on failed. For a search apart that cannot be read on a connection of its own.
+    std::optional<std::vector<ClipboardItem>> fetchWholePage(const PageRequest& request);
     // Reads whole pages on a connection of its own for a background thread; null while the
     // file is not open. close() and open() close it (a search running then gives nothing).
     std::shared_ptr<SearchReader> searchReader() const;
@@ -430,7 +440,7 @@ private:
     bool searchIndexPrepared_ = false;
     // The last session's record vouches for the index (searchIndexVouchedFor), read at opening.
     bool searchIndexVouched_ = false;
-    // The device and inode of the file the opening opened.
+    // The device and inode of the file the opening opened (a reader's: the writer's file).
     std::optional<historyFile::FileNumber> openedFile_;
     // Seconds since 1970 of the last passed full check; 0: never.
     std::int64_t checkedAt_ = 0;

@@ -65,6 +65,11 @@ bool SQLiteHistoryDatabase::logDropped() const {
     return logDropped_;
 }
 
+PinnedFile SQLiteHistoryDatabase::openedFile() const {
+    std::lock_guard lock(queue_);
+    return PinnedFile(fileURL_, openedFile_);
+}
+
 std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
     if (!fileReplacedLocked()) {
         // Put back at its path while it waited: the log there is the path's file's again.

@@ -504,7 +504,10 @@ private:
     void tellOfOpening(const std::optional<DatabaseError>& error,
                        const std::optional<HistoryRecovery>& recovery, bool readOnly,
                        std::int64_t kept);
-    void reopenReader(bool readOnly, bool indexTrusted);
+    // The main thread's connection, opened on `file` (the writer's: see
+    // SQLiteHistoryDatabase::openedFile).
+    void reopenReader(bool readOnly, bool indexTrusted,
+                      std::optional<historyFile::FileNumber> file);
     // A history opened read-only whose folder takes files again is opened for writing by the
     // writer and loaded anew, so that what waits can be written.
     void reopenForWriting();

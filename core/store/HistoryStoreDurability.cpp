@@ -28,6 +28,7 @@ struct Reopening {
     bool buildOwed = false;
     bool indexCheckOwed = false;
     bool logDropped = false;
+    std::optional<historyFile::FileNumber> file;
     std::int64_t kept = 0;
 };
 
@@ -115,7 +116,8 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
     tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0);
     if (writerDatabase_.logDropped())
         notify(StorageNotice::logDroppedIn(root_.string()));
-    reopenReader(readOnly_, writerDatabase_.searchIndexServesReads());
+    reopenReader(readOnly_, writerDatabase_.searchIndexServesReads(),
+                 writerDatabase_.openedFile().number);
 }
 
 void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
@@ -149,9 +151,10 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
     }
 }
 
-void HistoryStore::reopenReader(bool readOnly, bool indexTrusted) {
+void HistoryStore::reopenReader(bool readOnly, bool indexTrusted,
+                                std::optional<historyFile::FileNumber> file) {
     stopReadingApart();
-    if (auto error = database_.openReader(readOnly, indexTrusted))
+    if (auto error = database_.openReader(readOnly, indexTrusted, file))
         Log::error("Store", "History cannot be read: " + error->description);
 }
 
@@ -183,6 +186,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         found->buildOwed = database.searchIndexBuildOwed();
         found->indexCheckOwed = database.searchIndexCheckOwed();
         found->logDropped = database.logDropped();
+        found->file = database.openedFile().number;
         if (found->recovery && found->recovery->problem == HistoryFileProblem::damaged &&
             found->recovery->setAsidePath && !shown.empty())
             found->kept = keepSessionRecords(database, shown);
@@ -205,7 +209,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         tellOfOpening(found->error, found->recovery, found->readOnly, found->kept);
         if (found->logDropped)
             notify(StorageNotice::logDroppedIn(root_.string()));
-        reopenReader(found->readOnly, found->indexTrusted);
+        reopenReader(found->readOnly, found->indexTrusted, found->file);
         const NotifyWhenDone notify(*this);
         if (wasReadOnly && !found->readOnly) {
             // What was held while the file could only be read, set against the file as it is now
@@ -375,7 +379,7 @@ void HistoryStore::compareSearchIndexInBackground() {
         return;
     // Every row read once on a connection of its own; searches compare every row meanwhile
     // (the reading connection does not trust the index until it has passed).
-    indexCheck_ = std::make_shared<SearchIndexCheck>(writerDatabase_.fileURL());
+    indexCheck_ = std::make_shared<SearchIndexCheck>(database_.openedFile());
     executor_.runInBackground(
         TaskPriority::background,
         [this, &executor = executor_, check = indexCheck_, alive = std::weak_ptr<char>(lifetime_)] {
@@ -415,7 +419,7 @@ void HistoryStore::runIntegrityCheck() {
     if (integrityCheckRunning_ || closed_)
         return;
     integrityCheckRunning_ = true;
-    integrityCheck_ = std::make_shared<IntegrityCheck>(writerDatabase_.fileURL());
+    integrityCheck_ = std::make_shared<IntegrityCheck>(database_.openedFile());
     executor_.runInBackground(TaskPriority::background,
                               [this, &executor = executor_, check = integrityCheck_,
                                alive = std::weak_ptr<char>(lifetime_)] {

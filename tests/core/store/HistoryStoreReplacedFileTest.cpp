@@ -4,6 +4,7 @@
 #include "tests/core/store/ReplacedHistoryFixture.h"
 #include "tests/support/KilledHistoryRun.h"
 
+#include "core/storage/SearchIndex.h"
 #include "core/support/Log.h"
 
 #include <gmock/gmock.h>
@@ -132,6 +133,112 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIsAndTel
         EXPECT_THAT(text, HasSubstr("another program's ")) << text;
     EXPECT_EQ(storedCount(), 5);
 }
+
+// What reads the history on a connection of its own: a large text read whole, a preview's scan
+// of it, a search page read apart.
+enum class ReadApart { fullText, scan, search };
+
+struct ReadApartCase {
+    const char* name;
+    ReadApart read;
+};
+
+void PrintTo(const ReadApartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadApartWhileWaiting : public ReplacedHistoryFixture,
+                              public ::testing::WithParamInterface<ReadApartCase> {
+protected:
+    // The log folded into the file and cut to nothing, as an idle writer leaves it.
+    static bool emptyLog(const fs::path& file) {
+        sqlite3* db = nullptr;
+        int busy = 1;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(
+                db, "PRAGMA wal_checkpoint(TRUNCATE);",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = std::atoi(values[0]);
+                    return 0;
+                },
+                &busy, nullptr);
+        sqlite3_close_v2(db);
+        return busy == 0;
+    }
+};
+
+// While the history waits for room to be kept, another file stands at its path with our log
+// beside it: opened by the path, a read would read that file (through our log). It reads the
+// history open.
+TEST_P(ReadApartWhileWaiting, ReadsTheHistoryOpenNotTheFileAtItsPath) {
+    const std::string huge(4 * searchIndex::longBytesWithinBudget + 1, 'x');
+    const std::string ours = huge + " lunch at noon";
+    std::vector<ClipboardItem> rows = {textRecord("note about lunch", start),
+                                       textRecord(ours, start + 1),
+                                       textRecord("lunch moved", start + 2)};
+    writeHistory(historyFile(), rows);
+    // The same rows in another file, the long one's text another.
+    const auto otherFile = dir / "other" / "history.sqlite3";
+    rows[1].text = huge + " dinner at noon";
+    writeHistory(otherFile, rows);
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    ASSERT_TRUE(emptyLog(historyFile()));
+    fs::rename(otherFile, historyFile());
+    disk.setFull(true);
+    store->followOutsideChanges();
+    settle();
+    ASSERT_THAT(notices, Contains(HasSubstr("your history stays open")));
+    const auto listed = store->items.get();
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_TRUE(listed[1].isTextTruncated);
+
+    switch (GetParam().read) {
+    case ReadApart::fullText: {
+        std::optional<std::string> text;
+        store->loadFullText(listed[1], [&text](std::optional<std::string> t) { text = t; });
+        settle();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(*text == ours) << text->substr(huge.size());
+        break;
+    }
+    case ReadApart::scan: {
+        std::string scanned;
+        std::optional<bool> complete;
+        store->scanFullText(
+            listed[1],
+            [&scanned](std::string_view part) {
+                scanned += part;
+                return true;
+            },
+            [&complete](bool whole) { complete = whole; });
+        settle();
+        EXPECT_EQ(complete, true);
+        EXPECT_TRUE(scanned == ours) << scanned.substr(std::min(scanned.size(), huge.size()));
+        break;
+    }
+    case ReadApart::search: {
+        store->search("lunch");
+        ASSERT_TRUE(store->isSearchingApart());
+        settle();
+        EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
+        const auto found = store->search("lunch");
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found[1].id, rows[1].id);
+        break;
+    }
+    }
+    disk.setFull(false);
+    store->close();
+    store.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadApartWhileWaiting,
+                         ::testing::Values(ReadApartCase{"fullText", ReadApart::fullText},
+                                           ReadApartCase{"scan", ReadApart::scan},
+                                           ReadApartCase{"search", ReadApart::search}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the log says of the history file gone from its path: removed, or another file put there.
 struct GoneCase {
