@@ -9,7 +9,7 @@ sqlite3* BackgroundConnection::open(int flags) {
     if (cancelled_ || connection_)
         return nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file_.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (openPinned(file_, file_.path.string(), &db, flags) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/storage/PinnedFile.h"
+
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 
 struct sqlite3;
@@ -14,12 +15,12 @@ namespace tandle {
 // alone once the program has closed its own.
 class BackgroundConnection {
 public:
-    explicit BackgroundConnection(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit BackgroundConnection(PinnedFile file) : file_(std::move(file)) {}
     BackgroundConnection(const BackgroundConnection&) = delete;
     BackgroundConnection& operator=(const BackgroundConnection&) = delete;
 
     // The file opened with `flags`; null when the task was cancelled first, the connection is
-    // already open, or the file cannot be opened.
+    // already open, the file cannot be opened or the path names another than the pinned one.
     sqlite3* open(int flags);
     // Closes what open() gave; true when the task was cancelled meanwhile.
     bool close();
@@ -27,7 +28,7 @@ public:
     void cancel();
 
 private:
-    std::filesystem::path file_;
+    PinnedFile file_;
     std::mutex mutex_;
     std::condition_variable closed_;
     sqlite3* connection_ = nullptr;

@@ -230,6 +230,17 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
     return verdict;
 }
 
+HistoryFileProblem problemOf(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::foreign:
+        return HistoryFileProblem::foreign;
+    case Verdict::damaged:
+        return HistoryFileProblem::damaged;
+    default:
+        return HistoryFileProblem::notADatabase;
+    }
+}
+
 std::optional<fs::path> setAside(const fs::path& file, SetAsideReason reason) {
     const std::string base =
         file.filename().string() +

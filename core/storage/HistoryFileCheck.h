@@ -2,6 +2,7 @@
 
 #include "core/model/ClipboardItem.h"
 #include "core/model/CustomTag.h"
+#include "core/storage/HistoryRecovery.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,8 @@ enum class Verdict {
 };
 
 Verdict examine(const std::filesystem::path& file, std::int32_t applicationID);
+// The problem a file of that verdict (one that cannot serve) is told as.
+HistoryFileProblem problemOf(Verdict verdict);
 
 // Why a file is set aside, which its new name tells: it could not serve as the history, or it
 // is a sound history put in the place of the one open (which was kept).

@@ -24,7 +24,8 @@ IntegrityResult quickCheck(sqlite3* db);
 // file is left alone once the program has closed its own.
 class IntegrityCheck {
 public:
-    explicit IntegrityCheck(std::filesystem::path file) : connection_(std::move(file)) {}
+    // A pinned file is checked only while its path names it (PinnedFile).
+    explicit IntegrityCheck(PinnedFile file) : connection_(std::move(file)) {}
     IntegrityCheck(const IntegrityCheck&) = delete;
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;
 

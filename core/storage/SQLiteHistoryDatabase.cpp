@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -43,17 +42,6 @@ constexpr std::pair<const char*, const char*> addedColumns[] = {
     {"image_pixel_size", "image_pixel_size TEXT"},
     {"folder_id", "folder_id TEXT"},
 };
-
-HistoryFileProblem problemOf(historyFile::Verdict verdict) {
-    switch (verdict) {
-    case historyFile::Verdict::foreign:
-        return HistoryFileProblem::foreign;
-    case historyFile::Verdict::damaged:
-        return HistoryFileProblem::damaged;
-    default:
-        return HistoryFileProblem::notADatabase;
-    }
-}
 
 // Whether a new file can be made in `folder`: tried for real, as permissions do not tell it for
 // root, an immutable folder or a read-only mount.
@@ -117,6 +105,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
     readOnly_ = ReadOnly::no;
     reader_ = false;
     openedFile_.reset();
+    logDropped_ = false;
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
@@ -142,13 +131,14 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check)
         return std::nullopt;
     }
 
-    dropLogOfAnotherFile();
+    settleLogMarksLocked();
     const auto verdict = historyFile::examine(fileURL_, applicationID);
     // A history just copied whole from the connection that wrote it is checked apart.
     const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
     if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
         // Nothing of ours can be read from it: keep it whole for the user, start afresh.
-        recovery_ = HistoryRecovery{problemOf(verdict), historyFile::setAside(fileURL_), 0};
+        recovery_ =
+            HistoryRecovery{historyFile::problemOf(verdict), historyFile::setAside(fileURL_), 0};
         if (!recovery_->setAsidePath) {
             Log::error(logCategory,
                        "Cannot move the unusable history file aside: " + fileURL_.string());
@@ -244,7 +234,7 @@ std::shared_ptr<IntegrityCheck> SQLiteHistoryDatabase::startIntegrityCheck() {
     std::lock_guard lock(queue_);
     if (check_)
         return check_;
-    check_ = std::make_shared<IntegrityCheck>(fileURL_);
+    check_ = std::make_shared<IntegrityCheck>(PinnedFile(fileURL_, openedFile_));
     return check_;
 }
 
@@ -477,18 +467,21 @@ void SQLiteHistoryDatabase::keepReadOnlyFile() {
     searchIndexReady_ = searchIndexServesAsFound();
 }
 
-std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(ReadOnly writer, bool indexTrusted) {
+std::optional<DatabaseError>
+SQLiteHistoryDatabase::openReader(ReadOnly writer, bool indexTrusted,
+                                  std::optional<historyFile::FileNumber> file) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     closeLocked();
     reader_ = true;
     readOnly_ = writer;
+    openedFile_ = file;
+    const PinnedFile pinned(fileURL_, file);
     // Without its log, as the writer reads it; a file that only cannot be written is read with it.
     const std::string uri =
         fileUri(fileURL_, readOnly_ == ReadOnly::folder ? "immutable=1" : "mode=ro");
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
-    if (const int result = sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr);
-        result != SQLITE_OK) {
+    if (const int result = openPinned(pinned, uri, &db_, flags); result != SQLITE_OK) {
         auto failure =
             DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
         closeLocked();
@@ -501,7 +494,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(ReadOnly writer, 
     registerFunctions();
     searchIndex::prepareTerms(db_);
     searchIndexReady_ = indexTrusted;
-    searchReader_ = std::make_shared<SearchReader>(uri);
+    searchReader_ = std::make_shared<SearchReader>(uri, pinned);
     return std::nullopt;
 }
 
@@ -533,182 +526,6 @@ void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
     for (const auto& tag : saved.tags)
         write("INSERT OR REPLACE INTO folders (id, name, created_at) VALUES (?, ?, ?);",
               {tag.id.toString(), tag.name, tag.createdAt.secondsSince1970});
-}
-
-bool SQLiteHistoryDatabase::fileReplaced() const {
-    std::lock_guard lock(queue_);
-    return fileReplacedLocked();
-}
-
-bool SQLiteHistoryDatabase::fileReplacedLocked() const {
-    return db_ && !reader_ && readOnly_ == ReadOnly::no && openedFile_ &&
-           historyFile::fileNumber(fileURL_) != openedFile_;
-}
-
-std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
-    if (!fileReplacedLocked()) {
-        if (std::exchange(keepWaiting_, false))
-            noteLogElsewhere(false);
-        return std::nullopt;
-    }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!keepWaiting_) {
-        if (fs::exists(fs::symlink_status(fileURL_, error)))
-            Log::error(logCategory, "Another file was put at the history's path while it was "
-                                    "open: " +
-                                        fileURL_.string() + "; the history open is kept");
-        else
-            Log::error(logCategory, "The history file was removed while it was open: " +
-                                        fileURL_.string() + "; the history open is put back");
-    }
-    const fs::path copy = fileURL_.string() + ".kept";
-    const auto removeCopy = [&copy, &error] {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            fs::remove(copy.string() + suffix, error);
-    };
-    removeCopy();
-    // Read through the connection that wrote it: the file and its log as one state.
-    std::int64_t rows = 0;
-    if (auto count = prepare("SELECT count(*) FROM items;"); count && count.step() == SQLITE_ROW)
-        rows = count.int64Value(0);
-    bool copied = false;
-    bool noRoom = !roomForCopyLocked();
-    if (!noRoom) {
-        sqlite3* target = nullptr;
-        if (sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK) {
-            if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
-                const int stepped = sqlite3_backup_step(backup, -1);
-                const int finished = sqlite3_backup_finish(backup);
-                copied = finished == SQLITE_OK && stepped == SQLITE_DONE;
-                noRoom = (stepped & 0xff) == SQLITE_FULL || (finished & 0xff) == SQLITE_FULL;
-            }
-        }
-        sqlite3_close_v2(target);
-    }
-    if (!copied) {
-        // Closed, the connection would lose the history open; the path's file is not ours to
-        // touch. Both stay as they are until the copy can be made.
-        removeCopy();
-        if (!keepWaiting_ || keepNoRoom_ != noRoom)
-            Log::error(logCategory, std::string("Cannot copy the history open to keep it (") +
-                                        (noRoom ? "no room on the disk" : "the copy failed") +
-                                        "); it stays open and is kept once it can be copied");
-        if (!keepWaiting_)
-            noteLogElsewhere(true);
-        keepWaiting_ = true;
-        keepNoRoom_ = noRoom;
-        return std::nullopt;
-    }
-    if (std::exchange(keepWaiting_, false))
-        noteLogElsewhere(false);
-    closeLocked();
-    // The log and its index beside the path were the file open's, folded into the copy: read
-    // with another file they would mix the two.
-    for (const char* suffix : {"-wal", "-shm"})
-        fs::remove(fileURL_.string() + suffix, error);
-    HistoryRecovery recovery{HistoryFileProblem::replaced, std::nullopt, rows};
-    const auto verdict = historyFile::examine(fileURL_, applicationID);
-    const bool present = verdict != historyFile::Verdict::fresh;
-    if (verdict == historyFile::Verdict::ours || verdict == historyFile::Verdict::adoptable) {
-        if (IntegrityCheck(fileURL_).run() == IntegrityResult::damaged)
-            recovery.problem = HistoryFileProblem::damaged;
-    } else if (present && verdict != historyFile::Verdict::undecided) {
-        recovery.problem = problemOf(verdict);
-    }
-    if (present) {
-        recovery.setAsidePath =
-            historyFile::setAside(fileURL_, recovery.problem == HistoryFileProblem::replaced
-                                                ? historyFile::SetAsideReason::replacement
-                                                : historyFile::SetAsideReason::unusable);
-        if (!recovery.setAsidePath) {
-            // The other file stays where it is; ours is left beside it for the user.
-            Log::error(logCategory, "Cannot move the file put at the history's path aside; the "
-                                    "history open is kept in " +
-                                        copy.string());
-            return std::nullopt;
-        }
-    }
-    fs::rename(copy, fileURL_, error);
-    if (error) {
-        Log::error(logCategory,
-                   "Cannot put the history open back at its path; it is kept in " + copy.string());
-        return std::nullopt;
-    }
-    if (!present)
-        return std::nullopt; // removed, not replaced: put back, nothing else to tell
-    Log::error(logCategory, "The file put at the history's path was moved to " +
-                                recovery.setAsidePath->string());
-    return recovery;
-}
-
-std::filesystem::path SQLiteHistoryDatabase::logElsewhereMarkPath() const {
-    return fileURL_.string() + ".log-elsewhere";
-}
-
-void SQLiteHistoryDatabase::noteLogElsewhere(bool elsewhere) {
-    std::error_code error;
-    if (!elsewhere) {
-        std::filesystem::remove(logElsewhereMarkPath(), error);
-        return;
-    }
-    // An empty file: it needs no room beyond its name.
-    if (FILE* mark = std::fopen(logElsewhereMarkPath().c_str(), "w"))
-        std::fclose(mark);
-    else
-        Log::error(logCategory, "Cannot mark the log beside the history as another file's");
-}
-
-void SQLiteHistoryDatabase::dropLogOfAnotherFile() {
-    std::error_code error;
-    if (!std::filesystem::exists(logElsewhereMarkPath(), error))
-        return;
-    // A run ended (killed) while the history it had open waited for room to be kept: the log
-    // beside the path is that history's, not the file's now there.
-    for (const char* suffix : {"-wal", "-shm"})
-        std::filesystem::remove(fileURL_.string() + suffix, error);
-    Log::error(logCategory, "The log beside the history file belonged to a history that was "
-                            "replaced and could not be kept; it was removed");
-    noteLogElsewhere(false);
-}
-
-bool SQLiteHistoryDatabase::roomForCopyLocked() {
-    std::int64_t pages = 0;
-    std::int64_t pageSize = 0;
-    if (auto count = prepare("PRAGMA page_count;"); count && count.step() == SQLITE_ROW)
-        pages = count.int64Value(0);
-    if (auto size = prepare("PRAGMA page_size;"); size && size.step() == SQLITE_ROW)
-        pageSize = size.int64Value(0);
-    struct statvfs disk {};
-    if (::statvfs(fileURL_.parent_path().c_str(), &disk) != 0)
-        return true; // unknown: the copy itself tells
-    const auto free =
-        static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
-    return free >= pages * pageSize;
-}
-
-void SQLiteHistoryDatabase::discardLogBesideOtherFileLocked() {
-    Log::error(logCategory, "The history open could not be kept before the end: this session's "
-                            "changes are lost, and the file at its path is left as it is");
-    namespace fs = std::filesystem;
-    std::error_code error;
-    // Moved off the path first: the connection's end removes its log by name, and the other
-    // file must never be read with it.
-    std::vector<fs::path> moved;
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const fs::path from = fileURL_.string() + suffix;
-        const fs::path to = fileURL_.string() + ".lost" + suffix;
-        fs::rename(from, to, error);
-        if (!error)
-            moved.push_back(to);
-    }
-    closeLocked();
-    for (const auto& path : moved)
-        fs::remove(path, error);
-    keepWaiting_ = false;
-    noteLogElsewhere(false);
-    // No clean close is recorded: the next opening checks the file at the path whole.
 }
 
 void SQLiteHistoryDatabase::markAsOurs() {

@@ -10,7 +10,9 @@
 #include "core/storage/IntegrityCheck.h"
 #include "core/storage/ItemFields.h"
 #include "core/storage/LogCopier.h"
+#include "core/storage/LogMark.h"
 #include "core/storage/PageSearch.h"
+#include "core/storage/PinnedFile.h"
 #include "core/storage/QueueMask.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchReader.h"
@@ -110,8 +112,11 @@ public:
     };
     // Opens the file for reading only, as the writer's connection has it open (`writer`: a
     // history whose folder takes no file is read as it stands), trusting the search index as the
-    // writer found it. Nothing is made, checked or written.
-    std::optional<DatabaseError> openReader(ReadOnly writer, bool indexTrusted);
+    // writer found it. Nothing is made, checked or written. With `file`, the writer's (see
+    // openedFile()), it and its search reader open the path only while it names that file.
+    std::optional<DatabaseError>
+    openReader(ReadOnly writer, bool indexTrusted,
+               std::optional<historyFile::FileNumber> file = std::nullopt);
     bool isReader() const { return reader_; }
     // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
     // Like open(), it first keeps the history it has open when another file has been put at its
@@ -125,6 +130,13 @@ public:
     // the next open() or close() copies it whole to the path, the other file set aside
     // (recovery(): damaged, not a database, foreign, or a history that passes its check).
     bool fileReplaced() const;
+    // The file the connection opened at the path: the writer's own, or the one a reader was
+    // opened for. Connections apart open it through this (PinnedFile).
+    PinnedFile openedFile() const;
+    // The last opening dropped the log a run that ended while keeping its history open (a
+    // kill) left beside the file at the path, which was still the one put there then: that
+    // run's changes since its log was last folded are lost.
+    bool logDropped() const;
     // The opening trusted the file without its full check: one on a connection apart is owed.
     bool integrityCheckOwed() const;
     // A check to run on another thread; close() and open() cancel it and wait for it to end.
@@ -241,6 +253,9 @@ public:
         return fetchPageWithinBudget(
             PageRequest::make(limit, app, tag, category, searchQuery, olderThan, newerThan));
     }
+    // The page read whole (PageReach::whole) here, whatever it costs; nothing when a statement
+    // it rests on failed. For a search apart that cannot be read on a connection of its own.
+    std::optional<std::vector<ClipboardItem>> fetchWholePage(const PageRequest& request);
     // Reads whole pages on a connection of its own for a background thread; null while the
     // file is not open. close() and open() close it (a search running then gives nothing).
     std::shared_ptr<SearchReader> searchReader() const;
@@ -378,11 +393,20 @@ private:
     // the file open is still the one at the path. When the history open cannot be copied (no
     // room), the connection stays open, the path is left alone and keepWaiting_ is set.
     std::optional<HistoryRecovery> keepReplacedFileLocked();
-    // While the history waits to be kept, an empty file beside the path says that the log there
-    // is not the path's file's: an opening after a kill drops that log before it reads the file.
-    std::filesystem::path logElsewhereMarkPath() const;
-    void noteLogElsewhere(bool elsewhere);
-    void dropLogOfAnotherFile();
+    // The copy kept by keepReplacedFileLocked (or by a run a kill ended) put at the path, the
+    // file there set aside (told by the result); `inPlace` false when the copy stays beside it.
+    std::optional<HistoryRecovery> putKeptCopyInPlace(std::int64_t rows, bool* inPlace);
+    // While the history open is kept from its path, the mark beside the path (LogMark.h) says
+    // that the log there is not what the path holds: put or moved on (false when it cannot be
+    // made), and removed once the log is gone from the path or is the path's file's again.
+    bool markLogElsewhere(historyFile::LogMark::State state);
+    void removeLogMark();
+    std::optional<std::filesystem::path> logMark_;
+    // At an opening, the marks a run left (it was killed): the log beside the path is dropped
+    // when the path holds what the mark says it held, and a whole copy that run kept is put in
+    // place; otherwise the log is the file's, and is kept. The marks go.
+    void settleLogMarksLocked();
+    bool logDropped_ = false;
     // Whether the disk has room for a copy of the history open.
     bool roomForCopyLocked();
     // The end while the history waits to be kept: our log leaves the path, the connection closes.
@@ -443,8 +467,8 @@ private:
     bool searchIndexPrepared_ = false;
     // The last session's record vouches for the index (searchIndexVouchedFor), read at opening.
     bool searchIndexVouched_ = false;
-    // The device and inode of the file the opening opened.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> openedFile_;
+    // The device and inode of the file the opening opened (a reader's: the writer's file).
+    std::optional<historyFile::FileNumber> openedFile_;
     // Seconds since 1970 of the last passed full check; 0: never.
     std::int64_t checkedAt_ = 0;
     bool checkOwed_ = false;

@@ -94,6 +94,15 @@ std::vector<ClipboardItem> SQLiteHistoryDatabase::fetchPage(
     return searchPageLocked(request, PageReach::whole).items;
 }
 
+std::optional<std::vector<ClipboardItem>>
+SQLiteHistoryDatabase::fetchWholePage(const PageRequest& request) {
+    std::lock_guard lock(queue_);
+    auto attempt = searchPageLocked(request, PageReach::whole);
+    if (attempt.failed)
+        return std::nullopt;
+    return std::move(attempt.items);
+}
+
 PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(const PageRequest& request) {
     std::lock_guard lock(queue_);
     auto attempt = searchPageLocked(request, PageReach::withinBudget);

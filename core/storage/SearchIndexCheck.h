@@ -33,7 +33,8 @@ enum class SearchIndexVerdict {
 // stops it and waits until its connection is closed.
 class SearchIndexCheck {
 public:
-    explicit SearchIndexCheck(std::filesystem::path file) : connection_(std::move(file)) {}
+    // A pinned file is checked only while its path names it (PinnedFile).
+    explicit SearchIndexCheck(PinnedFile file) : connection_(std::move(file)) {}
     SearchIndexCheck(const SearchIndexCheck&) = delete;
     SearchIndexCheck& operator=(const SearchIndexCheck&) = delete;
 

@@ -19,8 +19,9 @@ constexpr const char* logCategory = "Store";
 
 } // namespace
 
-SearchReader::SearchReader(std::string uri)
-    : uri_(std::move(uri)), statements_(std::make_unique<StatementCache>()) {}
+SearchReader::SearchReader(std::string uri, PinnedFile file)
+    : uri_(std::move(uri)), file_(std::move(file)),
+      statements_(std::make_unique<StatementCache>()) {}
 
 SearchReader::~SearchReader() {
     close();
@@ -52,9 +53,12 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
             return std::nullopt;
         if (!db_) {
             const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+            // The caller reads through the program's connection instead.
+            if (!file_.atItsPath())
+                return std::nullopt;
             // The searches of one or two code points read the index's trigrams through a table
             // of the connection's own.
-            if (sqlite3_open_v2(uri_.c_str(), &db_, flags, nullptr) != SQLITE_OK ||
+            if (openPinned(file_, uri_, &db_, flags) != SQLITE_OK ||
                 !searchIndex::registerFunctions(db_) || !queueMask::registerFunctions(db_) ||
                 !searchIndex::prepareTerms(db_)) {
                 Log::error(logCategory,
@@ -125,6 +129,11 @@ SearchReader::fetchPage(std::uint64_t generation, const PageRequest& request, bo
 bool SearchReader::isSearching() const {
     std::lock_guard lock(state_);
     return current_ != 0;
+}
+
+bool SearchReader::isCurrent(std::uint64_t generation) const {
+    std::lock_guard lock(state_);
+    return !closed_ && generation >= newest_;
 }
 
 void SearchReader::close() {

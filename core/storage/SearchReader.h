@@ -2,6 +2,7 @@
 
 #include "core/storage/PageSearch.h"
 #include "core/storage/PieceCache.h"
+#include "core/storage/PinnedFile.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,8 +25,9 @@ class StatementCache;
 // asked before it stale: a running one is interrupted, one not started yet gives nothing.
 class SearchReader {
 public:
-    // `uri` opens the file as the program's connection has it (read-only files immutable).
-    explicit SearchReader(std::string uri);
+    // `uri` opens the file as the program's connection has it (read-only files immutable);
+    // `file`, when pinned, only while its path names it (PinnedFile).
+    explicit SearchReader(std::string uri, PinnedFile file = {});
     ~SearchReader();
     SearchReader(const SearchReader&) = delete;
     SearchReader& operator=(const SearchReader&) = delete;
@@ -33,13 +35,16 @@ public:
     // Every search asked with a lower number is stale from now on.
     void supersede(std::uint64_t generation);
     // The page, read whole (PageReach::whole); nothing when stale, closed or failed. A failure
-    // is logged, and the next search opens the connection anew.
+    // is logged, and the next search opens the connection anew. Nothing, and nothing logged,
+    // while the path names another file than the pinned one and no connection is open.
     // `indexReady`: the program's connection trusts the index; it serves this read too, rows
     // listed for it and not indexed yet compared beside what it offers.
     std::optional<std::vector<ClipboardItem>>
     fetchPage(std::uint64_t generation, const PageRequest& request, bool indexReady);
     // Whether a search is running now.
     bool isSearching() const;
+    // Whether a search of `generation` is still wanted: no later one asked, not closed.
+    bool isCurrent(std::uint64_t generation) const;
     // Interrupts a running search, waits for it and closes the connection; every later search
     // gives nothing.
     void close();
@@ -48,6 +53,7 @@ private:
     static void endTransaction(sqlite3* db);
 
     std::string uri_;
+    PinnedFile file_;
     std::mutex running_;       // held by a search for its whole run
     mutable std::mutex state_; // guards what follows
     sqlite3* db_ = nullptr;

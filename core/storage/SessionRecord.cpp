@@ -37,7 +37,7 @@ FileIdentity identityOf(const fs::path& file) {
     return identity;
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> fileNumber(const fs::path& file) {
+std::optional<FileNumber> fileNumber(const fs::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0)
         return std::nullopt;

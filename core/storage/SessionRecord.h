@@ -18,10 +18,10 @@ struct FileIdentity {
 
 FileIdentity identityOf(const std::filesystem::path& file);
 
-// The device and inode of `file`: the file itself, whatever is put in its place later; nothing
-// while no file is there.
-std::optional<std::pair<std::uint64_t, std::uint64_t>>
-fileNumber(const std::filesystem::path& file);
+// The device and inode of a file: the file itself, whatever is put in its place later.
+using FileNumber = std::pair<std::uint64_t, std::uint64_t>;
+// That of the file at `file`; nothing while no file is there.
+std::optional<FileNumber> fileNumber(const std::filesystem::path& file);
 
 // What a session of the program says about the history file, kept beside it in
 // "<name>.session": whether the session is still open (a killed or crashed program leaves it

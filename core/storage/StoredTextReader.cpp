@@ -7,8 +7,8 @@
 
 namespace tandle {
 
-StoredTextReader::StoredTextReader(const std::filesystem::path& file, const Uuid& id) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+StoredTextReader::StoredTextReader(const PinnedFile& file, const Uuid& id) {
+    if (openPinned(file, file.path.string(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) !=
         SQLITE_OK)
         return;
     // A writer's lock is met only while a checkpoint finishes: wait for it a little.
@@ -73,12 +73,12 @@ std::optional<std::string> StoredTextReader::rest() {
     return next(static_cast<std::size_t>(size_ - offset_));
 }
 
-std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id) {
+std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id) {
     StoredTextReader reader(file, id);
     return reader.isOpen() ? reader.rest() : std::nullopt;
 }
 
-std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id,
+std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id,
                                                const std::function<bool()>& stop,
                                                std::size_t pieceBytes) {
     StoredTextReader reader(file, id);
@@ -101,7 +101,7 @@ std::optional<std::string> readStoredTextApart(const std::filesystem::path& file
     }
 }
 
-std::optional<bool> storedTextIsApart(const std::filesystem::path& file, const Uuid& id,
+std::optional<bool> storedTextIsApart(const PinnedFile& file, const Uuid& id,
                                       std::string_view text) {
     StoredTextReader reader(file, id);
     if (!reader.isOpen())

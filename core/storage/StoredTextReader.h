@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/PinnedFile.h"
 #include "core/support/Uuid.h"
 
 #include <cstddef>
@@ -19,11 +20,12 @@ namespace tandle {
 // of its own: the program's connection is never held, so the main thread's reads never wait for
 // it, and the handle stays on the row, so each piece costs its own bytes (a handle opened anew
 // at an offset walks the text's pages from its start again). The connection's read transaction
-// keeps every piece of the same version of the text, whatever is written meanwhile. Any thread;
-// one thread at a time.
+// keeps every piece of the same version of the text, whatever is written meanwhile. A pinned
+// file is read only while its path names it (PinnedFile): the reader is not open otherwise.
+// Any thread; one thread at a time.
 class StoredTextReader {
 public:
-    StoredTextReader(const std::filesystem::path& file, const Uuid& id);
+    StoredTextReader(const PinnedFile& file, const Uuid& id);
     ~StoredTextReader();
     StoredTextReader(const StoredTextReader&) = delete;
     StoredTextReader& operator=(const StoredTextReader&) = delete;
@@ -48,16 +50,16 @@ private:
 
 // The whole stored text of `id` read that way; nothing when the connection, the row or its text
 // cannot be opened.
-std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id);
+std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id);
 // The same, a piece of `pieceBytes` at a time, asking `stop` before each piece: once it says so
 // the read ends there and gives nothing, never a part taken for the whole.
-std::optional<std::string> readStoredTextApart(const std::filesystem::path& file, const Uuid& id,
+std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id,
                                                const std::function<bool()>& stop,
                                                std::size_t pieceBytes = 1024 * 1024);
 
 // Whether the stored text of `id` is `text`, compared that way a piece at a time (texts of other
 // sizes are not read at all); nothing when the connection, the row or its text cannot be opened.
-std::optional<bool> storedTextIsApart(const std::filesystem::path& file, const Uuid& id,
+std::optional<bool> storedTextIsApart(const PinnedFile& file, const Uuid& id,
                                       std::string_view text);
 
 } // namespace tandle

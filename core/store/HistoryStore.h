@@ -506,7 +506,10 @@ private:
     void tellOfOpening(const std::optional<DatabaseError>& error,
                        const std::optional<HistoryRecovery>& recovery,
                        SQLiteHistoryDatabase::ReadOnly readOnly, std::int64_t kept);
-    void reopenReader(SQLiteHistoryDatabase::ReadOnly readOnly, bool indexTrusted);
+    // The main thread's connection, opened on `file` (the writer's: see
+    // SQLiteHistoryDatabase::openedFile).
+    void reopenReader(SQLiteHistoryDatabase::ReadOnly readOnly, bool indexTrusted,
+                      std::optional<historyFile::FileNumber> file);
     // A history opened read-only whose folder takes files again, or whose file can be written
     // again, is opened for writing by the writer and loaded anew, so that what waits can be
     // written. Looked at with each retry of the writer while changes wait, and at the end.

@@ -28,6 +28,8 @@ struct Reopening {
     bool checkOwed = false;
     bool buildOwed = false;
     bool indexCheckOwed = false;
+    bool logDropped = false;
+    std::optional<historyFile::FileNumber> file;
     std::int64_t kept = 0;
 };
 
@@ -113,7 +115,10 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
     indexBuildOwed_ = writerDatabase_.searchIndexBuildOwed();
     indexCheckOwed_ = writerDatabase_.searchIndexCheckOwed();
     tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0);
-    reopenReader(readOnly_, writerDatabase_.searchIndexServesReads());
+    if (writerDatabase_.logDropped())
+        notify(StorageNotice::logDroppedIn(root_.string()));
+    reopenReader(readOnly_, writerDatabase_.searchIndexServesReads(),
+                 writerDatabase_.openedFile().number);
 }
 
 void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
@@ -153,9 +158,10 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
     }
 }
 
-void HistoryStore::reopenReader(ReadOnly readOnly, bool indexTrusted) {
+void HistoryStore::reopenReader(ReadOnly readOnly, bool indexTrusted,
+                                std::optional<historyFile::FileNumber> file) {
     stopReadingApart();
-    if (auto error = database_.openReader(readOnly, indexTrusted))
+    if (auto error = database_.openReader(readOnly, indexTrusted, file))
         Log::error("Store", "History cannot be read: " + error->description);
 }
 
@@ -186,6 +192,8 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         found->checkOwed = database.integrityCheckOwed();
         found->buildOwed = database.searchIndexBuildOwed();
         found->indexCheckOwed = database.searchIndexCheckOwed();
+        found->logDropped = database.logDropped();
+        found->file = database.openedFile().number;
         if (found->recovery && found->recovery->problem == HistoryFileProblem::damaged &&
             found->recovery->setAsidePath && !shown.empty())
             found->kept = keepSessionRecords(database, shown);
@@ -210,7 +218,9 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
             reportedFault_.reset();
         tellOfOpening(found->error, found->recovery, toldAlready ? ReadOnly::no : found->readOnly,
                       found->kept);
-        reopenReader(found->readOnly, found->indexTrusted);
+        if (found->logDropped)
+            notify(StorageNotice::logDroppedIn(root_.string()));
+        reopenReader(found->readOnly, found->indexTrusted, found->file);
         const NotifyWhenDone notify(*this);
         if (wasReadOnly != ReadOnly::no && found->readOnly == ReadOnly::no) {
             // What was held while the file could only be read, set against the file as it is now
@@ -386,7 +396,7 @@ void HistoryStore::compareSearchIndexInBackground() {
         return;
     // Every row read once on a connection of its own; searches compare every row meanwhile
     // (the reading connection does not trust the index until it has passed).
-    indexCheck_ = std::make_shared<SearchIndexCheck>(writerDatabase_.fileURL());
+    indexCheck_ = std::make_shared<SearchIndexCheck>(database_.openedFile());
     executor_.runInBackground(
         TaskPriority::background,
         [this, &executor = executor_, check = indexCheck_, alive = std::weak_ptr<char>(lifetime_)] {
@@ -426,7 +436,7 @@ void HistoryStore::runIntegrityCheck() {
     if (integrityCheckRunning_ || closed_)
         return;
     integrityCheckRunning_ = true;
-    integrityCheck_ = std::make_shared<IntegrityCheck>(writerDatabase_.fileURL());
+    integrityCheck_ = std::make_shared<IntegrityCheck>(database_.openedFile());
     executor_.runInBackground(TaskPriority::background,
                               [this, &executor = executor_, check = integrityCheck_,
                                alive = std::weak_ptr<char>(lifetime_)] {

@@ -140,17 +140,25 @@ void HistoryStore::startFileBatch(const std::shared_ptr<FileBatch>& batch) {
 void HistoryStore::readNextFileSlice(const std::shared_ptr<FileBatch>& batch) {
     std::weak_ptr<char> alive = lifetime_;
     Executor* executor = &executor_;
-    const auto file = writerDatabase_.fileURL();
-    executor_.runInBackground(TaskPriority::utility, [this, alive, executor, batch, file] {
+    const auto file = database_.openedFile();
+    executor_.runInBackground(TaskPriority::utility, [this, alive, executor, batch, file,
+                                                      pass = gate_.pass()] {
         if (batch->cancelled)
             return;
         if (!batch->built || batch->records.empty()) {
             std::vector<ClipboardItem> rows;
             if (!batch->built) {
-                SQLiteHistoryDatabase reader(file);
-                if (!reader.openReader(batch->readOnly, false))
-                    rows = readAttempts::untilRead(
-                        [&reader](bool* failed) { return reader.fetchFiles(failed); }, "file");
+                SQLiteHistoryDatabase reader(file.path);
+                const auto read = [](SQLiteHistoryDatabase& from) {
+                    return readAttempts::untilRead(
+                        [&from](bool* failed) { return from.fetchFiles(failed); }, "file");
+                };
+                if (!reader.openReader(batch->readOnly, false, file.number))
+                    rows = read(reader);
+                // Another file at the history's path: the rows of the history open are read on
+                // the store's connection.
+                else if (!file.atItsPath() && !pass.enter([&] { rows = read(database_); }))
+                    return;
                 reader.close();
                 std::erase_if(rows,
                               [&](const ClipboardItem& r) { return batch->hidden.contains(r.id); });

@@ -187,7 +187,7 @@ void HistoryStore::loadFullText(const ClipboardItem& item,
     executor_.runForAnswer(
         TaskPriority::userInitiated, "the read of a large text",
         [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
-         file = database_.fileURL(), listed = item.text, writing,
+         file = database_.openedFile(), listed = item.text, writing,
          done = std::move(done)]() mutable {
             const auto ending = [executor] { return executor->isEnding(); };
             // On a connection of its own, so the store's stays free meanwhile; an edit on its

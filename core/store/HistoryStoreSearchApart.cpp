@@ -40,22 +40,34 @@ void HistoryStore::startReadingApart() {
     executor_.runForAnswer(
         TaskPriority::userInitiated, "a search of the history",
         [this, &executor = executor_, alive = std::weak_ptr<char>(lifetime_), reader,
-         request = std::move(request), generation, indexReady = database_.hasSearchIndex(),
-         everything = queued_.clearsEverything(), kept = std::move(kept),
-         undecided = std::move(undecided), file = database_.fileURL()]() mutable {
+         pass = gate_.pass(), request = std::move(request), generation,
+         indexReady = database_.hasSearchIndex(), everything = queued_.clearsEverything(),
+         kept = std::move(kept), undecided = std::move(undecided),
+         file = database_.openedFile()]() mutable {
             std::optional<std::vector<ClipboardItem>> page;
             if (everything)
                 page.emplace();
             else
                 page = reader->fetchPage(generation, request, indexReady);
+            // Another file at the history's path (the history open waits to be kept): read by
+            // the path, it would be that file through our log. Read on the store's connection,
+            // which the main thread waits for meanwhile.
+            if (!page && !file.atItsPath() && reader->isCurrent(generation) &&
+                !pass.enter([&] { page = database_.fetchWholePage(request); }))
+                return;
             if (page) {
                 std::vector<ClipboardItem> queued;
                 for (auto& candidate : kept)
                     queued.push_back(std::move(candidate.listed));
                 for (auto& candidate : undecided) {
-                    if (!candidate.text)
-                        if (auto text = readStoredTextApart(file, candidate.listed.id))
+                    if (!candidate.text) {
+                        auto text = readStoredTextApart(file, candidate.listed.id);
+                        if (!text && !file.atItsPath())
+                            pass.enter(
+                                [&] { text = database_.fetchFullText(candidate.listed.id); });
+                        if (text)
                             candidate.text = std::make_shared<const std::string>(std::move(*text));
+                    }
                     if (queuedPage::holds(candidate, request.foldedQuery) == true)
                         queued.push_back(std::move(candidate.listed));
                 }

@@ -76,7 +76,7 @@ HistoryStore::largeFullText(const ClipboardItem& item) {
     std::shared_future<std::optional<std::string>> text = promise->get_future().share();
     executor_.runInBackground(
         TaskPriority::userInitiated,
-        [this, promise, pass = gate_.pass(), id = item.id, file = database_.fileURL(),
+        [this, promise, pass = gate_.pass(), id = item.id, file = database_.openedFile(),
          listed = item.text, writing = textOnItsWay(item.id)] {
             std::optional<std::string> full =
                 writing ? std::optional(*writing) : readStoredTextApart(file, id);
@@ -148,7 +148,7 @@ void HistoryStore::scanFullText(const ClipboardItem& item,
     executor_.runForAnswer(
         TaskPriority::utility, "the scan of a large text",
         [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
-         file = database_.fileURL(), inMemory, writing, whole = std::move(whole),
+         file = database_.openedFile(), inMemory, writing, whole = std::move(whole),
          part = std::move(part), done = std::move(done)]() mutable {
             bool complete = false;
             if (writing) {

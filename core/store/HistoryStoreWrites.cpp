@@ -180,14 +180,14 @@ void HistoryStore::queueFields(const ClipboardItem& state, ItemFields fields,
     change.heavy = (fields & itemField::text) && wholeText && wholeText->size() >= heavyBytes;
     if (state.folderID && (fields & itemField::folder))
         change.keys.push_back(*state.folderID);
-    change.write = [values = state, fields, text = wholeText,
-                    file = writerDatabase_.fileURL()](SQLiteHistoryDatabase& database) -> Outcome {
+    change.write = [values = state, fields,
+                    text = wholeText](SQLiteHistoryDatabase& database) -> Outcome {
         if (fields & itemField::text) {
             const std::string& whole = text ? *text : values.text.value_or(std::string());
             // Compared a piece at a time on a connection of its own: an unchanged text (a case
             // change of an ASCII text keeps its size) is not written at all.
             const bool same = whole.size() >= static_cast<std::size_t>(largeTextBytes) &&
-                              storedTextIsApart(file, values.id, whole) == true;
+                              storedTextIsApart(database.openedFile(), values.id, whole) == true;
             if (!same && !database.updateText(values.id, whole))
                 return faultOf(database);
         }

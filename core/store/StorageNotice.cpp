@@ -120,7 +120,20 @@ std::string changeGivenUpText(const StorageFault& fault) {
            ". Everything else is saved";
 }
 
+std::string logDroppedText(const std::string& folder) {
+    return "Tandle ended before it could keep the history another file replaced; its latest "
+           "changes are lost:\n" +
+           folder;
+}
+
 } // namespace
+
+StorageNotice StorageNotice::logDroppedIn(std::string folder) {
+    StorageNotice notice;
+    notice.kind = Kind::logDropped;
+    notice.folder = std::move(folder);
+    return notice;
+}
 
 StorageNotice StorageNotice::changesUnsavedOf(std::size_t changes) {
     StorageNotice notice;
@@ -191,6 +204,8 @@ std::string StorageNotice::text() const {
         return changesUnsavedText(dropped);
     case Kind::changeGivenUp:
         return changeGivenUpText(fault);
+    case Kind::logDropped:
+        return logDroppedText(folder);
     case Kind::movedAside:
         break;
     }

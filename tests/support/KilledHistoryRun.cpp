@@ -341,4 +341,20 @@ KillResult runAndKill(const std::filesystem::path& folder, const KillPlan& plan)
     return result;
 }
 
+bool runUntilKilled(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (!body())
+            ::_exit(2);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 } // namespace tandle::test

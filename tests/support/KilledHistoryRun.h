@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,5 +50,11 @@ struct KillResult {
 // Runs the child on the history in `folder` (files it copies go to "files" beside it) and kills
 // it. Forks: call it while this process runs no other thread.
 KillResult runAndKill(const std::filesystem::path& folder, const KillPlan& plan);
+
+// Runs `body` in a child process that ends killed (SIGKILL), at a point the body chooses (it
+// kills itself there, as at a step of the store's work it waits for) or else once it returns
+// true. Whether the child ended so: false when the body returned false (it did not get where it
+// had to) or the child ended otherwise. Forks: call it while this process runs no other thread.
+bool runUntilKilled(const std::function<bool()>& body);
 
 } // namespace tandle::test

@@ -212,6 +212,8 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         {"notice-read-only-file",
          QString::fromStdString(StorageNotice::readOnlyFile(folder + "/history.sqlite3").text()),
          QString::fromStdString(folder + "/history.sqlite3")},
+        {"notice-log-dropped", QString::fromStdString(StorageNotice::logDroppedIn(folder).text()),
+         QString::fromStdString(folder)},
         {"notice-settings", defaults->setAsideNotice(), defaults->setAsidePath()},
     };
 }

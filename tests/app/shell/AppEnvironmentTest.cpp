@@ -1,4 +1,5 @@
 #include "tandle/shell/AppEnvironment.h"
+#include "core/storage/LogMark.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
@@ -163,6 +164,27 @@ private slots:
         environment->store.addText("into the new history", std::nullopt, std::nullopt);
         f.executor.drain();
         QCOMPARE(environment->store.pendingWriteCount(), std::size_t(0));
+    }
+
+    void logDroppedBesideAReplacedHistoryIsToldByAToast() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        const auto file = folder / "history.sqlite3";
+        {
+            SQLiteHistoryDatabase other(file);
+            QVERIFY(!other.open().has_value());
+        }
+        // A killed run's log beside the file that was put in the place of its history.
+        std::ofstream(file.string() + "-wal", std::ios::binary) << std::string(4096, 'w');
+        const historyFile::LogMark mark{historyFile::LogMark::State::waiting,
+                                        historyFile::stampOf(file)};
+        std::ofstream(mark.pathBeside(file)).flush();
+        auto environment = f.make(folder);
+        f.executor.runMain();
+        QVERIFY(f.toasts.model().visible.get());
+        const QString told = f.toasts.model().message.get();
+        QVERIFY2(told.contains(QStringLiteral("its latest changes are lost")), qPrintable(told));
+        QVERIFY2(told.endsWith(QString::fromStdString(folder.string())), qPrintable(told));
     }
 
     void unreadableSettingsFileIsToldByAToastNamingWhereItWent() {

@@ -1,19 +1,14 @@
 // Another file put at the history's path while the program runs, on a disk with no room left
 // for a copy of the history open: the history stays open and the other file untouched until
 // there is room.
-#include "tests/core/store/HistoryStoreFixture.h"
-#include "tests/support/SlowWriteVfs.h"
+#include "tests/core/store/ReplacedHistoryFixture.h"
+#include "tests/support/KilledHistoryRun.h"
 
+#include "core/storage/SearchIndex.h"
 #include "core/support/Log.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
-
-#include <csignal>
-#include <fstream>
-#include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tandle::test {
 namespace {
@@ -24,39 +19,7 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string bytesOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with(prefix))
-            found.push_back(entry.path());
-    return found;
-}
-
-class ReplacedOnAFullDisk : public HistoryStoreFixture {
-protected:
-    void openWatchedStore() {
-        openStore();
-        store->setStorageNoticeHandler(
-            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
-    }
-    fs::path historyFile() const { return dir / "history.sqlite3"; }
-    void copy(const std::string& text) {
-        copies.push_back(text);
-        clock.advance(1);
-        store->addText(text, "org.example.editor", "Editor");
-        settle();
-    }
-
-    // Made before the store opens, so that its connections write through it.
-    SlowWriteVfs disk;
-    std::vector<std::string> notices;
-    std::vector<std::string> copies;
-};
+using ReplacedOnAFullDisk = ReplacedHistoryFixture;
 
 TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsItOnceThereIsRoom) {
     seedTexts(300, "earlier " + std::string(300, 'e') + " ");
@@ -137,22 +100,12 @@ TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
 
 // The program killed while the history waits for room: the log left beside the path is not the
 // file's there, and the next start opens that file as it was put there, without the log.
-TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
-    const auto writeHistory = [](const fs::path& file, const std::string& prefix, int count) {
-        SQLiteHistoryDatabase made(file);
-        ASSERT_FALSE(made.open().has_value());
-        std::vector<ClipboardItem> rows;
-        for (int i = 0; i < count; ++i)
-            rows.push_back(textRecord(prefix + std::to_string(i), start + i));
-        ASSERT_TRUE(made.insertBatch(rows));
-    };
-    writeHistory(historyFile(), "earlier " + std::string(300, 'e') + " ", 300);
+TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIsAndTellsSo) {
+    writeHistory(historyFile(), numbered("earlier " + std::string(300, 'e') + " ", 300));
     const auto otherFile = dir / "other" / "history.sqlite3";
-    writeHistory(otherFile, "another program's ", 5);
+    writeHistory(otherFile, numbered("another program's ", 5));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_TRUE(runUntilKilled([&] {
         openWatchedStore();
         // A reader reading on keeps the log from being folded into the file while idle: the
         // kill finds this session's frames in it.
@@ -163,12 +116,8 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
         fs::rename(otherFile, historyFile());
         disk.setFull(true);
         copy("this session 1, on the full disk");
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return !HasFailure();
+    }));
     ASSERT_GT(fs::file_size(historyFile().string() + "-wal"), 0u);
 
     // Opened as a start does, its check apart included.
@@ -177,11 +126,119 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIs) {
     store->scheduleStartUpUpkeep();
     settle();
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_THAT(notices, Contains(AllOf(HasSubstr("its latest changes are lost"),
+                                        HasSubstr(dir.path().string()))));
     EXPECT_EQ(shown.size(), 5u);
     for (const auto& text : shown)
         EXPECT_THAT(text, HasSubstr("another program's ")) << text;
     EXPECT_EQ(storedCount(), 5);
 }
+
+// What reads the history on a connection of its own: a large text read whole, a preview's scan
+// of it, a search page read apart.
+enum class ReadApart { fullText, scan, search };
+
+struct ReadApartCase {
+    const char* name;
+    ReadApart read;
+};
+
+void PrintTo(const ReadApartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadApartWhileWaiting : public ReplacedHistoryFixture,
+                              public ::testing::WithParamInterface<ReadApartCase> {
+protected:
+    // The log folded into the file and cut to nothing, as an idle writer leaves it.
+    static bool emptyLog(const fs::path& file) {
+        sqlite3* db = nullptr;
+        int busy = 1;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(
+                db, "PRAGMA wal_checkpoint(TRUNCATE);",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = std::atoi(values[0]);
+                    return 0;
+                },
+                &busy, nullptr);
+        sqlite3_close_v2(db);
+        return busy == 0;
+    }
+};
+
+// While the history waits for room to be kept, another file stands at its path with our log
+// beside it: opened by the path, a read would read that file (through our log). It reads the
+// history open.
+TEST_P(ReadApartWhileWaiting, ReadsTheHistoryOpenNotTheFileAtItsPath) {
+    const std::string huge(4 * searchIndex::longBytesWithinBudget + 1, 'x');
+    const std::string ours = huge + " lunch at noon";
+    std::vector<ClipboardItem> rows = {textRecord("note about lunch", start),
+                                       textRecord(ours, start + 1),
+                                       textRecord("lunch moved", start + 2)};
+    writeHistory(historyFile(), rows);
+    // The same rows in another file, the long one's text another.
+    const auto otherFile = dir / "other" / "history.sqlite3";
+    rows[1].text = huge + " dinner at noon";
+    writeHistory(otherFile, rows);
+    openWatchedStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    ASSERT_TRUE(emptyLog(historyFile()));
+    fs::rename(otherFile, historyFile());
+    disk.setFull(true);
+    store->followOutsideChanges();
+    settle();
+    ASSERT_THAT(notices, Contains(HasSubstr("your history stays open")));
+    const auto listed = store->items.get();
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_TRUE(listed[1].isTextTruncated);
+
+    switch (GetParam().read) {
+    case ReadApart::fullText: {
+        std::optional<std::string> text;
+        store->loadFullText(listed[1], [&text](std::optional<std::string> t) { text = t; });
+        settle();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(*text == ours) << text->substr(huge.size());
+        break;
+    }
+    case ReadApart::scan: {
+        std::string scanned;
+        std::optional<bool> complete;
+        store->scanFullText(
+            listed[1],
+            [&scanned](std::string_view part) {
+                scanned += part;
+                return true;
+            },
+            [&complete](bool whole) { complete = whole; });
+        settle();
+        EXPECT_EQ(complete, true);
+        EXPECT_TRUE(scanned == ours) << scanned.substr(std::min(scanned.size(), huge.size()));
+        break;
+    }
+    case ReadApart::search: {
+        store->search("lunch");
+        ASSERT_TRUE(store->isSearchingApart());
+        settle();
+        EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
+        const auto found = store->search("lunch");
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found[1].id, rows[1].id);
+        break;
+    }
+    }
+    disk.setFull(false);
+    store->close();
+    store.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadApartWhileWaiting,
+                         ::testing::Values(ReadApartCase{"fullText", ReadApart::fullText},
+                                           ReadApartCase{"scan", ReadApart::scan},
+                                           ReadApartCase{"search", ReadApart::search}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the log says of the history file gone from its path: removed, or another file put there.
 struct GoneCase {
@@ -191,7 +248,7 @@ struct GoneCase {
     const char* notLogged;
 };
 
-class HistoryGoneFromItsPath : public ReplacedOnAFullDisk,
+class HistoryGoneFromItsPath : public ReplacedHistoryFixture,
                                public ::testing::WithParamInterface<GoneCase> {};
 
 TEST_P(HistoryGoneFromItsPath, IsLoggedForWhatHappenedAndTheSessionIsKept) {

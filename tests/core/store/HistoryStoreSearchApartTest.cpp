@@ -4,6 +4,7 @@
 #include "core/storage/ListedPart.h"
 #include "core/storage/SearchIndex.h"
 #include "tests/core/store/HistoryStoreFixture.h"
+#include "tests/support/ReadCountingVfs.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -264,6 +265,7 @@ TEST_F(ShortQueriesApart, ShortQueriesBesideALongTextListTheirMatchesOnceRead) {
 // asked again apart, on a fresh connection: the main thread never compares the whole history for
 // it, and the list keeps what it shows meanwhile.
 TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
+    ReadCountingVfs disk;
     // What is listed while the page is read apart: every match but the long text's.
     const auto atHand = [](const std::vector<std::string>& listed) {
         return listed.size() == 7 && listed.front() == "newest qz 東京 😀" &&
@@ -273,12 +275,10 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     EXPECT_TRUE(atHand(texts(store->search("qz"))));
     ASSERT_TRUE(store->isSearchingApart());
     const auto queries = store->pageQueryCount();
-    // The file is out of the reader's reach while it opens its connection.
-    const auto history = dir / "history.sqlite3";
-    const auto aside = dir / "aside.sqlite3";
-    std::filesystem::rename(history, aside);
+    // The disk fails the reader while it opens its connection.
+    disk.failNextReads(1'000'000);
     const bool ran = executor.runNewestBackground();
-    std::filesystem::rename(aside, history);
+    disk.failNextReads(0);
     ASSERT_TRUE(ran);
     executor.runMain();
     EXPECT_EQ(store->pageQueryCount(), queries) << "a page read on the main thread";
@@ -301,12 +301,12 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     changes = store->changed.connect([this] { ++changed; });
     store->search("東京");
     const auto before = store->pageQueryCount();
-    std::filesystem::rename(history, aside);
+    disk.failNextReads(1'000'000);
     while (store->isSearchingApart()) {
         ASSERT_TRUE(executor.runNewestBackground());
         executor.runMain();
     }
-    std::filesystem::rename(aside, history);
+    disk.failNextReads(0);
     EXPECT_EQ(store->pageQueryCount(), before) << "a page read on the main thread";
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(store->searchProgress(), SearchProgress::failed);
@@ -320,21 +320,23 @@ TEST_F(ShortQueriesApart, PageTheReaderCouldNotReadIsAskedAgainApart) {
     readNewestSearch();
     EXPECT_THAT(store->search("東京"), SizeIs(8));
     EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
+    // Its connections closed while the disk they read through is there.
+    changes = {};
+    store.reset();
 }
 
-// A search whose page cannot be read apart, attempt after attempt (the file moved away before
-// the reader opened it), ends: the views are told once, and a view drawing the list again gets what
+// A search whose page cannot be read apart, attempt after attempt (the disk fails its reads),
+// ends: the views are told once, and a view drawing the list again gets what
 // was found and that the search failed, not a search that starts over with every draw. The search
 // is read again once the history changes, or when the panels hide.
 TEST_F(SearchApart, SearchThatCannotBeReadEndsAndIsTold) {
+    ReadCountingVfs disk;
     openWithoutIndex();
-    const auto history = dir / "history.sqlite3";
-    const auto aside = dir / "aside.sqlite3";
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden ? "panels hidden" : "a copy");
         const std::string query = hidden ? "row 1235" : "row 1234";
         if (hidden) {
-            // A new start: a reader that has the file open reads it wherever it was moved.
+            // A new start: the search apart opens its connection anew, which reads the disk.
             changes = {};
             store.reset();
             openStore();
@@ -343,14 +345,14 @@ TEST_F(SearchApart, SearchThatCannotBeReadEndsAndIsTold) {
         changed = 0;
         EXPECT_THAT(store->search(query), IsEmpty());
         ASSERT_EQ(store->searchProgress(), SearchProgress::reading);
-        std::filesystem::rename(history, aside);
+        disk.failNextReads(1'000'000);
         int readings = 0;
         while (store->isSearchingApart() && readings < 10) {
             ASSERT_TRUE(executor.runNewestBackground());
             executor.runMain();
             ++readings;
         }
-        std::filesystem::rename(aside, history);
+        disk.failNextReads(0);
         EXPECT_EQ(readings, 3);
         EXPECT_EQ(changed, 1) << "the end of the search was not told";
         EXPECT_EQ(store->searchProgress(), SearchProgress::failed);
@@ -373,6 +375,9 @@ TEST_F(SearchApart, SearchThatCannotBeReadEndsAndIsTold) {
         EXPECT_EQ(store->searchProgress(), SearchProgress::complete);
         EXPECT_THAT(texts(store->search(query)), ::testing::Contains(query));
     }
+    // Its connections closed while the disk they read through is there.
+    changes = {};
+    store.reset();
 }
 
 } // namespace
