@@ -2,8 +2,9 @@
 // threads as in the program: each key's first page (with the counts a view shows beside it),
 // the pages read apart landing, and, for a history an earlier version wrote, its first opening
 // and the keys typed while its search index is built anew. "longest_main_ms" is the longest any
-// single call or task held the main thread; "settled_ms" how long after the last key the page of
-// the whole query was in.
+// single key or task held the main thread, "longest_key_cpu_ms" the most processor time a key
+// took (what the machine's other work adds to the first is not in it); "settled_ms" how long
+// after the last key the page of the whole query was in.
 #include "bench/store/SearchHistory.h"
 #include "core/storage/SessionRecord.h"
 #include "core/store/HistoryStore.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,10 +47,20 @@ const char* const queries[] = {"ipsum lorem qu", "Straße hello"};
 const ItemCategory categories[] = {ItemCategory::all, ItemCategory::favorites, ItemCategory::files};
 const char* const categoryNames[] = {"All", "Favorites", "Files"};
 
-// The longest single hold of the main thread, and what held it.
+// The processor time this thread has had, in milliseconds: a wait of a loaded machine's is not
+// in it.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The longest single hold of the main thread, and what held it; and the most processor time one
+// key's handling took.
 struct Longest {
     double ms = 0;
     std::string what;
+    double cpuMs = 0;
     void note(double took, const std::string& by) {
         if (took > ms) {
             ms = took;
@@ -72,12 +84,15 @@ void copyHistoryAsLeft(const std::filesystem::path& file, const std::filesystem:
 void typeKey(HistoryStore& store, const std::string& query, ItemCategory category,
              Longest& longest) {
     const auto began = BenchClock::now();
+    const double cpu = threadCpuMs();
     benchmark::DoNotOptimize(store.filtered(query, category));
-    longest.note(msSince(began), "search \"" + query + "\"");
-    const auto counted = BenchClock::now();
     benchmark::DoNotOptimize(store.count(std::nullopt, category));
     benchmark::DoNotOptimize(store.countUpTo(100, category));
-    longest.note(msSince(counted), "counts");
+    longest.note(msSince(began), "key \"" + query + "\"");
+    longest.cpuMs = std::max(longest.cpuMs, threadCpuMs() - cpu);
+        fprintf(stderr, "key %-16s %7.2f ms cpu %6.2f %s %zu\n", query.c_str(), msSince(began),
+                threadCpuMs() - cpu, store.isSearchingApart() ? "apart" : "",
+                store.filtered(query, category).size());
 }
 
 // Types `query` a key every 15 ms, the main queue turning in between; then waits for the page of
@@ -144,6 +159,7 @@ void typeAtMillionRows(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["longest_main_ms"] = longest.ms;
+    state.counters["longest_key_cpu_ms"] = longest.cpuMs;
     state.counters["settled_ms"] = settledMs;
     state.SetLabel(std::string(categoryNames[state.range(0)]) + ", \"" + query + "\"" +
                    (afterCrash ? ", after a crash" : "") + "; longest: " + longest.what);
@@ -202,6 +218,7 @@ void openPreviousVersion(benchmark::State& state) {
     }
     state.counters["open_ms"] = openMs;
     state.counters["longest_main_ms"] = longest.ms;
+    state.counters["longest_key_cpu_ms"] = longest.cpuMs;
     state.counters["rebuilt_s"] = rebuiltS;
     state.SetLabel("longest: " + longest.what);
 }

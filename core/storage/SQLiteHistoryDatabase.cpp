@@ -409,7 +409,8 @@ void SQLiteHistoryDatabase::stopWork(bool stop) {
 }
 
 int SQLiteHistoryDatabase::isStopped(void* database) {
-    return static_cast<SQLiteHistoryDatabase*>(database)->stopping_.load() ? 1 : 0;
+    auto& self = *static_cast<SQLiteHistoryDatabase*>(database);
+    return self.stopping_.load() || self.deadline_.endsNow() ? 1 : 0;
 }
 
 int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
@@ -460,6 +461,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::openReader(bool readOnlyFile
         return failure;
     }
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_progress_handler(db_, stopCheckSteps, isStopped, this);
     // The writer's commits are short next to what a reader in WAL mode waits for: the log's
     // index being rebuilt after a crash, or a checkpoint that restarts the log.
     sqlite3_busy_timeout(db_, 100);

@@ -12,6 +12,7 @@
 #include "core/storage/LogCopier.h"
 #include "core/storage/PageSearch.h"
 #include "core/storage/QueueMask.h"
+#include "core/storage/ReadDeadline.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchReader.h"
 #include "core/storage/SessionRecord.h"
@@ -209,9 +210,12 @@ public:
                                          const std::optional<ClipboardItem>& newerThan,
                                          const QueueMask* mask = nullptr);
     // The same page within the main thread's budget (PageReach::withinBudget): a search that
-    // needs rows the index has not taken in yet, or long rows past the budget, gives only the
-    // page's first rows found without them, and the page is to be read apart (searchReader).
+    // needs rows the index has not taken in yet, long rows past the budget, or more time than
+    // mainThreadReadBudget, gives only the page's first rows found without them, and the page is
+    // to be read apart (searchReader).
     PageAttempt fetchPageWithinBudget(const PageRequest& request);
+    // The time such a page may take (mainThreadReadBudget unless set; tests set their own).
+    void setReadBudget(std::chrono::steady_clock::duration budget);
     PageAttempt fetchPageWithinBudget(std::int64_t limit, const std::optional<std::string>& app,
                                       const std::optional<Uuid>& tag, ItemCategory category,
                                       std::string_view searchQuery,
@@ -289,16 +293,17 @@ public:
     bool setItemsFolder(const std::vector<Uuid>& itemIDs, const std::optional<Uuid>& tagID);
 
     // Counts and source applications (a bundle id of nothing means items without a source).
+    // `failed`, when given, tells a count the file refused (0 then) from one of nothing.
     std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                        const std::optional<Uuid>& tag, ItemCategory category,
-                       const QueueMask* mask = nullptr);
+                       const QueueMask* mask = nullptr, bool* failed = nullptr);
     // The same count, but no higher than `atMost`: reads at most that many rows.
     std::int64_t countUpTo(std::int64_t atMost, const std::optional<std::string>& app,
                            const std::optional<Uuid>& tag, ItemCategory category,
-                           const QueueMask* mask = nullptr);
+                           const QueueMask* mask = nullptr, bool* failed = nullptr);
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID,
                              const QueueMask* mask = nullptr);
-    std::vector<SourceCount> sourceCounts(const QueueMask* mask = nullptr);
+    std::vector<SourceCount> sourceCounts(const QueueMask* mask = nullptr, bool* failed = nullptr);
     // Of the rows with these ids that are stored: the id, kind, favourite flag, tag and source,
     // no text; for telling which the file holds and in what state (a count of it set against
     // what waits in memory).
@@ -396,7 +401,8 @@ private:
                                           bool* failed = nullptr);
     std::optional<ClipboardItem> queryItem(const std::string& sql, const Binding& binding);
     std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings,
-                            const QueueMask* mask = nullptr, int maskPosition = 0);
+                            const QueueMask* mask = nullptr, int maskPosition = 0,
+                            bool* failed = nullptr);
     std::vector<std::string> queryTexts(const std::string& sql,
                                         const std::vector<Binding>& bindings);
     std::optional<std::int64_t> rowidOf(const Uuid& id);
@@ -437,8 +443,12 @@ private:
     // What the upkeep read of a long value for its pieces, for its next slice.
     searchIndex::PieceWindow pieceWindow_;
     mutable std::mutex queue_;
-    // stopWork(), as SQLite's progress and lock-wait callbacks of the writer's connection see it.
+    // stopWork(), as SQLite's progress and lock-wait callbacks of the writer's connection see it,
+    // and the deadline of a read within the main thread's budget, as the progress callback of
+    // either connection sees it.
     static constexpr int stopCheckSteps = 1000;
+    ReadDeadline deadline_;
+    std::chrono::steady_clock::duration readBudget_ = mainThreadReadBudget;
     static int isStopped(void* database);
     static int waitForLock(void* database, int attempts);
     std::atomic<bool> stopping_ = false;

@@ -853,7 +853,7 @@ std::optional<std::string> termsEnd(std::string_view prefix) {
     return end;
 }
 
-std::string matchExpression(std::string_view query) {
+std::vector<std::string> matchTrigrams(std::string_view query) {
     const std::string indexed = indexedQuery(query);
     const std::string_view foldedQuery = indexed;
     std::vector<std::size_t> starts; // byte offset of every code point
@@ -897,8 +897,12 @@ std::string matchExpression(std::string_view query) {
             chosen.push_back(trigram);
         trigrams = std::move(chosen);
     }
+    return {trigrams.begin(), trigrams.end()};
+}
+
+std::string matchExpression(const std::vector<std::string>& trigrams) {
     std::string expression;
-    for (const auto trigram : trigrams) {
+    for (const auto& trigram : trigrams) {
         if (!expression.empty())
             expression += " AND ";
         expression += '"';
@@ -910,6 +914,10 @@ std::string matchExpression(std::string_view query) {
         expression += '"';
     }
     return expression;
+}
+
+std::string matchExpression(std::string_view query) {
+    return matchExpression(matchTrigrams(query));
 }
 
 } // namespace tandle::searchIndex

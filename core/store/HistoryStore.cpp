@@ -125,12 +125,16 @@ HistoryStore::NotifyWhenDone::FilteredHold::~FilteredHold() {
         store.changed.emit();
 }
 
-void HistoryStore::dropFilterCache() {
+void HistoryStore::dropFilterCache(KeptCounts counts) {
     if (activeFilter_ && notifyDepth_ > 0)
         filteredDropped_ = true;
     stopReadingApart();
     activeFilter_.reset();
     filteredItems_.clear();
+    if (counts == KeptCounts::kept)
+        return;
+    keptCounts_.clear();
+    keptSourceCounts_.reset();
 }
 
 std::optional<std::size_t> HistoryStore::windowIndex(const Uuid& id) const {
