@@ -98,9 +98,11 @@ SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
     close();
 }
 
-std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check) {
+std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
+                                                         IndexRemakeAt remake) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
+    indexRemakeAt_ = remake;
     const auto kept = keepReplacedFileLocked();
     if (keepWaiting_) {
         // Opened now, the path's file would be read with our log: the history open stays open.
@@ -294,8 +296,34 @@ void SQLiteHistoryDatabase::searchIndexCompared(bool describesRows) {
 
 bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
     std::lock_guard lock(queue_);
-    // A comparison owed is the first step of a build.
-    return (searchIndexBuildOwed_ || searchIndexCheckOwed_) && db_;
+    // A comparison owed is the first step of a build, and so is making the index anew.
+    return (searchIndexBuildOwed_ || searchIndexCheckOwed_ || searchIndexRemakeOwed_) && db_;
+}
+
+bool SQLiteHistoryDatabase::searchIndexRemakeOwed() const {
+    std::lock_guard lock(queue_);
+    return searchIndexRemakeOwed_ && db_;
+}
+
+bool SQLiteHistoryDatabase::remakeOwedSearchIndex() {
+    std::lock_guard lock(queue_);
+    return remakeOwedSearchIndexLocked();
+}
+
+bool SQLiteHistoryDatabase::remakeOwedSearchIndexLocked() {
+    if (!searchIndexRemakeOwed_ || !db_)
+        return true;
+    if (!(execWrite("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execWrite("COMMIT;"))) {
+        exec("ROLLBACK;");
+        return false;
+    }
+    searchIndexRemakeOwed_ = false;
+    searchIndexPrepared_ = true;
+    searchIndexBuildOwed_ = true;
+    // Plans read before may name the tables it replaced.
+    statements_->finalizeAll();
+    searchIndex::prepareTerms(db_);
+    return true;
 }
 
 void SQLiteHistoryDatabase::setSearchIndexTrusted(bool trusted) {
@@ -307,9 +335,16 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;
+    searchIndexRemakeOwed_ = false;
     searchIndexPrepared_ = false;
     if (!db_)
         return;
+    if (indexRemakeAt_ == IndexRemakeAt::writer && !readOnly_ && !searchIndex::isCurrent(db_) &&
+        queryCount("SELECT count(*) FROM (SELECT 1 FROM items LIMIT ?);",
+                   {searchIndex::catchUpLimit.rows + 1}) > searchIndex::catchUpLimit.rows) {
+        searchIndexRemakeOwed_ = true;
+        return;
+    }
     bool madeAnew = false;
     if (searchIndex::prepare(db_, &madeAnew)) {
         searchIndexPrepared_ = true;

@@ -95,8 +95,15 @@ public:
     // caller (the main thread, whose opening of a large file must not wait for a read of every
     // page) has it run on a connection apart and acts on its verdict (recordIntegrity, then a
     // reopening, which checks the file here as it has been found damaged).
+    // With `IndexRemakeAt::writer`, a search index of an earlier format (or none) in a history
+    // of more rows than an opening indexes at once is not made anew here either: dropping it and
+    // listing every row takes seconds in a large history. It is owed (searchIndexRemakeOwed),
+    // and the caller has the writer make it (remakeOwedSearchIndex) before any change it writes;
+    // searches compare every row meanwhile.
     enum class IntegrityCheckAt { opening, apart };
-    std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening);
+    enum class IndexRemakeAt { opening, writer };
+    std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening,
+                                      IndexRemakeAt remake = IndexRemakeAt::opening);
     // Opens the file for reading only, as the writer's connection has it open (a file the writer
     // opened read-only, `readOnlyFile`, is read as it stands), trusting the search index as the
     // writer found it. Nothing is made, checked or written.
@@ -154,8 +161,13 @@ public:
     bool searchIndexCheckOwed() const;
     void searchIndexCompared(bool describesRows);
     // The writer's: a build of the index is owed (a new index, one made anew, more rows changed
-    // at once than a change indexes): its upkeep does it a slice at a time.
+    // at once than a change indexes, one still to be made anew): its upkeep does it a slice at a
+    // time.
     bool searchIndexBuildOwed() const;
+    // The writer's: the opening left the index to be made anew (IndexRemakeAt::writer), and
+    // makes it now, empty with every row listed for the build: true once nothing is owed.
+    bool searchIndexRemakeOwed() const;
+    bool remakeOwedSearchIndex();
     // The writer's: one slice of its upkeep, a transaction of about 25 ms at most: rows listed
     // for the search index (and long values' pieces) indexed, else the log copied into the file
     // once it has grown past SQLite's usual size.
@@ -345,6 +357,7 @@ private:
     // Cancels the integrity check and the search reader and waits for them to end.
     void cancelBackgroundWork();
     void prepareSearchIndex();
+    bool remakeOwedSearchIndexLocked();
     // Indexes the rows changed since the index was last brought up to date; false when it
     // cannot, and the search must compare every row.
     bool searchIndexIsCurrent();
@@ -416,6 +429,9 @@ private:
     bool reader_ = false; // opened by openReader
     bool searchIndexReady_ = false;
     bool searchIndexBuildOwed_ = false;
+    // The opening left the index to be made anew by the writer (IndexRemakeAt::writer).
+    bool searchIndexRemakeOwed_ = false;
+    IndexRemakeAt indexRemakeAt_ = IndexRemakeAt::opening;
     // The index is to be compared with every row before it is trusted (by the build owed).
     bool searchIndexCheckOwed_ = false;
     // The opening found the index in place (made, or of the current version).

@@ -279,16 +279,20 @@ bool remake(sqlite3* db) {
     return made;
 }
 
-bool prepare(sqlite3* db, bool* madeAnew) {
+bool isCurrent(sqlite3* db) {
     const auto exists = [db](const char* name) {
         return firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name).has_value();
     };
+    return exists("items_search") && exists("items_search_pending") &&
+           exists("items_search_state") && exists("items_search_pieces") &&
+           exists("items_search_piece_at") && hasAll(db, tables()) && hasAll(db, triggers()) &&
+           firstText(db, "SELECT format FROM items_search_state;", {}) ==
+               std::to_string(indexFormat);
+}
+
+bool prepare(sqlite3* db, bool* madeAnew) {
     // Made by this version and kept in step since by its triggers; anything else is made anew.
-    const bool current =
-        exists("items_search") && exists("items_search_pending") && exists("items_search_state") &&
-        exists("items_search_pieces") && exists("items_search_piece_at") && hasAll(db, tables()) &&
-        hasAll(db, triggers()) &&
-        firstText(db, "SELECT format FROM items_search_state;", {}) == std::to_string(indexFormat);
+    const bool current = isCurrent(db);
     if (madeAnew)
         *madeAnew = !current;
     if (!current) {

@@ -92,6 +92,8 @@ bool prepareTerms(sqlite3* db);
 // Whether the file holds an index that prepare makes anew (of an earlier format), read without
 // writing.
 bool isOfEarlierFormat(sqlite3* db);
+// Whether the file holds the index as prepare makes it (which it then keeps as it is).
+bool isCurrent(sqlite3* db);
 // Makes the index anew, empty, with every row listed, within the caller's transaction; false
 // (nothing changed) on a failure.
 bool remake(sqlite3* db);

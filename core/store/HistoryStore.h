@@ -528,6 +528,8 @@ private:
     // again after a while.
     void waitToKeepHistory(const HistoryRecovery& recovery);
     void integrityChecked(IntegrityResult result);
+    // Has the writer make the search index the opening left to it anew, before any change.
+    void remakeSearchIndexFirst();
     // Compares the search index with every row on a connection of its own, when the opening
     // could not vouch for it; the writer takes the verdict in.
     void compareSearchIndexInBackground();
