@@ -21,6 +21,7 @@ class InlineCaretModel;
 class InlineRowView;
 class ThumbnailCache;
 class ThumbnailViewSource;
+class TypedQuery;
 struct InlineCaretState;
 
 // The compact list panel's root view: the header band (category chip, query, clear button),
@@ -70,6 +71,7 @@ private:
     void build();
     void sync(const InlineCaretState* before);
     void syncHeader();
+    void showSelectedRow();
     void syncRows();
     void syncFooter();
     void rowsCameIntoView();
@@ -100,6 +102,7 @@ private:
     std::vector<InlineRowView*> rows_;
     std::set<Uuid> visibleRows_;
     bool appeared_ = false;
+    TypedQuery* typed_ = nullptr;
     Connection changed_;
     Connection storeChanged_;
 };

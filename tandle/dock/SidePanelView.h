@@ -16,6 +16,7 @@ class SidePanelChrome;
 class SidePanelList;
 class SidePanelModel;
 class SidePanelSearchField;
+class TypedQuery;
 
 // The side dock's root view, arranged by the stored edge. Top to bottom: the grip with its
 // capsule (36 wide, 52 at the bottom edge), the header, the filter area (search box, category
@@ -33,6 +34,8 @@ public:
     ~SidePanelView() override;
 
     SidePanelSearchField& searchField() const { return *searchField_; }
+    // The search field's text has not reached the list yet: keys for the rows wait.
+    bool queryOnItsWay() const;
     SidePanelList& list() const { return *list_; }
     QWidget& grip() const { return *grip_; }
     QWidget& gripCapsule() const { return *capsule_; }
@@ -76,6 +79,7 @@ private:
     QBoxLayout* filterRow_ = nullptr;
     QWidget* searchBox_ = nullptr;
     SidePanelSearchField* searchField_ = nullptr;
+    TypedQuery* typed_ = nullptr;
     QWidget* chips_ = nullptr;
     QWidget* chipsScroll_ = nullptr;
     QWidget* tagArea_ = nullptr;
