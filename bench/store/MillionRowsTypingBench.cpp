@@ -15,6 +15,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -69,10 +72,19 @@ struct Longest {
     }
 };
 
+// Written out to the disk, as a file an earlier run left is: otherwise the opening's first sync
+// waits for the copy's pages to be written, a gigabyte at a million items.
+void writtenOut(const std::filesystem::path& file) {
+    const int copied = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ::fdatasync(copied);
+    ::close(copied);
+}
+
 void copyHistoryAsLeft(const std::filesystem::path& file, const std::filesystem::path& folder) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(file, folder / "history.sqlite3");
+    writtenOut(folder / "history.sqlite3");
     std::filesystem::last_write_time(folder / "history.sqlite3",
                                      std::filesystem::last_write_time(file));
     std::filesystem::copy_file(historyFile::sessionRecordPath(file),
@@ -90,9 +102,9 @@ void typeKey(HistoryStore& store, const std::string& query, ItemCategory categor
     benchmark::DoNotOptimize(store.countUpTo(100, category));
     longest.note(msSince(began), "key \"" + query + "\"");
     longest.cpuMs = std::max(longest.cpuMs, threadCpuMs() - cpu);
-        fprintf(stderr, "key %-16s %7.2f ms cpu %6.2f %s %zu\n", query.c_str(), msSince(began),
-                threadCpuMs() - cpu, store.isSearchingApart() ? "apart" : "",
-                store.filtered(query, category).size());
+    fprintf(stderr, "key %-16s %7.2f ms cpu %6.2f %s %zu\n", query.c_str(), msSince(began),
+            threadCpuMs() - cpu, store.isSearchingApart() ? "apart" : "",
+            store.filtered(query, category).size());
 }
 
 // Types `query` a key every 15 ms, the main queue turning in between; then waits for the page of
@@ -173,6 +185,7 @@ void writePreviousVersionHistory(int n, const std::filesystem::path& folder) {
     sqlite3_open((folder / "history.sqlite3").c_str(), &raw);
     sqlite3_exec(raw, "UPDATE items_search_state SET format = 1;", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
+    writtenOut(folder / "history.sqlite3");
 }
 
 // The first opening of that history: the store made and its first page listed, then keys typed
