@@ -21,17 +21,20 @@ class SearchIndexAtStartUp : public HistoryStoreFixture {
 protected:
     std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
 
-    // A history without its index, as a version without one left it: more rows than an opening
-    // indexes at once.
+    // More rows than an opening indexes at once, "row 0" (oldest) to "row n-1", written in one
+    // transaction by this version.
+    void writeRows() {
+        SQLiteHistoryDatabase db(historyFile());
+        ASSERT_FALSE(db.open().has_value());
+        std::vector<ClipboardItem> records;
+        for (int i = 0; i < rowCount; ++i)
+            records.push_back(textRecord("row " + std::to_string(i), start + i));
+        ASSERT_TRUE(db.insertBatch(records));
+    }
+
+    // A history without its index, as a version without one left it.
     void writeHistoryWithoutIndex() {
-        {
-            SQLiteHistoryDatabase db(historyFile());
-            ASSERT_FALSE(db.open().has_value());
-            std::vector<ClipboardItem> records;
-            for (int i = 0; i < rowCount; ++i)
-                records.push_back(textRecord("row " + std::to_string(i), start + i));
-            ASSERT_TRUE(db.insertBatch(records));
-        }
+        writeRows();
         ASSERT_EQ(fileNumber("DROP TABLE items_search; SELECT 0;"), 0);
     }
 
@@ -90,14 +93,7 @@ TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShows
 // opening on the main thread leaves that index as it is, and the writer makes it anew before the
 // first change it writes, then builds it.
 TEST_F(SearchIndexAtStartUp, IndexOfAnEarlierVersionIsMadeAnewByTheWriterFirst) {
-    {
-        SQLiteHistoryDatabase db(historyFile());
-        ASSERT_FALSE(db.open().has_value());
-        std::vector<ClipboardItem> records;
-        for (int i = 0; i < rowCount; ++i)
-            records.push_back(textRecord("row " + std::to_string(i), start + i));
-        ASSERT_TRUE(db.insertBatch(records));
-    }
+    writeRows();
     ASSERT_EQ(fileNumber("UPDATE items_search_state SET format = 1; SELECT 0;"), 0);
     openStore();
     EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
