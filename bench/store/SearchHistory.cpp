@@ -1,5 +1,7 @@
 #include "bench/store/SearchHistory.h"
 
+#include "core/storage/SearchIndexCheck.h"
+#include "core/storage/SessionRecord.h"
 #include "tests/support/TempDir.h"
 
 #include <sqlite3.h>
@@ -108,15 +110,41 @@ const CustomTag& workTag() {
     return tag;
 }
 
-const std::filesystem::path& searchHistory(int n) {
-    static std::map<int, std::unique_ptr<test::TempDir>> folders;
-    static std::map<int, std::filesystem::path> files;
-    auto& folder = folders[n];
-    if (folder)
-        return files[n];
-    folder = std::make_unique<test::TempDir>();
-    files[n] = *folder / "history.sqlite3";
-    SQLiteHistoryDatabase db(files[n]);
+namespace {
+
+// How the search histories are written: a history kept from an earlier run of another way is
+// not used. Raise it whenever historyItem or writeSearchHistory changes what a history holds.
+constexpr int searchHistoryFormat = 2;
+
+// Where the history of n items is kept between runs: writing one of a million items takes
+// minutes.
+std::filesystem::path keptSearchHistory(int n) {
+    return std::filesystem::temp_directory_path() / "tandle-bench-histories" /
+           ("search-" + std::to_string(n) + "-v" + std::to_string(searchHistoryFormat)) /
+           "history.sqlite3";
+}
+
+// The history file and its session record as the program's clean close left them (the file's
+// time kept, so that the record still vouches for its index); false when they cannot be copied.
+bool copyAsLeft(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::create_directories(to.parent_path(), error);
+    const auto options = std::filesystem::copy_options::overwrite_existing;
+    const auto record = historyFile::sessionRecordPath(from);
+    if (!std::filesystem::copy_file(from, to, options, error))
+        return false;
+    // A log the close left beside it is part of what the record describes.
+    const std::filesystem::path log = from.string() + "-wal";
+    if (std::filesystem::exists(log, error) &&
+        !std::filesystem::copy_file(log, to.string() + "-wal", options, error))
+        return false;
+    std::filesystem::last_write_time(to, std::filesystem::last_write_time(from), error);
+    return !error &&
+           std::filesystem::copy_file(record, historyFile::sessionRecordPath(to), options, error);
+}
+
+void writeSearchHistory(int n, const std::filesystem::path& file) {
+    SQLiteHistoryDatabase db(file);
     (void)db.open();
     db.insertFolder(workTag());
     const auto words = vocabulary();
@@ -137,15 +165,38 @@ const std::filesystem::path& searchHistory(int n) {
     // Merged into one segment, so that the figures do not follow how the rows were split into
     // the transactions that indexed them.
     sqlite3* raw = nullptr;
-    sqlite3_open(files[n].c_str(), &raw);
+    sqlite3_open(file.c_str(), &raw);
     sqlite3_exec(raw, "INSERT INTO items_search(items_search) VALUES('optimize');", nullptr,
                  nullptr, nullptr);
     sqlite3_close(raw);
-    // Changed behind the program's back: its opening compares the index with the rows, and its
-    // clean close vouches for it to the openings of the benchmarks.
+    // Changed behind the program's back: its index is compared with the rows, as the program
+    // does apart after such an opening, and its clean close vouches for it to the openings of
+    // the benchmarks.
     (void)db.open();
+    db.searchIndexCompared(SearchIndexCheck(file).run() == SearchIndexVerdict::describesRows);
     buildIndex(db);
     db.close();
+}
+
+} // namespace
+
+const std::filesystem::path& searchHistory(int n) {
+    static std::map<int, std::unique_ptr<test::TempDir>> folders;
+    static std::map<int, std::filesystem::path> files;
+    auto& folder = folders[n];
+    if (folder)
+        return files[n];
+    folder = std::make_unique<test::TempDir>();
+    files[n] = *folder / "history.sqlite3";
+    const auto kept = keptSearchHistory(n);
+    if (std::filesystem::exists(historyFile::sessionRecordPath(kept)) && copyAsLeft(kept, files[n]))
+        return files[n];
+    writeSearchHistory(n, files[n]);
+    // Kept whole or not at all: the record, copied last, says the copy is complete.
+    std::error_code error;
+    std::filesystem::remove_all(kept.parent_path(), error);
+    if (!copyAsLeft(files[n], kept))
+        std::filesystem::remove_all(kept.parent_path(), error);
     return files[n];
 }
 

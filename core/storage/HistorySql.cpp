@@ -119,9 +119,10 @@ void addTagOrCategory(std::vector<std::string>& conditions, std::vector<Binding>
 // The rows a search index offers for a folded query, with the items of tags whose name
 // matches; adds its bindings. `join` is UNION or UNION ALL.
 std::string candidates(const std::string& foldedQuery, SearchRows rows, const char* join,
-                       std::vector<Binding>& bindings) {
+                       std::vector<Binding>& bindings,
+                       const std::optional<std::string>& indexMatch = std::nullopt) {
     if (rows == SearchRows::index) {
-        bindings.emplace_back(searchIndex::matchExpression(foldedQuery));
+        bindings.emplace_back(indexMatch ? *indexMatch : searchIndex::matchExpression(foldedQuery));
     } else {
         const auto terms = searchIndex::indexedQuery(foldedQuery);
         bindings.emplace_back(terms);
@@ -135,11 +136,19 @@ std::string candidates(const std::string& foldedQuery, SearchRows rows, const ch
 
 } // namespace
 
-Query candidateQuery(const std::string& foldedQuery) {
+Query candidateQuery(const std::string& foldedQuery, const std::optional<std::string>& indexMatch) {
     Query query;
     const auto rows = searchIndex::canNarrow(foldedQuery) ? SearchRows::index : SearchRows::terms;
     // Repeats are dropped by the reader, so SQLite need not sort them out.
-    query.sql = candidates(foldedQuery, rows, "UNION ALL", query.bindings) + ";";
+    query.sql = candidates(foldedQuery, rows, "UNION ALL", query.bindings, indexMatch) + ";";
+    return query;
+}
+
+Query trigramRowsQuery(const std::string& trigram, std::int64_t atMost) {
+    Query query;
+    query.sql = "SELECT count(*) FROM (SELECT 1 FROM items_search WHERE items_search MATCH ? "
+                "LIMIT ?);";
+    query.bindings = {searchIndex::matchExpression(std::vector<std::string>{trigram}), atMost};
     return query;
 }
 

@@ -96,8 +96,14 @@ Query listedRowQuery(const std::optional<std::string>& app, const std::optional<
 
 // The rowids the index offers for a folded query (SearchRows::index or terms: see there), the
 // items of tags whose name matches and the long rows among them (searched whole, beyond what the
-// index holds of them); in no set order, possibly repeated.
-Query candidateQuery(const std::string& foldedQuery);
+// index holds of them); in no set order, possibly repeated. `indexMatch`, when given, is the
+// MATCH expression the index is asked instead of the query's own (one that asks for fewer of its
+// trigrams offers more rows, never fewer).
+Query candidateQuery(const std::string& foldedQuery,
+                     const std::optional<std::string>& indexMatch = std::nullopt);
+// How many rows the index holds a trigram in (as matchTrigrams gives it), counting up to
+// `atMost`: one row at a time, so SQLite's progress handler can end it.
+Query trigramRowsQuery(const std::string& trigram, std::int64_t atMost);
 
 // The first row in page order past the cursor (and up to `until`, inclusive, when given), among
 // the rows of a RowSet bound at rowSetPosition (long rows): its date and id. Of the page's

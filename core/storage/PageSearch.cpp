@@ -3,6 +3,7 @@
 #include "core/storage/HistorySql.h"
 #include "core/storage/ItemRow.h"
 #include "core/storage/LongRowSearch.h"
+#include "core/storage/ReadDeadline.h"
 #include "core/storage/SearchIndex.h"
 
 #include <sqlite3.h>
@@ -48,15 +49,22 @@ bool comesBefore(const ClipboardItem& item, const historySql::RowKey& key, bool 
 class Search {
 public:
     Search(const PrepareStatement& prepare, TextHeadReader& heads, const PageRequest& request,
-           PageReach reach, PieceCache* pieces)
+           PageReach reach, PieceCache* pieces, const ReadDeadline* deadline)
         : prepare_(prepare), heads_(heads), r_(request), budget_(reach != PageReach::whole),
-          provisional_(reach == PageReach::provisional), pieces_(pieces) {}
+          provisional_(reach == PageReach::provisional), pieces_(pieces),
+          deadline_(budget_ ? deadline : nullptr) {}
 
     PageAttempt run(bool indexUsable);
-    // run, telling a failed answer (PageAttempt::failed).
+    // run, telling a failed answer (PageAttempt::failed), or, once the deadline has stopped it,
+    // what was decided before (a statement it ended may have given part of its rows).
     PageAttempt answer(bool indexUsable) {
         auto attempt = run(indexUsable);
         attempt.failed = attempt.failed || failed_;
+        if (deadline_ && (stopped_ || deadline_->endedAStatement())) {
+            if (decidedFirst_)
+                return std::move(*decidedFirst_);
+            return {{}, false};
+        }
         return attempt;
     }
 
@@ -101,6 +109,24 @@ private:
     // Matches among the newest rows past the cursor, long rows left out, for an index not
     // trusted yet: bounded as a trusted search's first walk, whatever the size of the history.
     PageAttempt provisionalMatches();
+    // Whether the deadline has passed: the search stops at its next step.
+    bool outOfTime() {
+        stopped_ = stopped_ || (deadline_ && deadline_->passed());
+        return stopped_;
+    }
+    // Stops the search: what was decided first is its answer, the rest is read apart.
+    PageAttempt stop() {
+        stopped_ = true;
+        return {{}, false};
+    }
+    // The MATCH expression of a trigram of the query that few rows hold (rareTrigramRows), for
+    // the index's rows on the main thread; none when every one is common, or they cannot be
+    // counted in time.
+    std::optional<std::string> rareTrigramMatch();
+    // Keeps the matches among the newest rows past the cursor, up to `end` (every one of them
+    // compared), as the page's first rows, should the deadline stop the search before the page:
+    // unless a long row among them is left to decide, or listed apart.
+    void keepDecidedFirst(const std::vector<ClipboardItem>& items, const historySql::RowKey& end);
 
     const PrepareStatement& prepare_;
     TextHeadReader& heads_;
@@ -108,6 +134,9 @@ private:
     const bool budget_;
     const bool provisional_;
     PieceCache* pieces_;
+    const ReadDeadline* deadline_;
+    bool stopped_ = false; // by the deadline, between two statements
+    std::optional<PageAttempt> decidedFirst_;
     searchIndex::RowSet heavy_; // long rows left out within the budget
     std::optional<LongRowDecision> long_;
     bool prepared_ = true; // the last page's statement was prepared
@@ -401,6 +430,38 @@ PageAttempt Search::provisionalMatches() {
     return attempt;
 }
 
+std::optional<std::string> Search::rareTrigramMatch() {
+    for (const auto& trigram : searchIndex::matchTrigrams(r_.foldedQuery)) {
+        const auto query = historySql::trigramRowsQuery(trigram, searchIndex::rareTrigramRows + 1);
+        auto statement = prepare_(query.sql);
+        if (!statement)
+            return std::nullopt;
+        statement.bindAll(query.bindings);
+        if (statement.step() != SQLITE_ROW || outOfTime())
+            return std::nullopt;
+        if (statement.int64Value(0) <= searchIndex::rareTrigramRows)
+            return searchIndex::matchExpression(std::vector<std::string>{trigram});
+    }
+    return std::nullopt;
+}
+
+void Search::keepDecidedFirst(const std::vector<ClipboardItem>& items,
+                              const historySql::RowKey& end) {
+    if (!deadline_ || failed_ || r_.newerThan || !heavy_.rowids.empty() ||
+        (long_ && !long_->rows.matched.rowids.empty()))
+        return;
+    const auto id = Uuid::parse(end.id);
+    if (!id)
+        return;
+    // The row at the end was compared too: taking it as the first undecided one only leaves its
+    // match, if it is one, among those shown after the page's first rows.
+    PageAttempt first{items, false};
+    first.undecidedFrom.emplace();
+    first.undecidedFrom->id = *id;
+    first.undecidedFrom->createdAt = Date::fromSecondsSince1970(end.createdAt);
+    decidedFirst_ = std::move(first);
+}
+
 PageAttempt Search::run(bool indexUsable) {
     using historySql::SearchRows;
     const std::string& folded = r_.foldedQuery;
@@ -417,7 +478,7 @@ PageAttempt Search::run(bool indexUsable) {
         decideLongRows(false);
         return finish(page(SearchRows::all));
     }
-    if (!decideLongRows(true) && budget_)
+    if ((!decideLongRows(true) && budget_) || outOfTime())
         return {{}, false};
     // The newest rows past the cursor come first, walked in page order until a page is found: a
     // full page there is the page (every row before its last one was seen). Otherwise the
@@ -430,14 +491,23 @@ PageAttempt Search::run(bool indexUsable) {
         auto items = page(SearchRows::recent, recentEnd);
         if (static_cast<std::int64_t>(items.size()) == r_.limit)
             return finish(std::move(items));
+        keepDecidedFirst(items, *recentEnd);
     }
+    if (outOfTime())
+        return {{}, false};
     // The index's rows are read once into a set and narrowed to those of the page's filters.
     // Many of them: walking the date index past the cursor, testing only those rows, can stop at
     // the page long before every one of them is read and sorted.
     searchIndex::RowSet rows;
     bool complete = false; // a set cut short by an error would leave matches out
+    std::optional<std::string> indexMatch;
+    if (deadline_ && narrows) {
+        indexMatch = rareTrigramMatch();
+        if (!indexMatch)
+            return stop();
+    }
     {
-        const auto candidates = historySql::candidateQuery(folded);
+        const auto candidates = historySql::candidateQuery(folded, indexMatch);
         auto statement = prepare_(candidates.sql);
         if (statement) {
             statement.bindAll(candidates.bindings);
@@ -447,9 +517,13 @@ PageAttempt Search::run(bool indexUsable) {
             complete = stepped == SQLITE_DONE;
         }
     }
+    if (outOfTime())
+        return {{}, false};
     rows.seal();
     if (!complete || !keepFilteredRows(rows))
-        return finish(page(narrows ? SearchRows::index : SearchRows::terms));
+        return deadline_ ? stop() : finish(page(narrows ? SearchRows::index : SearchRows::terms));
+    if (outOfTime())
+        return {{}, false};
     std::optional<std::int64_t> cursorRowid;
     if (rows.rowids.size() >= searchIndex::walkMinimumCandidates) {
         const ClipboardItem* cursor = r_.olderThan   ? &*r_.olderThan
@@ -471,8 +545,11 @@ PageAttempt Search::run(bool indexUsable) {
                                                     static_cast<std::int64_t>(rows.rowids.size());
     auto items = walks ? walkThenSort(rows, *cursorRowid, *distance)
                        : page(SearchRows::offered, std::nullopt, &rows);
-    if (!prepared_)
+    if (!prepared_) {
+        if (deadline_)
+            return stop();
         items = page(narrows ? SearchRows::index : SearchRows::terms);
+    }
     return finish(std::move(items));
 }
 
@@ -496,10 +573,10 @@ PageRequest PageRequest::make(std::int64_t limit, const std::optional<std::strin
 
 PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
                        const PageRequest& request, bool indexUsable, PageReach reach,
-                       PieceCache* pieces) {
+                       PieceCache* pieces, const ReadDeadline* deadline) {
     if (request.limit < 1)
         return {};
-    return Search(prepare, heads, request, reach, pieces).answer(indexUsable);
+    return Search(prepare, heads, request, reach, pieces, deadline).answer(indexUsable);
 }
 
 } // namespace tandle

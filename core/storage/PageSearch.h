@@ -18,6 +18,7 @@
 namespace tandle {
 
 class PieceCache;
+class ReadDeadline;
 
 // One page of the history as SQLiteHistoryDatabase::fetchPage reads it (see there), on any
 // connection: the program's own, or a search reader apart.
@@ -79,9 +80,12 @@ using PrepareStatement = std::function<Statement(const std::string& sql)>;
 // `indexUsable`: the search index holds every row as it is now (nothing listed) and describes
 // the file's rows; otherwise a search compares every row, which only PageReach::whole does.
 // `heads` reads of each listed text what a page shows, on the same connection. `pieces`, when
-// given, keeps what is read of long values for the next search (see PieceCache).
+// given, keeps what is read of long values for the next search (see PieceCache). `deadline`,
+// for a search within the budget, is the connection's: once it has ended one of the search's
+// statements, or passed between two, the search stops, and gives of the page what was decided
+// before (the matches among the newest rows past the cursor, when they were all compared).
 PageAttempt searchPage(const PrepareStatement& prepare, TextHeadReader& heads,
                        const PageRequest& request, bool indexUsable, PageReach reach,
-                       PieceCache* pieces = nullptr);
+                       PieceCache* pieces = nullptr, const ReadDeadline* deadline = nullptr);
 
 } // namespace tandle

@@ -87,9 +87,11 @@ SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
     close();
 }
 
-std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check) {
+std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
+                                                         IndexRemakeAt remake) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
+    indexRemakeAt_ = remake;
     const auto kept = keepReplacedFileLocked();
     if (keepWaiting_) {
         // Opened now, the path's file would be read with our log: the history open stays open.
@@ -289,8 +291,34 @@ void SQLiteHistoryDatabase::searchIndexCompared(bool describesRows) {
 
 bool SQLiteHistoryDatabase::searchIndexBuildOwed() const {
     std::lock_guard lock(queue_);
-    // A comparison owed is the first step of a build.
-    return (searchIndexBuildOwed_ || searchIndexCheckOwed_) && db_;
+    // A comparison owed is the first step of a build, and so is making the index anew.
+    return (searchIndexBuildOwed_ || searchIndexCheckOwed_ || searchIndexRemakeOwed_) && db_;
+}
+
+bool SQLiteHistoryDatabase::searchIndexRemakeOwed() const {
+    std::lock_guard lock(queue_);
+    return searchIndexRemakeOwed_ && db_;
+}
+
+bool SQLiteHistoryDatabase::remakeOwedSearchIndex() {
+    std::lock_guard lock(queue_);
+    return remakeOwedSearchIndexLocked();
+}
+
+bool SQLiteHistoryDatabase::remakeOwedSearchIndexLocked() {
+    if (!searchIndexRemakeOwed_ || !db_)
+        return true;
+    if (!(execWrite("BEGIN IMMEDIATE;") && searchIndex::remake(db_) && execWrite("COMMIT;"))) {
+        exec("ROLLBACK;");
+        return false;
+    }
+    searchIndexRemakeOwed_ = false;
+    searchIndexPrepared_ = true;
+    searchIndexBuildOwed_ = true;
+    // Plans read before may name the tables it replaced.
+    statements_->finalizeAll();
+    searchIndex::prepareTerms(db_);
+    return true;
 }
 
 void SQLiteHistoryDatabase::setSearchIndexTrusted(bool trusted) {
@@ -302,9 +330,17 @@ void SQLiteHistoryDatabase::prepareSearchIndex() {
     searchIndexReady_ = false;
     searchIndexBuildOwed_ = false;
     searchIndexCheckOwed_ = false;
+    searchIndexRemakeOwed_ = false;
     searchIndexPrepared_ = false;
     if (!db_)
         return;
+    if (indexRemakeAt_ == IndexRemakeAt::writer && readOnly_ == ReadOnly::no &&
+        !searchIndex::isCurrent(db_) &&
+        queryCount("SELECT count(*) FROM (SELECT 1 FROM items LIMIT ?);",
+                   {searchIndex::catchUpLimit.rows + 1}) > searchIndex::catchUpLimit.rows) {
+        searchIndexRemakeOwed_ = true;
+        return;
+    }
     bool madeAnew = false;
     if (searchIndex::prepare(db_, &madeAnew)) {
         searchIndexPrepared_ = true;
@@ -405,7 +441,8 @@ void SQLiteHistoryDatabase::stopWork(bool stop) {
 }
 
 int SQLiteHistoryDatabase::isStopped(void* database) {
-    return static_cast<SQLiteHistoryDatabase*>(database)->stopping_.load() ? 1 : 0;
+    auto& self = *static_cast<SQLiteHistoryDatabase*>(database);
+    return self.stopping_.load() || self.deadline_.endsNow() ? 1 : 0;
 }
 
 int SQLiteHistoryDatabase::waitForLock(void* database, int attempts) {
@@ -488,6 +525,7 @@ SQLiteHistoryDatabase::openReader(ReadOnly writer, bool indexTrusted,
         return failure;
     }
     sqlite3_extended_result_codes(db_, 1);
+    sqlite3_progress_handler(db_, stopCheckSteps, isStopped, this);
     // The writer's commits are short next to what a reader in WAL mode waits for: the log's
     // index being rebuilt after a crash, or a checkpoint that restarts the log.
     sqlite3_busy_timeout(db_, 100);

@@ -14,6 +14,7 @@
 #include "core/storage/PageSearch.h"
 #include "core/storage/PinnedFile.h"
 #include "core/storage/QueueMask.h"
+#include "core/storage/ReadDeadline.h"
 #include "core/storage/SearchIndex.h"
 #include "core/storage/SearchReader.h"
 #include "core/storage/SessionRecord.h"
@@ -97,8 +98,15 @@ public:
     // caller (the main thread, whose opening of a large file must not wait for a read of every
     // page) has it run on a connection apart and acts on its verdict (recordIntegrity, then a
     // reopening, which checks the file here as it has been found damaged).
+    // With `IndexRemakeAt::writer`, a search index of an earlier format (or none) in a history
+    // of more rows than an opening indexes at once is not made anew here either: dropping it and
+    // listing every row takes seconds in a large history. It is owed (searchIndexRemakeOwed),
+    // and the caller has the writer make it (remakeOwedSearchIndex) before any change it writes;
+    // searches compare every row meanwhile.
     enum class IntegrityCheckAt { opening, apart };
-    std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening);
+    enum class IndexRemakeAt { opening, writer };
+    std::optional<DatabaseError> open(IntegrityCheckAt check = IntegrityCheckAt::opening,
+                                      IndexRemakeAt remake = IndexRemakeAt::opening);
     // Why the writer's connection takes no writes (openedReadOnly), if it does not.
     enum class ReadOnly {
         no,
@@ -180,8 +188,13 @@ public:
     bool searchIndexCheckOwed() const;
     void searchIndexCompared(bool describesRows);
     // The writer's: a build of the index is owed (a new index, one made anew, more rows changed
-    // at once than a change indexes): its upkeep does it a slice at a time.
+    // at once than a change indexes, one still to be made anew): its upkeep does it a slice at a
+    // time.
     bool searchIndexBuildOwed() const;
+    // The writer's: the opening left the index to be made anew (IndexRemakeAt::writer), and
+    // makes it now, empty with every row listed for the build: true once nothing is owed.
+    bool searchIndexRemakeOwed() const;
+    bool remakeOwedSearchIndex();
     // The writer's: one slice of its upkeep, a transaction of about 25 ms at most: rows listed
     // for the search index (and long values' pieces) indexed, else the log copied into the file
     // once it has grown past SQLite's usual size.
@@ -242,9 +255,12 @@ public:
                                          const std::optional<ClipboardItem>& newerThan,
                                          const QueueMask* mask = nullptr);
     // The same page within the main thread's budget (PageReach::withinBudget): a search that
-    // needs rows the index has not taken in yet, or long rows past the budget, gives only the
-    // page's first rows found without them, and the page is to be read apart (searchReader).
+    // needs rows the index has not taken in yet, long rows past the budget, or more time than
+    // mainThreadReadBudget, gives only the page's first rows found without them, and the page is
+    // to be read apart (searchReader).
     PageAttempt fetchPageWithinBudget(const PageRequest& request);
+    // The time such a page may take (mainThreadReadBudget unless set; tests set their own).
+    void setReadBudget(std::chrono::steady_clock::duration budget);
     PageAttempt fetchPageWithinBudget(std::int64_t limit, const std::optional<std::string>& app,
                                       const std::optional<Uuid>& tag, ItemCategory category,
                                       std::string_view searchQuery,
@@ -325,16 +341,17 @@ public:
     bool setItemsFolder(const std::vector<Uuid>& itemIDs, const std::optional<Uuid>& tagID);
 
     // Counts and source applications (a bundle id of nothing means items without a source).
+    // `failed`, when given, tells a count the file refused (0 then) from one of nothing.
     std::int64_t count(const std::optional<ItemKind>& kind, const std::optional<std::string>& app,
                        const std::optional<Uuid>& tag, ItemCategory category,
-                       const QueueMask* mask = nullptr);
+                       const QueueMask* mask = nullptr, bool* failed = nullptr);
     // The same count, but no higher than `atMost`: reads at most that many rows.
     std::int64_t countUpTo(std::int64_t atMost, const std::optional<std::string>& app,
                            const std::optional<Uuid>& tag, ItemCategory category,
-                           const QueueMask* mask = nullptr);
+                           const QueueMask* mask = nullptr, bool* failed = nullptr);
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID,
                              const QueueMask* mask = nullptr);
-    std::vector<SourceCount> sourceCounts(const QueueMask* mask = nullptr);
+    std::vector<SourceCount> sourceCounts(const QueueMask* mask = nullptr, bool* failed = nullptr);
     // Of the rows with these ids that are stored: the id, kind, favourite flag, tag and source,
     // no text; for telling which the file holds and in what state (a count of it set against
     // what waits in memory).
@@ -382,6 +399,7 @@ private:
     // Cancels the integrity check and the search reader and waits for them to end.
     void cancelBackgroundWork();
     void prepareSearchIndex();
+    bool remakeOwedSearchIndexLocked();
     // Indexes the rows changed since the index was last brought up to date; false when it
     // cannot, and the search must compare every row.
     bool searchIndexIsCurrent();
@@ -447,7 +465,8 @@ private:
                                           bool* failed = nullptr);
     std::optional<ClipboardItem> queryItem(const std::string& sql, const Binding& binding);
     std::int64_t queryCount(const std::string& sql, const std::vector<Binding>& bindings,
-                            const QueueMask* mask = nullptr, int maskPosition = 0);
+                            const QueueMask* mask = nullptr, int maskPosition = 0,
+                            bool* failed = nullptr);
     std::vector<std::string> queryTexts(const std::string& sql,
                                         const std::vector<Binding>& bindings);
     std::optional<std::int64_t> rowidOf(const Uuid& id);
@@ -461,6 +480,9 @@ private:
     bool reader_ = false; // opened by openReader
     bool searchIndexReady_ = false;
     bool searchIndexBuildOwed_ = false;
+    // The opening left the index to be made anew by the writer (IndexRemakeAt::writer).
+    bool searchIndexRemakeOwed_ = false;
+    IndexRemakeAt indexRemakeAt_ = IndexRemakeAt::opening;
     // The index is to be compared with every row before it is trusted (by the build owed).
     bool searchIndexCheckOwed_ = false;
     // The opening found the index in place (made, or of the current version).
@@ -492,8 +514,12 @@ private:
     // What the upkeep read of a long value for its pieces, for its next slice.
     searchIndex::PieceWindow pieceWindow_;
     mutable std::mutex queue_;
-    // stopWork(), as SQLite's progress and lock-wait callbacks of the writer's connection see it.
+    // stopWork(), as SQLite's progress and lock-wait callbacks of the writer's connection see it,
+    // and the deadline of a read within the main thread's budget, as the progress callback of
+    // either connection sees it.
     static constexpr int stopCheckSteps = 1000;
+    ReadDeadline deadline_;
+    std::chrono::steady_clock::duration readBudget_ = mainThreadReadBudget;
     static int isStopped(void* database);
     static int waitForLock(void* database, int attempts);
     std::atomic<bool> stopping_ = false;

@@ -38,14 +38,23 @@ constexpr const char* amongIds = "id IN (SELECT value FROM json_each(?))";
 
 std::int64_t SQLiteHistoryDatabase::queryCount(const std::string& sql,
                                                const std::vector<Binding>& bindings,
-                                               const QueueMask* mask, int maskPosition) {
+                                               const QueueMask* mask, int maskPosition,
+                                               bool* failed) {
     auto statement = prepare(sql);
-    if (!statement)
+    if (!statement) {
+        // Without a file there is nothing to count: not a failed read.
+        if (failed && db_)
+            *failed = true;
         return 0;
+    }
     statement.bindAll(bindings);
     if (maskPosition > 0)
         statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
-    return statement.step() == SQLITE_ROW ? statement.int64Value(0) : 0;
+    if (statement.step() == SQLITE_ROW)
+        return statement.int64Value(0);
+    if (failed)
+        *failed = true;
+    return 0;
 }
 
 std::vector<std::string> SQLiteHistoryDatabase::queryTexts(const std::string& sql,
@@ -118,19 +127,19 @@ bool SQLiteHistoryDatabase::setItemsFolder(const std::vector<Uuid>& itemIDs,
 std::int64_t SQLiteHistoryDatabase::count(const std::optional<ItemKind>& kind,
                                           const std::optional<std::string>& app,
                                           const std::optional<Uuid>& tag, ItemCategory category,
-                                          const QueueMask* mask) {
+                                          const QueueMask* mask, bool* failed) {
     const auto query = historySql::countQuery(kind, app, tag, category, std::nullopt, mask);
     std::lock_guard lock(queue_);
-    return queryCount(query.sql, query.bindings, mask, query.maskPosition);
+    return queryCount(query.sql, query.bindings, mask, query.maskPosition, failed);
 }
 
 std::int64_t SQLiteHistoryDatabase::countUpTo(std::int64_t atMost,
                                               const std::optional<std::string>& app,
                                               const std::optional<Uuid>& tag, ItemCategory category,
-                                              const QueueMask* mask) {
+                                              const QueueMask* mask, bool* failed) {
     const auto query = historySql::countQuery(std::nullopt, app, tag, category, atMost, mask);
     std::lock_guard lock(queue_);
-    return queryCount(query.sql, query.bindings, mask, query.maskPosition);
+    return queryCount(query.sql, query.bindings, mask, query.maskPosition, failed);
 }
 
 namespace {
@@ -164,7 +173,7 @@ bool SQLiteHistoryDatabase::contains(const Uuid& id) {
     return queryCount("SELECT COUNT(*) FROM items WHERE id = ?;", {id.toString()}) > 0;
 }
 
-std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts(const QueueMask* mask) {
+std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts(const QueueMask* mask, bool* failed) {
     std::vector<Binding> bindings;
     int maskPosition = 0;
     const auto where = whereWithMask({"source_bundle_id IS NOT NULL", "source_bundle_id != ''"},
@@ -175,17 +184,23 @@ std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts(const QueueMask* ma
         prepare("SELECT source_bundle_id, coalesce(max(source_app_name), source_bundle_id), "
                 "count(*)\nFROM items" +
                 where + "\nGROUP BY source_bundle_id;");
-    if (!statement)
+    if (!statement) {
+        if (failed && db_)
+            *failed = true;
         return counts;
+    }
     statement.bindAll(bindings);
     if (maskPosition > 0)
         statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
-    while (statement.step() == SQLITE_ROW) {
+    int stepped = SQLITE_ROW;
+    while ((stepped = statement.step()) == SQLITE_ROW) {
         auto bundleID = statement.text(0);
         auto name = statement.text(1);
         if (bundleID && name)
             counts.push_back({std::move(*bundleID), std::move(*name), statement.int64Value(2)});
     }
+    if (failed && stepped != SQLITE_DONE)
+        *failed = true;
     return counts;
 }
 

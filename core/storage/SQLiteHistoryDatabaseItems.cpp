@@ -114,7 +114,15 @@ PageAttempt SQLiteHistoryDatabase::fetchPageWithinBudget(const PageRequest& requ
     return attempt;
 }
 
+void SQLiteHistoryDatabase::setReadBudget(std::chrono::steady_clock::duration budget) {
+    std::lock_guard lock(queue_);
+    readBudget_ = budget;
+}
+
 PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, PageReach reach) {
+    // The main thread's share ends at its budget, whatever the query; the rest is read apart.
+    if (reach != PageReach::whole)
+        deadline_.start(readBudget_);
     const auto& folded = request.foldedQuery;
     const bool narrows =
         !folded.empty() && (searchIndex::canNarrow(folded) || searchIndex::termsEnd(folded));
@@ -141,8 +149,10 @@ PageAttempt SQLiteHistoryDatabase::searchPageLocked(const PageRequest& request, 
     {
         TextHeadReader heads(db_, *statements_);
         attempt = searchPage([this](const std::string& sql) { return prepare(sql); }, heads,
-                             request, indexUsable, reach);
+                             request, indexUsable, reach, nullptr,
+                             reach == PageReach::whole ? nullptr : &deadline_);
     }
+    deadline_.lift();
     if (snapshot && !execChecked("COMMIT;"))
         exec("ROLLBACK;");
     return attempt;

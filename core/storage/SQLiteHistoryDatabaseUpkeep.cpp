@@ -52,6 +52,11 @@ UpkeepSlice SQLiteHistoryDatabase::runUpkeepSlice() {
     UpkeepSlice slice;
     if (!db_ || readOnly_ != ReadOnly::no || reader_)
         return slice;
+    if (searchIndexRemakeOwed_) {
+        slice.failed = !remakeOwedSearchIndexLocked();
+        slice.more = !slice.failed;
+        return slice;
+    }
     const bool indexed = searchIndexReady_ || searchIndexBuildOwed_;
     if (indexed) {
         auto first =

@@ -279,16 +279,20 @@ bool remake(sqlite3* db) {
     return made;
 }
 
-bool prepare(sqlite3* db, bool* madeAnew) {
+bool isCurrent(sqlite3* db) {
     const auto exists = [db](const char* name) {
         return firstText(db, "SELECT sql FROM sqlite_master WHERE name = ?;", name).has_value();
     };
+    return exists("items_search") && exists("items_search_pending") &&
+           exists("items_search_state") && exists("items_search_pieces") &&
+           exists("items_search_piece_at") && hasAll(db, tables()) && hasAll(db, triggers()) &&
+           firstText(db, "SELECT format FROM items_search_state;", {}) ==
+               std::to_string(indexFormat);
+}
+
+bool prepare(sqlite3* db, bool* madeAnew) {
     // Made by this version and kept in step since by its triggers; anything else is made anew.
-    const bool current =
-        exists("items_search") && exists("items_search_pending") && exists("items_search_state") &&
-        exists("items_search_pieces") && exists("items_search_piece_at") && hasAll(db, tables()) &&
-        hasAll(db, triggers()) &&
-        firstText(db, "SELECT format FROM items_search_state;", {}) == std::to_string(indexFormat);
+    const bool current = isCurrent(db);
     if (madeAnew)
         *madeAnew = !current;
     if (!current) {
@@ -853,7 +857,7 @@ std::optional<std::string> termsEnd(std::string_view prefix) {
     return end;
 }
 
-std::string matchExpression(std::string_view query) {
+std::vector<std::string> matchTrigrams(std::string_view query) {
     const std::string indexed = indexedQuery(query);
     const std::string_view foldedQuery = indexed;
     std::vector<std::size_t> starts; // byte offset of every code point
@@ -897,8 +901,12 @@ std::string matchExpression(std::string_view query) {
             chosen.push_back(trigram);
         trigrams = std::move(chosen);
     }
+    return {trigrams.begin(), trigrams.end()};
+}
+
+std::string matchExpression(const std::vector<std::string>& trigrams) {
     std::string expression;
-    for (const auto trigram : trigrams) {
+    for (const auto& trigram : trigrams) {
         if (!expression.empty())
             expression += " AND ";
         expression += '"';
@@ -910,6 +918,10 @@ std::string matchExpression(std::string_view query) {
         expression += '"';
     }
     return expression;
+}
+
+std::string matchExpression(std::string_view query) {
+    return matchExpression(matchTrigrams(query));
 }
 
 } // namespace tandle::searchIndex

@@ -92,6 +92,8 @@ bool prepareTerms(sqlite3* db);
 // Whether the file holds an index that prepare makes anew (of an earlier format), read without
 // writing.
 bool isOfEarlierFormat(sqlite3* db);
+// Whether the file holds the index as prepare makes it (which it then keeps as it is).
+bool isCurrent(sqlite3* db);
 // Makes the index anew, empty, with every row listed, within the caller's transaction; false
 // (nothing changed) on a failure.
 bool remake(sqlite3* db);
@@ -196,6 +198,15 @@ std::optional<std::string> termsEnd(std::string_view prefix);
 // query of more than maxQueryTrigrams trigrams, that many of them spread over it.
 inline constexpr std::size_t maxQueryTrigrams = 6;
 std::string matchExpression(std::string_view foldedQuery);
+// The trigrams that expression asks for, in its order (as the index holds them), and the
+// expression that asks for these.
+std::vector<std::string> matchTrigrams(std::string_view foldedQuery);
+std::string matchExpression(const std::vector<std::string>& trigrams);
+// A search within the main thread's budget asks the index for the rows of one trigram of the
+// query, one that at most this many rows hold: FTS5 finds the rows that several trigrams share
+// inside one step of a statement, which SQLite's progress handler cannot end, for as long as
+// finding them takes (tens of milliseconds at a million items when they share none).
+inline constexpr std::int64_t rareTrigramRows = 4000;
 
 // How many of the newest rows a search compares before it asks the index: a query that many
 // rows match fills its page there, cheaper than reading all of its matches from the index.

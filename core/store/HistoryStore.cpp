@@ -27,8 +27,11 @@ HistoryStore::HistoryStore(std::filesystem::path rootDirectory, std::int64_t cap
     std::filesystem::create_directories(imagesDirectory(), ignored);
     // A database that cannot be opened leaves a working store that keeps its changes queued.
     openHistoryFile("History cannot be opened: ");
+    const bool indexRemakeOwed = writerDatabase_.searchIndexRemakeOwed();
     writer_ = std::make_unique<HistoryWriter>(writerDatabase_, executor_);
     wireWriter();
+    if (indexRemakeOwed)
+        remakeSearchIndexFirst();
     tellOfUnfinishedCopy();
     // Damage met while the history is in use is checked at once, not at the next start. The
     // writer's connection meets it on its own thread: the check starts on the main queue.
@@ -125,12 +128,16 @@ HistoryStore::NotifyWhenDone::FilteredHold::~FilteredHold() {
         store.changed.emit();
 }
 
-void HistoryStore::dropFilterCache() {
+void HistoryStore::dropFilterCache(KeptCounts counts) {
     if (activeFilter_ && notifyDepth_ > 0)
         filteredDropped_ = true;
     stopReadingApart();
     activeFilter_.reset();
     filteredItems_.clear();
+    if (counts == KeptCounts::kept)
+        return;
+    keptCounts_.clear();
+    keptSourceCounts_.reset();
 }
 
 std::optional<std::size_t> HistoryStore::windowIndex(const Uuid& id) const {

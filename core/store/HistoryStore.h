@@ -76,6 +76,8 @@ public:
     bool filteredHasNewerItems() const { return filteredHasNewerItems_; }
     // How many pages have been read from the database; repeated draws must not add to it.
     std::uint64_t pageQueryCount() const { return pageQueries_; }
+    // The same for the counts (count, countUpTo, sourceCounts) read from the database.
+    std::uint64_t countQueryCount() const { return countQueries_; }
 
     // Failures of the history file the user must be told of (HistoryStoreDurability.cpp): each
     // kind of refused write once, and an unusable file set aside. Notices from before the handler
@@ -113,6 +115,11 @@ public:
     // program's lock, and a cap on the file's pages (a write past it fails as on a full disk).
     void setBusyTimeout(int milliseconds);
     void setPageLimit(std::int64_t pages);
+    // What the main thread may spend reading the first page of a search before the rest is read
+    // apart (mainThreadReadBudget), for tests.
+    void setReadBudget(std::chrono::steady_clock::duration budget) {
+        database_.setReadBudget(budget);
+    }
     // Hands back the reading connection's page cache that no read holds.
     void releaseMemory() { database_.releaseMemory(); }
     std::int64_t databaseCacheBytes() const { return database_.cacheBytes(); }
@@ -275,8 +282,11 @@ public:
     std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
                        const std::optional<Uuid>& tagID = std::nullopt,
                        const std::optional<std::string>& appBundleID = std::nullopt);
-    // Counts are of what the views list: the file's rows and what waits in memory for it.
-    // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
+    // Counts are of what the views list: the file's rows and what waits in memory for it. The
+    // views ask for them at every draw (a key typed into a search included): what count(),
+    // countUpTo() and sourceCounts() read of the file is kept until the history changes or
+    // another program changes the file. count() without a kind, stopping at `atMost`, for a
+    // figure shown capped ("99+").
     std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
                            const std::optional<Uuid>& tagID = std::nullopt);
     std::int64_t countSource(const std::optional<std::string>& bundleID);
@@ -428,7 +438,9 @@ private:
     void promote(const ClipboardItem& updated, const Renewal& renewal);
     void moveToTop(std::size_t index, const Renewal& renewal);
     void trimWindow();
-    void dropFilterCache();
+    // Drops the filtered list and, for a change of the history, the counts kept.
+    enum class KeptCounts { dropped, kept };
+    void dropFilterCache(KeptCounts counts = KeptCounts::dropped);
     bool isUnlimited() const { return cap_ == noLimit; }
     std::optional<std::size_t> windowIndex(const Uuid& id) const;
     // The whole text of a row the store holds in memory ahead of the file; null when the file's
@@ -522,6 +534,8 @@ private:
     // again after a while.
     void waitToKeepHistory(const HistoryRecovery& recovery);
     void integrityChecked(IntegrityResult result);
+    // Has the writer make the search index the opening left to it anew, before any change.
+    void remakeSearchIndexFirst();
     // Compares the search index with every row on a connection of its own, when the opening
     // could not vouch for it; the writer takes the verdict in.
     void compareSearchIndexInBackground();
@@ -547,6 +561,7 @@ private:
     bool filteredHasNewerItems_ = false;
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
+    std::uint64_t countQueries_ = 0;
     std::optional<SearchApart> searchApart_;
     // The file as it was when the window's newest page and the filtered list's first were read:
     // other programs' changes the writer had found by then.
@@ -559,6 +574,30 @@ private:
     FileVersion windowVersion_;
     FileVersion filteredVersion_;
     bool searchFailed_ = false; // the filtered list's first page could not be read apart
+    // The counts read, by what was counted. What waits in memory for the file is counted with
+    // the file's rows that it leaves out, so that a change written meanwhile leaves a count as it
+    // is: only a change of the history (dropFilterCache) or another program's changes it.
+    struct KeptCount {
+        std::optional<ItemKind> kind;
+        ItemCategory category = ItemCategory::all;
+        std::optional<Uuid> tagID;
+        std::optional<std::string> appBundleID;
+        std::int64_t atMost = noLimit;
+        std::int64_t count = 0;
+        bool counts(const KeptCount& other) const {
+            return kind == other.kind && category == other.category && tagID == other.tagID &&
+                   appBundleID == other.appBundleID && atMost == other.atMost;
+        }
+    };
+    std::vector<KeptCount> keptCounts_;
+    std::optional<std::vector<SourceCount>> keptSourceCounts_;
+    FileVersion countsVersion_;
+    // Drops the counts kept once another program has changed the file since they were read.
+    void dropCountsFromBefore();
+    // The count of `wanted`, kept or counted with `count` (whose `failed` says the file refused
+    // it: not kept then).
+    std::int64_t keptCount(const KeptCount& wanted,
+                           const std::function<std::int64_t(bool* failed)>& count);
     std::uint64_t searchGeneration_ = 0;
     std::uint64_t landedPages_ = 0;
     ImageImportHandle imageImportTask_;

@@ -106,8 +106,10 @@ void HistoryStore::notify(StorageNotice notice) {
 }
 
 void HistoryStore::openHistoryFile(const std::string& failure) {
-    // Opened on the main thread: a check the file is due is run apart (scheduleStartUpUpkeep).
-    const auto error = writerDatabase_.open(SQLiteHistoryDatabase::IntegrityCheckAt::apart);
+    // Opened on the main thread: a check the file is due is run apart (scheduleStartUpUpkeep),
+    // and a search index of an earlier version is made anew by the writer.
+    const auto error = writerDatabase_.open(SQLiteHistoryDatabase::IntegrityCheckAt::apart,
+                                            SQLiteHistoryDatabase::IndexRemakeAt::writer);
     if (error)
         Log::error("Store", failure + error->description);
     readOnly_ = writerDatabase_.openedReadOnly();
@@ -389,6 +391,28 @@ void HistoryStore::scheduleStartUpUpkeep() {
         if (indexBuildOwed_)
             writer_->wantUpkeep();
     });
+}
+
+void HistoryStore::remakeSearchIndexFirst() {
+    // Before any change is written: the index of an earlier version is kept in step by triggers
+    // of its own. Searches compare every row until it is made and built.
+    auto trusted = std::make_shared<bool>(false);
+    HistoryWriter::Change change;
+    change.barrier = true;
+    change.bookkeeping = true;
+    change.write = [trusted](SQLiteHistoryDatabase& database) -> HistoryWriter::Outcome {
+        if (!database.remakeOwedSearchIndex())
+            return database.lastFault().value_or(StorageFault{});
+        *trusted = database.searchIndexServesReads();
+        return std::nullopt;
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), trusted](auto) {
+        if (alive.expired())
+            return;
+        database_.setSearchIndexTrusted(*trusted);
+        writer_->wantUpkeep();
+    };
+    writer_->queue(std::move(change));
 }
 
 void HistoryStore::compareSearchIndexInBackground() {

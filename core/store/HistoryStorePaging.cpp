@@ -315,7 +315,8 @@ void HistoryStore::resetToInitialPage() {
     if (items.get().size() <= pageSize && !activeFilter_ &&
         !fileVersion().outsideChangeSince(windowVersion_))
         return;
-    dropFilterCache();
+    // The history is as it was: what was counted stands (another program's change drops it).
+    dropFilterCache(KeptCounts::kept);
     loadNewestPage();
 }
 

@@ -64,9 +64,40 @@ std::vector<SourceGroup> HistoryStore::groupedSearch(const std::string& query) {
     return groups;
 }
 
+void HistoryStore::dropCountsFromBefore() {
+    const auto version = fileVersion();
+    if (version.outsideChangeSince(countsVersion_)) {
+        keptCounts_.clear();
+        keptSourceCounts_.reset();
+    }
+    countsVersion_ = version;
+}
+
+std::int64_t HistoryStore::keptCount(const KeptCount& wanted,
+                                     const std::function<std::int64_t(bool* failed)>& count) {
+    dropCountsFromBefore();
+    for (const auto& kept : keptCounts_)
+        if (kept.counts(wanted))
+            return kept.count;
+    bool failed = false;
+    ++countQueries_;
+    const std::int64_t counted = count(&failed);
+    if (!failed) {
+        keptCounts_.push_back(wanted);
+        keptCounts_.back().count = counted;
+    }
+    return counted;
+}
+
 std::vector<SourceCount> HistoryStore::sourceCounts() {
-    auto counts = queued_.clearsEverything() ? std::vector<SourceCount>{}
-                                             : database_.sourceCounts(queued_.mask().get());
+    dropCountsFromBefore();
+    if (keptSourceCounts_)
+        return *keptSourceCounts_;
+    bool failed = false;
+    ++countQueries_;
+    auto counts = queued_.clearsEverything()
+                      ? std::vector<SourceCount>{}
+                      : database_.sourceCounts(queued_.mask().get(), &failed);
     for (const auto& [id, row] : queued_.rows()) {
         const auto& record = row.listed;
         if (row.removed || !record.sourceBundleID || record.sourceBundleID->empty())
@@ -80,6 +111,8 @@ std::vector<SourceCount> HistoryStore::sourceCounts() {
                 {*record.sourceBundleID, record.sourceAppName.value_or(*record.sourceBundleID), 0});
         found->count += 1;
     }
+    if (!failed)
+        keptSourceCounts_ = counts;
     return counts;
 }
 
@@ -90,32 +123,40 @@ std::int64_t HistoryStore::totalCount() {
 std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
                                  const std::optional<Uuid>& tagID,
                                  const std::optional<std::string>& appBundleID) {
-    // Unlike a filter, an empty application identifier is a condition of its own here. The file
-    // counts what the queue does not answer for; the queue counts the rest as the views show it.
-    std::int64_t held = 0;
-    for (const auto& [id, row] : queued_.rows())
-        held += !row.removed && countedBy(row.listed, kind, category, tagID, appBundleID) ? 1 : 0;
-    const std::int64_t stored =
-        queued_.clearsEverything()
-            ? 0
-            : database_.count(kind, appBundleID, tagID, category, queued_.mask().get());
-    return stored + held;
+    return keptCount({kind, category, tagID, appBundleID}, [&](bool* failed) {
+        // Unlike a filter, an empty application identifier is a condition of its own here. The
+        // file counts what the queue does not answer for; the queue counts the rest as the views
+        // show it.
+        std::int64_t held = 0;
+        for (const auto& [id, row] : queued_.rows())
+            held +=
+                !row.removed && countedBy(row.listed, kind, category, tagID, appBundleID) ? 1 : 0;
+        const std::int64_t stored =
+            queued_.clearsEverything()
+                ? 0
+                : database_.count(kind, appBundleID, tagID, category, queued_.mask().get(), failed);
+        return stored + held;
+    });
 }
 
 std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,
                                      const std::optional<Uuid>& tagID) {
-    std::int64_t held = 0;
-    for (const auto& [id, row] : queued_.rows())
-        held += !row.removed && countedBy(row.listed, std::nullopt, category, tagID, std::nullopt)
+    return keptCount({std::nullopt, category, tagID, std::nullopt, atMost}, [&](bool* failed) {
+        std::int64_t held = 0;
+        for (const auto& [id, row] : queued_.rows())
+            held +=
+                !row.removed && countedBy(row.listed, std::nullopt, category, tagID, std::nullopt)
                     ? 1
                     : 0;
-    if (held >= atMost)
-        return atMost;
-    const std::int64_t stored = queued_.clearsEverything()
-                                    ? 0
-                                    : database_.countUpTo(atMost - held, std::nullopt, tagID,
-                                                          category, queued_.mask().get());
-    return std::clamp<std::int64_t>(stored + held, 0, atMost);
+        if (held >= atMost)
+            return atMost;
+        const std::int64_t stored =
+            queued_.clearsEverything()
+                ? 0
+                : database_.countUpTo(atMost - held, std::nullopt, tagID, category,
+                                      queued_.mask().get(), failed);
+        return std::clamp<std::int64_t>(stored + held, 0, atMost);
+    });
 }
 
 std::int64_t HistoryStore::countSource(const std::optional<std::string>& bundleID) {

@@ -10,6 +10,7 @@
 #include "tandle/platform/KeyGlyphs.h"
 #include "tandle/presentation/CountText.h"
 #include "tandle/presentation/EmptyListText.h"
+#include "tandle/presentation/TypedQuery.h"
 #include "tandle/system/ThumbnailViewSource.h"
 
 #include <QApplication>
@@ -125,7 +126,21 @@ InlineCaretView::InlineCaretView(InlineCaretModel& model, Executor& executor,
     // The view is the panel's one key target.
     setFocusPolicy(Qt::StrongFocus);
     build();
-    changed_ = model_.changed.connect([this](const InlineCaretState& before) { sync(&before); });
+    // A key typed into the query is drawn at once; its rows follow once it is on screen, and a
+    // burst of keys searches once.
+    typed_ = new TypedQuery(this, [this](const QString&) {
+        sync(nullptr);
+        showSelectedRow();
+    });
+    changed_ = model_.changed.connect([this](const InlineCaretState& before) {
+        if (before.searchQuery == model_.state().searchQuery) {
+            sync(&before);
+            return;
+        }
+        syncHeader();
+        update();
+        typed_->typed(QString::fromStdString(model_.state().searchQuery));
+    });
     storeChanged_ = model_.store().changed.connect([this] { sync(nullptr); });
     sync(nullptr);
 }
@@ -224,15 +239,18 @@ void InlineCaretView::sync(const InlineCaretState* before) {
     syncHeader();
     syncRows();
     syncFooter();
-    if (before && before->selectedIndex != model_.state().selectedIndex) {
-        const int i = model_.state().selectedIndex;
-        if (i >= 0 && i < static_cast<int>(rows_.size()))
-            list_->ensureWidgetVisible(rows_[static_cast<std::size_t>(i)], 0, 0);
-    }
+    if (before && before->selectedIndex != model_.state().selectedIndex)
+        showSelectedRow();
     // Every change puts the keyboard back on the view, as long as the panel is up.
     if (isVisible() && !hasFocus())
         setFocus(Qt::OtherFocusReason);
     update();
+}
+
+void InlineCaretView::showSelectedRow() {
+    const int i = model_.state().selectedIndex;
+    if (i >= 0 && i < static_cast<int>(rows_.size()))
+        list_->ensureWidgetVisible(rows_[static_cast<std::size_t>(i)], 0, 0);
 }
 
 void InlineCaretView::syncHeader() {

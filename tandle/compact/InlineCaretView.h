@@ -22,6 +22,7 @@ class InlineCaretModel;
 class InlineRowView;
 class ThumbnailCache;
 class ThumbnailViewSource;
+class TypedQuery;
 struct InlineCaretState;
 
 // The compact list panel's root view: the header band (category chip, query, clear button),
@@ -73,6 +74,7 @@ private:
     void build();
     void sync(const InlineCaretState* before);
     void syncHeader();
+    void showSelectedRow();
     void syncRows();
     void syncFooter();
     void rowsCameIntoView();
@@ -103,6 +105,7 @@ private:
     std::vector<InlineRowView*> rows_;
     std::set<Uuid> visibleRows_;
     bool appeared_ = false;
+    TypedQuery* typed_ = nullptr;
     Connection changed_;
     Connection storeChanged_;
 };

@@ -11,6 +11,7 @@
 #include "tandle/look/ThemePalette.h"
 #include "tandle/presentation/KeptSearch.h"
 #include "tandle/presentation/SidewaysScroll.h"
+#include "tandle/presentation/TypedQuery.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,13 +76,15 @@ SidePanelView::SidePanelView(SidePanelModel& model, SidePanelCellServices servic
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(global);
     };
+    // The list follows the field on a later turn: typing never waits for its search.
+    typed_ = new TypedQuery(this, [this](const QString& text) { model_.setQuery(text); });
     searchField_->onKey = [this](const KeyChord& chord) {
+        typed_->handOverBefore(chord, model_.state().searchQuery.empty());
         return model_.handleKey(chord, SidePanelKeyTarget::searchField);
     };
     searchField_->onFocus = [this](bool focused) { model_.setSearchFocused(focused); };
     new KeptSearch(*this, *searchField_);
-    connect(searchField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.setQuery(text); });
+    connect(searchField_, &QLineEdit::textEdited, typed_, &TypedQuery::typed);
     changed_ = model_.changed.connect([this](const SidePanelState& before) {
         sync();
         // The list follows the selection, not changes of the list under it.
@@ -214,7 +217,7 @@ void SidePanelView::sync() {
     stackBar_->setVisible(s.isSelecting);
     stackBarDivider_->setVisible(s.isSelecting);
     const QString query = QString::fromStdString(s.searchQuery);
-    if (searchField_->text() != query)
+    if (!typed_->isOnItsWay() && searchField_->text() != query)
         searchField_->setText(query);
     if (s.isSearchFocused && !searchField_->hasFocus() && isVisible())
         searchField_->setFocus(Qt::OtherFocusReason);
@@ -231,6 +234,10 @@ void SidePanelView::sync() {
         paletteKey_ = paletteKey;
         update();
     }
+}
+
+bool SidePanelView::queryOnItsWay() const {
+    return typed_->isOnItsWay();
 }
 
 void SidePanelView::setGripHandle(QWidget* handle) {
@@ -267,7 +274,9 @@ bool SidePanelView::event(QEvent* event) {
     // through) go to the root's handlers; ahead of QWidget::event for Tab.
     if (event->type() == QEvent::KeyPress) {
         auto& key = static_cast<QKeyEvent&>(*event);
-        if (model_.handleKey(KeyChord::from(key), SidePanelKeyTarget::root)) {
+        const KeyChord chord = KeyChord::from(key);
+        typed_->handOverBefore(chord, model_.state().searchQuery.empty());
+        if (model_.handleKey(chord, SidePanelKeyTarget::root)) {
             key.accept();
             return true;
         }

@@ -17,6 +17,7 @@ class SidePanelChrome;
 class SidePanelList;
 class SidePanelModel;
 class SidePanelSearchField;
+class TypedQuery;
 
 // The side dock's root view, arranged by the stored edge. Top to bottom: the grip with its
 // capsule (36 wide, 52 at the bottom edge), the header, the filter area (search box, category
@@ -34,6 +35,8 @@ public:
     ~SidePanelView() override;
 
     SidePanelSearchField& searchField() const { return *searchField_; }
+    // The search field's text has not reached the list yet: keys for the rows wait.
+    bool queryOnItsWay() const;
     SidePanelList& list() const { return *list_; }
     QWidget& grip() const { return *grip_; }
     QWidget& gripCapsule() const { return *capsule_; }
@@ -78,6 +81,7 @@ private:
     QBoxLayout* filterRow_ = nullptr;
     QWidget* searchBox_ = nullptr;
     SidePanelSearchField* searchField_ = nullptr;
+    TypedQuery* typed_ = nullptr;
     QWidget* chips_ = nullptr;
     QWidget* chipsScroll_ = nullptr;
     QWidget* tagArea_ = nullptr;

@@ -4,6 +4,7 @@
 #include "tandle/look/SymbolIcons.h"
 #include "tandle/popover/PopoverLayoutRules.h"
 #include "tandle/popover/PopoverModel.h"
+#include "tandle/presentation/TypedQuery.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -60,14 +61,20 @@ PopoverHeader::PopoverHeader(PopoverModel& model, QWidget* parent)
     newNote_->setIconSize(QSize(16, 16));
     row->addWidget(newNote_);
 
-    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // The list follows the field on a later turn: typing never waits for its search.
+    typed_ = new TypedQuery(this, [this](const QString& text) {
         model_.update([&text](PopoverState& s) { s.query = text.toStdString(); });
     });
+    connect(search_, &QLineEdit::textEdited, typed_, &TypedQuery::typed);
     connect(newNote_, &QToolButton::clicked, this, [this] { openNoteComposer(); });
     // Not with the coalesced redraw: keys the window system already queued go to the focused
     // widget before it, and the toolkit drops the selection of a field that lacks the focus
     // when its window is activated, losing the kept search's selection.
     focusFollows_ = model_.changed.connect([this] { followSearchFocus(); });
+}
+
+bool PopoverHeader::queryOnItsWay() const {
+    return typed_->isOnItsWay();
 }
 
 void PopoverHeader::followSearchFocus() {
@@ -105,7 +112,7 @@ void PopoverHeader::openNoteComposer() {
 void PopoverHeader::refresh(const QString& iconStyle, const QColor& secondary) {
     const PopoverState& s = model_.state();
     const QString query = QString::fromStdString(s.query);
-    if (search_->text() != query)
+    if (!typed_->isOnItsWay() && search_->text() != query)
         search_->setText(query);
     followSearchFocus();
     newNote_->setEnabled(!s.noteDraft);
@@ -124,8 +131,10 @@ bool PopoverHeader::eventFilter(QObject* watched, QEvent* event) {
     if (watched != search_)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        // The list keys work while the caret stays in the field.
-        if (model_.handleKey(KeyChord::from(*static_cast<QKeyEvent*>(event))))
+        // The list keys work while the caret stays in the field, on the list of its text.
+        const KeyChord key = KeyChord::from(*static_cast<QKeyEvent*>(event));
+        typed_->handOverBefore(key, model_.state().query.empty());
+        if (model_.handleKey(key))
             return true;
     } else if (event->type() == QEvent::FocusIn && !model_.state().isSearchFocused) {
         model_.update([](PopoverState& s) { s.isSearchFocused = true; });

@@ -10,6 +10,7 @@
 namespace tandle {
 
 class PopoverModel;
+class TypedQuery;
 
 // The header row: the menu-bar icon, the search field and the "New note" button.
 class PopoverHeader final : public QWidget {
@@ -21,6 +22,8 @@ public:
     // Follows the popover's state: the query, the search focus, the open note composer.
     void refresh(const QString& iconStyle, const QColor& secondary);
     QLineEdit* searchField() const { return search_; }
+    // The field's text has not reached the list yet (TypedQuery).
+    bool queryOnItsWay() const;
     QToolButton* newNoteButton() const { return newNote_; }
     // The menu-bar icon style's picture as the header draws it.
     QPixmap iconPicture() const;
@@ -37,6 +40,7 @@ private:
     PopoverModel& model_;
     QWidget* icon_;
     QLineEdit* search_;
+    TypedQuery* typed_ = nullptr;
     QToolButton* newNote_;
     QString iconStyle_;
     QColor secondary_;

@@ -36,6 +36,10 @@ QLineEdit* PopoverView::searchField() const {
     return layout_->header()->searchField();
 }
 
+bool PopoverView::queryOnItsWay() const {
+    return layout_->header()->queryOnItsWay();
+}
+
 PopoverHistoryList* PopoverView::list() const {
     return layout_->historyList();
 }

@@ -27,6 +27,8 @@ public:
 
     PopoverLayout* layout() const { return layout_; }
     QLineEdit* searchField() const;
+    // The search field's text has not reached the list yet: keys for the rows wait.
+    bool queryOnItsWay() const;
     PopoverHistoryList* list() const;
     std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
 

@@ -100,11 +100,14 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.reloadNewest = [&environment] { environment.store.resetToInitialPage(); };
     ps.followOutsideChanges = [&environment] { environment.store.followOutsideChanges(); };
     // The spotlight lists a copy of its own, after a pause in typing; the other presentations
-    // read the store's list as it is.
+    // read the store's list as it is, once their field has handed its text over.
     ps.listIsComing = [this, &environment](DisplayStyle style) {
         if (style == DisplayStyle::spotlight && spotlightController_)
             return spotlightController_->listIsComing();
-        return environment.store.filteredListIsComing();
+        const bool typedQueryComing =
+            (style == DisplayStyle::popover && popoverView_ && popoverView_->queryOnItsWay()) ||
+            (style == DisplayStyle::sidePanel && sidePanelView_ && sidePanelView_->queryOnItsWay());
+        return typedQueryComing || environment.store.filteredListIsComing();
     };
     ps.withdrawChoice = [this] { actions_->withdrawChoice(); };
     ps.choice = &actions_->choice;
@@ -150,6 +153,11 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     presenter_ = std::make_unique<PanelPresenter>(defaults, *windows_, *focus_, std::move(ps),
                                                   std::move(views));
     listLanded_ = environment.store.changed.connect([this] { presenter_->listMayHaveLanded(); });
+    // ... and a field's text handed over to its list.
+    popoverListed_ = model_->changed.connect([this] {
+        if (presenter_)
+            presenter_->listMayHaveLanded();
+    });
     QObject::connect(presenter_.get(), &PanelPresenter::panelCreated, presenter_.get(),
                      [this, &defaults, &executor, &environment](PopoverPanel* panel) {
                          if (panel != presenter_->panel())
@@ -169,6 +177,8 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
 }
 
 PanelRuntime::~PanelRuntime() {
+    popoverListed_.disconnect();
+    sidePanelListed_.disconnect();
     // The panels (and the popover's view on the model) go before the model they draw.
     paste_.reset();
     presenter_.reset();
@@ -269,6 +279,11 @@ QWidget* PanelRuntime::makeSidePanelView(UserDefaults& defaults, Executor& execu
         },
         {}};
     auto* view = new SidePanelView(*sidePanelModel_, std::move(services));
+    sidePanelView_ = view;
+    sidePanelListed_ = sidePanelModel_->changed.connect([this](const SidePanelState&) {
+        if (presenter_)
+            presenter_->listMayHaveLanded();
+    });
     dockOverlay_ = std::make_unique<DockSnapOverlayController>();
     dockDrag_ = std::make_unique<DockDrag>(
         *dockOverlay_, defaults, [] { emit AppEvents::shared().sidePanelEdgeDidChange(); });
@@ -388,6 +403,7 @@ void PanelRuntime::releaseHiddenWindows() {
         spotlightModel_.reset();
     }
     if (presenter_->releaseUnchosenPanel(DisplayStyle::sidePanel)) {
+        sidePanelListed_.disconnect();
         sidePanelModel_.reset();
         dockDrag_.reset();
         dockOverlay_.reset();

@@ -3,6 +3,7 @@
 #include "core/support/Signal.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -32,6 +33,7 @@ class PopoverView;
 class PresenterPanelHost;
 class SelectionPaste;
 class SidePanelModel;
+class SidePanelView;
 class SpotlightHUDController;
 class SpotlightHUDModel;
 class StoreItemFiles;
@@ -169,6 +171,9 @@ private:
     std::unique_ptr<PanelPresenter> presenter_;
     Connection listLanded_;      // the store's changes to the presenter's waiting keys
     Connection spotlightListed_; // ... and the spotlight's own list taken anew
+    Connection popoverListed_;   // ... and the popover's and the dock's lists, their field's text
+    Connection sidePanelListed_; // handed over
+    QPointer<SidePanelView> sidePanelView_; // owned by the dock's panel
     std::unique_ptr<SelectionPaste> paste_;
     PopoverView* popoverView_ = nullptr; // owned by the popover's panel
     QObject stackContext_;               // scopes the paste-stack notice's connection

@@ -3,6 +3,7 @@
 #include "core/store/HistoryStore.h"
 #include "support/SettingsFixture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -13,6 +14,10 @@ namespace tandle::test {
 struct StoreFixture : SettingsFixture {
     HistoryStore store{historyFolder(), HistoryStore::noLimit, executor, clock};
 
+    // A search is decided by what it reads, not by how fast this build reads it.
+    StoreFixture() { store.setReadBudget(readBudget); }
+    static constexpr std::chrono::minutes readBudget{1};
+
     std::filesystem::path historyFolder() const { return dir / "history"; }
 
     // A second store on the same files, loaded: it reads back what the first one wrote, once
@@ -21,6 +26,7 @@ struct StoreFixture : SettingsFixture {
         executor.drain();
         auto reopened =
             std::make_unique<HistoryStore>(historyFolder(), HistoryStore::noLimit, executor, clock);
+        reopened->setReadBudget(readBudget);
         reopened->load();
         return reopened;
     }

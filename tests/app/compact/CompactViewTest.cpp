@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -161,6 +162,25 @@ private slots:
         p.key(Qt::Key_Down);
         p.key(Qt::Key_Return);
         QCOMPARE(p.f.logText(), QStringLiteral("select note b"));
+    }
+
+    // Keys typed one after the other with no turn between them, as a busy main thread meets
+    // them: the query shows each at once, and its rows follow once after them, from one page.
+    void aBurstOfTypedKeysIsDrawnAtOnceAndListedOnce() {
+        ShownPanel p;
+        QCOMPARE(p.view->rows().size(), std::size_t(5));
+        const auto pages = p.f.store.pageQueryCount();
+        for (const QChar c : QStringLiteral("note c")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(p.view, &press);
+        }
+        QCOMPARE(p.view->queryLabel().text(), QStringLiteral("note c"));
+        QCOMPARE(p.f.store.pageQueryCount(), pages);
+        QCOMPARE(p.view->rows().size(), std::size_t(5));
+        p.settle();
+        QCOMPARE(p.view->rows().size(), std::size_t(1));
+        QCOMPARE(p.row(0).fields().item.text, std::optional<std::string>("note c"));
+        QCOMPARE(p.f.store.pageQueryCount(), pages + 1);
     }
 
     // Tab belongs to the key map, never to focus moves.

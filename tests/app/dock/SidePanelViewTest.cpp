@@ -54,6 +54,13 @@ struct ViewFixture : DockFixture {
     }
 };
 
+// Keys typed into the dock's search field, then the turn on which the field hands its text to
+// the list.
+void typeInto(SidePanelSearchField& field, const QString& text) {
+    QTest::keyClicks(&field, text);
+    QCoreApplication::processEvents();
+}
+
 // Counts the paint events each watched widget receives.
 struct PaintCounter : QObject {
     std::map<QObject*, int> counts;
@@ -145,7 +152,7 @@ private slots:
     void typingArrowsAndReturnInTheField() {
         ViewFixture f;
         QCOMPARE(QApplication::focusWidget(), &f.view->searchField());
-        QTest::keyClicks(&f.view->searchField(), QStringLiteral("note"));
+        typeInto(f.view->searchField(), QStringLiteral("note"));
         QCOMPARE(f.state().searchQuery, std::string("note"));
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Tab);
@@ -171,7 +178,7 @@ private slots:
         ViewFixture f;
         f.addTexts({std::string(3'000'000, 'x') + " note c"});
         f.executor.drain(); // its row is written apart
-        QTest::keyClicks(&f.view->searchField(), QStringLiteral("note c"));
+        typeInto(f.view->searchField(), QStringLiteral("note c"));
         f.executor.runMain();
         QTRY_COMPARE(f.view->list().cellCount(), 1);
         // The reads apart run as the event loop turns; the view syncs on its next event turn.
@@ -223,7 +230,7 @@ private slots:
         if (target == QStringLiteral("chip-all"))
             f.model.selectCategory(ItemCategory::favorites);
         if (target == QStringLiteral("clearSearch"))
-            QTest::keyClicks(&field, QStringLiteral("mango"));
+            typeInto(field, QStringLiteral("mango"));
         if (target == QStringLiteral("stackDone"))
             f.model.toggleSelectionMode();
         f.view->sync();
@@ -324,7 +331,7 @@ private slots:
         for (int i = 0; i < downs; ++i)
             f.key(Qt::Key_Down);
         QCOMPARE(f.state().selectedIndex, downs);
-        QTest::keyClicks(&f.view->searchField(), query);
+        typeInto(f.view->searchField(), query);
         f.executor.runMain();
         QCOMPARE(f.state().searchQuery, query.toStdString());
         const std::vector<ClipboardItem> rows = f.model.displayedItems();
@@ -339,7 +346,7 @@ private slots:
     // The will-show request puts the caret back in the field on the next turn, query kept.
     void willShowFocusesTheField() {
         ViewFixture f;
-        QTest::keyClicks(&f.view->searchField(), QStringLiteral("note"));
+        typeInto(f.view->searchField(), QStringLiteral("note"));
         f.view->setFocus();
         QVERIFY(!f.state().isSearchFocused);
         f.model.requestSearchFocus();
@@ -369,7 +376,7 @@ private slots:
         };
         show();
         QCOMPARE(QApplication::focusWidget(), &view->searchField());
-        QTest::keyClicks(&view->searchField(), QStringLiteral("note"));
+        typeInto(view->searchField(), QStringLiteral("note"));
         QCOMPARE(view->searchField().selectedText(), QString());
         panel.orderOut();
         QWidget editor; // where the focus went meanwhile
@@ -379,7 +386,7 @@ private slots:
         show();
         QCOMPARE(QApplication::focusWidget(), &view->searchField());
         QCOMPARE(view->searchField().selectedText(), QStringLiteral("note"));
-        QTest::keyClicks(&view->searchField(), QStringLiteral("quarterly"));
+        typeInto(view->searchField(), QStringLiteral("quarterly"));
         QCOMPARE(f.state().searchQuery, std::string("quarterly"));
     }
 
@@ -570,7 +577,7 @@ private slots:
 
         pointAt(list.cell(0));
         QCOMPARE(hovered(), QStringLiteral("a"));
-        QTest::keyClicks(&f.view->searchField(), QStringLiteral("note d"));
+        typeInto(f.view->searchField(), QStringLiteral("note d"));
         f.executor.runMain();
         QCOMPARE(f.listed(), QStringLiteral("d"));
 
@@ -610,7 +617,7 @@ private slots:
         QCursor::setPos(window->mapToGlobal(at));
         QTest::mouseMove(window, at);
         QCOMPARE(f.letterOr(f.state().hoveredID), QStringLiteral("i"));
-        QTest::keyClicks(&f.view->searchField(), QStringLiteral("blue"));
+        typeInto(f.view->searchField(), QStringLiteral("blue"));
         f.executor.runMain();
         QCOMPARE(f.listed(), QStringLiteral("bdfhjl"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

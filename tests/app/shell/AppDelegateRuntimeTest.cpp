@@ -2,6 +2,7 @@
 #include "core/store/HistoryStore.h"
 #include "support/QtTestRegistry.h"
 #include "support/TempDir.h"
+#include "tandle/dock/SidePanelModel.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverHistoryList.h"
@@ -542,6 +543,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model->state().searchQuery.empty(), patience);
         presenter().hidePanels(false);
         runtime_->defaults().remove(QStringLiteral("displayStyle"));
+        for (const ClipboardItem& item : {olderMatch, other, newerMatch, newest})
+            if (const auto kept = environment().store.item(item.id))
+                environment().store.deleteItem(*kept);
+    }
+
+    // Keys typed into the popover's or the dock's field are drawn before their search: none runs
+    // inside the key presses, and the burst is searched once. An arrow pressed at once after
+    // them waits for that list in the program's own panel, and highlights the query's row.
+    void keysTypedIntoAFieldAreSearchedOnceAfterThem_data() {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("popover") << "popover";
+        QTest::newRow("side dock") << "sidePanel";
+    }
+    void keysTypedIntoAFieldAreSearchedOnceAfterThem() {
+        QFETCH(QString, style);
+        const ClipboardItem olderMatch = addText("qzy-held one");
+        const ClipboardItem other = addText("unrelated row");
+        const ClipboardItem newerMatch = addText("qzy-held two");
+        const ClipboardItem newest = addText("unrelated newest row");
+        runtime_->defaults().set(QStringLiteral("displayStyle"), style);
+        presenter().showPanel(false, false);
+        PopoverPanel* panel =
+            style == QStringLiteral("popover") ? presenter().panel() : presenter().sidePanel();
+        QVERIFY(panel);
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QLineEdit*>(panel->focusWidget()), patience);
+        auto* field = qobject_cast<QLineEdit*>(panel->focusWidget());
+
+        const HistoryStore& store = environment().store;
+        const auto pagesBefore = store.pageQueryCount();
+        // The keys as a busy main thread meets them: one after the other, no turn in between.
+        const QString query = QStringLiteral("qzy-held");
+        for (const QChar c : query)
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+                QApplication::sendEvent(field, &key);
+            }
+        QCOMPARE(field->text(), query);
+        QCOMPARE(store.pageQueryCount(), pagesBefore);
+        QWindow* window = panel->windowHandle();
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->hasKeysWaiting(), patience);
+        QCOMPARE(store.pageQueryCount(), pagesBefore + 1);
+        if (style == QStringLiteral("popover")) {
+            QCOMPARE(model().state().selectedID, std::optional<Uuid>(newerMatch.id));
+        } else {
+            SidePanelModel* dock = runtime_->panels().sidePanelModel();
+            QVERIFY(dock);
+            const std::vector<ClipboardItem> rows = dock->displayedItems();
+            QCOMPARE(rows.size(), std::size_t(2));
+            QCOMPARE(rows[std::size_t(dock->state().selectedIndex)].id, olderMatch.id);
+        }
+
+        QTest::keyClick(window, Qt::Key_Escape); // the query goes
+        presenter().hidePanels(false);
+        runtime_->defaults().remove(QStringLiteral("displayStyle"));
+        model().update([](PopoverState& s) { s.query.clear(); });
         for (const ClipboardItem& item : {olderMatch, other, newerMatch, newest})
             if (const auto kept = environment().store.item(item.id))
                 environment().store.deleteItem(*kept);

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace tandle::test {
@@ -153,6 +154,8 @@ TEST_F(LongRowSearchTest, FindsWhatASubstringSearchFindsAnywhereInLongValues) {
 // offers costs the pieces compared: the page is answered there, not read apart. However long the
 // row, it is listed from the listing index; only a file without that index leaves it apart.
 TEST_F(LongRowSearchTest, LongRowsAreDecidedWithinTheBudget) {
+    // What is decided here is what the bytes compared allow, however slowly this build reads.
+    db->setReadBudget(std::chrono::minutes(1));
     ASSERT_TRUE(db->insertBatch(olderRows()));
     auto log = textItem(logWith(1'000'000, {{600'000, "mid needle ŧ"}}), 100);
     log.sourceAppName = "Terminal";
@@ -301,6 +304,7 @@ TEST_F(LongRowSearchTest, AFoundLongRowIsListedWithoutReadingPastItsValue) {
     ReadCountingVfs counter;
     SQLiteHistoryDatabase counted(file);
     ASSERT_FALSE(counted.open().has_value());
+    counted.setReadBudget(std::chrono::minutes(1));
     for (const auto& c : cases) {
         for (const bool withinBudget : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (withinBudget ? ", within the budget" : ""));

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <utility>
 
@@ -16,6 +17,9 @@ void HistoryStoreFixture::openStore(std::int64_t cap) {
     file_.reset();
     store.reset();
     store = std::make_unique<HistoryStore>(dir.path(), cap, executor, clock);
+    // A search is decided by what it reads, not by how fast this build reads it: tests of the
+    // main thread's time budget set their own.
+    store->setReadBudget(std::chrono::minutes(1));
     store->load();
     store->onInsert = [this] { ++inserts; };
 }

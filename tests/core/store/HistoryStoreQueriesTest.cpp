@@ -1,6 +1,9 @@
 #include "tests/core/store/HistoryStoreFixture.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <tuple>
 
 namespace tandle::test {
 namespace {
@@ -73,6 +76,52 @@ TEST_F(Queries, CountsFollowKindCategoryTagAndApplication) {
     std::sort(counts.begin(), counts.end(),
               [](const auto& a, const auto& b) { return a.bundleID < b.bundleID; });
     EXPECT_EQ(counts, (std::vector<SourceCount>{{"com.a", "Alpha", 2}, {"com.b", "Beta", 1}}));
+}
+
+TEST_F(Queries, CountsAreReadOnceUntilTheHistoryChanges) {
+    auto favorite = from(textRecord("fav", start - 1), "com.a", "Alpha");
+    favorite.isFavorite = true;
+    seed({favorite, from(textRecord("b", start - 2), "com.b", "Beta")});
+    seedTexts(40, "row ");
+    openStore();
+    // What the views show beside their list, asked at every draw.
+    const auto counts = [this] {
+        return std::tuple{store->count(std::nullopt, ItemCategory::all),
+                          store->countUpTo(100, ItemCategory::favorites),
+                          store->sourceCounts().size()};
+    };
+    EXPECT_EQ(counts(), std::tuple(42, 1, 2u));
+    const auto reads = store->countQueryCount();
+    // Drawn again, while a search is typed and after the panel hid: nothing is counted anew.
+    store->search("row 1");
+    EXPECT_EQ(counts(), std::tuple(42, 1, 2u));
+    store->resetToInitialPage();
+    EXPECT_EQ(counts(), std::tuple(42, 1, 2u));
+    EXPECT_EQ(store->countQueryCount(), reads);
+
+    // The store's own changes are counted at once; writing them changes no count.
+    store->addText("new", "com.c", "Gamma");
+    EXPECT_EQ(counts(), std::tuple(43, 1, 3u));
+    store->toggleFavorite(store->items.get().front());
+    EXPECT_EQ(counts(), std::tuple(43, 2, 3u));
+    const auto written = store->countQueryCount();
+    settle();
+    EXPECT_EQ(counts(), std::tuple(43, 2, 3u));
+    EXPECT_EQ(store->countQueryCount(), written);
+
+    // Another program's change is counted once the writer has seen it.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "history.sqlite3").c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw,
+                           "INSERT INTO items (id, kind, text, created_at, source_bundle_id, "
+                           "is_favorite) VALUES ('6F1E0A2B-0000-4000-8000-000000000001', 'text', "
+                           "'outside', 1, 'com.d', 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    counts();
+    settle();
+    EXPECT_EQ(counts(), std::tuple(44, 3, 4u));
 }
 
 TEST_F(Queries, ItemComesFromTheWindowElseFromTheDatabaseWhole) {

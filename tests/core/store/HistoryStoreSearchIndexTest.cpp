@@ -21,17 +21,20 @@ class SearchIndexAtStartUp : public HistoryStoreFixture {
 protected:
     std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
 
-    // A history without its index, as a version without one left it: more rows than an opening
-    // indexes at once.
+    // More rows than an opening indexes at once, "row 0" (oldest) to "row n-1", written in one
+    // transaction by this version.
+    void writeRows() {
+        SQLiteHistoryDatabase db(historyFile());
+        ASSERT_FALSE(db.open().has_value());
+        std::vector<ClipboardItem> records;
+        for (int i = 0; i < rowCount; ++i)
+            records.push_back(textRecord("row " + std::to_string(i), start + i));
+        ASSERT_TRUE(db.insertBatch(records));
+    }
+
+    // A history without its index, as a version without one left it.
     void writeHistoryWithoutIndex() {
-        {
-            SQLiteHistoryDatabase db(historyFile());
-            ASSERT_FALSE(db.open().has_value());
-            std::vector<ClipboardItem> records;
-            for (int i = 0; i < rowCount; ++i)
-                records.push_back(textRecord("row " + std::to_string(i), start + i));
-            ASSERT_TRUE(db.insertBatch(records));
-        }
+        writeRows();
         ASSERT_EQ(fileNumber("DROP TABLE items_search; SELECT 0;"), 0);
     }
 
@@ -69,9 +72,9 @@ protected:
 TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShowsAndRecords) {
     writeHistoryWithoutIndex();
     openStore();
-    // Shown at once, the index still empty: the opening only listed the rows.
+    // Shown at once, the index not even made: the writer makes it, before it writes the copy.
     EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
-    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), 0);
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM sqlite_master WHERE name = 'items_search';"), 0);
     store->addText("copied before the build · ꙮ", "org.example.editor", "Editor");
     EXPECT_EQ(textsOf(store->items.get()).front(), "copied before the build · ꙮ");
     EXPECT_THAT(searchedApart("row 123"), SizeIs(11)); // 123 and 1230 to 1239, every row compared
@@ -84,6 +87,29 @@ TEST_F(SearchIndexAtStartUp, MissingIndexIsBuiltAfterStartUpWhileTheHistoryShows
     EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
     EXPECT_THAT(store->search("ꙮ"), SizeIs(1));
     EXPECT_THAT(store->search("row 123"), SizeIs(11));
+}
+
+// The first start after an update, on a history whose index the earlier version made: its
+// opening on the main thread leaves that index as it is, and the writer makes it anew before the
+// first change it writes, then builds it.
+TEST_F(SearchIndexAtStartUp, IndexOfAnEarlierVersionIsMadeAnewByTheWriterFirst) {
+    writeRows();
+    ASSERT_EQ(fileNumber("UPDATE items_search_state SET format = 1; SELECT 0;"), 0);
+    openStore();
+    EXPECT_THAT(store->items.get(), SizeIs(HistoryStore::pageSize));
+    EXPECT_EQ(fileNumber("SELECT format FROM items_search_state;"), 1);
+    store->addText("copied before the index is made · ꙮ", "org.example.editor", "Editor");
+    EXPECT_EQ(fileNumber("SELECT format FROM items_search_state;"), 1);
+    EXPECT_THAT(searchedApart("row 123"), SizeIs(11));
+
+    executor.drain();
+    EXPECT_NE(fileNumber("SELECT format FROM items_search_state;"), 1);
+    EXPECT_EQ(storedCount(), rowCount + 1);
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search;"), rowCount + 1);
+    EXPECT_EQ(fileNumber("SELECT count(*) FROM items_search_pending;"), 0);
+    EXPECT_THAT(store->search("ꙮ"), SizeIs(1));
+    EXPECT_THAT(store->search("row 123"), SizeIs(11));
+    EXPECT_FALSE(store->isSearchingApart());
 }
 
 // Clear History on a large history, then a search: the search answers from what the store shows
