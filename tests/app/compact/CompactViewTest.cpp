@@ -1,5 +1,6 @@
 #include "CompactFixture.h"
 #include "support/QtTestRegistry.h"
+#include "support/ReadCountingVfs.h"
 #include "tandle/compact/InlineCaretView.h"
 #include "tandle/compact/InlineRowStyle.h"
 #include "tandle/compact/InlineRowView.h"
@@ -201,9 +202,11 @@ private slots:
         QCOMPARE(p.row(1).fields().item.text, std::optional<std::string>("note c"));
     }
 
-    // A search whose page cannot be read apart (the history file moved away meanwhile) ends:
+    // A search whose page cannot be read apart (the disk fails every read meanwhile) ends:
     // the empty list says so instead of searching for good.
     void aSearchThatCannotBeReadStopsSearching() {
+        // Every connection the history opens reads through it, and is closed before it goes.
+        test::ReadCountingVfs disk;
         ShownPanel p;
         p.f.addTexts({std::string(3'000'000, 'x') + " far tail"});
         p.f.executor.drain(); // its row is written apart
@@ -211,11 +214,9 @@ private slots:
         p.type(QStringLiteral("far tail"));
         QVERIFY(p.view->emptyState().isVisible());
         QCOMPARE(p.view->emptyText().text(), QStringLiteral("Searching…"));
-        const auto history = p.f.historyFolder() / "history.sqlite3";
-        const auto aside = p.f.historyFolder() / "aside.sqlite3";
-        std::filesystem::rename(history, aside);
+        disk.failNextReads(1'000'000);
         p.f.executor.drain(); // every reading apart, each failing
-        std::filesystem::rename(aside, history);
+        disk.failNextReads(0);
         p.settle();
         QVERIFY(!p.f.store.isSearchingApart());
         QVERIFY(p.view->emptyState().isVisible());

@@ -164,7 +164,9 @@ private slots:
         f.addText("first");
         f.executor.drain();
         f.model().refreshStorageBreakdown();
-        QCOMPARE(f.executor.pendingBackground(), std::size_t(1)); // the scan, nothing to wait for
+        // The scan, nothing to wait for; and the writer's look for another program's changes,
+        // which the count asks for before it trusts what it counted last.
+        QCOMPARE(f.executor.pendingBackground(), std::size_t(2));
         f.addText("second");
         f.model().refreshStorageBreakdown();
         f.model().refreshStorageBreakdown();

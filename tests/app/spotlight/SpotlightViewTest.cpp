@@ -1,6 +1,7 @@
 #include "SpotlightFixture.h"
 #include "support/PaintLog.h"
 #include "support/QtTestRegistry.h"
+#include "support/ReadCountingVfs.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/presentation/WindowDragHandle.h"
 #include "tandle/spotlight/SpotlightFilterBar.h"
@@ -132,20 +133,20 @@ private slots:
         QCOMPARE(p.f.state().selectedIndex, 0);
     }
 
-    // A search whose page cannot be read apart (the history file moved away meanwhile) ends:
+    // A search whose page cannot be read apart (the disk fails every read meanwhile) ends:
     // the empty list says the search failed, not that nothing matched.
     void aSearchThatCannotBeReadStopsSearching() {
+        // Every connection the history opens reads through it, and is closed before it goes.
+        test::ReadCountingVfs disk;
         ShownPanel p;
         p.f.addTexts({std::string(3'000'000, 'x') + " far tail"});
         p.f.executor.drain(); // its row is written apart
         p.settle();
         p.type(QStringLiteral("far tail"));
-        const auto history = p.f.historyFolder() / "history.sqlite3";
-        const auto aside = p.f.historyFolder() / "aside.sqlite3";
-        std::filesystem::rename(history, aside);
+        disk.failNextReads(1'000'000);
         // The debounced search, then every reading apart, each failing.
         p.f.executor.advance(SpotlightHUDController::searchDebounce);
-        std::filesystem::rename(aside, history);
+        disk.failNextReads(0);
         p.settle();
         QVERIFY(!p.f.store.isSearchingApart());
         QVERIFY(p.view->emptyState().isVisible());
