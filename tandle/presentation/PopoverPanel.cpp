@@ -131,11 +131,15 @@ bool PopoverPanel::isKey() const {
     return wasKey_ && isVisible();
 }
 
+void PopoverPanel::keyboardArrived() {
+    if (isVisible())
+        setKey(true);
+}
+
 bool PopoverPanel::routeKey(QKeyEvent& key) {
     // Keys reach only the window that holds the keyboard, whether or not the toolkit has seen
     // the focus arrive yet.
-    if (isVisible())
-        setKey(true);
+    keyboardArrived();
     if (held_.hold(key)) {
         heldCheck_->start();
         return true;

@@ -57,6 +57,9 @@ public:
     void orderOut();
     // Whether the panel has the keyboard, as last reported or seen from the keys it gets.
     bool isKey() const;
+    // The window system says the shown panel has the keyboard: it is key now, whether or not the
+    // toolkit has told (it may not, for a panel shown again right after it hid).
+    void keyboardArrived();
     // Takes the keyboard back from a window of ours beside it (the preview): the panel asks to
     // be key, and its view puts the caret back in its search field (keyboardTakenBack).
     void takeKeyboardBack();

@@ -2,6 +2,7 @@
 
 #include "core/support/Clock.h"
 #include "support/FakeFocus.h"
+#include "support/FakeKeyboardHold.h"
 #include "support/SettingsFixture.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPresenter.h"
@@ -33,6 +34,7 @@ struct PresenterFixture {
     std::unique_ptr<UserDefaults> defaults = openSettings(dir);
     FakeWindowSystem windows;
     FakeFocusTracker focus;
+    FakeKeyboardHold keyboard;
     FakeClock clock;
     std::optional<Rect> statusButton = Rect::make(900, 875, 24, 25);
     // Stands in for the delegate's focus-loss rules: hide unless told to keep the panels.
@@ -60,6 +62,7 @@ struct PresenterFixture {
         s.windowDidResignKey = [this](QWidget*) { loseFocus("resignKey"); };
         s.willShow = [this](DisplayStyle style) { willShow.push_back(style); };
         s.clock = &clock;
+        s.keyboardHold = &keyboard;
         PanelViews views;
         views.popover = [] { return new QLabel(QStringLiteral("popover")); };
         if (withOtherViews) {
