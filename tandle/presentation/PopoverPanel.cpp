@@ -161,6 +161,11 @@ void PopoverPanel::listMayHaveLanded() {
     QTimer::singleShot(0, this, [this] { releaseHeldKeys(); });
 }
 
+void PopoverPanel::dropHeldKeys() {
+    held_.clear();
+    heldCheck_->stop();
+}
+
 void PopoverPanel::releaseHeldKeys() {
     // Each key goes the way the window system's would: to the panel's window, then its widgets.
     held_.release([this](QKeyEvent& key) { QCoreApplication::sendEvent(windowHandle(), &key); });
@@ -261,8 +266,7 @@ void PopoverPanel::showEvent(QShowEvent* event) {
 void PopoverPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Keys pressed for a panel that went act on nothing.
-    held_.clear();
-    heldCheck_->stop();
+    dropHeldKeys();
     // Usually the toolkit has reported the deactivation by the next turn; if not, the hide ends
     // the key status itself.
     QTimer::singleShot(0, this, [this] {
@@ -275,10 +279,14 @@ void PopoverPanel::setKey(bool key) {
     if (key == wasKey_)
         return;
     wasKey_ = key;
-    if (key)
+    if (key) {
         emit becameKey();
-    else
-        emit resignedKey();
+        return;
+    }
+    // A key held for the list was this panel's while it had the keyboard: it acts on nothing
+    // once the keyboard has gone, as after a hide.
+    dropHeldKeys();
+    emit resignedKey();
 }
 
 } // namespace tandle

@@ -38,6 +38,9 @@ public:
     // the views have taken it.
     void listMayHaveLanded();
     bool hasKeysWaiting() const { return !held_.isEmpty(); }
+    // Drops the keys waiting for the list: they were meant for this panel while it had the
+    // keyboard, and it has lost it (it hid, or the user went to another window).
+    void dropHeldKeys();
 
     // Hosts `view`, pinned to the four edges; the panel takes ownership.
     void setContentView(QWidget* view);

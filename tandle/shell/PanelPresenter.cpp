@@ -80,6 +80,29 @@ void PanelPresenter::followActiveWindow() {
     // user went to, not to the one the dock was summoned from.
     if (sidePanelIsPinnedUp())
         returnTo_ = active;
+    // Another application's window is active and the keyboard is in no panel, as the window
+    // system says (the toolkit tells a moment later): the user has moved on from the panels.
+    const QWidgetList ours = QApplication::topLevelWidgets();
+    const bool oursIsActive = std::any_of(ours.begin(), ours.end(), [&](const QWidget* w) {
+        return FocusTracker::WindowId(w->internalWinId()) == *active;
+    });
+    const auto all = panels();
+    const bool keyboardInAPanel = std::any_of(all.begin(), all.end(), [this](PopoverPanel* p) {
+        return p && p->isVisible() && focus_.isFocused(FocusTracker::WindowId(p->winId()));
+    });
+    if (!oursIsActive && !keyboardInAPanel)
+        userLeftThePanels();
+}
+
+void PanelPresenter::userLeftThePanels() {
+    // The keys a panel holds for its list were its own while it had the keyboard, and a choice
+    // still waiting for its write would paste where the user is now: both go, as with a hide.
+    for (PopoverPanel* p : panels()) {
+        if (p)
+            p->dropHeldKeys();
+    }
+    if (services_.withdrawChoice)
+        services_.withdrawChoice();
 }
 
 void PanelPresenter::setPasteHandlers(PanelViews::Select pasteSelection,
@@ -306,6 +329,9 @@ void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
         services_.windowDidResignKey(panel);
     if (wasVisible && !anyPanelVisible())
         statusClick_.panelsHiddenByFocusLoss();
+    // Kept up (a pinned dock) while the keyboard went to another application.
+    if (panel && panel->isVisible() && !QApplication::activeWindow())
+        userLeftThePanels();
 }
 
 void PanelPresenter::removeOutsideClickMonitor() {

@@ -189,10 +189,12 @@ private:
     // One of the panels, or a floating panel of ours (the preview, the text editor).
     bool isOwnWindow(FocusTracker::WindowId window) const;
     bool sidePanelIsPinnedUp() const;
-    // Another window became active while a panel is up: a panel made active has the keyboard,
-    // and a pinned side dock gives the keyboard back to another application's window after a
-    // paste.
+    // Another window became active while a panel is up: a panel made active has the keyboard;
+    // another application's window means the user left the panels, and a pinned side dock
+    // gives the keyboard back to that window after a paste.
     void followActiveWindow();
+    // Drops the keys the panels hold for their lists and takes back a choice not yet written.
+    void userLeftThePanels();
     std::optional<ScreenFrames> screenUnderPointer();
     Rect frameOf(const QWidget& panel) const;
     void moveOrigin(PopoverPanel& panel, Point origin);

@@ -43,6 +43,7 @@ struct PresenterFixture {
     std::vector<std::string> calls;
     std::vector<DisplayStyle> willShow;
     std::vector<std::string> pasted;
+    int withdrawnChoices = 0;
     PanelViews::Select select;
     PanelViews::Select selectFromSide;
     PanelViews::Dismiss dismiss;
@@ -61,6 +62,7 @@ struct PresenterFixture {
         s.outsideClick = [this] { loseFocus("click"); };
         s.windowDidResignKey = [this](QWidget*) { loseFocus("resignKey"); };
         s.willShow = [this](DisplayStyle style) { willShow.push_back(style); };
+        s.withdrawChoice = [this] { ++withdrawnChoices; };
         s.clock = &clock;
         s.keyboardHold = &keyboard;
         PanelViews views;
