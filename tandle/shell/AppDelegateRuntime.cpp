@@ -211,7 +211,10 @@ void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
             panels_->presenter().hidePanels(reactivate);
     };
     s.isSidePanelVisible = [this] { return panels_ && panels_->isSidePanelVisible(); };
-    s.panelAwaitsKey = [this] { return panels_ && panels_->presenter().awaitsKey(); };
+    s.panelAwaitsKey = [this] {
+        return panels_ &&
+               (panels_->presenter().awaitsKey() || panels_->presenter().panelHasKeyboard());
+    };
     s.placeSidePanel = [this] {
         if (panels_)
             panels_->presenter().sidePanelEdgeDidChange();

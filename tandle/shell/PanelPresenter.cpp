@@ -236,6 +236,13 @@ bool PanelPresenter::awaitsKey() const {
            awaitingSince_.isValid() && awaitingSince_.elapsed() < keyWaitLimit;
 }
 
+bool PanelPresenter::panelHasKeyboard() const {
+    const auto all = panels();
+    return std::any_of(all.begin(), all.end(), [this](PopoverPanel* p) {
+        return p && p->isVisible() && focus_.isFocused(FocusTracker::WindowId(p->winId()));
+    });
+}
+
 void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
     QPointer<PopoverPanel> watched(&panel);
     const unsigned request = keyRequests_;

@@ -122,6 +122,9 @@ public:
     // A panel was shown and has not had the keyboard yet. The toolkit reports the application's
     // deactivation up to a moment late: one arriving now predates the showing.
     bool awaitsKey() const;
+    // A shown panel has the keyboard, as the window system says now: a deactivation the toolkit
+    // reports now is an old one (it may not even have told of the panel's activation).
+    bool panelHasKeyboard() const;
     DisplayStyle currentDisplayStyle() const;
     bool anyPanelVisible() const;
 

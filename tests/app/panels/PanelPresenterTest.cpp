@@ -481,6 +481,21 @@ private slots:
         QVERIFY(dock->isVisible());
     }
 
+    // The window system's word on the keyboard, whatever the toolkit last said.
+    void aShownPanelHasTheKeyboardAsTheWindowSystemSays() {
+        PresenterFixture f;
+        QVERIFY(!f.presenter->panelHasKeyboard());
+        f.presenter->togglePanel(false);
+        PopoverPanel* panel = f.presenter->panel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        f.focus.focused = PresenterFixture::editorWindow;
+        QVERIFY(!f.presenter->panelHasKeyboard());
+        f.focus.focused = FocusTracker::WindowId(panel->winId());
+        QVERIFY(f.presenter->panelHasKeyboard());
+        f.presenter->hidePanels(false);
+        QVERIFY(!f.presenter->panelHasKeyboard());
+    }
+
     void windowDelegateTakesOverKeyLossAndMoves() {
         PresenterFixture f;
         std::vector<QWidget*> resigned;

@@ -88,8 +88,9 @@ protected:
         QVERIFY(panel && panel->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(panel->isKey(), patience);
 
-        // Escape clears the search, then hides the panel, giving the keyboard back to the window
-        // behind; the shortcut and another word typed at once reach the panel again.
+        // Escape (twice: in some panels the first one only clears the search) hides the panel,
+        // giving the keyboard back to the window behind; the shortcut and another word typed at
+        // once reach the panel again, shown again at once.
         QVERIFY(typeAtOnce({"key", "Escape", "Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), patience);
         QVERIFY(behind.activate(patience));
