@@ -28,6 +28,15 @@ constexpr uint32_t fourCharCode(const char (&code)[5]) {
 
 enum class HotkeyEventResult { handled, notHandled };
 
+// What a press of a hot key does to the keys typed after it until the press has been handled.
+enum class HotkeyPress {
+    // They go on at once to the window that has the focus.
+    letsKeysPass,
+    // They wait (in the window system) until it has been handled, so that a handler can hold
+    // the keyboard from that press on (KeyboardHold), however late it comes.
+    holdsKeysUntilHandled,
+};
+
 // Global hot keys: key chords that reach this application whichever window has the focus. Every
 // press is offered to the installed handlers, newest first, until one handles it.
 class GlobalHotkeys {
@@ -42,7 +51,9 @@ public:
 
     // Empty when the chord is refused: another application holds it, this application already
     // has it, or the keyboard has no such key.
-    virtual std::optional<Registration> registerHotkey(HotkeyChord chord, HotkeyId id) = 0;
+    virtual std::optional<Registration>
+    registerHotkey(HotkeyChord chord, HotkeyId id,
+                   HotkeyPress press = HotkeyPress::letsKeysPass) = 0;
     // Unknown or already removed registrations are ignored.
     virtual void unregisterHotkey(Registration registration) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "core/support/Log.h"
 #include "tandle/platform/X11KeyDisplay.h"
+#include "tandle/platform/X11KeyboardHold.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -23,15 +24,23 @@ std::unique_ptr<X11Hotkeys> X11Hotkeys::open() {
     return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(display)));
 }
 
-X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display) : display_(std::move(display)) {
+X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display)
+    : display_(std::move(display)), hold_(std::make_unique<X11KeyboardHold>(*display_)) {
     // Held keys then repeat as presses without releases, so one press fires once.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_->display(), True, &supported);
+    // Keys read while the keyboard is held carry the state a focused window would read (the
+    // layout group included), not the narrower one of a grab: they are handed on as they are.
+    unsigned int lookupState = XkbPCF_LookupStateWhenGrabbed;
+    XkbSetPerClientControls(display_->display(), XkbPCF_LookupStateWhenGrabbed, &lookupState);
     readModifierMasks();
     display_->onEvent = [this](XEvent& event) { handleEvent(event); };
+    hold_->handleRead = [this](XEvent& event) { handleEvent(event); };
+    hold_->hotkeyDown = [this] { return hotkeyStillDown(); };
 }
 
 X11Hotkeys::~X11Hotkeys() {
+    hold_.reset();
     display_->trapErrors([this] {
         for (const auto& [registration, grab] : grabs_)
             ungrab(grab, masks_.numLock);
@@ -96,8 +105,10 @@ bool X11Hotkeys::grab(Grab& g) {
         return false;
     const std::vector<int> errors = display_->trapErrors([&] {
         for (unsigned lock : {0u, unsigned(LockMask), masks_.numLock, LockMask | masks_.numLock})
+            // Held until handled, the keyboard freezes at the press until then (handleEvent).
             XGrabKey(d, int(g.keycode), g.modifiers | lock, display_->rootWindow(), True,
-                     GrabModeAsync, GrabModeAsync);
+                     GrabModeAsync,
+                     g.press == HotkeyPress::holdsKeysUntilHandled ? GrabModeSync : GrabModeAsync);
     });
     if (errors.empty())
         return true;
@@ -115,15 +126,15 @@ void X11Hotkeys::ungrab(const Grab& g, unsigned numLock) {
         XUngrabKey(d, g.keycode, g.modifiers | lock, display_->rootWindow());
 }
 
-std::optional<GlobalHotkeys::Registration> X11Hotkeys::registerHotkey(HotkeyChord chord,
-                                                                      HotkeyId id) {
+std::optional<GlobalHotkeys::Registration>
+X11Hotkeys::registerHotkey(HotkeyChord chord, HotkeyId id, HotkeyPress press) {
     // One holder per chord, as another application's grab would be refused too.
     const bool taken = std::any_of(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
         return entry.second.chord == chord && entry.second.keycode != 0;
     });
     if (taken)
         return std::nullopt;
-    Grab g{chord, id};
+    Grab g{chord, id, press};
     if (!grab(g))
         return std::nullopt;
     const Registration registration = nextRegistration_++;
@@ -158,6 +169,10 @@ void X11Hotkeys::regrabAll() {
     }
 }
 
+KeyboardHold& X11Hotkeys::keyboardHold() {
+    return *hold_;
+}
+
 void X11Hotkeys::handleEvent(XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
@@ -166,21 +181,51 @@ void X11Hotkeys::handleEvent(XEvent& event) {
         return;
     }
     if (event.type == KeyRelease) {
-        keysDown_.erase(event.xkey.keycode);
+        // The release of a hot key is its own; any other belongs to the keys held.
+        if (keysDown_.erase(event.xkey.keycode) == 0)
+            hold_->keep(event);
+        else if (keysDown_.empty())
+            hold_->hotkeysUp();
         return;
     }
     if (event.type != KeyPress)
         return;
+    if (!handlePress(event))
+        hold_->keep(event);
+    // A press is only read from a passive grab, which may have frozen the keyboard: let it go
+    // on, unless a handler took the keyboard meanwhile (that grab runs on, and a handover
+    // freezes it).
+    if (!hold_->isHeld()) {
+        XAllowEvents(display_->display(), AsyncKeyboard, CurrentTime);
+        XFlush(display_->display());
+    }
+}
+
+bool X11Hotkeys::hotkeyStillDown() {
+    if (keysDown_.empty())
+        return false;
+    // The server's word on what is down: a release read by no one (the keyboard not held) must
+    // not keep the keyboard.
+    char down[32] = {};
+    display_->trapErrors([&] { XQueryKeymap(display_->display(), down); });
+    std::erase_if(keysDown_,
+                  [&](unsigned code) { return (down[code / 8] & (1 << (code % 8))) == 0; });
+    return !keysDown_.empty();
+}
+
+bool X11Hotkeys::handlePress(const XEvent& event) {
     const unsigned relevant = ShiftMask | ControlMask | masks_.alt | masks_.super;
     const unsigned state = event.xkey.state & relevant;
     for (const auto& [registration, g] : grabs_) {
         if (g.keycode != event.xkey.keycode || g.modifiers != state)
             continue;
-        if (!keysDown_.insert(g.keycode).second)
-            return; // auto-repeat of a key that already fired
-        deliver(g.id);
-        return;
+        // A repeat of a key that already fired is that press's own.
+        if (keysDown_.insert(g.keycode).second)
+            deliver(g.id);
+        return true;
     }
+    // Held down past the chord (its modifier let go first), a hot key still repeats its own.
+    return keysDown_.count(event.xkey.keycode) > 0;
 }
 
 } // namespace tandle

@@ -185,11 +185,15 @@ bool PopoverPanel::isKey() const {
     return wasKey_ && isVisible();
 }
 
+void PopoverPanel::keyboardArrived() {
+    if (isVisible())
+        setKey(true);
+}
+
 bool PopoverPanel::routeKey(QKeyEvent& key) {
     // Keys reach only the window that holds the keyboard, whether or not the toolkit has seen
     // the focus arrive yet.
-    if (isVisible())
-        setKey(true);
+    keyboardArrived();
     if (isChoiceInert() && routeKeyWhileInert(key))
         return true;
     if (held_.hold(key)) {
@@ -211,6 +215,11 @@ void PopoverPanel::listMayHaveLanded() {
     if (held_.isEmpty())
         return;
     QTimer::singleShot(0, this, [this] { releaseHeldKeys(); });
+}
+
+void PopoverPanel::dropHeldKeys() {
+    held_.clear();
+    heldCheck_->stop();
 }
 
 void PopoverPanel::releaseHeldKeys() {
@@ -319,8 +328,7 @@ void PopoverPanel::showEvent(QShowEvent* event) {
 void PopoverPanel::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Keys pressed for a panel that went act on nothing.
-    held_.clear();
-    heldCheck_->stop();
+    dropHeldKeys();
     // Usually the toolkit has reported the deactivation by the next turn; if not, the hide ends
     // the key status itself.
     QTimer::singleShot(0, this, [this] {
@@ -333,10 +341,14 @@ void PopoverPanel::setKey(bool key) {
     if (key == wasKey_)
         return;
     wasKey_ = key;
-    if (key)
+    if (key) {
         emit becameKey();
-    else
-        emit resignedKey();
+        return;
+    }
+    // A key held for the list was this panel's while it had the keyboard: it acts on nothing
+    // once the keyboard has gone, as after a hide.
+    dropHeldKeys();
+    emit resignedKey();
 }
 
 } // namespace tandle

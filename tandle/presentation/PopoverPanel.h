@@ -41,6 +41,9 @@ public:
     // the views have taken it.
     void listMayHaveLanded();
     bool hasKeysWaiting() const { return !held_.isEmpty(); }
+    // Drops the keys waiting for the list: they were meant for this panel while it had the
+    // keyboard, and it has lost it (it hid, or the user went to another window).
+    void dropHeldKeys();
 
     // Follows the user's last choice. While it is prepared the panel starts nothing else: clicks
     // in it do nothing, Esc runs `close` (which takes the choice back), Return and Ctrl+1…9 go on
@@ -70,6 +73,9 @@ public:
     void orderOut();
     // Whether the panel has the keyboard, as last reported or seen from the keys it gets.
     bool isKey() const;
+    // The window system says the shown panel has the keyboard: it is key now, whether or not the
+    // toolkit has told (it may not, for a panel shown again right after it hid).
+    void keyboardArrived();
     // Takes the keyboard back from a window of ours beside it (the preview): the panel asks to
     // be key, and its view puts the caret back in its search field (keyboardTakenBack).
     void takeKeyboardBack();

@@ -91,10 +91,16 @@ AppDelegateRuntime::AppDelegateRuntime(QApplication& app)
             std::make_unique<InotifyFolderWatch>()});
     });
     hotkeys_ = X11Hotkeys::open();
-    if (hotkeys_)
+    if (hotkeys_) {
         hotkeyCenter_ = std::make_unique<HotkeyCenter>(*defaults_, *hotkeys_, executor_);
-    else
+        // From the summon key's press on, the keys typed belong to the panel it brings up.
+        hotkeyCenter_->onPress = [this] {
+            if (environment_)
+                panels().presenter().summonPressed();
+        };
+    } else {
         qCWarning(runtimeLog) << "No X display for global hot keys: the summon shortcut is off.";
+    }
 
     AppDelegateServices s;
     s.takeEnvironment = [this]() -> PasteStack& {
@@ -205,7 +211,10 @@ void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
             panels_->presenter().hidePanels(reactivate);
     };
     s.isSidePanelVisible = [this] { return panels_ && panels_->isSidePanelVisible(); };
-    s.panelAwaitsKey = [this] { return panels_ && panels_->presenter().awaitsKey(); };
+    s.panelAwaitsKey = [this] {
+        return panels_ &&
+               (panels_->presenter().awaitsKey() || panels_->presenter().panelHasKeyboard());
+    };
     s.placeSidePanel = [this] {
         if (panels_)
             panels_->presenter().sidePanelEdgeDidChange();
@@ -303,6 +312,8 @@ PanelRuntime& AppDelegateRuntime::panels() {
     hooks.cancelIdleTrim = [this] { memory_->cancelIdleTrim(); };
     hooks.windowDidMove = [this] { delegate_->windowDidMove(); };
     hooks.quit = [this] { quit(QStringLiteral("Quit from a panel")); };
+    if (hotkeys_)
+        hooks.keyboardHold = &hotkeys_->keyboardHold();
     panels_ = std::make_unique<PanelRuntime>(
         *defaults_, executor_, *trust_, AppEnvironment::shared(), linkPreviews(), std::move(hooks));
     return *panels_;

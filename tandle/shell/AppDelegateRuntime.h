@@ -16,7 +16,6 @@ class AccessibilityTrustX11;
 class AppDelegate;
 class AppEnvironment;
 struct AppDelegateServices;
-class GlobalHotkeys;
 class HotkeyCenter;
 class IdleSteps;
 class MemoryCoordinator;
@@ -38,6 +37,7 @@ class ToastPresenter;
 class UpdaterManager;
 class UserDefaults;
 class WebMetadataCache;
+class X11Hotkeys;
 class X11KeyWatcher;
 
 // The real services behind the application delegate, built once by main(): the user's
@@ -96,7 +96,7 @@ private:
     QApplication& app_;
     QtExecutor executor_;
     std::unique_ptr<UserDefaults> defaults_;
-    std::unique_ptr<GlobalHotkeys> hotkeys_;
+    std::unique_ptr<X11Hotkeys> hotkeys_;
     std::unique_ptr<HotkeyCenter> hotkeyCenter_;
     std::unique_ptr<X11KeyWatcher> keyWatcher_;
     std::unique_ptr<AccessibilityTrustX11> trust_;

@@ -61,7 +61,8 @@ struct AppDelegateServices {
     std::function<void()> togglePopoverFromStatusItem;
     std::function<void(bool reactivate)> hidePanels;
     std::function<bool()> isSidePanelVisible;
-    // A panel just shown still waits for the keyboard.
+    // A panel just shown still waits for the keyboard, or has it as the window system says: a
+    // loss of the application's focus reported now is an old one.
     std::function<bool()> panelAwaitsKey;
     std::function<void()> placeSidePanel;
     std::function<void()> clampToScreen;

@@ -5,6 +5,7 @@
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPlacement.h"
+#include "tandle/shell/SummonKeys.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,10 +42,13 @@ PanelPresenter::PanelPresenter(UserDefaults& defaults, WindowSystem& windows, Fo
     // Without them a click elsewhere or a lost keyboard would leave the panels up for good.
     Q_ASSERT(services_.windowDidResignKey && services_.outsideClick);
     focus_.watchActiveWindow([this] { followActiveWindow(); });
+    if (services_.keyboardHold)
+        summoning_ = std::make_unique<SummonKeys>(*services_.keyboardHold, focus_);
 }
 
 PanelPresenter::~PanelPresenter() {
     *alive_ = false;
+    summoning_.reset();
     if (sidePanel_)
         sidePanel_->removeEventFilter(this);
     focus_.watchActiveWindow({});
@@ -56,12 +60,49 @@ bool PanelPresenter::sidePanelIsPinnedUp() const {
 }
 
 void PanelPresenter::followActiveWindow() {
+    if (!anyPanelVisible())
+        return;
+    if (summoning_)
+        summoning_->check();
+    const auto active = focus_.focusedWindow();
+    if (!active)
+        return;
+    // A panel made active has the keyboard, as the window system says, whether or not the
+    // toolkit tells.
+    for (PopoverPanel* p : panels()) {
+        if (p && p->isVisible() && FocusTracker::WindowId(p->winId()) == *active &&
+            focus_.isFocused(*active))
+            p->keyboardArrived();
+    }
+    if (isOwnWindow(*active))
+        return;
     // A pinned dock stays up while the user works elsewhere: its paste goes to the window the
     // user went to, not to the one the dock was summoned from.
-    if (!sidePanelIsPinnedUp())
-        return;
-    if (const auto active = focus_.focusedWindow(); active && !isOwnWindow(*active))
+    if (sidePanelIsPinnedUp())
         returnTo_ = active;
+    // Another application's window is active and the keyboard is in no panel, as the window
+    // system says (the toolkit tells a moment later): the user has moved on from the panels.
+    const QWidgetList ours = QApplication::topLevelWidgets();
+    const bool oursIsActive = std::any_of(ours.begin(), ours.end(), [&](const QWidget* w) {
+        return FocusTracker::WindowId(w->internalWinId()) == *active;
+    });
+    const auto all = panels();
+    const bool keyboardInAPanel = std::any_of(all.begin(), all.end(), [this](PopoverPanel* p) {
+        return p && p->isVisible() && focus_.isFocused(FocusTracker::WindowId(p->winId()));
+    });
+    if (!oursIsActive && !keyboardInAPanel)
+        userLeftThePanels();
+}
+
+void PanelPresenter::userLeftThePanels() {
+    // The keys a panel holds for its list were its own while it had the keyboard, and a choice
+    // still waiting for its write would paste where the user is now: both go, as with a hide.
+    for (PopoverPanel* p : panels()) {
+        if (p)
+            p->dropHeldKeys();
+    }
+    if (services_.withdrawChoice)
+        services_.withdrawChoice();
 }
 
 void PanelPresenter::setPasteHandlers(PanelViews::Select pasteSelection,
@@ -86,6 +127,16 @@ DisplayStyle PanelPresenter::currentDisplayStyle() const {
 
 bool PanelPresenter::anyPanelVisible() const {
     return shown(panel_) || shown(inlinePanel_) || shown(spotlightPanel_) || shown(sidePanel_);
+}
+
+void PanelPresenter::summonPressed() {
+    // A press while a panel is up hides it: its keys are the window's it goes back to.
+    if (summoning_ && !summoning_->isActive() && !anyPanelVisible())
+        summoning_->begin();
+}
+
+bool PanelPresenter::isSummoning() const {
+    return summoning_ && summoning_->isActive();
 }
 
 void PanelPresenter::togglePopoverFromStatusItem() {
@@ -161,6 +212,9 @@ void PanelPresenter::showPanel(DisplayStyle requested, bool anchored, bool fromS
         awaitingKey_ = shownPanel;
         awaitingSince_.start();
     }
+    // The keys held since the press are this panel's, once it has the keyboard.
+    if (summoning_)
+        summoning_->panelShown(*shownPanel);
     insistOnKey(*shownPanel, keyRetries);
     windows_.showOnAllDesktops(*shownPanel);
     if (style != DisplayStyle::sidePanel)
@@ -182,6 +236,13 @@ bool PanelPresenter::awaitsKey() const {
            awaitingSince_.isValid() && awaitingSince_.elapsed() < keyWaitLimit;
 }
 
+bool PanelPresenter::panelHasKeyboard() const {
+    const auto all = panels();
+    return std::any_of(all.begin(), all.end(), [this](PopoverPanel* p) {
+        return p && p->isVisible() && focus_.isFocused(FocusTracker::WindowId(p->winId()));
+    });
+}
+
 void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
     QPointer<PopoverPanel> watched(&panel);
     const unsigned request = keyRequests_;
@@ -189,6 +250,11 @@ void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
         if (!watched || !watched->isVisible() || watched->isKey() || triesLeft <= 0 ||
             request != keyRequests_)
             return;
+        // Given already, as the window system says: asking again would change nothing.
+        if (focus_.isFocused(FocusTracker::WindowId(watched->winId()))) {
+            watched->keyboardArrived();
+            return;
+        }
         focus_.activate(FocusTracker::WindowId(watched->winId()));
         insistOnKey(*watched, triesLeft - 1);
     });
@@ -196,8 +262,7 @@ void PanelPresenter::insistOnKey(PopoverPanel& panel, int triesLeft) {
 
 void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
     PopoverPanel* shown = nullptr;
-    for (PopoverPanel* p :
-         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+    for (PopoverPanel* p : panels()) {
         if (p && p->isVisible())
             shown = p;
     }
@@ -219,6 +284,9 @@ void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
 }
 
 std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
+    // Keys typed while a panel was coming up go with it.
+    if (summoning_)
+        summoning_->drop();
     if (services_.withdrawChoice)
         services_.withdrawChoice();
     removeOutsideClickMonitor();
@@ -227,8 +295,7 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
     if (services_.closeTextEditor)
         services_.closeTextEditor();
     const auto target = std::exchange(returnTo_, std::nullopt);
-    for (PopoverPanel* p :
-         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+    for (PopoverPanel* p : panels()) {
         if (p)
             p->orderOut();
     }
@@ -269,6 +336,9 @@ void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
         services_.windowDidResignKey(panel);
     if (wasVisible && !anyPanelVisible())
         statusClick_.panelsHiddenByFocusLoss();
+    // Kept up (a pinned dock) while the keyboard went to another application.
+    if (panel && panel->isVisible() && !QApplication::activeWindow())
+        userLeftThePanels();
 }
 
 void PanelPresenter::removeOutsideClickMonitor() {
@@ -276,8 +346,7 @@ void PanelPresenter::removeOutsideClickMonitor() {
 }
 
 bool PanelPresenter::isOwnPanel(FocusTracker::WindowId window) const {
-    for (PopoverPanel* p :
-         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+    for (PopoverPanel* p : panels()) {
         if (p && FocusTracker::WindowId(p->winId()) == window)
             return true;
     }
@@ -296,11 +365,14 @@ bool PanelPresenter::isOwnWindow(FocusTracker::WindowId window) const {
 }
 
 void PanelPresenter::listMayHaveLanded() {
-    for (PopoverPanel* p :
-         {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()}) {
+    for (PopoverPanel* p : panels()) {
         if (p)
             p->listMayHaveLanded();
     }
+}
+
+std::array<PopoverPanel*, 4> PanelPresenter::panels() const {
+    return {panel_.get(), inlinePanel_.get(), spotlightPanel_.get(), sidePanel_.get()};
 }
 
 PopoverPanel* PanelPresenter::panelFor(DisplayStyle style) const {
@@ -356,7 +428,12 @@ std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(DisplayStyle style, QSi
     PopoverPanel* raw = p.get();
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
     // Once given, the keyboard is not asked for again: the user may have gone elsewhere since.
-    connect(raw, &PopoverPanel::becameKey, this, [this] { ++keyRequests_; });
+    // The keys typed since the summon shortcut follow.
+    connect(raw, &PopoverPanel::becameKey, this, [this] {
+        ++keyRequests_;
+        if (summoning_)
+            summoning_->check();
+    });
     connect(raw, &PopoverPanel::moved, this, [this] {
         if (services_.windowDidMove)
             services_.windowDidMove();

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +24,9 @@ namespace tandle {
 
 class Clock;
 
+class KeyboardHold;
 class PopoverPanel;
+class SummonKeys;
 class UserDefaults;
 
 // What showing and hiding touches elsewhere; every hook may be left empty.
@@ -62,6 +65,9 @@ struct PanelPresenterServices {
     // Monotonic time for telling a tray click from the click elsewhere it caused; the system's
     // clock when absent.
     const Clock* clock = nullptr;
+    // Optional: holds the keys typed from the summon shortcut's press on for the panel it brings
+    // up (summonPressed); without it they go where the window system sends them.
+    KeyboardHold* keyboardHold = nullptr;
 };
 
 // The presentation the summon shortcut shows, as stored in the settings: every stored style
@@ -95,6 +101,12 @@ public:
     void setPasteHandlers(PanelViews::Select pasteSelection,
                           PanelViews::Select pasteSelectionFromSidePanel);
 
+    // The summon shortcut was pressed: called while the window system hands over the press,
+    // before its trigger runs. When the trigger will bring a panel up, every key typed from this
+    // press on is held for that panel until it has the keyboard (summoning).
+    void summonPressed();
+    bool isSummoning() const;
+
     void togglePopoverFromStatusItem();
     void togglePanel(bool fromStatusItem);
     // The style from the status item or the setting.
@@ -115,6 +127,9 @@ public:
     // A panel was shown and has not had the keyboard yet. The toolkit reports the application's
     // deactivation up to a moment late: one arriving now predates the showing.
     bool awaitsKey() const;
+    // A shown panel has the keyboard, as the window system says now: a deactivation the toolkit
+    // reports now is an old one (it may not even have told of the panel's activation).
+    bool panelHasKeyboard() const;
     DisplayStyle currentDisplayStyle() const;
     bool anyPanelVisible() const;
 
@@ -175,14 +190,19 @@ private:
     std::unique_ptr<PopoverPanel> buildPanel(DisplayStyle style, QSize size, double radius,
                                              QWidget* view);
     DisplayStyle availableStyle(DisplayStyle style) const;
+    // The four panels, null where not built.
+    std::array<PopoverPanel*, 4> panels() const;
     void orderOutAllBut(DisplayStyle shown);
     bool isOwnPanel(FocusTracker::WindowId window) const;
     // One of the panels, or a floating panel of ours (the preview, the text editor).
     bool isOwnWindow(FocusTracker::WindowId window) const;
     bool sidePanelIsPinnedUp() const;
-    // While a pinned side dock is up, the window another application brings to the front is the
-    // one to give the keyboard back to.
+    // Another window became active while a panel is up: a panel made active has the keyboard;
+    // another application's window means the user left the panels, and a pinned side dock
+    // gives the keyboard back to that window after a paste.
     void followActiveWindow();
+    // Drops the keys the panels hold for their lists and takes back a choice not yet written.
+    void userLeftThePanels();
     std::optional<ScreenFrames> screenUnderPointer();
     Rect frameOf(const QWidget& panel) const;
     void moveOrigin(PopoverPanel& panel, Point origin);
@@ -203,6 +223,8 @@ private:
     std::unique_ptr<PopoverPanel> sidePanel_;
     std::unique_ptr<MouseDownMonitor> outsideClickMonitor_;
     std::optional<FocusTracker::WindowId> returnTo_;
+    // The summoning mode; none without a keyboard hold.
+    std::unique_ptr<SummonKeys> summoning_;
     QPointer<PopoverPanel> awaitingKey_;
     unsigned keyRequests_ = 0; // a change ends the running insistOnKey
     QElapsedTimer awaitingSince_;

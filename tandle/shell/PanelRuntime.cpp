@@ -116,6 +116,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     ps.windowDidResignKey = hooks_.windowDidResignKey;
     ps.outsideClick = hooks_.outsideClick;
     ps.windowDidMove = hooks_.windowDidMove;
+    ps.keyboardHold = hooks_.keyboardHold;
     ps.willShow = [](DisplayStyle style) {
         AppEvents& events = AppEvents::shared();
         switch (style) {

@@ -24,6 +24,7 @@ class HistoryRowActions;
 class ImageAnnotatorWindowController;
 class InlineCaretModel;
 class ItemActions;
+class KeyboardHold;
 class MessageBoxDialogs;
 class MonitorClipboardWriter;
 class PanelPresenter;
@@ -80,6 +81,9 @@ struct PanelRuntimeHooks {
     std::function<void()> windowDidMove;
     // Optional: the presentations' "Quit Tandle"; without it the application quits at once.
     std::function<void()> quit;
+    // Optional: the keyboard held from the summon shortcut's press for the panel it brings up;
+    // without it the keys typed meanwhile go where the window system sends them.
+    KeyboardHold* keyboardHold = nullptr;
 };
 
 // The presentation panels of the running program: the presenter with the popover, the

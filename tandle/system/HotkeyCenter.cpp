@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t defaultKeyCode = keycode::b;
 constexpr uint32_t defaultModifiers = keycode::cmdKey;
 const char16_t* const defaultDisplay = u"⌘B";
+// The keys typed after the summon key may be held for the panel it brings up (onPress).
+constexpr HotkeyPress summonPress = HotkeyPress::holdsKeysUntilHandled;
 
 // A stored number that fits an unsigned 32-bit integer exactly; INI files give numbers as text.
 std::optional<uint32_t> storedUInt32(const QVariant& value) {
@@ -61,6 +63,8 @@ void HotkeyCenter::installHandlerOnce() {
     handlerInstalled_ = true;
     // Takes every press without looking: the stack keys' handler, asked before it, keeps its own.
     handler_ = hotkeys_.installHandler([this](HotkeyId) {
+        if (onPress)
+            onPress();
         std::weak_ptr<bool> alive = alive_;
         executor_.postMain([this, alive] {
             if (alive.lock() && onTrigger)
@@ -76,7 +80,7 @@ bool HotkeyCenter::registerHotkey() {
         hotkeys_.unregisterHotkey(*registration_);
         registration_.reset();
     }
-    registration_ = hotkeys_.registerHotkey(chord_, HotkeyId{signature, identifier});
+    registration_ = hotkeys_.registerHotkey(chord_, HotkeyId{signature, identifier}, summonPress);
     if (!registration_)
         Log::notice("Keys", "The summon shortcut " + displayText().toStdString() +
                                 " is taken by another application");
@@ -89,7 +93,7 @@ HotkeyUpdateResult HotkeyCenter::update(uint32_t keyCode, uint32_t modifiers,
     const HotkeyChord chord{keyCode, modifiers};
     if (!registration_ || chord != chord_) {
         // The old shortcut keeps working until the new one is certain.
-        auto fresh = hotkeys_.registerHotkey(chord, HotkeyId{signature, identifier});
+        auto fresh = hotkeys_.registerHotkey(chord, HotkeyId{signature, identifier}, summonPress);
         if (!fresh) {
             Log::notice("Keys", "The shortcut " + KeyGlyphs::linuxChord(display).toStdString() +
                                     " is taken by another application; keeping " +

@@ -33,6 +33,10 @@ public:
 
     // Runs on the main queue after each press; nothing happens while empty.
     std::function<void()> onTrigger;
+    // Runs at each press itself, while the window system hands it over and before the trigger
+    // is queued: for what must be in place before any later key is read (the keyboard held for
+    // the panel the trigger brings up). May be empty.
+    std::function<void()> onPress;
 
     uint32_t keyCode() const { return chord_.keyCode; }
     uint32_t carbonModifiers() const { return chord_.carbonModifiers; }

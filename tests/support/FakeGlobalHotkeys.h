@@ -15,13 +15,16 @@ public:
     struct Held {
         HotkeyChord chord;
         HotkeyId id;
+        HotkeyPress press = HotkeyPress::letsKeysPass;
     };
 
-    std::optional<Registration> registerHotkey(HotkeyChord chord, HotkeyId id) override {
+    std::optional<Registration>
+    registerHotkey(HotkeyChord chord, HotkeyId id,
+                   HotkeyPress press = HotkeyPress::letsKeysPass) override {
         ++registerCalls;
         if (isRefused(chord) || holds(chord))
             return std::nullopt;
-        held.emplace(next, Held{chord, id});
+        held.emplace(next, Held{chord, id, press});
         return next++;
     }
     void unregisterHotkey(Registration registration) override { held.erase(registration); }

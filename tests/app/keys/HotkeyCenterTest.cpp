@@ -87,6 +87,24 @@ private slots:
         QCOMPARE(f.triggers, 1);
     }
 
+    // What must be in place before the next key is read (the keyboard held for the panel the
+    // trigger brings up) runs inside the press itself, before the trigger.
+    void thePressHookRunsAtThePressBeforeTheTrigger() {
+        Fixture f;
+        auto center = f.makeCenter();
+        QStringList order;
+        center->onPress = [&] { order << QStringLiteral("press"); };
+        center->onTrigger = [&] { order << QStringLiteral("trigger"); };
+        QVERIFY(center->registerHotkey());
+        // The keys after the press wait for it to be handled, in case the hook holds them.
+        QCOMPARE(f.hotkeys.held.size(), std::size_t(1));
+        QCOMPARE(f.hotkeys.held.begin()->second.press, HotkeyPress::holdsKeysUntilHandled);
+        QVERIFY(f.hotkeys.press(ctrlB));
+        QCOMPARE(order, QStringList{"press"});
+        f.executor.drain();
+        QCOMPARE(order, (QStringList{"press", "trigger"}));
+    }
+
     void updateSavesAndKeepsOneRegistrationTheLast() {
         Fixture f;
         auto center = f.makeCenter();

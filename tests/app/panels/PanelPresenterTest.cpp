@@ -444,6 +444,58 @@ private slots:
         QCOMPARE(f.focusLosses.size(), reported);
     }
 
+    // The user goes to another application while the pinned dock stays up, as the window system
+    // says (another window is active) or as the toolkit tells (the application lost the
+    // keyboard): the key the dock held for its list goes, and the choice not yet written is
+    // taken back.
+    void leavingThePinnedDockDropsItsWaitingKeysAndChoice_data() {
+        QTest::addColumn<bool>("toldByTheWindowSystem");
+        QTest::newRow("another window active") << true;
+        QTest::newRow("the application lost the keyboard") << false;
+    }
+    void leavingThePinnedDockDropsItsWaitingKeysAndChoice() {
+        QFETCH(bool, toldByTheWindowSystem);
+        PresenterFixture f;
+        f.keepOnFocusLoss = true; // as the delegate keeps a pinned dock
+        f.defaults->set("sidePanelPinned", true);
+        f.presenter->showPanel(DisplayStyle::sidePanel, false, false);
+        PopoverPanel* dock = f.presenter->sidePanel();
+        QVERIFY(QTest::qWaitForWindowActive(dock));
+        f.focus.focused = FocusTracker::WindowId(dock->winId());
+        bool coming = true;
+        dock->setListIsComing([&coming] { return coming; });
+        QTest::keyClick(dock->windowHandle(), Qt::Key_Return);
+        QVERIFY(dock->hasKeysWaiting());
+        const int withdrawnBefore = f.withdrawnChoices;
+
+        constexpr FocusTracker::WindowId other = 0x700001;
+        if (toldByTheWindowSystem) {
+            f.focus.activateElsewhere(other);
+            QCOMPARE(f.presenter->returnTo(), std::optional(other));
+        } else {
+            QApplication::setActiveWindow(nullptr);
+            QTRY_VERIFY(!dock->isKey());
+        }
+        QVERIFY(!dock->hasKeysWaiting());
+        QCOMPARE(f.withdrawnChoices, withdrawnBefore + 1);
+        QVERIFY(dock->isVisible());
+    }
+
+    // The window system's word on the keyboard, whatever the toolkit last said.
+    void aShownPanelHasTheKeyboardAsTheWindowSystemSays() {
+        PresenterFixture f;
+        QVERIFY(!f.presenter->panelHasKeyboard());
+        f.presenter->togglePanel(false);
+        PopoverPanel* panel = f.presenter->panel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        f.focus.focused = PresenterFixture::editorWindow;
+        QVERIFY(!f.presenter->panelHasKeyboard());
+        f.focus.focused = FocusTracker::WindowId(panel->winId());
+        QVERIFY(f.presenter->panelHasKeyboard());
+        f.presenter->hidePanels(false);
+        QVERIFY(!f.presenter->panelHasKeyboard());
+    }
+
     void windowDelegateTakesOverKeyLossAndMoves() {
         PresenterFixture f;
         std::vector<QWidget*> resigned;

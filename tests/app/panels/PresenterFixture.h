@@ -2,6 +2,7 @@
 
 #include "core/support/Clock.h"
 #include "support/FakeFocus.h"
+#include "support/FakeKeyboardHold.h"
 #include "support/SettingsFixture.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/PanelPresenter.h"
@@ -33,6 +34,7 @@ struct PresenterFixture {
     std::unique_ptr<UserDefaults> defaults = openSettings(dir);
     FakeWindowSystem windows;
     FakeFocusTracker focus;
+    FakeKeyboardHold keyboard;
     FakeClock clock;
     std::optional<Rect> statusButton = Rect::make(900, 875, 24, 25);
     // Stands in for the delegate's focus-loss rules: hide unless told to keep the panels.
@@ -41,6 +43,7 @@ struct PresenterFixture {
     std::vector<std::string> calls;
     std::vector<DisplayStyle> willShow;
     std::vector<std::string> pasted;
+    int withdrawnChoices = 0;
     PanelViews::Select select;
     PanelViews::Select selectFromSide;
     PanelViews::Dismiss dismiss;
@@ -59,7 +62,9 @@ struct PresenterFixture {
         s.outsideClick = [this] { loseFocus("click"); };
         s.windowDidResignKey = [this](QWidget*) { loseFocus("resignKey"); };
         s.willShow = [this](DisplayStyle style) { willShow.push_back(style); };
+        s.withdrawChoice = [this] { ++withdrawnChoices; };
         s.clock = &clock;
+        s.keyboardHold = &keyboard;
         PanelViews views;
         views.popover = [] { return new QLabel(QStringLiteral("popover")); };
         if (withOtherViews) {

@@ -202,6 +202,32 @@ private slots:
         QCOMPARE(f.offered.back(), int(Qt::Key_F));
     }
 
+    // A key waiting for the list was the panel's while it had the keyboard: once another window
+    // takes the keyboard it is dropped, as with a hide, and the panel shown still acts on none.
+    void keysWaitingGoWhenAnotherWindowTakesTheKeyboard() {
+        PanelFixture f;
+        QVERIFY(f.show());
+        f.consume({Qt::Key_Return});
+        bool coming = true;
+        f.panel.setListIsComing([&coming] { return coming; });
+        QTest::keyClick(f.panel.windowHandle(), Qt::Key_Return);
+        QVERIFY(f.panel.hasKeysWaiting());
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!f.panel.isKey());
+        QVERIFY(!f.panel.hasKeysWaiting());
+        QVERIFY(f.panel.isVisible());
+        coming = false;
+        f.panel.listMayHaveLanded();
+        QVERIFY(f.show());
+        f.panel.listMayHaveLanded();
+        QCoreApplication::processEvents();
+        QVERIFY(f.offered.empty());
+    }
+
     // Escape never waits behind the row keys: it drops them (they were meant for a list it
     // leaves) and is handed on at once, whether the list is in or not.
     void escapeGoesAtOnceAndDropsTheKeysWaiting() {

@@ -1,0 +1,109 @@
+#include "tandle/shell/SummonKeys.h"
+#include "app/panels/PresenterFixture.h"
+#include "support/QtTestRegistry.h"
+
+#include <QTest>
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+std::string handedTo(const QWidget* panel) {
+    return "hand to " + std::to_string(FocusTracker::WindowId(panel->winId()));
+}
+
+} // namespace
+
+// From the summon shortcut's press on, the keys typed are held for the panel it brings up,
+// until that panel has the keyboard; every other way the summoning ends lets the keyboard go.
+class SummonKeysTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard_data() {
+        QTest::addColumn<DisplayStyle>("style");
+        for (DisplayStyle style : allDisplayStyles)
+            QTest::newRow(rawValue(style).data()) << style;
+    }
+    void theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard() {
+        QFETCH(DisplayStyle, style);
+        PresenterFixture f;
+        f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
+        f.presenter->summonPressed();
+        QVERIFY(f.presenter->isSummoning());
+        QCOMPARE(f.keyboard.log, Calls{"take"});
+
+        f.presenter->togglePanel(false); // the press's trigger
+        PopoverPanel* panel = f.presenter->panelFor(style);
+        QVERIFY(panel && panel->isVisible());
+        // The toolkit's word is not enough: it may be left from the panel's last showing.
+        QTRY_VERIFY(panel->isKey());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.keyboard.log, Calls{"take"});
+        QVERIFY(f.presenter->isSummoning());
+
+        f.focus.focused = FocusTracker::WindowId(panel->winId()); // the window system's
+        QTRY_COMPARE(f.keyboard.log, (Calls{"take", handedTo(panel)}));
+        QVERIFY(!f.presenter->isSummoning());
+        QVERIFY(!f.keyboard.held);
+    }
+
+    // A panel that never gets the keyboard still takes the keys once the wait is over.
+    void aPanelUpPastTheWaitTakesTheKeys() {
+        PresenterFixture f;
+        f.presenter->summonPressed();
+        f.presenter->togglePanel(false);
+        PopoverPanel* panel = f.presenter->panel();
+        QVERIFY(panel && panel->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(f.keyboard.log, (Calls{"take", handedTo(panel)}),
+                                  SummonKeys::waitLimit * 3);
+        QVERIFY(!f.presenter->isSummoning());
+    }
+
+    // A press while a panel is up hides it: the keys after it are the window's it goes back to.
+    void aPressWhileAPanelIsUpHoldsNothing() {
+        PresenterFixture f;
+        f.presenter->togglePanel(false);
+        f.presenter->summonPressed();
+        QVERIFY(!f.presenter->isSummoning());
+        f.presenter->togglePanel(false);
+        QCOMPARE(f.visibleCount(), 0);
+        QVERIFY(f.keyboard.log.empty());
+    }
+
+    void everyOtherEndLetsTheKeyboardGo_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("hidden before the panel came") << "hide";
+        QTest::newRow("the trigger never came") << "wait";
+        QTest::newRow("the presenter went") << "destroy";
+    }
+    void everyOtherEndLetsTheKeyboardGo() {
+        QFETCH(QString, end);
+        PresenterFixture f;
+        f.presenter->summonPressed();
+        if (end == "hide")
+            f.presenter->hidePanels(false);
+        else if (end == "destroy")
+            f.presenter.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(f.keyboard.log, (Calls{"take", "release"}),
+                                  SummonKeys::waitLimit * 3);
+        QVERIFY(!f.keyboard.held);
+        if (f.presenter)
+            QVERIFY(!f.presenter->isSummoning());
+    }
+
+    // Another application holds the keyboard: the panel comes up as before.
+    void aRefusedHoldStillSummons() {
+        PresenterFixture f;
+        f.keyboard.refuse = true;
+        f.presenter->summonPressed();
+        QVERIFY(!f.presenter->isSummoning());
+        f.presenter->togglePanel(false);
+        QCOMPARE(f.visibleView(), QStringLiteral("popover"));
+        QCOMPARE(f.keyboard.log, Calls{"refused"});
+    }
+};
+
+TANDLE_QTEST_MAIN(SummonKeysTest);
+#include "SummonKeysTest.moc"

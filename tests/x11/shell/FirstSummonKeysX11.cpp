@@ -1,0 +1,150 @@
+#include "core/model/DisplayStyle.h"
+#include "core/store/HistoryStore.h"
+#include "support/QtTestRegistry.h"
+#include "tandle/compact/InlineCaretModel.h"
+#include "tandle/dock/SidePanelModel.h"
+#include "tandle/popover/PopoverModel.h"
+#include "tandle/presentation/PopoverPanel.h"
+#include "tandle/shell/AppEnvironment.h"
+#include "tandle/shell/PanelPresenter.h"
+#include "tandle/shell/PanelRuntime.h"
+#include "tandle/spotlight/SpotlightHUDModel.h"
+#include "tandle/system/HotkeyCenter.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <string>
+
+// Xlib after Qt: its macros clash with Qt's names.
+#include "support/RuntimeUnderWindowManager.h"
+#include "x11/program/TkPasteTarget.h"
+
+using namespace tandle;
+using namespace tandle::test;
+
+namespace {
+
+// Long enough for a window manager and a first panel on a busy machine.
+constexpr int patience = 30000;
+
+} // namespace
+
+// The program's own runtime just started under a window manager, a text window of another
+// program in front: the summon shortcut and a word typed at once, as fast as keys come, while
+// the presentation's panel is built and shown for the first time. Every letter reaches the
+// panel's search, in order, and none the window behind.
+class FirstSummonKeys : public RuntimeUnderWindowManager {
+protected:
+    using RuntimeUnderWindowManager::RuntimeUnderWindowManager;
+
+    // What the presentation's search holds; empty until its panel is built.
+    QString typedQuery(DisplayStyle style) { return QString::fromStdString(query(style)); }
+    std::string query(DisplayStyle style) {
+        PanelRuntime& panels = runtime_->panels();
+        switch (style) {
+        case DisplayStyle::popover:
+            return panels.presenter().panel() ? panels.popoverModel().state().query : "";
+        case DisplayStyle::compact:
+            return panels.compactModel() ? panels.compactModel()->state().searchQuery : "";
+        case DisplayStyle::spotlight:
+            return panels.spotlightModel() ? panels.spotlightModel()->state().searchQuery : "";
+        case DisplayStyle::sidePanel:
+            return panels.sidePanelModel() ? panels.sidePanelModel()->state().searchQuery : "";
+        }
+        return "";
+    }
+
+    // Types with one xdotool run, while this process goes on handling its events.
+    static bool typeAtOnce(const QStringList& arguments) {
+        QProcess typing;
+        typing.start("xdotool", arguments);
+        return typing.waitForStarted() &&
+               QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, patience) &&
+               typing.exitCode() == 0;
+    }
+
+    void typedAtOnceReachThePanel(DisplayStyle style) {
+        QVERIFY(launchRuntime([style](UserDefaults& defaults) {
+            defaults.set(
+                QStringLiteral("displayStyle"),
+                QString::fromLatin1(rawValue(style).data(), qsizetype(rawValue(style).size())));
+        }));
+        HistoryStore& store = AppEnvironment::shared().store;
+        for (const char* text : {"a mango lassi", "kiwi", "mangosteen"})
+            store.addText(text, std::nullopt, std::nullopt);
+        QVERIFY(runtime_->hotkeyCenter() && runtime_->hotkeyCenter()->isRegistered());
+
+        TkPasteTarget behind;
+        QVERIFY(TkPasteTarget::wishIsInstalled());
+        QVERIFY(behind.start(home_.path(), patience));
+        QVERIFY(behind.activate(patience));
+
+        // One client types it all, as a person typing fast: the chord, then each letter.
+        QVERIFY(typeAtOnce({"key", "ctrl+b", "type", "mango"}));
+        QTRY_COMPARE_WITH_TIMEOUT(typedQuery(style), QStringLiteral("mango"), patience);
+        PopoverPanel* panel = runtime_->panels().presenter().panelFor(style);
+        QVERIFY(panel && panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isKey(), patience);
+
+        // Escape (twice: in some panels the first one only clears the search) hides the panel,
+        // giving the keyboard back to the window behind; the shortcut and another word typed at
+        // once reach the panel again, shown again at once.
+        QVERIFY(typeAtOnce({"key", "Escape", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), patience);
+        QVERIFY(behind.activate(patience));
+        QVERIFY(typeAtOnce({"key", "ctrl+b", "type", "kiwi"}));
+        QTRY_COMPARE_WITH_TIMEOUT(typedQuery(style), QStringLiteral("kiwi"), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isKey(), patience);
+        QVERIFY(panel->isVisible());
+        const auto behindHolds = behind.contents(patience);
+        QVERIFY(behindHolds);
+        QCOMPARE(QString::fromStdString(*behindHolds), QString());
+        runtime_->panels().presenter().hidePanels(false);
+    }
+};
+
+class FirstSummonPopoverX11Test : public FirstSummonKeys {
+    Q_OBJECT
+public:
+    using FirstSummonKeys::FirstSummonKeys;
+private slots:
+    void typedAtOnceReachThePopover() { typedAtOnceReachThePanel(DisplayStyle::popover); }
+};
+
+class FirstSummonSpotlightX11Test : public FirstSummonKeys {
+    Q_OBJECT
+public:
+    using FirstSummonKeys::FirstSummonKeys;
+private slots:
+    void typedAtOnceReachTheSpotlight() { typedAtOnceReachThePanel(DisplayStyle::spotlight); }
+};
+
+class FirstSummonCompactX11Test : public FirstSummonKeys {
+    Q_OBJECT
+public:
+    using FirstSummonKeys::FirstSummonKeys;
+private slots:
+    void typedAtOnceReachTheCompactList() { typedAtOnceReachThePanel(DisplayStyle::compact); }
+};
+
+class FirstSummonDockX11Test : public FirstSummonKeys {
+    Q_OBJECT
+public:
+    using FirstSummonKeys::FirstSummonKeys;
+private slots:
+    void typedAtOnceReachTheDock() { typedAtOnceReachThePanel(DisplayStyle::sidePanel); }
+};
+
+template <typename TestClass> int runUnderOpenbox(int argc, char** argv) {
+    qputenv("TANDLE_TEST_WM", "openbox");
+    return runOnDesktop<QApplication, TestClass>(argc, argv);
+}
+
+TANDLE_TEST_MAIN(FirstSummonPopoverX11Test, runUnderOpenbox<FirstSummonPopoverX11Test>);
+TANDLE_TEST_MAIN(FirstSummonSpotlightX11Test, runUnderOpenbox<FirstSummonSpotlightX11Test>);
+TANDLE_TEST_MAIN(FirstSummonCompactX11Test, runUnderOpenbox<FirstSummonCompactX11Test>);
+TANDLE_TEST_MAIN(FirstSummonDockX11Test, runUnderOpenbox<FirstSummonDockX11Test>);
+
+#include "FirstSummonKeysX11.moc"
