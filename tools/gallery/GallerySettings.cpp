@@ -65,7 +65,9 @@ struct QuietSettings final : LoginItem, Workspace, SettingsUpdater, Accessibilit
 
 // Global keys that take every chord and never fire.
 struct QuietHotkeys final : GlobalHotkeys {
-    std::optional<Registration> registerHotkey(HotkeyChord, HotkeyId) override { return 1; }
+    std::optional<Registration> registerHotkey(HotkeyChord, HotkeyId, HotkeyPress) override {
+        return 1;
+    }
     void unregisterHotkey(Registration) override {}
 };
 

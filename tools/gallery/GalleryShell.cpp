@@ -55,7 +55,9 @@ struct Quiet final : AccessibilityTrust,
     Published<bool> folder{false};
 
     bool isTrusted() override { return false; }
-    std::optional<Registration> registerHotkey(HotkeyChord, HotkeyId) override { return 1; }
+    std::optional<Registration> registerHotkey(HotkeyChord, HotkeyId, HotkeyPress) override {
+        return 1;
+    }
     void unregisterHotkey(Registration) override {}
     Published<bool>& hasAccess() override { return folder; }
     void restoreBookmark() override {}
