@@ -132,8 +132,8 @@ private slots:
         UserWorkHeldBack held(runtime_->executor());
         QVERIFY(xdotool({"type", "qzw"}));
         QVERIFY(xdotool({"key", "Return"}));
-        QTRY_VERIFY_WITH_TIMEOUT(dock->hasKeysWaiting(), patience);
-        QVERIFY(store().isSearchingApart());
+        // The typed text reaches the list a turn after the keys: its search then waits apart.
+        QTRY_VERIFY_WITH_TIMEOUT(dock->hasKeysWaiting() && store().isSearchingApart(), patience);
 
         QVERIFY(goToTkAndType(*dock));
         held.letGo();
