@@ -26,10 +26,14 @@ protected:
     void writeRows() {
         SQLiteHistoryDatabase db(historyFile());
         ASSERT_FALSE(db.open().has_value());
+        writeRows(db);
+    }
+    std::vector<ClipboardItem> writeRows(SQLiteHistoryDatabase& db) {
         std::vector<ClipboardItem> records;
         for (int i = 0; i < rowCount; ++i)
             records.push_back(textRecord("row " + std::to_string(i), start + i));
-        ASSERT_TRUE(db.insertBatch(records));
+        EXPECT_TRUE(db.insertBatch(records));
+        return records;
     }
 
     // A history without its index, as a version without one left it.
@@ -145,10 +149,7 @@ TEST_F(SearchIndexAtStartUp, DumpCopyWithListedChangesIsBuiltAgainAfterStartUp) 
     {
         SQLiteHistoryDatabase db(historyFile());
         ASSERT_FALSE(db.open().has_value());
-        std::vector<ClipboardItem> records;
-        for (int i = 0; i < rowCount; ++i)
-            records.push_back(textRecord("row " + std::to_string(i), start + i));
-        ASSERT_TRUE(db.insertBatch(records));
+        const auto records = writeRows(db);
         while (db.runUpkeepSlice().more) {
         }
         ASSERT_TRUE(db.hasSearchIndex());
