@@ -3,6 +3,7 @@
 #include "core/support/Log.h"
 #include "tandle/platform/X11KeyDisplay.h"
 #include "tandle/platform/X11KeyboardHold.h"
+#include "tandle/platform/X11KeyboardWatchdog.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -17,15 +18,17 @@ namespace {
 constexpr const char* category = "Keys";
 } // namespace
 
-std::unique_ptr<X11Hotkeys> X11Hotkeys::open() {
+std::unique_ptr<X11Hotkeys> X11Hotkeys::open(std::chrono::milliseconds stallPatience) {
     auto display = X11KeyDisplay::open();
     if (!display)
         return nullptr;
-    return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(display)));
+    return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(display), stallPatience));
 }
 
-X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display)
-    : display_(std::move(display)), hold_(std::make_unique<X11KeyboardHold>(*display_)) {
+X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display,
+                       std::chrono::milliseconds stallPatience)
+    : display_(std::move(display)), hold_(std::make_unique<X11KeyboardHold>(*display_)),
+      watchdog_(std::make_unique<X11KeyboardWatchdog>(display_->display(), stallPatience)) {
     // Held keys then repeat as presses without releases, so one press fires once.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_->display(), True, &supported);
@@ -40,6 +43,7 @@ X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display)
 }
 
 X11Hotkeys::~X11Hotkeys() {
+    watchdog_.reset();
     hold_.reset();
     display_->trapErrors([this] {
         for (const auto& [registration, grab] : grabs_)

@@ -3,6 +3,7 @@
 #include "tandle/platform/GlobalHotkeys.h"
 #include "tandle/platform/KeyboardHold.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@ namespace tandle {
 
 class X11KeyDisplay;
 class X11KeyboardHold;
+class X11KeyboardWatchdog;
 
 // Global hot keys as passive key grabs on the root window, one for each state of Caps Lock and
 // Num Lock, so the chord works whatever the lock keys say. Grabs are renewed when the keyboard
@@ -21,8 +23,10 @@ class X11KeyboardHold;
 // the keyboard (keyboardHold) from that press on, before any later key reaches another window.
 class X11Hotkeys final : public GlobalHotkeys {
 public:
-    // Null when no X display can be opened.
-    static std::unique_ptr<X11Hotkeys> open();
+    // Null when no X display can be opened. The keyboard this holds is let go once the main
+    // thread has not answered for `stallPatience`.
+    static std::unique_ptr<X11Hotkeys>
+    open(std::chrono::milliseconds stallPatience = std::chrono::seconds(5));
     ~X11Hotkeys() override;
 
     std::optional<Registration>
@@ -47,7 +51,7 @@ private:
         unsigned super = 0;
     };
 
-    explicit X11Hotkeys(std::unique_ptr<X11KeyDisplay> display);
+    X11Hotkeys(std::unique_ptr<X11KeyDisplay> display, std::chrono::milliseconds stallPatience);
     void handleEvent(_XEvent& event);
     // Fires the hot key a press is for, if any; false when it is no hot key's.
     bool handlePress(const _XEvent& event);
@@ -65,6 +69,7 @@ private:
 
     std::unique_ptr<X11KeyDisplay> display_;
     std::unique_ptr<X11KeyboardHold> hold_;
+    std::unique_ptr<X11KeyboardWatchdog> watchdog_;
     Masks masks_;
     std::map<Registration, Grab> grabs_;
     std::set<unsigned> keysDown_; // keycodes that fired and are not released yet

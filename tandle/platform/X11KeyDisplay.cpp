@@ -52,6 +52,9 @@ X11KeyDisplay::X11KeyDisplay(Display* display) : display_(display) {
 }
 
 std::unique_ptr<X11KeyDisplay> X11KeyDisplay::open() {
+    // A watchdog may use the hot keys' connection from its own thread. Current Xlib does this at
+    // load; an older one needs it before any connection it opens.
+    XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
