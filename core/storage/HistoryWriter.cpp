@@ -178,13 +178,18 @@ HistoryWriter::ChangeId HistoryWriter::queue(Change change) {
 }
 
 bool HistoryWriter::takeBack(ChangeId id) {
+    return takeBack(std::span(&id, 1));
+}
+
+bool HistoryWriter::takeBack(std::span<const ChangeId> ids) {
+    // One lock for the whole set: the writer picks its next change under it too.
     std::lock_guard lock(state_->mutex);
-    if (state_->running == id)
-        return false;
-    auto found = state_->find(id);
-    if (found == state_->queue.end())
-        return false;
-    state_->queue.erase(found);
+    for (const auto id : ids) {
+        if (state_->running == id || state_->find(id) == state_->queue.end())
+            return false;
+    }
+    for (const auto id : ids)
+        state_->queue.erase(state_->find(id));
     state_->settleTried(state_);
     return true;
 }

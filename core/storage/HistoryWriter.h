@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tandle {
@@ -75,6 +76,10 @@ public:
     ChangeId queue(Change change);
     // Takes back a change that has not begun; false once it runs or has been written.
     bool takeBack(ChangeId id);
+    // Takes back all of these changes or none: false, with every one still queued, when one of
+    // them has begun or is gone. Changes that only make sense together (a row's insert and its
+    // later updates) go at once, so the writer never starts one after another was taken back.
+    bool takeBack(std::span<const ChangeId> ids);
     // Changes not written yet, the one being written included (bookkeeping aside).
     std::size_t queuedCount() const;
     // Some change was refused and waits for its retry.

@@ -233,11 +233,11 @@ bool HistoryStore::takeBackFresh(const Uuid& id) {
     if (std::any_of(row->changes.begin(), row->changes.end(),
                     [this](auto change) { return manyRowChanges_.contains(change); }))
         return false;
-    // The first change writes the row: once it runs, every later one must follow it.
-    if (!takeBackOwn(row->changes.front()))
+    // The first change writes the row, and a later one (a copy again) writes it anew when it
+    // finds it absent: all go at once or none, or the writer could begin a later one after the
+    // first was taken back.
+    if (!writer_->takeBack(row->changes))
         return false;
-    for (std::size_t i = 1; i < row->changes.size(); ++i)
-        takeBackOwn(row->changes[i]);
     queued_.erase(id);
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@ namespace tandle::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using Outcome = HistoryWriter::Outcome;
 
 Outcome faultOf(SQLiteHistoryDatabase& db) {
@@ -138,6 +140,36 @@ TEST_F(HistoryWriterTest, ChangeTakenBackBeforeItRunsIsNeverWritten) {
     executor.drain();
     EXPECT_EQ(stored(), "kept");
     EXPECT_THAT(landed, ElementsAre("kept"));
+}
+
+// A row's insert and its later changes are taken back together or not at all: a set with one
+// change begun (or unknown) leaves every one of them queued.
+TEST_F(HistoryWriterTest, ChangesTakenBackTogetherGoAllOrNone) {
+    const auto a = textItem("a", 1);
+    const auto b = textItem("b", 2);
+    const auto c = textItem("c", 3);
+    std::vector<HistoryWriter::ChangeId> ofA;
+    std::optional<bool> takenWhileRunning;
+    HistoryWriter::Change insertA;
+    insertA.keys = {a.id};
+    insertA.write = [&](SQLiteHistoryDatabase& database) -> Outcome {
+        takenWhileRunning = writer->takeBack(ofA);
+        return database.insert(a) ? Outcome{} : faultOf(database);
+    };
+    insertA.landed = [this](auto) { landed.push_back("a"); };
+    ofA.push_back(writer->queue(std::move(insertA)));
+    ofA.push_back(star(a));
+    const std::vector ofB = {copy(b), star(b)};
+    const std::vector ofC = {copy(c), star(c)};
+    constexpr HistoryWriter::ChangeId unknown = 1'000'000;
+    EXPECT_FALSE(writer->takeBack(std::vector{ofB[1], unknown}));
+    EXPECT_TRUE(writer->takeBack(ofC));
+    EXPECT_FALSE(writer->takeBack(ofC));
+    executor.drain();
+    ASSERT_TRUE(takenWhileRunning.has_value());
+    EXPECT_FALSE(*takenWhileRunning);
+    EXPECT_EQ(stored(), "a ★,b ★");
+    EXPECT_THAT(landed, UnorderedElementsAre("a", "★ a", "b", "★ b"));
 }
 
 // The end writes what is left within its budget; against another program's lock it stops
