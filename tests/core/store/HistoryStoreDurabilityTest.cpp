@@ -40,12 +40,6 @@ private:
 
 class Durability : public HistoryStoreFixture {
 protected:
-    void openWatchedStore() {
-        openStore();
-        store->setStorageNoticeHandler(
-            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
-    }
-    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
     // Fills the file up to its current size: the next write that needs a page fails.
     void fillDisk() { store->setPageLimit(storedPageCount()); }
     void freeDisk() { store->setPageLimit(1'000'000'000); }
@@ -66,8 +60,6 @@ protected:
                       historyFile(), earlier.empty() ? nullptr : insert(earlier), insert(logged)),
                   "");
     }
-
-    std::vector<std::string> notices;
 };
 
 const std::string diskFullText = "History can't be saved: disk full";

@@ -24,6 +24,12 @@ void HistoryStoreFixture::openStore(std::int64_t cap) {
     store->onInsert = [this] { ++inserts; };
 }
 
+void HistoryStoreFixture::openWatchedStore() {
+    openStore();
+    store->setStorageNoticeHandler(
+        [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
+}
+
 SQLiteHistoryDatabase& HistoryStoreFixture::file() {
     if (!file_) {
         file_ = std::make_unique<SQLiteHistoryDatabase>(dir / "history.sqlite3");

@@ -21,6 +21,9 @@ protected:
     static constexpr double start = 1'700'000'000.0;
 
     void openStore(std::int64_t cap = HistoryStore::noLimit);
+    // The same, with what the store tells the user kept in `notices`.
+    void openWatchedStore();
+    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
     // Writes records to the history file through a connection of its own.
     void seed(const std::vector<ClipboardItem>& records);
     void seedTag(const CustomTag& tag);
@@ -53,6 +56,8 @@ protected:
     ManualExecutor executor{&clock};
     std::unique_ptr<HistoryStore> store;
     int inserts = 0;
+    // The texts of the notices told since openWatchedStore.
+    std::vector<std::string> notices;
 
 private:
     SQLiteHistoryDatabase& file();

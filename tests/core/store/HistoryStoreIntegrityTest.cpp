@@ -19,8 +19,6 @@ constexpr int rowCount = 200;
 
 class Integrity : public HistoryStoreFixture {
 protected:
-    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
-
     // A history an earlier run closed cleanly: rows "row 0" (oldest) to "row 199".
     void writeClosedHistory() {
         SQLiteHistoryDatabase db(historyFile());
@@ -51,14 +49,6 @@ protected:
         sqlite3_close_v2(db);
         return rows;
     }
-
-    void openWatchedStore() {
-        openStore();
-        store->setStorageNoticeHandler(
-            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
-    }
-
-    std::vector<std::string> notices;
 };
 
 // How the last run ended: with its clean close (the opening trusts the file and owes its check),

@@ -19,8 +19,6 @@ using ::testing::SizeIs;
 
 class SearchIndexAtStartUp : public HistoryStoreFixture {
 protected:
-    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
-
     // More rows than an opening indexes at once, "row 0" (oldest) to "row n-1", written in one
     // transaction by this version.
     void writeRows() {

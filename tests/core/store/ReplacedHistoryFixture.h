@@ -29,12 +29,6 @@ inline std::vector<std::filesystem::path> filesStartingWith(const std::filesyste
 // file whose disk can be made full, and what the user was told.
 class ReplacedHistoryFixture : public HistoryStoreFixture {
 protected:
-    void openWatchedStore() {
-        openStore();
-        store->setStorageNoticeHandler(
-            [this](const StorageNotice& notice) { notices.push_back(notice.text()); });
-    }
-    std::filesystem::path historyFile() const { return dir / "history.sqlite3"; }
     void copy(const std::string& text) {
         copies.push_back(text);
         clock.advance(1);
@@ -58,7 +52,6 @@ protected:
 
     // Made before the store opens, so that its connections write through it.
     SlowWriteVfs disk;
-    std::vector<std::string> notices;
     std::vector<std::string> copies;
 };
 
