@@ -212,8 +212,11 @@ void AppDelegateRuntime::wirePanels(AppDelegateServices& s) {
     };
     s.isSidePanelVisible = [this] { return panels_ && panels_->isSidePanelVisible(); };
     s.panelAwaitsKey = [this] {
+        // While the summon key's keys are held, a panel is on its way: a deactivation told now
+        // is the one of the hide before (the user went back to the window behind), told late.
         return panels_ &&
-               (panels_->presenter().awaitsKey() || panels_->presenter().panelHasKeyboard());
+               (panels_->presenter().awaitsKey() || panels_->presenter().panelHasKeyboard() ||
+                panels_->presenter().isSummoning());
     };
     s.placeSidePanel = [this] {
         if (panels_)

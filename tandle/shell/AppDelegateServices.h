@@ -61,8 +61,9 @@ struct AppDelegateServices {
     std::function<void()> togglePopoverFromStatusItem;
     std::function<void(bool reactivate)> hidePanels;
     std::function<bool()> isSidePanelVisible;
-    // A panel just shown still waits for the keyboard, or has it as the window system says: a
-    // loss of the application's focus reported now is an old one.
+    // A panel just shown still waits for the keyboard, or has it as the window system says, or
+    // one is on its way for the keys held since the summon key: a loss of the application's
+    // focus reported now is an old one.
     std::function<bool()> panelAwaitsKey;
     std::function<void()> placeSidePanel;
     std::function<void()> clampToScreen;

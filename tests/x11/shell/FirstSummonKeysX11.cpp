@@ -101,7 +101,20 @@ protected:
         const auto behindHolds = behind.contents(patience);
         QVERIFY(behindHolds);
         QCOMPARE(QString::fromStdString(*behindHolds), QString());
-        runtime_->panels().presenter().hidePanels(false);
+        PanelPresenter& presenter = runtime_->panels().presenter();
+        presenter.hidePanels(false);
+
+        // The toolkit may tell of the application's loss of the keyboard at that hide only once
+        // the next summon key is down: the keys held for the panel on its way stay held.
+        presenter.summonPressed();
+        QVERIFY(presenter.isSummoning());
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(presenter.isSummoning());
+        presenter.togglePanel(false); // the press's trigger
+        QVERIFY(panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!presenter.isSummoning(), patience);
+        QVERIFY(panel->isVisible());
+        presenter.hidePanels(false);
     }
 };
 
