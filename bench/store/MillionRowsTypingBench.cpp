@@ -102,9 +102,6 @@ void typeKey(HistoryStore& store, const std::string& query, ItemCategory categor
     benchmark::DoNotOptimize(store.countUpTo(100, category));
     longest.note(msSince(began), "key \"" + query + "\"");
     longest.cpuMs = std::max(longest.cpuMs, threadCpuMs() - cpu);
-    fprintf(stderr, "key %-16s %7.2f ms cpu %6.2f %s %zu\n", query.c_str(), msSince(began),
-            threadCpuMs() - cpu, store.isSearchingApart() ? "apart" : "",
-            store.filtered(query, category).size());
 }
 
 // Types `query` a key every 15 ms, the main queue turning in between; then waits for the page of

@@ -352,6 +352,14 @@ public:
     std::int64_t countSource(const std::optional<std::string>& sourceBundleID,
                              const QueueMask* mask = nullptr);
     std::vector<SourceCount> sourceCounts(const QueueMask* mask = nullptr, bool* failed = nullptr);
+    // A count of every row is for a thread apart (countStoredApart): the file holds more rows
+    // than the main thread counts within its budget. Told by the span of its rowids, which
+    // SQLite finds without a scan.
+    bool countsApart();
+    // The rows counted at once (countedAtOnceRows unless set; tests set their own).
+    void setCountedAtOnceRows(std::int64_t rows);
+    // About a millisecond of counting on a current processor, ten on a slow one under load.
+    static constexpr std::int64_t countedAtOnceRows = 50'000;
     // Of the rows with these ids that are stored: the id, kind, favourite flag, tag and source,
     // no text; for telling which the file holds and in what state (a count of it set against
     // what waits in memory).
@@ -520,6 +528,7 @@ private:
     static constexpr int stopCheckSteps = 1000;
     ReadDeadline deadline_;
     std::chrono::steady_clock::duration readBudget_ = mainThreadReadBudget;
+    std::int64_t countedAtOnce_ = countedAtOnceRows;
     static int isStopped(void* database);
     static int waitForLock(void* database, int attempts);
     std::atomic<bool> stopping_ = false;

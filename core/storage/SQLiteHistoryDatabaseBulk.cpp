@@ -158,6 +158,20 @@ std::string whereWithMask(std::vector<std::string> conditions, std::vector<Bindi
 
 } // namespace
 
+bool SQLiteHistoryDatabase::countsApart() {
+    std::lock_guard lock(queue_);
+    // At most this many rows lie between the oldest and the newest. Each in a query of its
+    // own: SQLite looks up a lone min() or max() in the table's tree, and scans it for both.
+    return queryCount("SELECT coalesce((SELECT max(rowid) FROM items) - "
+                      "(SELECT min(rowid) FROM items) + 1, 0);",
+                      {}) > countedAtOnce_;
+}
+
+void SQLiteHistoryDatabase::setCountedAtOnceRows(std::int64_t rows) {
+    std::lock_guard lock(queue_);
+    countedAtOnce_ = rows;
+}
+
 std::int64_t SQLiteHistoryDatabase::countSource(const std::optional<std::string>& sourceBundleID,
                                                 const QueueMask* mask) {
     auto bindings = sourceBindings(sourceBundleID);

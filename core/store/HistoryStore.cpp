@@ -136,8 +136,7 @@ void HistoryStore::dropFilterCache(KeptCounts counts) {
     filteredItems_.clear();
     if (counts == KeptCounts::kept)
         return;
-    keptCounts_.clear();
-    keptSourceCounts_.reset();
+    dropKeptCounts();
 }
 
 std::optional<std::size_t> HistoryStore::windowIndex(const Uuid& id) const {

@@ -120,6 +120,9 @@ public:
     void setReadBudget(std::chrono::steady_clock::duration budget) {
         database_.setReadBudget(budget);
     }
+    // How many rows the main thread counts at once before a count is read apart
+    // (SQLiteHistoryDatabase::countedAtOnceRows), for tests.
+    void setCountedAtOnceRows(std::int64_t rows) { database_.setCountedAtOnceRows(rows); }
     // Hands back the reading connection's page cache that no read holds.
     void releaseMemory() { database_.releaseMemory(); }
     std::int64_t databaseCacheBytes() const { return database_.cacheBytes(); }
@@ -278,15 +281,20 @@ public:
     std::vector<SourceGroup> groupedSearch(const std::string& query);
     std::vector<SourceCount> sourceCounts();
     std::optional<ClipboardItem> item(const Uuid& id);
-    std::int64_t totalCount();
+    std::int64_t totalCount() { return countWhole(std::nullopt, ItemCategory::all); }
     std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
                        const std::optional<Uuid>& tagID = std::nullopt,
                        const std::optional<std::string>& appBundleID = std::nullopt);
+    // count() for a figure shown once rather than at every key (the storage page): counted at
+    // once whatever the history's size.
+    std::int64_t countWhole(std::optional<ItemKind> kind, ItemCategory category);
     // Counts are of what the views list: the file's rows and what waits in memory for it. The
     // views ask for them at every draw (a key typed into a search included): what count(),
     // countUpTo() and sourceCounts() read of the file is kept until the history changes or
-    // another program changes the file. count() without a kind, stopping at `atMost`, for a
-    // figure shown capped ("99+").
+    // another program changes the file. A history too large to count within a key's time is
+    // counted apart: count() gives the figure it gave last for the same rows meanwhile (nothing
+    // of the file before the first), and `changed` tells when the count is in. countUpTo() is
+    // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
     std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
                            const std::optional<Uuid>& tagID = std::nullopt);
     std::int64_t countSource(const std::optional<std::string>& bundleID);
@@ -590,6 +598,24 @@ private:
         }
     };
     std::vector<KeptCount> keptCounts_;
+    // The last figure of each count, kept through changes: what count() gives while one is
+    // read apart.
+    std::vector<KeptCount> lastCounts_;
+    // Counts read apart now, and the generation of the kept counts each began in (one a change
+    // has made stale since lands without effect).
+    std::vector<std::pair<KeptCount, std::uint64_t>> countsApart_;
+    std::uint64_t countsGeneration_ = 0;
+    // Drops the counts kept (a change of the history).
+    void dropKeptCounts();
+    void keep(const KeptCount& wanted, std::int64_t counted);
+    // count() and countWhole(): a count of a large history read apart, or at once.
+    enum class CountReach { apart, atOnce };
+    std::int64_t countRows(const KeptCount& wanted, CountReach reach);
+    // Starts a count of `wanted` apart (none when one runs already), `held` being the rows the
+    // queue answers for that it counts now.
+    void countApart(const KeptCount& wanted, std::int64_t held);
+    void landCountApart(const KeptCount& wanted, std::uint64_t generation,
+                        std::optional<std::int64_t> counted);
     std::optional<std::vector<SourceCount>> keptSourceCounts_;
     FileVersion countsVersion_;
     // Drops the counts kept once another program has changed the file since they were read.

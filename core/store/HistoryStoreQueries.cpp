@@ -1,6 +1,7 @@
 #include "core/store/HistoryStore.h"
 
 #include "core/storage/ItemRow.h"
+#include "core/storage/StoredCount.h"
 #include "core/storage/StoredTextReader.h"
 #include "core/support/Executor.h"
 
@@ -66,11 +67,27 @@ std::vector<SourceGroup> HistoryStore::groupedSearch(const std::string& query) {
 
 void HistoryStore::dropCountsFromBefore() {
     const auto version = fileVersion();
-    if (version.outsideChangeSince(countsVersion_)) {
-        keptCounts_.clear();
-        keptSourceCounts_.reset();
-    }
+    if (version.outsideChangeSince(countsVersion_))
+        dropKeptCounts();
     countsVersion_ = version;
+}
+
+void HistoryStore::dropKeptCounts() {
+    keptCounts_.clear();
+    keptSourceCounts_.reset();
+    ++countsGeneration_;
+}
+
+void HistoryStore::keep(const KeptCount& wanted, std::int64_t counted) {
+    KeptCount kept = wanted;
+    kept.count = counted;
+    keptCounts_.push_back(kept);
+    const auto last = std::find_if(lastCounts_.begin(), lastCounts_.end(),
+                                   [&](const KeptCount& other) { return other.counts(wanted); });
+    if (last != lastCounts_.end())
+        *last = kept;
+    else
+        lastCounts_.push_back(kept);
 }
 
 std::int64_t HistoryStore::keptCount(const KeptCount& wanted,
@@ -82,10 +99,8 @@ std::int64_t HistoryStore::keptCount(const KeptCount& wanted,
     bool failed = false;
     ++countQueries_;
     const std::int64_t counted = count(&failed);
-    if (!failed) {
-        keptCounts_.push_back(wanted);
-        keptCounts_.back().count = counted;
-    }
+    if (!failed)
+        keep(wanted, counted);
     return counted;
 }
 
@@ -116,14 +131,22 @@ std::vector<SourceCount> HistoryStore::sourceCounts() {
     return counts;
 }
 
-std::int64_t HistoryStore::totalCount() {
-    return count(std::nullopt, ItemCategory::all);
-}
-
 std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
                                  const std::optional<Uuid>& tagID,
                                  const std::optional<std::string>& appBundleID) {
-    return keptCount({kind, category, tagID, appBundleID}, [&](bool* failed) {
+    return countRows({kind, category, tagID, appBundleID}, CountReach::apart);
+}
+
+std::int64_t HistoryStore::countWhole(std::optional<ItemKind> kind, ItemCategory category) {
+    return countRows({kind, category, std::nullopt, std::nullopt}, CountReach::atOnce);
+}
+
+std::int64_t HistoryStore::countRows(const KeptCount& wanted, CountReach reach) {
+    const auto& kind = wanted.kind;
+    const auto category = wanted.category;
+    const auto& tagID = wanted.tagID;
+    const auto& appBundleID = wanted.appBundleID;
+    return keptCount(wanted, [&](bool* failed) {
         // Unlike a filter, an empty application identifier is a condition of its own here. The
         // file counts what the queue does not answer for; the queue counts the rest as the views
         // show it.
@@ -131,12 +154,72 @@ std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory cate
         for (const auto& [id, row] : queued_.rows())
             held +=
                 !row.removed && countedBy(row.listed, kind, category, tagID, appBundleID) ? 1 : 0;
-        const std::int64_t stored =
-            queued_.clearsEverything()
-                ? 0
-                : database_.count(kind, appBundleID, tagID, category, queued_.mask().get(), failed);
-        return stored + held;
+        if (queued_.clearsEverything())
+            return held;
+        if (reach == CountReach::apart && database_.countsApart()) {
+            // Not kept until the count apart is in: the figure given last stands meanwhile.
+            *failed = true;
+            countApart(wanted, held);
+            const auto last =
+                std::find_if(lastCounts_.begin(), lastCounts_.end(),
+                             [&](const KeptCount& other) { return other.counts(wanted); });
+            return last != lastCounts_.end() ? last->count : held;
+        }
+        return database_.count(kind, appBundleID, tagID, category, queued_.mask().get(), failed) +
+               held;
     });
+}
+
+void HistoryStore::countApart(const KeptCount& wanted, std::int64_t held) {
+    const auto generation = countsGeneration_;
+    if (std::any_of(countsApart_.begin(), countsApart_.end(), [&](const auto& running) {
+            return running.first.counts(wanted) && running.second == generation;
+        }))
+        return;
+    countsApart_.emplace_back(wanted, generation);
+    // The queue as it is now (null when empty): its rows are counted in `held`, whatever the
+    // writer does meanwhile.
+    auto mask = queued_.mask();
+    executor_.runForAnswer(
+        TaskPriority::utility, "a count of the history",
+        [this, &executor = executor_, alive = std::weak_ptr<char>(lifetime_), pass = gate_.pass(),
+         file = database_.openedFile(), mask, wanted, held, generation]() mutable {
+            const auto query = historySql::countQuery(wanted.kind, wanted.appBundleID, wanted.tagID,
+                                                      wanted.category, std::nullopt, mask.get());
+            auto stored = countStoredApart(file, query, mask.get());
+            // Another file at the history's path: counted on the store's connection, which the
+            // main thread waits for meanwhile.
+            if (!stored && !file.atItsPath() && !pass.enter([&] {
+                    bool failed = false;
+                    const auto counted =
+                        database_.count(wanted.kind, wanted.appBundleID, wanted.tagID,
+                                        wanted.category, mask.get(), &failed);
+                    if (!failed)
+                        stored = counted;
+                }))
+                return;
+            executor.postMain([this, alive, wanted, generation,
+                               counted = stored ? std::optional(*stored + held) : std::nullopt] {
+                if (!alive.expired())
+                    landCountApart(wanted, generation, counted);
+            });
+        });
+}
+
+void HistoryStore::landCountApart(const KeptCount& wanted, std::uint64_t generation,
+                                  std::optional<std::int64_t> counted) {
+    std::erase_if(countsApart_, [&](const auto& running) {
+        return running.first.counts(wanted) && running.second == generation;
+    });
+    dropCountsFromBefore();
+    // A change since makes it stale (the next draw counts again); a failed count is asked again
+    // at the next draw too.
+    if (!counted || generation != countsGeneration_)
+        return;
+    if (std::none_of(keptCounts_.begin(), keptCounts_.end(),
+                     [&](const KeptCount& kept) { return kept.counts(wanted); }))
+        keep(wanted, *counted);
+    changed.emit();
 }
 
 std::int64_t HistoryStore::countUpTo(std::int64_t atMost, ItemCategory category,

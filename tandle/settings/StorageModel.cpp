@@ -36,7 +36,7 @@ void StorageModel::refreshStorageBreakdown() {
     }
     HistoryStore& store = services_.store;
     const std::int64_t entryCount = store.totalCount();
-    const std::int64_t textCount = store.count(ItemKind::text, ItemCategory::all);
+    const std::int64_t textCount = store.countWhole(ItemKind::text, ItemCategory::all);
     const auto tagCount = std::int64_t(store.folders.get().size());
     scans_->running = true;
     // The files are measured once the changes made so far are in them (a clear's image files
