@@ -188,8 +188,11 @@ bool HistoryWriter::takeBack(std::span<const ChangeId> ids) {
         if (state_->running == id || state_->find(id) == state_->queue.end())
             return false;
     }
-    for (const auto id : ids)
-        state_->queue.erase(state_->find(id));
+    for (const auto id : ids) {
+        // An id named twice is gone by its second time.
+        if (const auto found = state_->find(id); found != state_->queue.end())
+            state_->queue.erase(found);
+    }
     state_->settleTried(state_);
     return true;
 }

@@ -163,7 +163,8 @@ TEST_F(HistoryWriterTest, ChangesTakenBackTogetherGoAllOrNone) {
     const std::vector ofC = {copy(c), star(c)};
     constexpr HistoryWriter::ChangeId unknown = 1'000'000;
     EXPECT_FALSE(writer->takeBack(std::vector{ofB[1], unknown}));
-    EXPECT_TRUE(writer->takeBack(ofC));
+    // A change named twice goes once.
+    EXPECT_TRUE(writer->takeBack(std::vector{ofC[0], ofC[1], ofC[0]}));
     EXPECT_FALSE(writer->takeBack(ofC));
     executor.drain();
     ASSERT_TRUE(takenWhileRunning.has_value());
