@@ -214,11 +214,11 @@ bool X11ClipboardReader::waitForNewValue(std::uint32_t property) {
             const bool changedHands = !handedOver_ && ownerWatch_ && ownerWatch_->ownerChanged() &&
                                       !(stop_ && stop_->load()) &&
                                       std::chrono::steady_clock::now() < due();
+            // Whether the owner has sent the end of its answer before it went is told by the
+            // events of this connection, in their order: its last chunk comes before the
+            // notice of its window's end. Asked apart, "has it gone?" may find it gone with its
+            // whole answer still waiting here, unread.
             if (changedHands) {
-                if (!ownerStillThere()) {
-                    ownerGone(property);
-                    return false;
-                }
                 handedOver_ = true;
                 continue;
             }

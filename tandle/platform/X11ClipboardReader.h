@@ -22,8 +22,9 @@ class X11RetiredReaders;
 // Reads another client's CLIPBOARD selection over an X connection of its own, so an owner that
 // never answers costs this reader its patience and nothing else. What a reading takes comes from
 // one owner: once the clipboard has changed hands since the reading began, it asks for nothing
-// more and the reading is superseded; an owner that goes away (its window destroyed) ends the
-// reading at once, even in the middle of an incremental answer. Used by one thread at a time; a
+// more. An incremental answer under way is read to its end, and then what came whole is that
+// owner's copy; an answer not yet begun supersedes the reading. An owner that goes away (its
+// window destroyed) before its answer's end ends the reading at once. Used by one thread at a time; a
 // reader that is still reusable() serves the next reading too, without connecting again. A
 // reader given up with an answer still due is retire()d: an owner that writes to a window that
 // has gone dies of the error, on Xlib's default handler, clipboard and all.
@@ -118,9 +119,6 @@ private:
     bool watchOwner(bool watch = true);
     // The next chunk of an incremental answer: true once it has been written.
     bool waitForNewValue(std::uint32_t property);
-    // What became of the owner once the clipboard's owner changed in the middle of its answer:
-    // false when it has gone. One that is still there has only lost the clipboard.
-    bool ownerStillThere();
     // The owner went away: nothing more comes, and nothing it could write is owed.
     void ownerGone(std::uint32_t property);
     // An answer that came but is not taken: deleted, and for an incremental one the rest is

@@ -55,19 +55,6 @@ bool X11ClipboardReader::watchOwner(bool watch) {
     return !gone;
 }
 
-bool X11ClipboardReader::ownerStillThere() {
-    if (dueOwner_ == XCB_NONE)
-        return true;
-    Reply<xcb_generic_error_t> error(nullptr, &std::free);
-    xcb_generic_error_t* raw = nullptr;
-    Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(connection_,
-                                        xcb_get_window_attributes(connection_, dueOwner_), &raw),
-        &std::free);
-    error.reset(raw);
-    return attributes != nullptr;
-}
-
 void X11ClipboardReader::ownerGone(std::uint32_t property) {
     // What the owner wrote last is left unread; nobody sends more to this window.
     xcb_delete_property(connection_, window_, property);

@@ -8,6 +8,7 @@
 //   ClipboardOwner [--offer TARGET TEXT]... [--offer-file TARGET PATH]... [--ignore TARGET]...
 //                  [--freeze TARGET]... [--answer-late TARGET]... [--chunk BYTES] [--report]
 //                  [--answer-after MS] [--chunk-every MS] [--xlib-errors]
+//                  [--then-offer TARGET TEXT]...
 //
 // --ignore leaves requests for TARGET unanswered (--ignore TARGETS makes a silent owner);
 // --freeze stops at a request for TARGET and handles nothing more, as a hung application does:
@@ -25,6 +26,12 @@
 // before each chunk, as a busy or slow application does;
 // --xlib-errors ends the owner at an X error with Xlib's default handler's message and exit
 // status, as most small X tools do; with --report an error of an answer comes before its "sent".
+// --then-offer makes the next copy follow the first incremental answer at once: once the reader
+// has taken the answer's last bytes, a second window of this owner takes the clipboard with the
+// offers of --then-offer, and then the first window sends the zero-length chunk that ends the
+// answer and goes, as xclip does when it loses the clipboard. The server is held meanwhile, so
+// the reader hears of the new owner, and finds the first one gone, before the end of its answer
+// reaches it. The owner then stays with the second copy until another client takes it.
 
 #include <xcb/xcb.h>
 
@@ -110,7 +117,7 @@ void notify(const xcb_selection_request_event_t& r, xcb_atom_t property) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::pair<std::string, std::string>> offers;
+    std::vector<std::pair<std::string, std::string>> offers, thenOffers;
     std::set<std::string> ignored, frozen, answeredLate;
     std::size_t chunk = 0;
     useconds_t answerAfter = 0, chunkEvery = 0;
@@ -119,6 +126,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--offer" && i + 2 < argc) {
             offers.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else if (arg == "--then-offer" && i + 2 < argc) {
+            thenOffers.emplace_back(argv[i + 1], argv[i + 2]);
             i += 2;
         } else if (arg == "--offer-file" && i + 2 < argc) {
             std::ifstream in(argv[i + 2], std::ios::binary);
@@ -157,6 +167,34 @@ int main(int argc, char** argv) {
     std::map<xcb_atom_t, std::pair<std::string, std::string>> byAtom; // atom -> (name, data)
     for (const auto& [name, data] : offers)
         byAtom.emplace(atom(name), std::pair(name, data));
+    // The window of the next copy, with --then-offer; none until it takes the clipboard.
+    xcb_window_t next = XCB_NONE;
+    if (!thenOffers.empty()) {
+        next = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, next, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    bool handedOver = false;
+    // The first window's last answer is whole but for its end: the next copy takes over.
+    auto handOver = [&](xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
+        xcb_flush(c);
+        usleep(50 * 1000); // the reader waits for the end of the answer now
+        xcb_grab_server(c);
+        xcb_set_selection_owner(c, next, clipboard, XCB_CURRENT_TIME);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root,
+                            atom("_TANDLE_CLIPBOARD_OWNER"), XCB_ATOM_WINDOW, 32, 1, &next);
+        settle();
+        usleep(50 * 1000); // the reader has heard of the new owner; its questions wait
+        put(requestor, property, type, "", 0);
+        xcb_destroy_window(c, window);
+        xcb_ungrab_server(c);
+        settle();
+        handedOver = true;
+        byAtom.clear();
+        offers = thenOffers;
+        for (const auto& [name, data] : offers)
+            byAtom.emplace(atom(name), std::pair(name, data));
+    };
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom("_TANDLE_CLIPBOARD_OWNER"),
                         XCB_ATOM_WINDOW, 32, 1, &window);
@@ -178,6 +216,12 @@ int main(int argc, char** argv) {
         if (event->response_type == 0 && xlibErrors)
             die(*reinterpret_cast<xcb_generic_error_t*>(event));
         if (type == XCB_SELECTION_CLEAR) {
+            // The first window's loss to the second is this owner's own doing.
+            if (handedOver &&
+                reinterpret_cast<xcb_selection_clear_event_t*>(event)->owner == window) {
+                std::free(event);
+                continue;
+            }
             lost = true;
             if (transfers.empty()) {
                 std::free(event);
@@ -254,7 +298,10 @@ int main(int argc, char** argv) {
                     std::fflush(stdout);
                 }
                 const std::size_t n = std::min(chunk, t.data.size() - t.offset);
-                put(p->window, p->atom, t.type, t.data.data() + t.offset, n);
+                if (n == 0 && next != XCB_NONE && !handedOver)
+                    handOver(p->window, p->atom, t.type);
+                else
+                    put(p->window, p->atom, t.type, t.data.data() + t.offset, n);
                 t.offset += n;
                 if (n == 0) {
                     // The zero-length chunk just sent ends the transfer.

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -867,6 +868,41 @@ after 200 {
         const QString widgets = QString(300 * 1024, QChar(u'ж')) + QStringLiteral(" · widget");
         QGuiApplication::clipboard()->setText(widgets);
         QCOMPARE(readWithXclip("UTF8_STRING"), widgets.toUtf8());
+    }
+
+    // The next copy follows a large one at once: the clipboard changes hands once the large
+    // answer's last bytes are in, before its end reaches us, and its owner goes then. What came
+    // whole is the first copy, with the types its owner offered, the concealed marker among
+    // them; the next copy is read after it, as its own.
+    void copyReadWholeIsKeptWhenTheNextFollowsAtOnce() {
+        clipboard_->setReadsAhead(true);
+        auto readsAheadOff = qScopeGuard([&] { clipboard_->setReadsAhead(false); });
+        QByteArray large = "a large secret copy · 大\n";
+        for (int line = 0; large.size() < 2 * 1024 * 1024; ++line)
+            large += "line " + QByteArray::number(line) + " of a large copy\n";
+        const std::int64_t before = clipboard_->changeCount();
+        QVERIFY(startOwner({"--report", "--chunk", "65536", "--offer-file", "UTF8_STRING",
+                            writeFile("large.txt", large), "--offer",
+                            "x-kde-passwordManagerHint", "secret", "--then-offer", "UTF8_STRING",
+                            "the next copy"}));
+        QVERIFY(ownerSays("sent UTF8_STRING"));
+        QTRY_VERIFY(clipboard_->changeCount() >= before + 2);
+
+        std::optional<ClipboardContents> first, second;
+        clipboard_->readChange(before, 5000ms, [&](ClipboardContents c) { first = std::move(c); });
+        QTRY_VERIFY_WITH_TIMEOUT(first.has_value(), 30000);
+        QVERIFY(!first->superseded);
+        QVERIFY(!first->timedOut);
+        QCOMPARE(first->types, (QStringList{"UTF8_STRING", clipboard_types::concealed}));
+        QVERIFY(first->string && first->string->toUtf8() == large);
+
+        clipboard_->readChange(first->change, 5000ms,
+                               [&](ClipboardContents c) { second = std::move(c); });
+        QTRY_VERIFY_WITH_TIMEOUT(second.has_value(), 30000);
+        QVERIFY(!second->superseded);
+        QCOMPARE(second->types, QStringList{"UTF8_STRING"});
+        QCOMPARE(second->string, std::optional<QString>("the next copy"));
+        QVERIFY(second->ownership != first->ownership);
     }
 
     void ownerThatQuitLeavesAnEmptyClipboard() {
