@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
         usleep(50 * 1000); // the reader waits for the end of the answer now
         xcb_grab_server(c);
         xcb_set_selection_owner(c, next, clipboard, XCB_CURRENT_TIME);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root,
-                            atom("_TANDLE_CLIPBOARD_OWNER"), XCB_ATOM_WINDOW, 32, 1, &next);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom("_TANDLE_CLIPBOARD_OWNER"),
+                            XCB_ATOM_WINDOW, 32, 1, &next);
         settle();
         usleep(50 * 1000); // the reader has heard of the new owner; its questions wait
         put(requestor, property, type, "", 0);

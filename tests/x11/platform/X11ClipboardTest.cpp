@@ -882,9 +882,8 @@ after 200 {
             large += "line " + QByteArray::number(line) + " of a large copy\n";
         const std::int64_t before = clipboard_->changeCount();
         QVERIFY(startOwner({"--report", "--chunk", "65536", "--offer-file", "UTF8_STRING",
-                            writeFile("large.txt", large), "--offer",
-                            "x-kde-passwordManagerHint", "secret", "--then-offer", "UTF8_STRING",
-                            "the next copy"}));
+                            writeFile("large.txt", large), "--offer", "x-kde-passwordManagerHint",
+                            "secret", "--then-offer", "UTF8_STRING", "the next copy"}));
         QVERIFY(ownerSays("sent UTF8_STRING"));
         QTRY_VERIFY(clipboard_->changeCount() >= before + 2);
 

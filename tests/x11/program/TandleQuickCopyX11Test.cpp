@@ -177,6 +177,42 @@ private slots:
         expected << QStringLiteral("A large copy before quick ones · 大");
         QCOMPARE(newestBeginnings(tandle_.database, int(expected.size())), expected);
     }
+
+    // A large copy followed at once by a short one, twenty times: the clipboard changes hands
+    // as soon as the large copy's owner has sent its last bytes, and that owner goes. Every
+    // large copy gets its row, below the short one that followed it.
+    void largeCopyFollowedAtOnceIsRecorded() {
+        const auto large = tandle_.home / "large-then-short.txt";
+        QStringList expected; // newest first
+        for (int round = 0; round < 20; ++round) {
+            const QString first = QStringLiteral("large copy %1 followed at once · 大").arg(round);
+            {
+                std::ofstream out(large, std::ios::binary | std::ios::trunc);
+                out << first.toStdString() << '\n';
+                for (int line = 0; out.tellp() < std::streamoff(20'000'000); ++line)
+                    out << "2026-12-14 12:00:00 worker " << line << " finished a task in 12 ms\n";
+            }
+            const QString next = QStringLiteral("short copy %1 right after it").arg(round);
+            auto owner = std::make_unique<Child>();
+            owner->start(TANDLE_CLIPBOARD_OWNER,
+                         {"--report", "--chunk", "4194304", "--offer-file", "UTF8_STRING",
+                          QString::fromStdString(large.string()), "--then-offer", "UTF8_STRING",
+                          next});
+            QByteArray said;
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return (said += owner->readAllStandardOutput()).contains("sent UTF8_STRING");
+                },
+                patience));
+            owners_.push_back(std::move(owner));
+            QVERIFY2(QTest::qWaitFor([&] { return itemsWithText(tandle_.database, next) == 1; },
+                                     patience),
+                     qPrintable(next));
+            expected.prepend(first);
+            expected.prepend(next);
+        }
+        QCOMPARE(newestBeginnings(tandle_.database, int(expected.size())), expected);
+    }
 };
 
 static int runTandleQuickCopyX11Test(int argc, char** argv) {
