@@ -213,6 +213,37 @@ private slots:
         }
         QCOMPARE(newestBeginnings(tandle_.database, int(expected.size())), expected);
     }
+
+    // The same with a large copy its owner marks as a password: the copy that came whole is
+    // still that owner's, marker and all, so it gets no row; the short one after it does.
+    void secretCopyFollowedAtOnceIsNotRecorded() {
+        const auto large = tandle_.home / "secret-then-short.txt";
+        const QString secret = QStringLiteral("a large secret followed at once");
+        {
+            std::ofstream out(large, std::ios::binary | std::ios::trunc);
+            out << secret.toStdString() << '\n';
+            for (int line = 0; out.tellp() < std::streamoff(20'000'000); ++line)
+                out << "secret line " << line << '\n';
+        }
+        const QString next = QStringLiteral("short copy right after a secret");
+        auto owner = std::make_unique<Child>();
+        owner->start(TANDLE_CLIPBOARD_OWNER,
+                     {"--report", "--chunk", "4194304", "--offer-file", "UTF8_STRING",
+                      QString::fromStdString(large.string()), "--offer",
+                      "x-kde-passwordManagerHint", "secret", "--then-offer", "UTF8_STRING", next});
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (said += owner->readAllStandardOutput()).contains("sent UTF8_STRING"); },
+            patience));
+        owners_.push_back(std::move(owner));
+        QVERIFY(
+            QTest::qWaitFor([&] { return itemsWithText(tandle_.database, next) == 1; }, patience));
+        QCOMPARE(newestBeginnings(tandle_.database, 1), QStringList{next});
+        QCOMPARE(historyNumber(tandle_.database,
+                               "SELECT count(*) FROM items WHERE substr(text, 1, length(?1)) = ?1",
+                               secret),
+                 std::optional<long long>(0));
+    }
 };
 
 static int runTandleQuickCopyX11Test(int argc, char** argv) {
