@@ -131,6 +131,9 @@ public:
     // when the budget has passed is left to end on its own thread (isStillWriting), and is not
     // told as lost if it is written after all.
     void close(std::chrono::milliseconds budget = endBudget);
+    // A copy the program was still reading (or converting) when it ended is not in the
+    // history: noted beside the history file, told at the next start as a change not saved.
+    void noteCopyNotRead();
     static constexpr std::chrono::milliseconds endBudget{5000};
     // The change close() left running is still being written; the writer's connection closes
     // once it has ended.

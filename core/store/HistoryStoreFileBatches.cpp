@@ -299,6 +299,15 @@ void HistoryStore::noteUnfinishedCopies() {
         Log::error("Store", "Cannot note the unfinished copy for the next start");
 }
 
+void HistoryStore::noteCopyNotRead() {
+    const auto path = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
+    UnfinishedCopy note = UnfinishedCopy::read(path).value_or(UnfinishedCopy{});
+    ++note.changes;
+    Log::error("Store", "The program ends before a copy under way is read: it is not saved");
+    if (!note.write(path))
+        Log::error("Store", "Cannot note the copy not saved for the next start");
+}
+
 void HistoryStore::tellOfUnfinishedCopy() {
     const auto path = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
     std::error_code error;

@@ -73,6 +73,10 @@ void QuitSettling::request(const QString& how, ClipboardMonitor* monitor, Histor
 
 void QuitSettling::look() {
     const auto elapsed = settling_->elapsed.elapsed();
+    // A change counted while nothing was read (between two readings, or heard during the wait)
+    // is read now: the quit would otherwise end with it unread and unsaid.
+    if (!settling_->monitor.isBusy())
+        settling_->monitor.checkPasteboard();
     const bool reading = settling_->monitor.isBusy() || settling_->store.isImporting();
     const bool recording = settling_->store.isRecordingFiles();
     if ((!reading || elapsed >= limit_.count()) &&
@@ -93,6 +97,12 @@ void QuitSettling::look() {
 
 void QuitSettling::finish() {
     const bool told = settling_ && settling_->told > 0;
+    // A copy still being read is lost with the process: the next start says so.
+    if (settling_ && settling_->monitor.isBusy()) {
+        qCWarning(settlingLog).noquote()
+            << QStringLiteral("Quitting before the copy under way is read: it is not saved");
+        settling_->store.noteCopyNotRead();
+    }
     settling_.reset();
     if (told && hooks_.saving)
         hooks_.saving(0);

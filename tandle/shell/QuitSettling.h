@@ -21,7 +21,8 @@ class HistoryStore;
 // very large copy.
 // While it waits for such a copy, `saving` is told how many files are left (0 once the wait
 // ends). A second request during the wait quits at once; what the store has not saved by then it
-// tells itself. Main thread; runs on the Qt event loop.
+// tells itself, and a copy still being read then is noted for the next start to tell. Main
+// thread; runs on the Qt event loop.
 class QuitSettling {
 public:
     struct Hooks {

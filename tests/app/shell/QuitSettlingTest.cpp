@@ -97,6 +97,59 @@ private slots:
         QCOMPARE(f.store.items.get().front().text, std::optional(text.toStdString()));
     }
 
+    // A change counted while nothing is being read, during a wait for something else (it came
+    // between two readings, or was heard only then): the wait reads it before the quit.
+    void changeCountedDuringTheWaitIsReadBeforeTheQuit() {
+        QuitFixture f;
+        f.monitor->start();
+        f.copyFiles(250);
+        f.quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
+        const QString text = QStringLiteral("copied while the quit waits · 待つ");
+        // Counted, and nothing has looked at it yet.
+        f.clipboard.contents = MonitorFixture::text(text);
+        ++f.clipboard.count;
+        QTRY_COMPARE_WITH_TIMEOUT(f.clipboard.pendingReads(), std::size_t{1}, quitPatience);
+        f.clipboard.answerReads();
+        while (f.store.isRecordingFiles())
+            f.nextSlice();
+        f.executor.drain();
+        QTRY_COMPARE_WITH_TIMEOUT(f.quits, 1, quitPatience);
+        QCOMPARE(f.store.items.get().front().text, std::optional(text.toStdString()));
+    }
+
+    void copyStillReadAtTheQuitIsToldAtTheNextStart_data() {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("the wait's limit passes") << false;
+        QTest::newRow("a second quit") << true;
+    }
+
+    // The quit ends while a copy is still being read (its owner sends a very large copy slowly
+    // past the wait's limit, or the user asks again): the copy is lost with the process, and the
+    // next start says so.
+    void copyStillReadAtTheQuitIsToldAtTheNextStart() {
+        QFETCH(bool, askedAgain);
+        QuitFixture f;
+        QuitSettling quitting({[&f] { ++f.quits; }, {}}, std::chrono::milliseconds(200));
+        f.monitor->start();
+        f.clipboard.simulateUnannouncedCopy(MonitorFixture::text(QStringLiteral("never read")));
+        quitting.request(QStringLiteral("SIGTERM"), f.monitor.get(), &f.store);
+        QCOMPARE(f.clipboard.pendingReads(), std::size_t{1});
+        if (askedAgain)
+            quitting.request(QStringLiteral("SIGINT"), f.monitor.get(), &f.store);
+        QTRY_COMPARE_WITH_TIMEOUT(f.quits, 1, quitPatience);
+        f.store.close();
+
+        std::vector<std::string> notices;
+        auto next = f.reopenStore();
+        next->setStorageNoticeHandler(
+            [&notices](const StorageNotice& notice) { notices.push_back(notice.text()); });
+        QCOMPARE(notices.size(), std::size_t{1});
+        QVERIFY2(notices.front().starts_with(
+                     "Tandle was quit before one change to the history could be saved"),
+                 notices.front().c_str());
+        QVERIFY(next->items.get().empty());
+    }
+
     // The log says the quit waits only when a copy is under way.
     void theLogSaysTheWaitOnlyWhenACopyIsUnderWay_data() {
         QTest::addColumn<QString>("underWay");
