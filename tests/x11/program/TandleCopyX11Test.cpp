@@ -43,6 +43,26 @@ bool historyHolds(const std::filesystem::path& database, const QString& text) {
     return found;
 }
 
+// Text rows in the history file that begin with `beginning`; -1 while it cannot be read.
+int rowsBeginningWith(const std::filesystem::path& database, const QString& beginning) {
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const char* sql = "SELECT count(*) FROM items WHERE substr(text, 1, length(?1)) = ?1";
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = beginning.toUtf8();
+            sqlite3_bind_text(statement, 1, utf8.constData(), static_cast<int>(utf8.size()),
+                              SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                rows = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
 // File rows in the history file; -1 while it cannot be read.
 int storedFileRows(const std::filesystem::path& database) {
     sqlite3* db = nullptr;
@@ -217,6 +237,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(historyHolds(tandle.database, small), 30000);
         QVERIFY(
             windowNames(tandle.processId()).filter(QStringLiteral("could not be read")).isEmpty());
+    }
+
+    void copyJustBeforeSigtermIsStoredOrTold_data() {
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<QStringList>("sending");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a short text") << 0 << QStringList{} << true;
+        QTest::newRow("a 20 MB text") << 20 << QStringList{"--chunk", "4194304"} << true;
+        // Sent in small pieces far slower than a quit waits: still coming when the wait ends.
+        QTest::newRow("a 20 MB text sent past the quit's wait")
+            << 20 << QStringList{"--chunk", "65536", "--chunk-every", "40"} << false;
+    }
+
+    // Another application copies a tenth of a second before SIGTERM: the copy is in the
+    // history after the quit, or, when its owner is still sending it as the quit's wait ends,
+    // the next start says that something copied was not saved.
+    void copyJustBeforeSigtermIsStoredOrTold() {
+        QFETCH(int, megabytes);
+        QFETCH(QStringList, sending);
+        QFETCH(bool, stored);
+        RunningTandle tandle;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        const auto copied = tandle.home / "copied-before-the-quit.txt";
+        const QString first = QStringLiteral("copied a tenth of a second before SIGTERM · 直前");
+        {
+            std::ofstream out(copied, std::ios::binary | std::ios::trunc);
+            out << first.toStdString();
+            for (int line = 0; out.tellp() < std::streamoff(megabytes) * 1'000'000; ++line)
+                out << "\n2026-12-14 12:00:00 worker " << line << " finished a task in 12 ms";
+        }
+        Child owner;
+        owner.start(TANDLE_CLIPBOARD_OWNER,
+                    sending + QStringList{"--offer-file", "UTF8_STRING",
+                                          QString::fromStdString(copied.string())});
+        QVERIFY(owner.waitForReadyRead(20000) && owner.readLine().startsWith("ready"));
+        QTest::qWait(100); // the copy's time before the quit, not a wait for an outcome
+        QVERIFY(askToQuit(tandle, SIGTERM));
+        QVERIFY(tandle.program.waitForFinished(60000));
+        QCOMPARE(tandle.program.exitCode(), 0);
+        const bool kept = rowsBeginningWith(tandle.database, first) == 1;
+        QCOMPARE(kept, stored);
+        if (kept)
+            return;
+        Child next;
+        startTandle(next, tandle.home);
+        QVERIFY(next.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            showsWindowStartingWith(next.processId(),
+                                    QStringLiteral("Tandle was quit before one change to the "
+                                                   "history could be saved")),
+            20000);
     }
 
     void copyOfManyFilesIsStoredWholeWhenTheProgramIsQuit_data() {
