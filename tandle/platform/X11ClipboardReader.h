@@ -24,10 +24,10 @@ class X11RetiredReaders;
 // one owner: once the clipboard has changed hands since the reading began, it asks for nothing
 // more. An incremental answer under way is read to its end, and then what came whole is that
 // owner's copy; an answer not yet begun supersedes the reading. An owner that goes away (its
-// window destroyed) before its answer's end ends the reading at once. Used by one thread at a time; a
-// reader that is still reusable() serves the next reading too, without connecting again. A
-// reader given up with an answer still due is retire()d: an owner that writes to a window that
-// has gone dies of the error, on Xlib's default handler, clipboard and all.
+// window destroyed) before its answer's end ends the reading at once. Used by one thread at a time;
+// a reader that is still reusable() serves the next reading too, without connecting again. A reader
+// given up with an answer still due is retire()d: an owner that writes to a window that has gone
+// dies of the error, on Xlib's default handler, clipboard and all.
 class X11ClipboardReader {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
