@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace tandle;
 using namespace tandle::test;
 
@@ -132,6 +134,54 @@ private slots:
         QVERIFY(!mark->isVisible());
         QVERIFY(!panel->isChoiceInert());
         QCOMPARE(f.toastsShown, std::vector<std::string>{});
+    }
+
+    // The large row deleted by another program while the panel lists it, or while its text is
+    // read for the paste: its listed beginning is no stand-in for it. Return pastes nothing,
+    // says so, and the row leaves the list; the panel stays.
+    void aLargeRowThatCannotBeReadWholeIsNotPasted_data() {
+        QTest::addColumn<DisplayStyle>("style");
+        QTest::addColumn<bool>("whileRead"); // else before Return
+        QTest::newRow("popover") << DisplayStyle::popover << false;
+        QTest::newRow("popover, while read") << DisplayStyle::popover << true;
+        QTest::newRow("compact list") << DisplayStyle::compact << false;
+        QTest::newRow("compact list, while read") << DisplayStyle::compact << true;
+        QTest::newRow("spotlight") << DisplayStyle::spotlight << false;
+        QTest::newRow("spotlight, while read") << DisplayStyle::spotlight << true;
+        QTest::newRow("side dock") << DisplayStyle::sidePanel << false;
+        QTest::newRow("side dock, while read") << DisplayStyle::sidePanel << true;
+    }
+    void aLargeRowThatCannotBeReadWholeIsNotPasted() {
+        QFETCH(DisplayStyle, style);
+        QFETCH(bool, whileRead);
+        ChoiceComposition f;
+        PopoverPanel* panel = f.show(style);
+        QVERIFY(panel);
+        const auto deleteFromOutside = [&f] {
+            sqlite3* other = nullptr;
+            QCOMPARE(sqlite3_open((f.dir / "tandle" / "history.sqlite3").c_str(), &other),
+                     SQLITE_OK);
+            const std::string sql = "DELETE FROM items WHERE id = '" + f.large.toString() + "'";
+            QCOMPARE(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close_v2(other);
+        };
+        if (!whileRead)
+            deleteFromOutside();
+        QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+        f.settle();
+        if (whileRead) {
+            QVERIFY(panel->isChoiceInert());
+            deleteFromOutside();
+        }
+        f.executor.drain();
+        f.settle();
+        QVERIFY(f.clipboard().record.empty());
+        QCOMPARE(f.toastsShown, std::vector{ItemActions::notPastedMessage.toStdString()});
+        const auto& listed = f.environment.store.items.get();
+        QVERIFY(std::none_of(listed.begin(), listed.end(),
+                             [&f](const ClipboardItem& i) { return i.id == f.large; }));
+        QVERIFY(panel->isVisible());
+        QVERIFY(!panel->isChoiceInert());
     }
 };
 
