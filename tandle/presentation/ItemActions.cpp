@@ -70,12 +70,19 @@ void ItemActions::choose(const ClipboardItem& listed, ChoicePaste how) {
                                           dropped);
         });
     }
+    markUnderWayLater(number, item.id);
+}
+
+void ItemActions::markUnderWayLater(std::uint64_t number, const Uuid& item) {
     // Still prepared once chosen: shown under way if it takes long enough to be seen.
-    if (current() && !choice.get().isIdle())
-        executor_.postMainAfter(underWayDelay, [this, current, id = item.id] {
-            if (current() && choice.get().stage == ChoiceProgress::Stage::preparing)
-                choice.set({ChoiceProgress::Stage::underWay, id});
-        });
+    if (number != choices_ || choice.get().isIdle())
+        return;
+    std::weak_ptr<char> alive = alive_;
+    executor_.postMainAfter(underWayDelay, [this, alive, number, item] {
+        if (!alive.expired() && number == choices_ &&
+            choice.get().stage == ChoiceProgress::Stage::preparing)
+            choice.set({ChoiceProgress::Stage::underWay, item});
+    });
 }
 
 void ItemActions::settleChoice(std::uint64_t number) {
@@ -95,10 +102,6 @@ void ItemActions::withdrawChoice() {
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {
     services_.writer.copyItem(item, std::nullopt, showToast);
-}
-
-void ItemActions::copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter) {
-    services_.writer.copyItems(items, delimiter, true);
 }
 
 void ItemActions::togglePreview(const ClipboardItem& item, PreviewCopyAction onCopy,
