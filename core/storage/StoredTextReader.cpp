@@ -29,8 +29,10 @@ StoredTextReader::StoredTextReader(const PinnedFile& file, const Uuid& id) {
         const std::string text = id.toString();
         sqlite3_bind_text(statement, 1, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
-        if (sqlite3_step(statement) == SQLITE_ROW)
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_ROW)
             rowid = sqlite3_column_int64(statement, 0);
+        noRow_ = step == SQLITE_DONE;
     }
     sqlite3_finalize(statement);
     // Opening the handle begins the read transaction that the pieces are read in.
@@ -78,25 +80,25 @@ std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uui
     return reader.isOpen() ? reader.rest() : std::nullopt;
 }
 
-std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id,
-                                               const std::function<bool()>& stop,
-                                               std::size_t pieceBytes) {
+FullText readStoredTextApart(const PinnedFile& file, const Uuid& id,
+                             const std::function<bool()>& stop, std::size_t pieceBytes) {
+    const FullText failed{FullText::Outcome::readFailed, {}};
     StoredTextReader reader(file, id);
     if (!reader.isOpen())
-        return std::nullopt;
+        return reader.foundNoRow() ? FullText{FullText::Outcome::rowGone, {}} : failed;
     // Each piece is read straight into its place in the text: stopping costs no piece held apart
     // and copied again.
     std::string text(static_cast<std::size_t>(reader.storedBytes()), '\0');
     for (std::size_t offset = 0;;) {
         if (stop())
-            return std::nullopt;
+            return failed;
         const std::optional<std::size_t> read =
             reader.nextInto(text.data() + offset,
                             std::min(std::max<std::size_t>(pieceBytes, 1), text.size() - offset));
         if (!read)
-            return std::nullopt;
+            return failed;
         if (*read == 0)
-            return text;
+            return FullText::of(std::move(text));
         offset += *read;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/FullText.h"
 #include "core/storage/PinnedFile.h"
 #include "core/support/Uuid.h"
 
@@ -32,6 +33,8 @@ public:
 
     // False when the file, the row or a text in it could not be opened (a NULL, a number).
     bool isOpen() const { return blob_ != nullptr; }
+    // Not open because the file, read whole, holds no row for the item: it was deleted.
+    bool foundNoRow() const { return noRow_; }
     std::int64_t storedBytes() const { return size_; }
     // The next at most `bytes` bytes (a piece may end inside a character); empty at the end;
     // nothing when the read fails.
@@ -46,16 +49,18 @@ private:
     sqlite3_blob* blob_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t offset_ = 0;
+    bool noRow_ = false;
 };
 
 // The whole stored text of `id` read that way; nothing when the connection, the row or its text
 // cannot be opened.
 std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id);
 // The same, a piece of `pieceBytes` at a time, asking `stop` before each piece: once it says so
-// the read ends there and gives nothing, never a part taken for the whole.
-std::optional<std::string> readStoredTextApart(const PinnedFile& file, const Uuid& id,
-                                               const std::function<bool()>& stop,
-                                               std::size_t pieceBytes = 1024 * 1024);
+// the read ends there and fails, never a part taken for the whole. Whether the row was found
+// gone is told apart from a read that failed.
+FullText readStoredTextApart(const PinnedFile& file, const Uuid& id,
+                             const std::function<bool()>& stop,
+                             std::size_t pieceBytes = 1024 * 1024);
 
 // Whether the stored text of `id` is `text`, compared that way a piece at a time (texts of other
 // sizes are not read at all); nothing when the connection, the row or its text cannot be opened.

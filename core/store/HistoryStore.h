@@ -4,6 +4,7 @@
 #include "core/model/CustomTag.h"
 #include "core/model/ItemCategory.h"
 #include "core/model/SourceGroup.h"
+#include "core/storage/FullText.h"
 #include "core/storage/HistoryWriter.h"
 #include "core/storage/SQLiteHistoryDatabase.h"
 #include "core/storage/SearchIndexCheck.h"
@@ -304,19 +305,22 @@ public:
     // A held image can be copied: its bytes are at hand.
     bool canCopy(const ClipboardItem& item) const;
     std::optional<std::string> fullText(const ClipboardItem& item);
-    // fullText without holding the main thread: a cut record's text is read in the background;
+    // The item's complete text, or why there is none: never its listed beginning in its place
+    // (HistoryStoreTexts.cpp).
+    FullText wholeText(const ClipboardItem& item);
+    // wholeText without holding the main thread: a cut record's text is read in the background;
     // `done` runs on the main queue, never before this returns, and not once the store is gone.
-    void loadFullText(const ClipboardItem& item,
-                      std::function<void(std::optional<std::string>)> done);
+    // A row found gone leaves the lists first.
+    void loadFullText(const ClipboardItem& item, std::function<void(FullText)> done);
     // A complete text of at least this size is never read whole on the main thread.
     static constexpr std::int64_t largeTextBytes = 256 * 1024;
     // Whether `item` is cut to its beginning and its stored text is large: a size read from
     // the row, not the text (HistoryStoreTexts.cpp).
     bool fullTextIsLarge(const ClipboardItem& item);
-    // fullText, holding the main thread only for a text that is not large: `done` runs during
-    // the call, else on the main queue once loadFullText has read it.
-    void withFullText(const ClipboardItem& item,
-                      std::function<void(std::optional<std::string>)> done);
+    // wholeText, holding the main thread only for a text that is not large: `done` runs during
+    // the call, else on the main queue once loadFullText has read it; a row found gone leaves
+    // the lists first either way.
+    void withFullText(const ClipboardItem& item, std::function<void(FullText)> done);
     // For a large text (fullTextIsLarge), its complete text read in the background into a future
     // that whoever waits for it may wait on any thread (the listed beginning when the row is
     // gone; nothing when the store goes first); for any other, nothing: fullText reads it now.
@@ -553,6 +557,8 @@ private:
     // Starts the background check; at most one at a time.
     void runIntegrityCheck();
     void removeFromWindow(const std::function<bool(const ClipboardItem&)>& selected);
+    // A row another program deleted, found so by a read: out of the lists, nothing written.
+    void forgetGoneRow(const Uuid& id);
     std::filesystem::path imagesDirectory() const { return root_ / "images"; }
 
     std::filesystem::path root_;

@@ -296,39 +296,4 @@ std::optional<std::string> HistoryStore::fullText(const ClipboardItem& item) {
     return item.text;
 }
 
-void HistoryStore::loadFullText(const ClipboardItem& item,
-                                std::function<void(std::optional<std::string>)> done) {
-    std::weak_ptr<char> alive = lifetime_;
-    const auto writing = textOnItsWay(item.id);
-    if (!item.isTextTruncated || (!writing && textAhead(item.id))) {
-        executor_.postMain([alive, text = fullText(item), done = std::move(done)]() mutable {
-            if (!alive.expired())
-                done(std::move(text));
-        });
-        return;
-    }
-    // Only the running program wants it: the end stops it between two pieces, answering nothing.
-    executor_.runForAnswer(
-        TaskPriority::userInitiated, "the read of a large text",
-        [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
-         file = database_.openedFile(), listed = item.text, writing,
-         done = std::move(done)]() mutable {
-            const auto ending = [executor] { return executor->isEnding(); };
-            // On a connection of its own, so the store's stays free meanwhile; an edit on its
-            // way to the file is copied here, not on the main thread.
-            std::optional<std::string> text =
-                writing ? std::optional(*writing) : readStoredTextApart(file, id, ending);
-            if (ending())
-                return;
-            if (!text && !pass.enter([&] { text = database_.fetchFullText(id); }))
-                return;
-            // The database gives nothing for a row deleted meanwhile: the listed text stands.
-            executor->postMain([alive, text = text ? std::move(text) : std::move(listed),
-                                done = std::move(done)]() mutable {
-                if (!alive.expired())
-                    done(std::move(text));
-            });
-        });
-}
-
 } // namespace tandle

@@ -60,12 +60,80 @@ bool HistoryStore::storedTextEquals(const ClipboardItem& current, const std::str
     return fullText(current) == text;
 }
 
-void HistoryStore::withFullText(const ClipboardItem& item,
-                                std::function<void(std::optional<std::string>)> done) {
-    if (fullTextIsLarge(item))
+FullText HistoryStore::wholeText(const ClipboardItem& item) {
+    if (!item.isTextTruncated)
+        return item.text ? FullText::of(*item.text) : FullText{};
+    if (const std::string* ahead = textAhead(item.id))
+        return FullText::of(*ahead);
+    if (auto text = database_.fetchFullText(item.id))
+        return FullText::of(std::move(*text));
+    // Asked only once the read failed: whether the file still holds the row at all.
+    if (StoredTextReader(database_.openedFile(), item.id).foundNoRow())
+        return {FullText::Outcome::rowGone, {}};
+    return {};
+}
+
+void HistoryStore::loadFullText(const ClipboardItem& item, std::function<void(FullText)> done) {
+    std::weak_ptr<char> alive = lifetime_;
+    const auto writing = textOnItsWay(item.id);
+    if (!item.isTextTruncated || (!writing && textAhead(item.id))) {
+        executor_.postMain(
+            [this, alive, id = item.id, text = wholeText(item), done = std::move(done)]() mutable {
+                if (alive.expired())
+                    return;
+                if (text.outcome == FullText::Outcome::rowGone)
+                    forgetGoneRow(id);
+                done(std::move(text));
+            });
+        return;
+    }
+    // Only the running program wants it: the end stops it between two pieces, answering nothing.
+    executor_.runForAnswer(TaskPriority::userInitiated, "the read of a large text",
+                           [this, alive, executor = &executor_, pass = gate_.pass(), id = item.id,
+                            file = database_.openedFile(), writing,
+                            done = std::move(done)]() mutable {
+                               const auto ending = [executor] { return executor->isEnding(); };
+                               // On a connection of its own, so the store's stays free meanwhile;
+                               // an edit on its way to the file is copied here, not on the main
+                               // thread.
+                               FullText text = writing ? FullText::of(*writing)
+                                                       : readStoredTextApart(file, id, ending);
+                               if (ending())
+                                   return;
+                               if (!text.isWhole() && !pass.enter([&] {
+                                       if (auto stored = database_.fetchFullText(id))
+                                           text = FullText::of(std::move(*stored));
+                                   }))
+                                   return;
+                               executor->postMain([this, alive, id, text = std::move(text),
+                                                   done = std::move(done)]() mutable {
+                                   if (alive.expired())
+                                       return;
+                                   // Deleted meanwhile (by another program: this one's deletions
+                                   // are never read), the row leaves the lists that still show it.
+                                   if (text.outcome == FullText::Outcome::rowGone)
+                                       forgetGoneRow(id);
+                                   done(std::move(text));
+                               });
+                           });
+}
+
+void HistoryStore::forgetGoneRow(const Uuid& id) {
+    const NotifyWhenDone notify(*this);
+    removeFromWindow([&id](const ClipboardItem& i) { return i.id == id; });
+    dropFilterCache();
+}
+
+void HistoryStore::withFullText(const ClipboardItem& item, std::function<void(FullText)> done) {
+    if (fullTextIsLarge(item)) {
         loadFullText(item, std::move(done));
-    else
-        done(fullText(item));
+        return;
+    }
+    const Uuid id = item.id; // `item` may be a listed row that leaves the lists
+    FullText text = wholeText(item);
+    if (text.outcome == FullText::Outcome::rowGone)
+        forgetGoneRow(id);
+    done(std::move(text));
 }
 
 std::optional<std::shared_future<std::optional<std::string>>>

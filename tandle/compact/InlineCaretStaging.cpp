@@ -53,10 +53,11 @@ void InlineCaretModel::pasteAllStaged() {
     if (items.empty())
         return;
     // Always joined by a line feed; the joined text waits on the clipboard, nothing is typed.
-    actions_.copyMerged(items, PasteDelimiter::newline);
-    clearStaged();
-    if (onDismiss_)
-        onDismiss_();
+    actions_.copyMerged(items, PasteDelimiter::newline, [this] {
+        clearStaged();
+        if (onDismiss_)
+            onDismiss_();
+    });
 }
 
 void InlineCaretModel::startPasteStack(bool looping) {

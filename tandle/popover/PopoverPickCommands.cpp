@@ -18,9 +18,11 @@ void PopoverModel::pasteAllPicked() {
     const std::vector<ClipboardItem> items = pickedItems();
     if (items.empty())
         return;
-    actions_.copyMerged(items, pasteAllDelimiter());
-    endPicking();
-    actions_.panels().hidePanels(true);
+    // The panel waits, marked, while large texts are read and joined; once written, it goes.
+    actions_.copyMerged(items, pasteAllDelimiter(), [this] {
+        endPicking();
+        actions_.panels().hidePanels(true);
+    });
 }
 
 void PopoverModel::cancelPasteStack() {

@@ -36,8 +36,15 @@ void withEditableText(HistoryStore& store, const ClipboardItem& item,
         done(editableText(store, item));
         return;
     }
-    store.loadFullText(item, [item, done = std::move(done)](std::optional<std::string> full) {
-        done(completed(item, std::move(full)));
+    store.loadFullText(item, [item, done = std::move(done)](FullText full) {
+        if (!full.isWhole()) {
+            done(std::nullopt);
+            return;
+        }
+        ClipboardItem complete = item;
+        complete.text = std::move(full.text);
+        complete.isTextTruncated = false;
+        done(std::move(complete));
     });
 }
 

@@ -17,7 +17,9 @@ ItemActions::ItemActions(HistoryStore& store, UserDefaults& defaults, Executor& 
                          Services services)
     : store_(store), defaults_(defaults), executor_(executor), services_(std::move(services)) {}
 
-void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
+void ItemActions::choose(const ClipboardItem& listed, ChoicePaste how) {
+    // A copy: the store may drop the row it was listed as (found gone) before this returns.
+    const ClipboardItem item = listed;
     // Chosen again while it is made ready (a second Return on a row that shows nothing yet): the
     // choice under way goes on, rather than reading its item anew.
     if (!choice.get().isIdle() && choice.get().item == item.id)
@@ -43,30 +45,44 @@ void ItemActions::choose(const ClipboardItem& item, ChoicePaste how) {
     choice.set({ChoiceProgress::Stage::preparing, item.id});
     // The paste waits for the clipboard to offer the item: the writer may put a long text in
     // the clipboard's form a turn or more later.
-    if (!store_.fullTextIsLarge(item)) {
+    if (item.kind != ItemKind::text || !item.isTextTruncated) {
         services_.writer.copyItemThen(item, how.showToast, current, std::move(written),
                                       std::move(dropped));
     } else {
-        // The paste follows the write: a large text is read in the background before both, so
-        // that the writer has it whole and the clipboard offers it when the paste comes.
-        store_.loadFullText(item, [this, current, item, showToast = how.showToast,
+        // The paste follows the write, and the writer is handed the whole text: a large one is
+        // read in the background first, so that the clipboard offers it when the paste comes.
+        store_.withFullText(item, [this, current, item, showToast = how.showToast,
                                    written = std::move(written),
-                                   dropped = std::move(dropped)](std::optional<std::string> text) {
+                                   dropped = std::move(dropped)](FullText text) {
             if (!current())
                 return;
+            // Only the whole text is the item: a part of it is not pasted in its place. The
+            // panel stays, without the row when it is gone.
+            if (!text.isWhole()) {
+                dropped();
+                services_.panels.showToast(notPastedMessage, notPastedToastSeconds);
+                return;
+            }
             ClipboardItem complete = item;
-            complete.text = std::move(text);
+            complete.text = std::move(text.text);
             complete.isTextTruncated = false;
             services_.writer.copyItemThen(std::move(complete), showToast, current, written,
                                           dropped);
         });
     }
+    markUnderWayLater(number, item.id);
+}
+
+void ItemActions::markUnderWayLater(std::uint64_t number, const Uuid& item) {
     // Still prepared once chosen: shown under way if it takes long enough to be seen.
-    if (current() && !choice.get().isIdle())
-        executor_.postMainAfter(underWayDelay, [this, current, id = item.id] {
-            if (current() && choice.get().stage == ChoiceProgress::Stage::preparing)
-                choice.set({ChoiceProgress::Stage::underWay, id});
-        });
+    if (number != choices_ || choice.get().isIdle())
+        return;
+    std::weak_ptr<char> alive = alive_;
+    executor_.postMainAfter(underWayDelay, [this, alive, number, item] {
+        if (!alive.expired() && number == choices_ &&
+            choice.get().stage == ChoiceProgress::Stage::preparing)
+            choice.set({ChoiceProgress::Stage::underWay, item});
+    });
 }
 
 void ItemActions::settleChoice(std::uint64_t number) {
@@ -86,10 +102,6 @@ void ItemActions::withdrawChoice() {
 
 void ItemActions::copy(const ClipboardItem& item, bool showToast) {
     services_.writer.copyItem(item, std::nullopt, showToast);
-}
-
-void ItemActions::copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter) {
-    services_.writer.copyItems(items, delimiter, true);
 }
 
 void ItemActions::togglePreview(const ClipboardItem& item, PreviewCopyAction onCopy,

@@ -66,7 +66,13 @@ public:
     // or found to have nothing to write.
     Published<ChoiceProgress> choice;
     void copy(const ClipboardItem& item, bool showToast);
-    void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter);
+    // Copies the items as one text joined by `delimiter` (only files and images: as files), then
+    // runs `then` (the panel's own close). Texts cut to their beginning are read whole, and a
+    // large join is made, off the main thread first: meanwhile `choice` shows the first item
+    // prepared, as for a large row, and the panel waits. A text that cannot be read whole is not
+    // joined cut: nothing is written, `then` does not run, and the user is told.
+    void copyMerged(const std::vector<ClipboardItem>& items, PasteDelimiter delimiter,
+                    std::function<void()> then = {});
     // Removes an item whose file has vanished (closing the preview, whatever it shows); closes
     // the preview when it shows this item; otherwise shows it beside `anchor` (none: centred),
     // the preview's copy button running `onCopy` on the shown item (by default choosing it).
@@ -100,8 +106,14 @@ public:
     ItemFiles& files() { return services_.files; }
 
 private:
+    struct MergedChoice;
     // The choice numbered `number` is no longer prepared: it was written, or will not be.
     void settleChoice(std::uint64_t number);
+    // Shows the choice of `item` under way once it has been prepared long enough to be seen.
+    void markUnderWayLater(std::uint64_t number, const Uuid& item);
+    // The merged choice's cut texts, read one after the other; then its join and write.
+    void readMerged(std::shared_ptr<MergedChoice> merge);
+    void writeMerged(std::shared_ptr<MergedChoice> merge, std::string joined);
 
     HistoryStore& store_;
     UserDefaults& defaults_;

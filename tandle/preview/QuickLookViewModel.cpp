@@ -227,11 +227,11 @@ void QuickLookViewModel::toggleShowAllText() {
     // The rest of a large text is read off the main thread, once; the beginning stays meanwhile.
     const std::uint64_t request = textRequest_;
     std::weak_ptr<char> alive = alive_;
-    store_.loadFullText(*shown, [this, alive, request](std::optional<std::string> full) {
-        if (alive.expired() || request != textRequest_ || !full || !item.get())
+    store_.loadFullText(*shown, [this, alive, request](FullText full) {
+        if (alive.expired() || request != textRequest_ || !full.isWhole() || !item.get())
             return;
         ClipboardItem complete = *item.get();
-        complete.text = std::move(full);
+        complete.text = std::move(full.text);
         complete.isTextTruncated = false;
         holdsBeginning_ = false;
         item.set(std::move(complete));

@@ -41,10 +41,12 @@ void SpotlightHUDModel::pasteAllPicked() {
     const std::vector<ClipboardItem> items = pickedItems();
     if (items.empty())
         return;
-    actions_.copyMerged(items, pasteAllDelimiter());
-    clearPicks();
-    if (onDismiss_)
-        onDismiss_();
+    // The panel waits, marked, while large texts are read and joined; once written, it goes.
+    actions_.copyMerged(items, pasteAllDelimiter(), [this] {
+        clearPicks();
+        if (onDismiss_)
+            onDismiss_();
+    });
 }
 
 void SpotlightHUDModel::deleteItem(const ClipboardItem& item) {

@@ -106,8 +106,10 @@ void SpotlightRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                            palette.secondary());
     x += iconSize + stackSpacing;
 
-    const int markWidth = row.mark == SpotlightRowPresentation::Mark::none ? 0 : 12;
-    const int textWidth = content.right() - x - (markWidth ? markWidth + stackSpacing : 0);
+    // The trailing column is the row's mark's, drawn or not: the capsule of a choice under way
+    // goes over it, and never over the end of the text (its "…").
+    constexpr int markWidth = 12;
+    const int textWidth = content.right() - x - (markWidth + stackSpacing);
     const bool hasTitle = row.title || row.imageTitle;
     const int titleMid = hasTitle ? content.top() + 8 : midY;
     const int subtitleMid = hasTitle ? content.bottom() - 6 : midY;

@@ -159,23 +159,23 @@ void ClipboardMonitor::completeLargeTexts(std::uint64_t request, std::vector<Cli
     std::weak_ptr<char> alive = alive_;
     const std::int64_t changeCount = pasteboard_.changeCount();
     const ClipboardItem listed = items[index]; // before the items move into the answer
-    store.loadFullText(listed,
-                       [this, alive, request, changeCount, index, outsideCopiesWin,
-                        items = std::move(items), &store, write = std::move(write),
-                        dropped = std::move(dropped)](std::optional<std::string> text) mutable {
-                           if (alive.expired())
-                               return;
-                           if (request != writeRequests_ ||
-                               (outsideCopiesWin && pasteboard_.changeCount() != changeCount)) {
-                               if (dropped)
-                                   dropped();
-                               return;
-                           }
-                           items[index].text = std::move(text);
-                           items[index].isTextTruncated = false;
-                           completeLargeTexts(request, std::move(items), store, outsideCopiesWin,
-                                              std::move(write), std::move(dropped));
-                       });
+    store.loadFullText(listed, [this, alive, request, changeCount, index, outsideCopiesWin,
+                                items = std::move(items), &store, write = std::move(write),
+                                dropped = std::move(dropped)](FullText text) mutable {
+        if (alive.expired())
+            return;
+        // A text that could not be read whole is not written cut.
+        if (request != writeRequests_ || !text.isWhole() ||
+            (outsideCopiesWin && pasteboard_.changeCount() != changeCount)) {
+            if (dropped)
+                dropped();
+            return;
+        }
+        items[index].text = std::move(text.text);
+        items[index].isTextTruncated = false;
+        completeLargeTexts(request, std::move(items), store, outsideCopiesWin, std::move(write),
+                           std::move(dropped));
+    });
 }
 
 void ClipboardMonitor::afterOutsideChanges(std::function<void()> then) {
@@ -234,8 +234,12 @@ void ClipboardMonitor::writeItem(ClipboardItem item, HistoryStore& store,
                     choice->written();
                 return;
             }
-            std::optional<std::string> text =
-                whole.isTextTruncated ? store.fullText(whole) : std::move(whole.text);
+            // Never the listed beginning in place of a text that could not be read whole.
+            std::optional<std::string> text = std::move(whole.text);
+            if (whole.isTextTruncated) {
+                FullText read = store.wholeText(whole);
+                text = read.isWhole() ? std::optional(std::move(read.text)) : std::nullopt;
+            }
             if (!text) {
                 drop();
                 return;

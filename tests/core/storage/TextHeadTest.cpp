@@ -218,9 +218,14 @@ TEST_F(HistoryDatabaseTest, StoredTextReaderReadsOneVersionOfTheTextApart) {
     EXPECT_EQ(db->fetchFullText(item.id), "rewritten");
 
     EXPECT_FALSE(StoredTextReader(file, Uuid::generate()).isOpen());
+    EXPECT_TRUE(StoredTextReader(file, Uuid::generate()).foundNoRow());
     const auto image = imageItem("i.png", 10, 2);
     db->insert(image);
     EXPECT_FALSE(StoredTextReader(file, image.id).isOpen());
+    // A row whose text cannot be read is there all the same: its read failed.
+    EXPECT_FALSE(StoredTextReader(file, image.id).foundNoRow());
+    EXPECT_EQ(readStoredTextApart(file, image.id, [] { return false; }).outcome,
+              FullText::Outcome::readFailed);
     EXPECT_EQ(readStoredTextApart(file, item.id), "rewritten");
 }
 
@@ -272,12 +277,13 @@ TEST_F(HistoryDatabaseTest, StoredTextReadApartStopsBetweenPiecesAndGivesNothing
         const auto read = readStoredTextApart(
             file, item.id, [&] { return ++asked == c.stopAt; }, pieceBytes);
         if (c.stopAt == 0) {
-            EXPECT_EQ(read, text);
+            EXPECT_EQ(read, FullText::of(text));
             EXPECT_EQ(asked, wholeQuestions);
         } else {
-            EXPECT_EQ(read, std::nullopt);
+            EXPECT_EQ(read.outcome, FullText::Outcome::readFailed);
             EXPECT_EQ(asked, c.stopAt); // nothing read after the stop
         }
     }
-    EXPECT_EQ(readStoredTextApart(file, Uuid::generate(), [] { return false; }), std::nullopt);
+    EXPECT_EQ(readStoredTextApart(file, Uuid::generate(), [] { return false; }).outcome,
+              FullText::Outcome::rowGone);
 }

@@ -162,10 +162,8 @@ TEST_F(Queries, LoadFullTextReadsACutItemOffTheMainQueue) {
     openStore();
     const ClipboardItem cut = store->items.get().front();
     ASSERT_TRUE(cut.isTextTruncated);
-    std::vector<std::optional<std::string>> answers;
-    const auto answer = [&answers](std::optional<std::string> text) {
-        answers.push_back(std::move(text));
-    };
+    std::vector<FullText> answers;
+    const auto answer = [&answers](FullText text) { answers.push_back(std::move(text)); };
 
     store->loadFullText(cut, answer);
     EXPECT_EQ(executor.pendingBackground(), 1u);
@@ -173,7 +171,7 @@ TEST_F(Queries, LoadFullTextReadsACutItemOffTheMainQueue) {
     EXPECT_TRUE(answers.empty()); // read, but answered on the main queue only
     executor.runMain();
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], whole);
+    EXPECT_EQ(answers[0], FullText::of(whole));
 
     // A record that is not cut needs no read, and is still answered later, not during the call.
     ClipboardItem untouched = cut;
@@ -183,7 +181,7 @@ TEST_F(Queries, LoadFullTextReadsACutItemOffTheMainQueue) {
     EXPECT_EQ(executor.pendingBackground(), 0u);
     executor.runMain();
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[1], cut.text);
+    EXPECT_EQ(answers[1], FullText::of(*cut.text));
 
     // A store gone before the read answers nothing.
     store->loadFullText(cut, answer);
@@ -202,10 +200,8 @@ TEST_F(Queries, LoadFullTextStopsAtTheEndAndAnswersNothing) {
     openStore();
     const ClipboardItem cut = store->items.get().front();
     ASSERT_TRUE(cut.isTextTruncated);
-    std::vector<std::optional<std::string>> answers;
-    const auto answer = [&answers](std::optional<std::string> text) {
-        answers.push_back(std::move(text));
-    };
+    std::vector<FullText> answers;
+    const auto answer = [&answers](FullText text) { answers.push_back(std::move(text)); };
     int asked = 0;
 
     // Read whole while the program runs, asking at each piece whether the end has begun.
@@ -216,7 +212,7 @@ TEST_F(Queries, LoadFullTextStopsAtTheEndAndAnswersNothing) {
     store->loadFullText(cut, answer);
     executor.drain();
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], whole);
+    EXPECT_EQ(answers[0], FullText::of(whole));
     const int wholeRead = asked;
     ASSERT_GE(wholeRead, 5);
 

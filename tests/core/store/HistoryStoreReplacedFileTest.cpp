@@ -196,11 +196,11 @@ TEST_P(ReadApartWhileWaiting, ReadsTheHistoryOpenNotTheFileAtItsPath) {
 
     switch (GetParam().read) {
     case ReadApart::fullText: {
-        std::optional<std::string> text;
-        store->loadFullText(listed[1], [&text](std::optional<std::string> t) { text = t; });
+        FullText text;
+        store->loadFullText(listed[1], [&text](FullText t) { text = std::move(t); });
         settle();
-        ASSERT_TRUE(text.has_value());
-        EXPECT_TRUE(*text == ours) << text->substr(huge.size());
+        ASSERT_TRUE(text.isWhole());
+        EXPECT_TRUE(text.text == ours) << text.text.substr(huge.size());
         break;
     }
     case ReadApart::scan: {

@@ -71,9 +71,8 @@ TEST_F(TextWrites, CaseChangeOfALargeTextIsShownAtOnceAndWrittenByTheWriter) {
     EXPECT_TRUE(store->fullTextIsLarge(shown()));
     EXPECT_EQ(store->textHead(shown(), 20)->text, upper.substr(0, 20));
     EXPECT_TRUE(store->fullText(shown()) == upper);
-    std::optional<std::string> loaded;
-    store->loadFullText(shown(),
-                        [&loaded](std::optional<std::string> t) { loaded = std::move(t); });
+    FullText loaded;
+    store->loadFullText(shown(), [&loaded](FullText t) { loaded = std::move(t); });
     const auto later = store->largeFullText(shown());
     ASSERT_TRUE(later);
     std::string scanned;
@@ -91,7 +90,7 @@ TEST_F(TextWrites, CaseChangeOfALargeTextIsShownAtOnceAndWrittenByTheWriter) {
     executor.runMain();
     EXPECT_TRUE(storedTextIs(log));
     EXPECT_EQ(store->pendingWriteCount(), 1u);
-    EXPECT_TRUE(loaded == upper);
+    EXPECT_TRUE(loaded == FullText::of(upper));
     EXPECT_TRUE(later->get() == upper);
     EXPECT_TRUE(scanned == upper);
 

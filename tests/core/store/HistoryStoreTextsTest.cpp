@@ -4,6 +4,7 @@
 #include "core/text/TextStatistics.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -36,7 +37,49 @@ protected:
     ClipboardItem listedSmall;
 };
 
+// Another program's change to the history file, on a connection of its own.
+void changeFromOutside(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+}
+
+bool lists(const HistoryStore& store, const Uuid& id) {
+    const auto& items = store.items.get();
+    return std::any_of(items.begin(), items.end(), [&id](const auto& i) { return i.id == id; });
+}
+
 } // namespace
+
+// A large row that cannot be read whole answers why, never its listed beginning as the text; a
+// row another program deleted leaves the list, one that is still there but unreadable stays.
+TEST_F(LargeTexts, LoadFullTextOfARowDeletedFromOutsideAnswersItGone) {
+    changeFromOutside(historyFile(),
+                      "DELETE FROM items WHERE id = '" + listedLarge.id.toString() + "'");
+    std::vector<FullText> answers;
+    store->loadFullText(listedLarge, [&](FullText t) { answers.push_back(std::move(t)); });
+    EXPECT_TRUE(lists(*store, listedLarge.id)); // until the answer comes
+    executor.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (FullText{FullText::Outcome::rowGone, {}}));
+    EXPECT_FALSE(lists(*store, listedLarge.id));
+    EXPECT_TRUE(lists(*store, listedSmall.id));
+}
+
+TEST_F(LargeTexts, LoadFullTextOfARowThatCannotBeReadAnswersTheReadFailed) {
+    changeFromOutside(historyFile(), "UPDATE items SET text = NULL WHERE id = '" +
+                                         listedLarge.id.toString() + "'");
+    std::vector<FullText> answers;
+    store->loadFullText(listedLarge, [&](FullText t) { answers.push_back(std::move(t)); });
+    executor.drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], (FullText{FullText::Outcome::readFailed, {}}));
+    EXPECT_TRUE(lists(*store, listedLarge.id));
+}
 
 TEST_F(LargeTexts, OnlyACutRecordWithALargeStoredTextIsLarge) {
     EXPECT_TRUE(store->fullTextIsLarge(listedLarge));
@@ -50,13 +93,11 @@ TEST_F(LargeTexts, OnlyACutRecordWithALargeStoredTextIsLarge) {
 // A small text is read during the call, as fullText would; a large one in the background,
 // answered on the main queue.
 TEST_F(LargeTexts, WithFullTextHoldsTheMainQueueOnlyForASmallText) {
-    std::vector<std::optional<std::string>> answers;
-    const auto answer = [&answers](std::optional<std::string> text) {
-        answers.push_back(std::move(text));
-    };
+    std::vector<FullText> answers;
+    const auto answer = [&answers](FullText text) { answers.push_back(std::move(text)); };
     store->withFullText(listedSmall, answer);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], small);
+    EXPECT_EQ(answers[0], FullText::of(small));
     EXPECT_EQ(executor.pendingBackground(), 0u);
 
     store->withFullText(listedLarge, answer);
@@ -66,7 +107,7 @@ TEST_F(LargeTexts, WithFullTextHoldsTheMainQueueOnlyForASmallText) {
     EXPECT_EQ(answers.size(), 1u);
     executor.runMain();
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[1], large);
+    EXPECT_EQ(answers[1], FullText::of(large));
 }
 
 TEST_F(LargeTexts, TextHeadReadsTheBeginningOnly) {
