@@ -69,10 +69,9 @@ std::string movedAsideText(const HistoryRecovery& recovery, const std::string& f
            where;
 }
 
-// Copies made while the history can't be saved are written once it can be; a quit before that
-// loses them (the next start tells how many).
-constexpr const char* keptUntilQuitText =
-    "new copies are saved once it can be, and kept only until you quit:\n";
+// Copies made while the history can't be saved are written once it can be (the user is told
+// then); a quit before that loses them (the next start tells how many).
+constexpr const char* keptUntilQuitText = "new copies are kept only until you quit:\n";
 
 std::string folderReadOnlyText(const std::string& folder, bool unshownChanges) {
     const std::string start = "History can't be saved: its folder can't be written. ";

@@ -67,7 +67,7 @@ const std::string savedAgainText = "History is saved again, with everything kept
 
 std::string fileNoticeText(const std::filesystem::path& file) {
     return "History can't be saved: the history file can't be written. Your history is shown; "
-           "new copies are saved once it can be, and kept only until you quit:\n" +
+           "new copies are kept only until you quit:\n" +
            file.string();
 }
 
@@ -310,8 +310,8 @@ TEST_F(Durability, HistoryInAFolderThatTakesNoFileIsShownToldOnceAndCopiesStayIn
     EXPECT_EQ(shown, 20u);
     EXPECT_EQ(newest, "earlier 19");
     EXPECT_THAT(atStart, ElementsAre("History can't be saved: its folder can't be written. Your "
-                                     "history is shown; new copies are saved once it can be, and "
-                                     "kept only until you quit:\n" +
+                                     "history is shown; new copies are kept only until you "
+                                     "quit:\n" +
                                      dir.path().string()));
     EXPECT_EQ(afterCopy, "copied while read-only");
     EXPECT_EQ(kept, 1u);
@@ -404,8 +404,8 @@ TEST_P(ReadOnlyAfterAKill, ToldOnceThatItsLatestChangesAreNotShown) {
     EXPECT_EQ(shown, GetParam().shown);
     EXPECT_EQ(kept, 1u);
     EXPECT_THAT(told, ElementsAre("History can't be saved: its folder can't be written. Its latest "
-                                  "changes are not shown; new copies are saved once it can be, "
-                                  "and kept only until you quit:\n" +
+                                  "changes are not shown; new copies are kept only until "
+                                  "you quit:\n" +
                                   dir.path().string()));
 }
 
@@ -1127,16 +1127,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "saved. Its folder:\n/data/tandle"},
         NoticeCase{"folder_read_only", folderReadOnly(false),
                    "History can't be saved: its folder can't be written. Your history is shown; "
-                   "new copies are saved once it can be, and kept only until you quit:\n"
-                   "/data/tandle"},
+                   "new copies are kept only until you quit:\n/data/tandle"},
         NoticeCase{"folder_read_only_with_log", folderReadOnly(true),
                    "History can't be saved: its folder can't be written. Its latest changes are "
-                   "not shown; new copies are saved once it can be, and kept only until you "
-                   "quit:\n/data/tandle"},
+                   "not shown; new copies are kept only until you quit:\n/data/tandle"},
         NoticeCase{"file_read_only", StorageNotice::readOnlyFile("/data/tandle/history.sqlite3"),
                    "History can't be saved: the history file can't be written. Your history is "
-                   "shown; new copies are saved once it can be, and kept only until you quit:\n"
-                   "/data/tandle/history.sqlite3"},
+                   "shown; new copies are kept only until you quit:\n/data/tandle/history.sqlite3"},
         NoticeCase{"images_dropped", imagesDropped(3),
                    "Too many images are waiting to be saved: the 3 oldest images were dropped"},
         NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),
