@@ -65,6 +65,7 @@ public:
     std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
     // In the header band, where the query's clear button leaves room: the footer is full.
     QRect unsavedSignFrame(QSize sign, const QWidget& host) const override;
+    std::vector<QWidget*> unsavedSignNeighbours() const override { return {header_}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,7 +20,7 @@ constexpr int gap = 5;
 constexpr int signHeight = 20;
 constexpr int bottomInset = 8;
 
-// The warning colour of the "BETA" badge: readable on the light and the dark surface alike.
+// An orange that reads on the light and the dark surface alike.
 QColor warning(const ThemePalette& palette) {
     return palette.isDark() ? QColor(255, 159, 10) : QColor(201, 100, 0);
 }
@@ -29,29 +29,14 @@ QColor warning(const ThemePalette& palette) {
 
 const QString UnsavedSign::text = QStringLiteral("History can't be saved");
 
-UnsavedSign::UnsavedSign(QWidget& host, Place place, std::function<ThemePalette()> palette)
-    : QWidget(&host), place_(std::move(place)), palette_(std::move(palette)) {
+UnsavedSign::UnsavedSign(QWidget& host, Content content, std::function<ThemePalette()> palette)
+    : QWidget(&host), host_(host), content_(std::move(content)), palette_(std::move(palette)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(text);
     host.installEventFilter(this);
     hide();
-}
-
-UnsavedSign* UnsavedSign::over(QWidget& host, const QWidget* content,
-                               std::function<ThemePalette()> palette) {
-    const auto* places = dynamic_cast<const UnsavedSignPlaces*>(content);
-    Place place = [&host, places](QSize sign) {
-        return places ? places->unsavedSignFrame(sign, host) : bottomCentre(sign, host);
-    };
-    return new UnsavedSign(host, std::move(place), std::move(palette));
-}
-
-QRect UnsavedSign::bottomCentre(QSize sign, const QWidget& host) {
-    return QRect(
-        QPoint((host.width() - sign.width()) / 2, host.height() - bottomInset - sign.height()),
-        sign);
 }
 
 void UnsavedSign::follow(Published<bool>& notSaving) {
@@ -69,7 +54,18 @@ void UnsavedSign::place() {
         hide();
         return;
     }
-    setGeometry(place_(sizeHint()));
+    const QSize size = sizeHint();
+    const auto* places = dynamic_cast<const UnsavedSignPlaces*>(content_());
+    if (places) {
+        // Installed once each: Qt keeps a filter once however often it is installed.
+        for (QWidget* neighbour : places->unsavedSignNeighbours())
+            neighbour->installEventFilter(this);
+        setGeometry(places->unsavedSignFrame(size, host_));
+    } else {
+        setGeometry(QRect(QPoint((host_.width() - size.width()) / 2,
+                                 host_.height() - bottomInset - size.height()),
+                          size));
+    }
     // Above the content, also what it built after the sign.
     raise();
     show();
@@ -86,11 +82,19 @@ QSize UnsavedSign::sizeHint() const {
 }
 
 bool UnsavedSign::eventFilter(QObject* watched, QEvent* event) {
-    // The host's size, or its content's layout, moves the free spot.
-    if (watched == parent() && shown_ &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
-         event->type() == QEvent::Show))
-        place();
+    // The host's size, its content's layout or a neighbour of the spot moves the spot.
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::LayoutRequest:
+        if (shown_ && watched != this)
+            place();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -429,11 +429,16 @@ std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(DisplayStyle style, QSi
         p->followChoice(*services_.choice, [this] { hidePanels(true); });
     PopoverPanel* raw = p.get();
     // Copies made while the history can't be saved are lost at a quit: every panel says so.
-    if (services_.notSaving)
-        UnsavedSign::over(*raw, view, [this, raw] {
-            return ThemePalette::forSetting(
-                defaults_.string(defaults::appTheme, defaults::appThemeDefault), raw->palette());
-        })->follow(*services_.notSaving);
+    if (services_.notSaving) {
+        auto* sign = new UnsavedSign(
+            *raw, [raw] { return raw->contentView(); },
+            [this, raw] {
+                return ThemePalette::forSetting(
+                    defaults_.string(defaults::appTheme, defaults::appThemeDefault),
+                    raw->palette());
+            });
+        sign->follow(*services_.notSaving);
+    }
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
     // Once given, the keyboard is not asked for again: the user may have gone elsewhere since.
     // The keys typed since the summon shortcut follow.

@@ -341,6 +341,10 @@ QRect SpotlightHUDView::unsavedSignFrame(QSize sign, const QWidget& host) const 
     return QRect(QPoint(start.x() - 12 - sign.width(), start.y() - sign.height() / 2), sign);
 }
 
+std::vector<QWidget*> SpotlightHUDView::unsavedSignNeighbours() const {
+    return {&footerBar_->betaBadge(), &footerBar_->countLabel()};
+}
+
 QColor SpotlightHUDView::backgroundColor() const {
     return layout::background(model_.appTheme(), ThemePalette::colorScheme(palette()));
 }

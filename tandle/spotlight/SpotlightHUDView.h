@@ -74,6 +74,7 @@ public:
     }
     // In the footer, before the clip count and its badge.
     QRect unsavedSignFrame(QSize sign, const QWidget& host) const override;
+    std::vector<QWidget*> unsavedSignNeighbours() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,7 +5,8 @@
 namespace tandle::gallery {
 
 UnsavedSignShown::UnsavedSignShown(QWidget& view, const QString& theme)
-    : sign_(UnsavedSign::over(view, &view, [theme] { return ThemePalette::forSetting(theme); })) {
+    : sign_(new UnsavedSign(
+          view, [&view] { return &view; }, [theme] { return ThemePalette::forSetting(theme); })) {
     sign_->setShown(true);
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();

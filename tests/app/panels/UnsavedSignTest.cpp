@@ -7,6 +7,8 @@
 #include "core/store/HistoryStore.h"
 #include "core/store/StorageNotice.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 using namespace tandle;
@@ -57,6 +59,24 @@ UnsavedSign* signOf(PopoverPanel& panel) {
     return found;
 }
 
+// The words of the panel's labels and buttons that `sign` covers.
+QStringList wordsUnder(PopoverPanel& panel, const UnsavedSign& sign) {
+    QStringList covered;
+    for (QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (widget == &sign || !widget->isVisible())
+            continue;
+        QString words;
+        if (const auto* label = qobject_cast<QLabel*>(widget))
+            words = label->text();
+        else if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+            words = button->text();
+        if (!words.isEmpty() &&
+            QRect(widget->mapTo(&panel, QPoint(0, 0)), widget->size()).intersects(sign.geometry()))
+            covered << words;
+    }
+    return covered;
+}
+
 } // namespace
 
 // Each presentation of the shipped composition shows the sign while the history can't be saved,
@@ -97,8 +117,9 @@ private slots:
         QVERIFY(sign->isVisible());
         QVERIFY(panel->rect().contains(sign->geometry()));
         QCOMPARE(sign->size(), sign->sizeHint());
-        // Over the content, not under it.
+        // Over the content, not under it, and over none of its words.
         QCOMPARE(panel->children().last(), sign);
+        QCOMPARE(wordsUnder(*panel, *sign), QStringList());
 
         f.freeTheDisk();
         QVERIFY(!f.environment.store.notSaving.get());
