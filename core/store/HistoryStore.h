@@ -64,6 +64,9 @@ public:
 
     Published<std::vector<ClipboardItem>> items;
     Published<std::vector<CustomTag>> folders;
+    // True from a notice that the history can't be saved (every copy and change is then kept in
+    // memory only, and lost at a quit) until what waited is written.
+    Published<bool> notSaving{false};
     // Fires after every change the views draw: both lists and the extension of a filtered list.
     Signal<> changed;
     // Called when a new record is inserted or an earlier one moves back to the top.
@@ -434,6 +437,8 @@ private:
     std::optional<ClipboardItem> shownState(const Uuid& id);
     void landed(const Uuid& id, HistoryWriter::ChangeId change);
     void refused(const StorageFault& fault, HistoryWriter::ChangeId change);
+    // The user has been told the history can't be saved, for `told`: the panels say so too.
+    void tellNotSaving(StorageFaultKind told);
     void givenUp(const StorageFault& fault, HistoryWriter::ChangeId change);
     // Held payloads of refused new copies beyond the budget are let go, oldest first.
     void keepWithinHeldBudget();

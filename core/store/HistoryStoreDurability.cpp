@@ -134,13 +134,13 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
         notify(notice);
         // Said once, here: without an open file every write fails as "other", and telling that
         // at each copy would only say it again, with less.
-        reportedFault_ = StorageFaultKind::other;
+        tellNotSaving(StorageFaultKind::other);
     }
     if (readOnly == ReadOnly::file) {
         // Read with its log: all of it is shown.
         notify(StorageNotice::readOnlyFile(writerDatabase_.fileURL().string()));
         // Said once, here: each refused write after it would only say it again.
-        reportedFault_ = StorageFaultKind::readOnly;
+        tellNotSaving(StorageFaultKind::readOnly);
     }
     if (readOnly == ReadOnly::folder) {
         // Opened as it stands, the file shows nothing of a log a killed run left beside it.
@@ -150,7 +150,7 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
             !noLog;
         notify(StorageNotice::readOnlyFolder(root_.string(), unshownChanges));
         // Said once, here: each refused write after it would only say it again.
-        reportedFault_ = StorageFaultKind::readOnly;
+        tellNotSaving(StorageFaultKind::readOnly);
     }
     if (recovery) {
         HistoryRecovery told = *recovery;
@@ -336,9 +336,12 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     // Told at the next start, beside a copy of many files cut short.
     const auto notePath = UnfinishedCopy::pathBeside(writerDatabase_.fileURL());
     HistoryWriter::EndHooks hooks;
-    hooks.unsaved = [notePath](std::size_t left) {
+    // Still told as not saved (and not being opened for writing): what is left was refused,
+    // not cut short by the end's budget, and is surely lost.
+    const bool refusing = notSaving.get() && !reopening_;
+    hooks.unsaved = [notePath, refusing](std::size_t left) {
         UnfinishedCopy note = UnfinishedCopy::read(notePath).value_or(UnfinishedCopy{});
-        note.changes += left;
+        (refusing ? note.lost : note.changes) += left;
         if (!note.write(notePath))
             Log::error("Store", "Cannot note the changes not saved for the next start");
     };
@@ -352,12 +355,14 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     auto closing = std::make_shared<Closing>();
     // The change the end left running ends on its own thread: one written after all is not told
     // as lost, and the writer's connection is closed behind it, as a clean end closes it.
-    hooks.lateEnd = [notePath, closing, &writerDatabase = writerDatabase_](bool written) {
+    hooks.lateEnd = [notePath, closing, refusing, &writerDatabase = writerDatabase_](bool written) {
         if (written) {
             Log::notice("Store", "The change of the history still being written at the end was "
                                  "saved after all");
-            if (auto note = UnfinishedCopy::read(notePath); note && note->changes > 0) {
-                --note->changes;
+            auto note = UnfinishedCopy::read(notePath);
+            std::size_t* counted = !note ? nullptr : refusing ? &note->lost : &note->changes;
+            if (counted && *counted > 0) {
+                --*counted;
                 if (!note->write(notePath))
                     Log::error("Store", "Cannot note the changes not saved for the next start");
             }

@@ -324,6 +324,11 @@ void HistoryStore::tellOfUnfinishedCopy() {
             Log::error("Store", notice.text());
             notify(std::move(notice));
         }
+        if (copy->lost > 0) {
+            auto notice = StorageNotice::changesLostOf(copy->lost);
+            Log::error("Store", notice.text());
+            notify(std::move(notice));
+        }
     }
     std::filesystem::remove(path, error);
 }

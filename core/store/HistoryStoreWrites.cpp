@@ -80,10 +80,14 @@ void HistoryStore::wireWriter() {
             givenUp(fault, change);
     });
     writer_->setOnSavedAgain([this, alive] {
-        if (alive.expired() || !reportedFault_)
+        // Told as not saved: a reopening for writing has forgotten the fault it was told for,
+        // but not that the user was told.
+        if (alive.expired() || !notSaving.get())
             return;
         Log::notice("Store", "History is saved again");
         reportedFault_.reset();
+        notSaving.set(false);
+        notify(StorageNotice::savedAgainNotice());
     });
     writer_->setOnOutsideChange([this, alive] {
         if (alive.expired())
@@ -499,11 +503,17 @@ void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId ch
         told.kind = StorageFaultKind::readOnly;
     if (reportedFault_ == told.kind)
         return;
-    reportedFault_ = told.kind;
+    tellNotSaving(told.kind);
     StorageNotice notice;
     notice.kind = StorageNotice::Kind::cannotSave;
     notice.fault = std::move(told);
     notify(std::move(notice));
+}
+
+void HistoryStore::tellNotSaving(StorageFaultKind told) {
+    reportedFault_ = told;
+    if (!notSaving.get())
+        notSaving.set(true);
 }
 
 void HistoryStore::givenUp(const StorageFault& fault, HistoryWriter::ChangeId change) {

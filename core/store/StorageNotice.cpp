@@ -69,19 +69,20 @@ std::string movedAsideText(const HistoryRecovery& recovery, const std::string& f
            where;
 }
 
+// Copies made while the history can't be saved are written once it can be (the user is told
+// then); a quit before that loses them (the next start tells how many).
+constexpr const char* keptUntilQuitText = "new copies are kept only until you quit:\n";
+
 std::string folderReadOnlyText(const std::string& folder, bool unshownChanges) {
     const std::string start = "History can't be saved: its folder can't be written. ";
-    const std::string rest = unshownChanges
-                                 ? "Its latest changes are not shown and new copies are kept "
-                                   "until it can be:\n"
-                                 : "Your history is shown; new copies are kept until it can be:\n";
-    return start + rest + folder;
+    const std::string shown =
+        unshownChanges ? "Its latest changes are not shown; " : "Your history is shown; ";
+    return start + shown + keptUntilQuitText + folder;
 }
 
 std::string fileReadOnlyText(const std::string& file) {
-    return "History can't be saved: the history file can't be written. Your history is shown; "
-           "new copies are kept until it can be:\n" +
-           file;
+    return "History can't be saved: the history file can't be written. Your history is shown; " +
+           std::string(keptUntilQuitText) + file;
 }
 
 std::string cannotOpenText(const std::string& folder, const std::string& reason) {
@@ -126,7 +127,27 @@ std::string logDroppedText(const std::string& folder) {
            folder;
 }
 
+std::string changesLostText(std::size_t changes) {
+    return "Tandle was quit while the history couldn't be saved: " +
+           (changes == 1 ? std::string("one change made meanwhile was")
+                         : std::to_string(changes) + " changes made meanwhile were") +
+           " lost. Copy again what you need";
+}
+
 } // namespace
+
+StorageNotice StorageNotice::savedAgainNotice() {
+    StorageNotice notice;
+    notice.kind = Kind::savedAgain;
+    return notice;
+}
+
+StorageNotice StorageNotice::changesLostOf(std::size_t changes) {
+    StorageNotice notice;
+    notice.kind = Kind::changesLost;
+    notice.dropped = changes;
+    return notice;
+}
 
 StorageNotice StorageNotice::logDroppedIn(std::string folder) {
     StorageNotice notice;
@@ -206,6 +227,10 @@ std::string StorageNotice::text() const {
         return changeGivenUpText(fault);
     case Kind::logDropped:
         return logDroppedText(folder);
+    case Kind::savedAgain:
+        return "History is saved again, with everything kept meanwhile";
+    case Kind::changesLost:
+        return changesLostText(dropped);
     case Kind::movedAside:
         break;
     }

@@ -23,11 +23,13 @@ struct StorageNotice {
         changesUnsaved, // the program ended before every change was written
         changeGivenUp,  // the file refused a change for a reason no retry changes
         logDropped,     // a killed run's last changes to a history replaced meanwhile were lost
+        savedAgain,     // the history told as not saved is saved again, with what waited
+        changesLost,    // the last run was quit while the history couldn't be saved
     };
     Kind kind = Kind::cannotSave;
     StorageFault fault;       // cannotSave, imagesHeld, changeGivenUp
     HistoryRecovery recovery; // movedAside
-    std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved: how many
+    std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved, changesLost: how many
     std::string folder;       // the history's: folderReadOnly, movedAside, cannotOpen, logDropped
     std::string file;         // fileReadOnly: the history file
     std::string reason;       // cannotOpen: why, as the user reads it
@@ -52,6 +54,10 @@ struct StorageNotice {
     // The history in `folder` opened without the log a killed run left beside it, which was
     // the log of the history that run had open, not of the file put in its place.
     static StorageNotice logDroppedIn(std::string folder);
+    // What waited while the history couldn't be saved is written now.
+    static StorageNotice savedAgainNotice();
+    // `changes` changes kept while the history couldn't be saved, which the last run's quit lost.
+    static StorageNotice changesLostOf(std::size_t changes);
 
     // The toast's text: "History can't be saved: disk full", and so on. A path it names stands
     // last, on a line of its own, so that a toast too narrow for it shortens it in its middle.

@@ -28,6 +28,8 @@ std::optional<UnfinishedCopy> UnfinishedCopy::read(const std::filesystem::path& 
     // Written by an earlier version without it: none.
     if (!(in >> copy.changes))
         copy.changes = 0;
+    else if (!(in >> copy.lost))
+        copy.lost = 0;
     return copy;
 }
 
@@ -36,7 +38,8 @@ bool UnfinishedCopy::write(const std::filesystem::path& path) const {
     const std::filesystem::path partial = path.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::trunc);
-        out << unfinishedHeader << '\n' << saved << ' ' << files << ' ' << changes << '\n';
+        out << unfinishedHeader << '\n'
+            << saved << ' ' << files << ' ' << changes << ' ' << lost << '\n';
         out.flush();
         if (!out)
             return false;

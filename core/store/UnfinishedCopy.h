@@ -13,6 +13,8 @@ struct UnfinishedCopy {
     std::size_t saved = 0;
     std::size_t files = 0;
     std::size_t changes = 0; // changes not written
+    // Changes not written because the history couldn't be saved at all (it was told so): lost.
+    std::size_t lost = 0;
 
     // "<history file>.unfinished-copy".
     static std::filesystem::path pathBeside(const std::filesystem::path& historyFile);

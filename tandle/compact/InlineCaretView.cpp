@@ -490,6 +490,13 @@ bool InlineCaretView::clickFooter(const QString& label) {
     return false;
 }
 
+QRect InlineCaretView::unsavedSignFrame(QSize sign, const QWidget& host) const {
+    const QPoint end = header_->mapTo(&host, QPoint(header_->width(), header_->height() / 2));
+    const int right = end.x() - header_->layout()->contentsMargins().right() -
+                      clearButton_->sizeHint().width() - header_->layout()->spacing();
+    return QRect(QPoint(right - sign.width(), end.y() - sign.height() / 2), sign);
+}
+
 std::optional<QRect> InlineCaretView::choiceMarkFrame(const Uuid& item, const QWidget& host) const {
     constexpr int side = ChoiceMark::squareSide;
     for (const InlineRowView* row : rows_) {

@@ -3,6 +3,7 @@
 #include "core/support/Signal.h"
 #include "core/support/Uuid.h"
 #include "tandle/presentation/ChoiceMark.h"
+#include "tandle/presentation/UnsavedSign.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ struct InlineCaretState;
 // keyboard: it has no text field, and every key goes to the model's key map. Paints and
 // forwards only; the model decides. Image rows take their thumbnails from `thumbnails`, decoded
 // on `executor`'s background queue, never while painting.
-class InlineCaretView : public QWidget, public ChoiceMarkPlaces {
+class InlineCaretView : public QWidget, public ChoiceMarkPlaces, public UnsavedSignPlaces {
     Q_OBJECT
 public:
     // The panel the view is drawn for: as wide as the view asks, and high enough for five rows
@@ -62,6 +63,9 @@ public:
     QColor backgroundColor() const;
     // Over the trailing end of the chosen row, where its Return glyph or star is drawn.
     std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override;
+    // In the header band, where the query's clear button leaves room: the footer is full.
+    QRect unsavedSignFrame(QSize sign, const QWidget& host) const override;
+    std::vector<QWidget*> unsavedSignNeighbours() const override { return {header_}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

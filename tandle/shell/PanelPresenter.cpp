@@ -2,8 +2,10 @@
 
 #include "core/support/Clock.h"
 #include "tandle/compact/InlineCaretView.h"
+#include "tandle/platform/DefaultsKeys.h"
 #include "tandle/platform/UserDefaults.h"
 #include "tandle/presentation/PopoverPanel.h"
+#include "tandle/presentation/UnsavedSign.h"
 #include "tandle/shell/PanelPlacement.h"
 #include "tandle/shell/SummonKeys.h"
 
@@ -426,6 +428,17 @@ std::unique_ptr<PopoverPanel> PanelPresenter::buildPanel(DisplayStyle style, QSi
     if (services_.choice)
         p->followChoice(*services_.choice, [this] { hidePanels(true); });
     PopoverPanel* raw = p.get();
+    // Copies made while the history can't be saved are lost at a quit: every panel says so.
+    if (services_.notSaving) {
+        auto* sign = new UnsavedSign(
+            *raw, [raw] { return raw->contentView(); },
+            [this, raw] {
+                return ThemePalette::forSetting(
+                    defaults_.string(defaults::appTheme, defaults::appThemeDefault),
+                    raw->palette());
+            });
+        sign->follow(*services_.notSaving);
+    }
     connect(raw, &PopoverPanel::resignedKey, this, [this, raw] { panelResignedKey(raw); });
     // Once given, the keyboard is not asked for again: the user may have gone elsewhere since.
     // The keys typed since the summon shortcut follow.

@@ -49,6 +49,9 @@ struct PanelPresenterServices {
     // How far the last choice is (ItemActions::choice). Optional: without it the panels never
     // show a choice under way, and take every key and click while one is prepared.
     Published<ChoiceProgress>* choice = nullptr;
+    // Whether the history can't be saved (HistoryStore::notSaving): each panel shows a sign
+    // while it holds. Optional: without it no panel shows the sign.
+    Published<bool>* notSaving = nullptr;
     std::function<void()> closePreview;
     std::function<void()> closeTextEditor;
     // The application delegate keeps the one set of rules for hiding the panels when the user

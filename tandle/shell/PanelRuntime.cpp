@@ -111,6 +111,7 @@ PanelRuntime::PanelRuntime(UserDefaults& defaults, Executor& executor, Accessibi
     };
     ps.withdrawChoice = [this] { actions_->withdrawChoice(); };
     ps.choice = &actions_->choice;
+    ps.notSaving = &environment.store.notSaving;
     ps.closePreview = [this] { preview_->closePreview(); };
     ps.closeTextEditor = [this] { textEditor_->close(); };
     ps.windowDidResignKey = hooks_.windowDidResignKey;

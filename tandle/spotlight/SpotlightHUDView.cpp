@@ -334,6 +334,17 @@ void SpotlightHUDView::setLinkServices(WebMetadataCache& cache, Workspace& works
     previewPane_->setLinkServices(cache, workspace);
 }
 
+QRect SpotlightHUDView::unsavedSignFrame(QSize sign, const QWidget& host) const {
+    const QLabel& next =
+        footerBar_->betaBadge().isVisible() ? footerBar_->betaBadge() : footerBar_->countLabel();
+    const QPoint start = next.mapTo(&host, QPoint(0, next.height() / 2));
+    return QRect(QPoint(start.x() - 12 - sign.width(), start.y() - sign.height() / 2), sign);
+}
+
+std::vector<QWidget*> SpotlightHUDView::unsavedSignNeighbours() const {
+    return {&footerBar_->betaBadge(), &footerBar_->countLabel()};
+}
+
 QColor SpotlightHUDView::backgroundColor() const {
     return layout::background(model_.appTheme(), ThemePalette::colorScheme(palette()));
 }

@@ -2,6 +2,7 @@
 
 #include "core/support/Signal.h"
 #include "tandle/presentation/ChoiceMark.h"
+#include "tandle/presentation/UnsavedSign.h"
 #include "tandle/spotlight/SpotlightHUDLayout.h"
 #include "tandle/spotlight/SpotlightResultList.h"
 
@@ -32,7 +33,7 @@ class Workspace;
 // on the theme's background with drag strips along both sides. The header carries the search
 // field with the key map; the other areas are the places the header, list, panes and footer
 // widgets go. It reads and changes the panel's state only through the model.
-class SpotlightHUDView : public QWidget, public ChoiceMarkPlaces {
+class SpotlightHUDView : public QWidget, public ChoiceMarkPlaces, public UnsavedSignPlaces {
     Q_OBJECT
 public:
     // `thumbnails` gives the preview's image inspector its pictures; `sources` gives the rows
@@ -71,6 +72,9 @@ public:
     std::optional<QRect> choiceMarkFrame(const Uuid& item, const QWidget& host) const override {
         return resultList_->choiceMarkFrame(item, host);
     }
+    // In the footer, before the clip count and its badge.
+    QRect unsavedSignFrame(QSize sign, const QWidget& host) const override;
+    std::vector<QWidget*> unsavedSignNeighbours() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

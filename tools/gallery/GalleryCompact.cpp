@@ -3,6 +3,7 @@
 #include "GalleryHistory.h"
 #include "GalleryServices.h"
 #include "GalleryUnderWay.h"
+#include "GalleryUnsaved.h"
 #include "GalleryWindows.h"
 
 #include "core/paste/PasteStack.h"
@@ -98,6 +99,10 @@ int saveCompactShots(const QString& stem, const QString& theme, bool classic) {
         const UnderWayChoice underWay(*scene.view, *scene.view, scene.actions, scene.executor,
                                       scene.model.filteredItems().at(1), theme);
         shot(scene, "under-way");
+    }
+    {
+        const UnsavedSignShown sign(*scene.view, theme);
+        shot(scene, "not-saved");
     }
     // Further down: the picture, file and vanished-file rows, the highlight scrolled to.
     const std::vector<ClipboardItem> rows = scene.model.filteredItems();

@@ -2,6 +2,7 @@
 
 #include "GalleryScene.h"
 #include "GalleryUnderWay.h"
+#include "GalleryUnsaved.h"
 #include "GalleryWindows.h"
 
 #include "core/store/HistoryStore.h"
@@ -67,6 +68,10 @@ int saveDockShots(const QString& stem, const QString& theme) {
                 const UnderWayChoice underWay(view, view, scene.actions, scene.executor, rows.at(1),
                                               theme);
                 failures += !saveDockShot(view, stem + "-dock-left-under-way.png");
+            }
+            {
+                const UnsavedSignShown sign(view, theme);
+                failures += !saveDockShot(view, stem + "-dock-left-not-saved.png");
             }
             // The desktop switches to the other scheme and back: the dock as it was.
             const QPalette shown = QApplication::palette();

@@ -10,6 +10,7 @@
 #include "GallerySpotlight.h"
 #include "GalleryToasts.h"
 #include "GalleryUnderWay.h"
+#include "GalleryUnsaved.h"
 
 #include "tandle/popover/CategoryBar.h"
 #include "tandle/popover/PopoverHeader.h"
@@ -94,6 +95,13 @@ void underWayShot(Shots& shots, const QString& theme) {
     const UnderWayChoice underWay(*scene.layout, *scene.layout->historyList(), scene.actions,
                                   scene.executor, *scene.store.item(scene.ids.highlighted), theme);
     shots.save(scene, "under-way");
+}
+
+// The history can't be saved: the panel says so while it lasts.
+void notSavedShot(Shots& shots, const QString& theme) {
+    Scene scene(theme, true);
+    const UnsavedSignShown sign(*scene.layout, theme);
+    shots.save(scene, "not-saved");
 }
 
 // The note composer, the two empty states and the Tags category.
@@ -195,6 +203,7 @@ int renderGallery(const QString& out) {
                         theme == QStringLiteral("systemClassic")};
             listShots(shots, theme);
             underWayShot(shots, theme);
+            notSavedShot(shots, theme);
             filterShots(shots, theme);
             {
                 Scene empty(theme, false);

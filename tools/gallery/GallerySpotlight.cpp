@@ -4,6 +4,7 @@
 #include "GalleryLinks.h"
 #include "GalleryServices.h"
 #include "GalleryUnderWay.h"
+#include "GalleryUnsaved.h"
 #include "GalleryWindows.h"
 
 #include "core/paste/PasteStack.h"
@@ -147,6 +148,10 @@ int saveSpotlightShots(const QString& stem, const QString& theme) {
         const UnderWayChoice underWay(*scene.view, *scene.view, scene.actions, scene.executor,
                                       *scene.store.item(scene.ids.highlighted), theme);
         failures += !scene.save(stem + "-spotlight-under-way.png", classic);
+    }
+    {
+        const UnsavedSignShown sign(*scene.view, theme);
+        failures += !scene.save(stem + "-spotlight-not-saved.png", classic);
     }
 
     scene.model.update([](SpotlightHUDState& s) { s.hoveredID.reset(); });

@@ -68,6 +68,8 @@ int toastShots(const QString& stem) {
         {"copy-cut-short", QString::fromStdString(StorageNotice::copyCutShortOf(5000, 100).text())},
         {"too-long-to-edit", tooLongToEditMessage(52'428'800)},
         {"changes-unsaved", QString::fromStdString(StorageNotice::changesUnsavedOf(3).text())},
+        {"changes-lost", QString::fromStdString(StorageNotice::changesLostOf(3).text())},
+        {"saved-again", QString::fromStdString(StorageNotice::savedAgainNotice().text())},
     };
     const QTemporaryDir scratch;
     for (const FileNotice& notice : fileNotices(scratch.path()))

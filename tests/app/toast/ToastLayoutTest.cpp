@@ -1,4 +1,5 @@
 #include "tandle/toast/ToastLayout.h"
+#include "core/store/StorageNotice.h"
 #include "support/QtTestRegistry.h"
 
 #include <QApplication>
@@ -102,6 +103,34 @@ private slots:
         QVERIFY2(line.startsWith("/home/"), qPrintable(line));
         QVERIFY(line.contains(QChar(0x2026)));
         QVERIFY(metrics().horizontalAdvance(line) <= textWidth());
+    }
+
+    // What the history's notices say about copies kept while it can't be saved, and after, is
+    // read whole: only a path after it may lose its middle.
+    void historyNoticesAreShownWhole_data() {
+        QTest::addColumn<QString>("message");
+        const std::string folder = "/home/Анна Мария/.local/share/tandle";
+        const auto row = [](const char* name, const StorageNotice& notice) {
+            QTest::newRow(name) << QString::fromStdString(notice.text());
+        };
+        row("file read-only", StorageNotice::readOnlyFile(folder + "/history.sqlite3"));
+        row("folder read-only", StorageNotice::readOnlyFolder(folder, false));
+        row("folder read-only, log unshown", StorageNotice::readOnlyFolder(folder, true));
+        row("no history opened", StorageNotice::openFailed(folder, "its folder can't be written"));
+        row("saved again", StorageNotice::savedAgainNotice());
+        row("lost at a quit", StorageNotice::changesLostOf(1234));
+    }
+    void historyNoticesAreShownWhole() {
+        QFETCH(QString, message);
+        const ToastLayout layout = ToastLayout::of(message, metrics());
+        const qsizetype pathStart = message.indexOf(QLatin1String(":\n"));
+        const QString words = pathStart < 0 ? message : message.left(pathStart + 1);
+        QStringList wordLines = layout.lines;
+        if (pathStart >= 0)
+            wordLines.removeLast();
+        QCOMPARE(wordLines.join(' ').simplified(), words.simplified());
+        for (const QString& line : layout.lines)
+            QVERIFY(metrics().horizontalAdvance(line) <= textWidth());
     }
 
     void aMessageLongerThanTheLinesLosesItsMiddleNotItsEnd() {

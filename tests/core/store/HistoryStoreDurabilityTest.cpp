@@ -63,6 +63,13 @@ protected:
 };
 
 const std::string diskFullText = "History can't be saved: disk full";
+const std::string savedAgainText = "History is saved again, with everything kept meanwhile";
+
+std::string fileNoticeText(const std::filesystem::path& file) {
+    return "History can't be saved: the history file can't be written. Your history is shown; "
+           "new copies are kept only until you quit:\n" +
+           file.string();
+}
 
 TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceReturns) {
     openWatchedStore();
@@ -105,7 +112,7 @@ TEST_F(Durability, CopiesMadeOnAFullDiskAreShownToldOnceAndWrittenWhenSpaceRetur
     fillDisk();
     store->addText(std::string(20'000, 'c'), std::nullopt, std::nullopt);
     settle();
-    EXPECT_THAT(notices, ElementsAre(diskFullText, diskFullText));
+    EXPECT_THAT(notices, ElementsAre(diskFullText, savedAgainText, diskFullText));
 
     freeDisk();
     store.reset(); // closing writes what waits
@@ -270,9 +277,7 @@ TEST_F(Durability, ReadOnlyFileIsToldAsSuchAndCopiesStayInMemory) {
     Log::setSink(previous);
     setImmutable(historyFile(), false);
     EXPECT_TRUE(kept);
-    EXPECT_THAT(seen, ElementsAre("History can't be saved: the history file can't be written. "
-                                  "Your history is shown; new copies are kept until it can be:\n" +
-                                  historyFile().string()));
+    EXPECT_THAT(seen, ElementsAre(fileNoticeText(historyFile())));
     EXPECT_THAT(logged, ElementsAre("History write failed: the history file is read-only"));
 }
 
@@ -305,7 +310,8 @@ TEST_F(Durability, HistoryInAFolderThatTakesNoFileIsShownToldOnceAndCopiesStayIn
     EXPECT_EQ(shown, 20u);
     EXPECT_EQ(newest, "earlier 19");
     EXPECT_THAT(atStart, ElementsAre("History can't be saved: its folder can't be written. Your "
-                                     "history is shown; new copies are kept until it can be:\n" +
+                                     "history is shown; new copies are kept only until you "
+                                     "quit:\n" +
                                      dir.path().string()));
     EXPECT_EQ(afterCopy, "copied while read-only");
     EXPECT_EQ(kept, 1u);
@@ -398,8 +404,8 @@ TEST_P(ReadOnlyAfterAKill, ToldOnceThatItsLatestChangesAreNotShown) {
     EXPECT_EQ(shown, GetParam().shown);
     EXPECT_EQ(kept, 1u);
     EXPECT_THAT(told, ElementsAre("History can't be saved: its folder can't be written. Its latest "
-                                  "changes are not shown and new copies are kept until it can "
-                                  "be:\n" +
+                                  "changes are not shown; new copies are kept only until "
+                                  "you quit:\n" +
                                   dir.path().string()));
 }
 
@@ -442,8 +448,9 @@ TEST_P(WritableAgain, KeptCopiesAreWrittenAndTheLatestChangesShow) {
                         "while read-only 0 · только чтение", "logged 1", "logged 0", "earlier 2",
                         "earlier 1", "earlier 0"));
         EXPECT_EQ(storedCount(), 10);
-        // The first notice said it all; writing again needs no other.
-        EXPECT_THAT(notices, SizeIs(1u));
+        // The first notice said it all; writing again is told once.
+        EXPECT_THAT(notices, ElementsAre(HasSubstr("its folder can't be written"), savedAgainText));
+        EXPECT_FALSE(store->notSaving.get());
     }
     store.reset();
     EXPECT_EQ(storedCount(), 10);
@@ -499,12 +506,14 @@ TEST_P(WritableFileAgain, KeptCopiesAreWrittenWithoutARestart) {
     retry();
     const auto keptWhileReadOnly = store->pendingWriteCount();
     const auto shownWhileReadOnly = textsOf(store->items.get());
+    const bool notSavingWhileReadOnly = store->notSaving.get();
     frozenFile.release();
 
     if (GetParam().byRetry) {
         retry();
         EXPECT_EQ(store->pendingWriteCount(), 0u);
         EXPECT_EQ(storedCount(), 8);
+        EXPECT_FALSE(store->notSaving.get());
     }
     const auto told = notices;
     store.reset();
@@ -524,13 +533,17 @@ TEST_P(WritableFileAgain, KeptCopiesAreWrittenWithoutARestart) {
                 ElementsAre("while read-only 2 · 只读", "while read-only 1 · 只读",
                             "while read-only 0 · 只读", "logged 1", "logged 0", "earlier 2",
                             "earlier 1", "earlier 0"));
-    const std::string fileNotice = "History can't be saved: the history file can't be written. "
-                                   "Your history is shown; new copies are kept until it can be:\n" +
-                                   historyFile().string();
+    EXPECT_TRUE(notSavingWhileReadOnly);
+    const std::string fileNotice = fileNoticeText(historyFile());
+    // Written by the retry, it is told; written at the close, the program is on its way out.
+    std::vector<std::string> toldOfIt = {fileNotice};
     if (GetParam().folderToo)
-        EXPECT_THAT(told, ElementsAre(HasSubstr("its folder can't be written"), fileNotice));
-    else
-        EXPECT_THAT(told, ElementsAre(fileNotice));
+        toldOfIt.insert(toldOfIt.begin(), "its folder can't be written");
+    if (GetParam().byRetry)
+        toldOfIt.push_back(savedAgainText);
+    ASSERT_EQ(told.size(), toldOfIt.size());
+    for (std::size_t i = 0; i < told.size(); ++i)
+        EXPECT_THAT(told[i], HasSubstr(toldOfIt[i]));
     EXPECT_THAT(toldAtTheNextStart, ::testing::IsEmpty());
     EXPECT_THAT(store->items.get(), SizeIs(8u));
 }
@@ -541,6 +554,123 @@ INSTANTIATE_TEST_SUITE_P(Durability, WritableFileAgain,
                                            UnwritableFileCase{"afterItsFolderByTheRetry", true,
                                                               true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What keeps the history from being saved in the cases below: a full disk, or a history file
+// that can't be written (its folder can).
+enum class Unsaveable { fullDisk, immutableFile };
+
+struct UnsavedCase {
+    const char* name;
+    Unsaveable cause;
+    int copies;
+    // What the store says to the panels, from the opening on.
+    std::vector<bool> published;
+    std::string lostAtQuit;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NotSaving : public Durability, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    // The history made unsaveable, with the user told of it (at the opening or at the first
+    // copy); false where the file system has no immutable flag.
+    bool openUnsaveable() {
+        openStore();
+        store.reset();
+        if (GetParam().cause == Unsaveable::immutableFile) {
+            frozen.emplace(historyFile());
+            if (!frozen->isSet())
+                return false;
+        }
+        openWatchedStore();
+        follows = store->notSaving.changed.connect([this](bool on) { published.push_back(on); });
+        if (GetParam().cause == Unsaveable::fullDisk)
+            fillDisk();
+        for (int i = 0; i < GetParam().copies; ++i) {
+            clock.advance(1);
+            // Long enough to need a page of its own.
+            store->addText("kept while not saved " + std::to_string(i) + " · غير محفوظ " +
+                               std::string(20'000, 'k'),
+                           "org.example.editor", "Editor");
+        }
+        settle();
+        return true;
+    }
+    void makeSaveable() {
+        if (frozen)
+            frozen->release();
+        else if (store) // a store opened afresh has no page limit
+            freeDisk();
+    }
+
+    std::optional<ImmutableFile> frozen;
+    std::vector<bool> published;
+    Connection follows;
+};
+
+// While the user has been told the history can't be saved, the store says so to the panels
+// too; once what waited is written it says so no more, and the user is told it is saved again.
+TEST_P(NotSaving, IsShownFromTheNoticeUntilSavedAgain) {
+    if (!openUnsaveable())
+        GTEST_SKIP() << "this file system has no immutable flag";
+    const bool whileKept = store->notSaving.get();
+    const auto toldWhileKept = notices;
+    retry(); // still unsaveable: still said
+    const bool afterARetry = store->notSaving.get();
+    makeSaveable();
+    retry();
+
+    EXPECT_TRUE(whileKept);
+    EXPECT_THAT(toldWhileKept, SizeIs(1u));
+    EXPECT_TRUE(afterARetry);
+    EXPECT_FALSE(store->notSaving.get());
+    EXPECT_EQ(published, GetParam().published);
+    EXPECT_EQ(storedCount(), GetParam().copies);
+    ASSERT_THAT(notices, SizeIs(2u));
+    EXPECT_EQ(notices[1], savedAgainText);
+}
+
+// A quit while the history still can't be saved loses what waited: the next start says so, with
+// how many, and the history holds none of it.
+TEST_P(NotSaving, QuitBeforeItIsSavedIsToldAtTheNextStart) {
+    if (!openUnsaveable())
+        GTEST_SKIP() << "this file system has no immutable flag";
+    store.reset();
+    makeSaveable();
+    notices.clear();
+    openWatchedStore();
+    const auto toldAtTheNextStart = notices;
+    const auto shown = textsOf(store->items.get());
+    store.reset();
+    notices.clear();
+    openWatchedStore();
+
+    EXPECT_THAT(toldAtTheNextStart, ElementsAre(GetParam().lostAtQuit));
+    EXPECT_THAT(shown, ::testing::IsEmpty());
+    EXPECT_EQ(storedCount(), 0);
+    // Told once.
+    EXPECT_THAT(notices, ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Durability, NotSaving,
+    ::testing::Values(
+        UnsavedCase{"fullDisk",
+                    Unsaveable::fullDisk,
+                    1,
+                    {true, false},
+                    "Tandle was quit while the history couldn't be saved: one change made "
+                    "meanwhile was lost. Copy again what you need"},
+        // Told at the opening, before anything follows.
+        UnsavedCase{"immutableFile",
+                    Unsaveable::immutableFile,
+                    3,
+                    {false},
+                    "Tandle was quit while the history couldn't be saved: 3 changes made "
+                    "meanwhile were lost. Copy again what you need"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A clear made while the history could only be read is refused like every change then, and the
 // file is opened for writing again once the folder takes files: the clear, and what was copied
@@ -997,18 +1127,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "saved. Its folder:\n/data/tandle"},
         NoticeCase{"folder_read_only", folderReadOnly(false),
                    "History can't be saved: its folder can't be written. Your history is shown; "
-                   "new copies are kept until it can be:\n/data/tandle"},
+                   "new copies are kept only until you quit:\n/data/tandle"},
         NoticeCase{"folder_read_only_with_log", folderReadOnly(true),
                    "History can't be saved: its folder can't be written. Its latest changes are "
-                   "not shown and new copies are kept until it can be:\n/data/tandle"},
+                   "not shown; new copies are kept only until you quit:\n/data/tandle"},
         NoticeCase{"file_read_only", StorageNotice::readOnlyFile("/data/tandle/history.sqlite3"),
                    "History can't be saved: the history file can't be written. Your history is "
-                   "shown; new copies are kept until it can be:\n/data/tandle/history.sqlite3"},
+                   "shown; new copies are kept only until you quit:\n/data/tandle/history.sqlite3"},
         NoticeCase{"images_dropped", imagesDropped(3),
                    "Too many images are waiting to be saved: the 3 oldest images were dropped"},
         NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),
                    "Images can't be saved: disk full; they are kept and saved once it works "
-                   "again"}),
+                   "again"},
+        NoticeCase{"saved_again", StorageNotice::savedAgainNotice(), savedAgainText},
+        NoticeCase{"one_change_lost", StorageNotice::changesLostOf(1),
+                   "Tandle was quit while the history couldn't be saved: one change made "
+                   "meanwhile was lost. Copy again what you need"},
+        NoticeCase{"changes_lost", StorageNotice::changesLostOf(4),
+                   "Tandle was quit while the history couldn't be saved: 4 changes made "
+                   "meanwhile were lost. Copy again what you need"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

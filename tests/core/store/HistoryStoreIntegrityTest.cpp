@@ -163,9 +163,11 @@ TEST_F(Integrity, DamageMetDuringTheSessionKeepsWhatTheSessionHolds) {
         store->loadMore("", ItemCategory::all);
     executor.drain();
 
-    // After the full disk's notice, the damage's.
-    ASSERT_EQ(notices.size(), 2u);
-    EXPECT_THAT(notices.back(), HasSubstr("items were saved"));
+    // The full disk's notice, the damage's, and the session's copies written into the new file.
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices.front(), "History can't be saved: disk full");
+    EXPECT_THAT(notices[1], HasSubstr("items were saved"));
+    EXPECT_EQ(notices.back(), StorageNotice::savedAgainNotice().text());
     const auto setAside = std::filesystem::directory_iterator(dir.path());
     std::optional<std::filesystem::path> damaged;
     for (const auto& entry : setAside)
@@ -261,7 +263,8 @@ TEST_F(Integrity, ItsRecordIsNotCountedAmongTheChangesAnEndCouldNotSave) {
     lock.release();
     notices.clear();
     openWatchedStore();
-    EXPECT_EQ(notices, std::vector<std::string>{StorageNotice::changesUnsavedOf(1).text()});
+    // Refused to the end, as the user was told: lost.
+    EXPECT_EQ(notices, std::vector<std::string>{StorageNotice::changesLostOf(1).text()});
 }
 
 TEST_F(Integrity, HistoryCheckedAtTheOpeningIsNotCheckedAgain) {

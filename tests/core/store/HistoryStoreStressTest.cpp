@@ -336,6 +336,8 @@ protected:
             ASSERT_EQ(made.mismatch, "") << context();
         }
         const auto unsaved = store->pendingWriteCount();
+        // Once the user has been told the history can't be saved, what the end leaves is lost.
+        const bool toldNotSaving = store->notSaving.get();
         store.reset();
         lock.reset();
         executor.waitForBackground();
@@ -346,8 +348,11 @@ protected:
         for (const auto& notice : notices)
             atStart.push_back(notice.text());
         if (unsaved > 0)
-            EXPECT_EQ(atStart,
-                      std::vector<std::string>{StorageNotice::changesUnsavedOf(unsaved).text()})
+            EXPECT_EQ(
+                atStart,
+                std::vector<std::string>{(toldNotSaving ? StorageNotice::changesLostOf(unsaved)
+                                                        : StorageNotice::changesUnsavedOf(unsaved))
+                                             .text()})
                 << context();
         else
             EXPECT_TRUE(atStart.empty()) << context();

@@ -362,6 +362,52 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
     }
 
+    // A quit (SIGTERM, as at a logout) while the history file still can't be written loses the
+    // copy kept meanwhile, as the notice said; the next start says so, and once.
+    void quitWhileTheHistoryFileCannotBeWrittenIsToldAtTheNextStart() {
+        RunningTandle first;
+        QVERIFY2(first.start(), qPrintable(first.failure));
+        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGTERM), 0);
+        QVERIFY(first.program.waitForFinished(20000));
+        QCOMPARE(first.program.exitCode(), 0);
+
+        ImmutableFile frozen(first.database);
+        if (!frozen.isSet())
+            QSKIP("this file system has no immutable flag");
+        Child second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(second, first.home);
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(second.processId()), 20000);
+        QByteArray output;
+        ClipboardOffers clipboard;
+        const QString copy = QStringLiteral("copied while read-only · 只读 🌙");
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copy)));
+        QVERIFY2(outputHolds(second, output, "History write failed: the history file is read-only"),
+                 output.constData());
+        QCOMPARE(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        frozen.release();
+
+        const QByteArray lost = "Tandle was quit while the history couldn't be saved: one change "
+                                "made meanwhile was lost. Copy again what you need";
+        for (int start = 0; start < 2; ++start) {
+            Child next;
+            next.setProcessChannelMode(QProcess::MergedChannels);
+            startTandle(next, first.home);
+            QVERIFY(next.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(next.processId()), 20000);
+            QByteArray said;
+            // Told at the first start after the quit only.
+            QCOMPARE(outputHolds(next, said, lost, start == 0 ? 20000 : 1000), start == 0);
+            QCOMPARE(::kill(static_cast<pid_t>(next.processId()), SIGTERM), 0);
+            QVERIFY(next.waitForFinished(20000));
+            QCOMPARE(next.exitCode(), 0);
+        }
+        QVERIFY(!storedTexts(first.database).contains(copy));
+    }
+
     // A copy made just before the stop is read and stored on the way out, not dropped.
     void copyMadeJustBeforeASignalIsStoredBeforeTheEnd() {
         RunningTandle tandle;
