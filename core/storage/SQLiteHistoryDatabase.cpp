@@ -1,5 +1,6 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 
+#include "core/storage/GuardedVfs.h"
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
 #include "core/storage/ListedPart.h"
@@ -81,7 +82,11 @@ std::int64_t secondsNow() {
 } // namespace
 
 SQLiteHistoryDatabase::SQLiteHistoryDatabase(std::filesystem::path fileURL)
-    : fileURL_(std::move(fileURL)), statements_(std::make_unique<StatementCache>()) {}
+    : fileURL_(std::move(fileURL)), statements_(std::make_unique<StatementCache>()) {
+    // Every connection to the file, ours and SQLite's own: a shared-memory file made immutable
+    // refuses writes instead of ending the program.
+    GuardedVfs::install();
+}
 
 SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
     close();
