@@ -627,11 +627,13 @@ void SQLiteHistoryDatabase::close() {
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
                               openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
+    leaveLongLogLocked();
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ != ReadOnly::no || reader_)
         return; // nothing was written: nothing to record beside the file
-    // Written after the connection has folded its log into the file, so the identity is final.
+    // Written once the connection is closed (its log folded, or left whole for the next
+    // opening), so the identity is final.
     writeSessionRecord(false, indexTrusted);
 }
 

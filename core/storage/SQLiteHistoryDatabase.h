@@ -457,6 +457,9 @@ private:
     // Registers the SQL functions the reads and the index use.
     void registerFunctions();
     void closeLocked();
+    // The end's: a log that foldLog would take as long is left beside the file, not folded by
+    // the close.
+    void leaveLongLogLocked();
     void exec(const std::string& sql);
     bool execChecked(const std::string& sql);
     // Writes that record the failure (logged, kept for lastFault) and say whether they worked.

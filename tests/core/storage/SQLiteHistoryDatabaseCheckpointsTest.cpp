@@ -159,3 +159,65 @@ TEST_P(LogDuringBuild, StaysNearItsUsualSize) {
 INSTANTIATE_TEST_SUITE_P(Copies, LogDuringBuild, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "apart" : "on_the_writers_connection");
 });
+
+// The end leaves a long log (a copy of megabytes just written) beside the file: folding it would
+// keep the quit waiting for its copy and syncs. The next opening reads it with the file, as SQLite
+// does, and folds it once idle. A short log is folded by the close, and the file stands alone.
+struct LogAtTheEndCase {
+    const char* name;
+    int texts;
+    std::size_t bytes;
+    bool left;
+};
+
+void PrintTo(const LogAtTheEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LogAtTheEnd : public HistoryDatabaseTest,
+                    public ::testing::WithParamInterface<LogAtTheEndCase> {};
+
+TEST_P(LogAtTheEnd, IsLeftForTheNextOpeningOnlyWhenLong) {
+    const auto& param = GetParam();
+    const auto log = std::filesystem::path(file.string() + "-wal");
+    ASSERT_TRUE(runUpkeep(*db));
+    std::vector<ClipboardItem> copies;
+    for (int i = 0; i < param.texts; ++i) {
+        std::string text(param.bytes, 'a' + static_cast<char>(i));
+        text += " · копия " + std::to_string(i);
+        copies.push_back(textItem(text, 100 + i));
+        ASSERT_TRUE(db->insert(copies.back()));
+    }
+    const auto fileBefore = std::filesystem::file_size(file);
+    db->close();
+
+    std::error_code error;
+    const auto logAfter = std::filesystem::file_size(log, error);
+    if (param.left) {
+        EXPECT_GT(logAfter, 2'000'000u);
+        EXPECT_EQ(std::filesystem::file_size(file), fileBefore) << "the close folded the log";
+    } else {
+        EXPECT_TRUE(error || logAfter == 0) << "a short log was left: " << logAfter;
+    }
+
+    db = std::make_unique<SQLiteHistoryDatabase>(file);
+    ASSERT_FALSE(db->open());
+    for (const auto& copy : copies) {
+        const auto stored = db->fetch(copy.id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->text, copy.text);
+    }
+    // Its first idle fold empties the log whatever its length.
+    db->copyLogApart([](std::function<void()> task) { task(); });
+    for (int i = 0; i < 4 && db->foldLog(false, SQLiteHistoryDatabase::FoldReach::anyLog) !=
+                                 SQLiteHistoryDatabase::LogFold::done;
+         ++i) {
+    }
+    EXPECT_EQ(std::filesystem::file_size(log, error), 0u);
+    EXPECT_GT(std::filesystem::file_size(file), fileBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, LogAtTheEnd,
+                         ::testing::Values(LogAtTheEndCase{"aCopyOfMegabytes", 1, 6'000'000, true},
+                                           LogAtTheEndCase{"aFewShortCopies", 3, 200, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
