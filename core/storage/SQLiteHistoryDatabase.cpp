@@ -609,7 +609,7 @@ bool SQLiteHistoryDatabase::fileIsWritable() const {
     return writable;
 }
 
-void SQLiteHistoryDatabase::close() {
+void SQLiteHistoryDatabase::close(LongLog longLog) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     if (!db_)
@@ -627,7 +627,8 @@ void SQLiteHistoryDatabase::close() {
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
                               openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
-    leaveLongLogLocked();
+    if (longLog == LongLog::leave)
+        leaveLongLogLocked();
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ != ReadOnly::no || reader_)

@@ -365,7 +365,7 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
         std::lock_guard lock(closing->mutex);
         closing->lateChangeEnded = true;
         if (closing->readersClosed)
-            writerDatabase.close();
+            writerDatabase.close(SQLiteHistoryDatabase::LongLog::leave);
     };
     writer_->finish(budget, std::move(hooks));
     // The readers first: the last connection to close folds the log into the file and removes
@@ -377,7 +377,7 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     std::lock_guard lock(closing->mutex);
     closing->readersClosed = true;
     if (closing->lateChangeEnded || !writer_->isWriting())
-        writerDatabase_.close();
+        writerDatabase_.close(SQLiteHistoryDatabase::LongLog::leave);
 }
 
 void HistoryStore::scheduleStartUpUpkeep() {
