@@ -18,10 +18,9 @@ namespace tandle {
 class GuardedVfs {
 public:
     static constexpr const char* name = "tandle-guarded";
-    // Registers the layer as the process's default, once, from any thread. Connections opened
-    // before keep the plain one.
-    // Done before any code of the program runs, so that every connection of the process is
-    // guarded, even one opened through another layer over the default.
+    // Registers the layer as the process's default, once, from any thread; connections opened
+    // before keep the plain one. Done as the program is loaded, so that every connection of the
+    // process is guarded, even one opened through another layer over the default.
     static void install();
 };
 
