@@ -1,5 +1,6 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 
+#include "core/storage/GuardedVfs.h"
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
 #include "core/storage/ListedPart.h"
@@ -81,7 +82,11 @@ std::int64_t secondsNow() {
 } // namespace
 
 SQLiteHistoryDatabase::SQLiteHistoryDatabase(std::filesystem::path fileURL)
-    : fileURL_(std::move(fileURL)), statements_(std::make_unique<StatementCache>()) {}
+    : fileURL_(std::move(fileURL)), statements_(std::make_unique<StatementCache>()) {
+    // Every connection to the file, ours and SQLite's own: a shared-memory file made immutable
+    // refuses writes instead of ending the program.
+    GuardedVfs::install();
+}
 
 SQLiteHistoryDatabase::~SQLiteHistoryDatabase() {
     close();
@@ -604,7 +609,7 @@ bool SQLiteHistoryDatabase::fileIsWritable() const {
     return writable;
 }
 
-void SQLiteHistoryDatabase::close() {
+void SQLiteHistoryDatabase::close(LongLog longLog) {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     if (!db_)
@@ -622,11 +627,14 @@ void SQLiteHistoryDatabase::close() {
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
                               openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
+    if (longLog == LongLog::leave)
+        leaveLongLogLocked();
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ != ReadOnly::no || reader_)
         return; // nothing was written: nothing to record beside the file
-    // Written after the connection has folded its log into the file, so the identity is final.
+    // Written once the connection is closed (its log folded, or left whole for the next
+    // opening), so the identity is final.
     writeSessionRecord(false, indexTrusted);
 }
 

@@ -370,11 +370,12 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
         std::lock_guard lock(closing->mutex);
         closing->lateChangeEnded = true;
         if (closing->readersClosed)
-            writerDatabase.close();
+            writerDatabase.close(SQLiteHistoryDatabase::LongLog::leave);
     };
     writer_->finish(budget, std::move(hooks));
     // The readers first: the last connection to close folds the log into the file and removes
-    // it, and only the writer's may.
+    // it, and only the writer's may. The end waits for no fold of a long log (a copy of tens of
+    // megabytes): that log is left for the next start, which reads it with the file.
     database_.close();
     // A change the end left running keeps the writer's connection until it returns, and closes
     // it then; a program ended before that leaves the file as after a kill, its log replayed at
@@ -382,7 +383,7 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     std::lock_guard lock(closing->mutex);
     closing->readersClosed = true;
     if (closing->lateChangeEnded || !writer_->isWriting())
-        writerDatabase_.close();
+        writerDatabase_.close(SQLiteHistoryDatabase::LongLog::leave);
 }
 
 void HistoryStore::scheduleStartUpUpkeep() {

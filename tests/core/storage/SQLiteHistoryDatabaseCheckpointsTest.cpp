@@ -159,3 +159,72 @@ TEST_P(LogDuringBuild, StaysNearItsUsualSize) {
 INSTANTIATE_TEST_SUITE_P(Copies, LogDuringBuild, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "apart" : "on_the_writers_connection");
 });
+
+// The program's end leaves a long log (a copy of megabytes just written) beside the file: folding
+// it would keep the quit waiting for its copy and syncs. The next opening reads it with the file,
+// as SQLite does, and folds it once idle. A short log is folded by that close, and so is every
+// log by a plain close: the file then stands alone.
+struct LogAtTheEndCase {
+    const char* name;
+    int texts;
+    std::size_t bytes;
+    SQLiteHistoryDatabase::LongLog close;
+    bool left;
+};
+
+void PrintTo(const LogAtTheEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LogAtTheEnd : public HistoryDatabaseTest,
+                    public ::testing::WithParamInterface<LogAtTheEndCase> {};
+
+TEST_P(LogAtTheEnd, IsLeftForTheNextOpeningOnlyWhenLongAndAsked) {
+    const auto& param = GetParam();
+    const auto log = std::filesystem::path(file.string() + "-wal");
+    ASSERT_TRUE(runUpkeep(*db));
+    std::vector<ClipboardItem> copies;
+    for (int i = 0; i < param.texts; ++i) {
+        std::string text(param.bytes, static_cast<char>('a' + i));
+        text += " · копия " + std::to_string(i);
+        copies.push_back(textItem(text, 100 + i));
+        ASSERT_TRUE(db->insert(copies.back()));
+    }
+    const auto fileBefore = std::filesystem::file_size(file);
+    db->close(param.close);
+
+    std::error_code error;
+    const auto logAfter = std::filesystem::file_size(log, error);
+    if (param.left) {
+        EXPECT_GT(logAfter, 2'000'000u);
+        EXPECT_EQ(std::filesystem::file_size(file), fileBefore) << "the close folded the log";
+    } else {
+        EXPECT_TRUE(error || logAfter == 0) << "a log was left: " << logAfter;
+    }
+
+    db = std::make_unique<SQLiteHistoryDatabase>(file);
+    ASSERT_FALSE(db->open());
+    for (const auto& copy : copies) {
+        const auto stored = db->fetch(copy.id);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->text, copy.text);
+    }
+    // Its first idle fold empties the log whatever its length.
+    db->copyLogApart([](std::function<void()> task) { task(); });
+    for (int i = 0; i < 4 && db->foldLog(false, SQLiteHistoryDatabase::FoldReach::anyLog) !=
+                                 SQLiteHistoryDatabase::LogFold::done;
+         ++i) {
+    }
+    EXPECT_EQ(std::filesystem::file_size(log, error), 0u);
+    EXPECT_GT(std::filesystem::file_size(file), fileBefore);
+}
+
+using LongLog = SQLiteHistoryDatabase::LongLog;
+INSTANTIATE_TEST_SUITE_P(Close, LogAtTheEnd,
+                         ::testing::Values(LogAtTheEndCase{"aCopyOfMegabytesAtTheEnd", 1, 6'000'000,
+                                                           LongLog::leave, true},
+                                           LogAtTheEndCase{"aFewShortCopiesAtTheEnd", 3, 200,
+                                                           LongLog::leave, false},
+                                           LogAtTheEndCase{"aCopyOfMegabytesClosedPlainly", 1,
+                                                           6'000'000, LongLog::fold, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -7,6 +7,7 @@
 #include "core/storage/SessionRecord.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -62,6 +63,54 @@ TEST_F(IdleLog, SmallCopiesLeaveNoLogOnceTheStoreIsIdleAndTheCloseWritesNothing)
     openStore();
     ASSERT_EQ(store->items.get().size(), 20u);
     EXPECT_EQ(store->items.get().front().text, "small copy 19 · نسخة قصيرة");
+}
+
+// A quit right after a copy of megabytes, before the writer has folded its log: the end leaves
+// the log beside the file instead of waiting for its copy and syncs, and the next start reads the
+// copy through it and folds it once idle.
+TEST_F(IdleLog, AQuitRightAfterALargeCopyLeavesItsLogToTheNextStart) {
+    openStore();
+    store->scheduleStartUpUpkeep();
+    settle();
+    executor.advance(HistoryWriter::idleFoldSeconds);
+    const std::string large = std::string(6'000'000, 'x') + " · большая копия";
+    store->addText(large, "org.gnome.TextEditor", "Text Editor");
+    // The writer writes the copy, and the quit comes before its next turn. (Counted on a
+    // connection that goes at once: the writer's is then the last, which the close folds with.)
+    const auto rows = [this] {
+        sqlite3* db = nullptr;
+        std::int64_t count = -1;
+        if (sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items;", -1, &statement, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                count = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close_v2(db);
+        return count;
+    };
+    while (rows() == 0 && executor.runNewestBackground()) {
+    }
+    ASSERT_EQ(rows(), 1);
+    const auto written = historyFile::identityOf(history);
+    ASSERT_GT(written.logSize, 2'000'000);
+    store->close();
+    store.reset();
+    const auto closed = historyFile::identityOf(history);
+    EXPECT_EQ(closed.size, written.size) << "the quit folded the copy's log";
+    EXPECT_GT(closed.logSize, 2'000'000);
+
+    openStore();
+    store->scheduleStartUpUpkeep();
+    ASSERT_EQ(store->items.get().size(), 1u);
+    EXPECT_EQ(store->fullText(store->items.get().front()), large);
+    settle();
+    executor.advance(HistoryWriter::idleFoldSeconds);
+    executor.advance(HistoryWriter::idleFoldSeconds);
+    EXPECT_EQ(logBytes(), 0u);
+    EXPECT_GT(historyFile::identityOf(history).size, written.size);
 }
 
 } // namespace

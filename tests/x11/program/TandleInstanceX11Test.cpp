@@ -408,6 +408,45 @@ private slots:
         QVERIFY(!storedTexts(first.database).contains(copy));
     }
 
+    // Another program makes the history's shared-memory file immutable while the program runs
+    // (SQLite has it mapped: a write into it would end the program): the next copy is refused
+    // and kept, and once the flag is gone it is written while the program runs, the next copies
+    // too.
+    void copiesRefusedWhileTheSharedMemoryFileIsImmutableReachTheHistoryOnceItCanBe() {
+        RunningTandle tandle;
+        tandle.keepOutput = true;
+        QVERIFY2(tandle.start(), qPrintable(tandle.failure));
+        ClipboardOffers clipboard;
+        const QStringList copies = {QStringLiteral("copied before · раньше"),
+                                    QStringLiteral("copied while frozen · 冻结"),
+                                    QStringLiteral("copied after · بعد")};
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[0])));
+        QTRY_VERIFY_WITH_TIMEOUT(storedTexts(tandle.database).contains(copies[0]), 20000);
+
+        ImmutableFile frozen(tandle.database.string() + "-shm");
+        if (!frozen.isSet())
+            QSKIP("this file system has no immutable flag");
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[1])));
+        QByteArray output;
+        QVERIFY2(outputHolds(tandle.program, output, "History write failed: disk I/O error"),
+                 output.constData());
+        QCOMPARE(tandle.program.state(), QProcess::Running);
+        frozen.release();
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[2])));
+        // By the writer's retry, which comes within its longest wait.
+        QTest::qWaitFor([&] { return storedTexts(tandle.database).size() == copies.size(); },
+                        30000);
+        const QStringList stored = storedTexts(tandle.database);
+        output += tandle.program.readAll();
+        for (const QString& text : copies)
+            QVERIFY2(stored.contains(text),
+                     qPrintable(stored.join(" | ") + "\n" + QString::fromUtf8(output)));
+        QCOMPARE(tandle.program.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(tandle.processId()), SIGTERM), 0);
+        QVERIFY(tandle.program.waitForFinished(20000));
+        QCOMPARE(tandle.program.exitCode(), 0);
+    }
+
     // A copy made just before the stop is read and stored on the way out, not dropped.
     void copyMadeJustBeforeASignalIsStoredBeforeTheEnd() {
         RunningTandle tandle;
