@@ -104,13 +104,14 @@ void readLargeTextForAPaste(benchmark::State& state) {
     double cpu = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::optional<std::string> text;
+        std::optional<FullText> text;
         const double cpuBefore = processCpuMs();
-        store.loadFullText(listed,
-                           [&text](std::optional<std::string> read) { text = std::move(read); });
+        store.loadFullText(listed, [&text](FullText read) { text = std::move(read); });
         executor.runMainUntil([&text] { return text.has_value(); }, std::chrono::minutes(1));
         cpu += processCpuMs() - cpuBefore;
-        bytes = text ? text->size() : 0;
+        if (!text || !text->isWhole())
+            state.SkipWithError("the large text was not read whole");
+        bytes = text ? text->text.size() : 0;
     }
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;

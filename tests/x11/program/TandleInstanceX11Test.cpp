@@ -434,8 +434,9 @@ private slots:
         frozen.release();
         QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[2])));
         // By the writer's retry, which comes within its longest wait.
-        QTest::qWaitFor([&] { return storedTexts(tandle.database).size() == copies.size(); },
-                        30000);
+        // Judged below, copy by copy, with what the program said.
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return storedTexts(tandle.database).size() == copies.size(); }, 30000));
         const QStringList stored = storedTexts(tandle.database);
         output += tandle.program.readAll();
         for (const QString& text : copies)
