@@ -216,11 +216,11 @@ std::optional<std::int64_t> HistoryStore::count(std::optional<ItemKind> kind, It
                                                 const std::optional<std::string>& appBundleID) {
     const KeptCount wanted{kind, category, tagID, appBundleID};
     dropCountsFromBefore();
-    if (queued_.clearsEverything() || !database_.countsApart())
-        return keptCount(wanted, [&](bool* failed) { return countRows(wanted, failed); });
     for (const auto& kept : keptCounts_)
         if (kept.counts(wanted))
             return kept.count;
+    if (queued_.clearsEverything() || !database_.countsApart())
+        return keptCount(wanted, [&](bool* failed) { return countRows(wanted, failed); });
     countApart(wanted, heldRows(wanted));
     // Not kept until the count apart is in: the figure given last stands meanwhile, none before.
     const auto last = std::find_if(lastCounts_.begin(), lastCounts_.end(),
