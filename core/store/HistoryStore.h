@@ -297,7 +297,7 @@ public:
     // countUpTo() and sourceCounts() read of the file is kept until the history changes or
     // another program changes the file. A history too large to count within a key's time is
     // counted apart: count() gives the figure it gave last for the same rows meanwhile (none
-    // before the first), and `changed` tells when the count is in. countUpTo() is
+    // before the first, never 0), and `changed` tells when the count is in. countUpTo() is
     // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
     std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
                            const std::optional<Uuid>& tagID = std::nullopt);
@@ -607,7 +607,7 @@ private:
     // read apart. A count a change made stale lands here, not among the kept ones.
     std::vector<KeptCount> lastCounts_;
     // Counts read apart now, and the generation of the kept counts each began in (one a change
-    // has made stale since lands without effect).
+    // has made stale since lands as the last figure only).
     std::vector<std::pair<KeptCount, std::uint64_t>> countsApart_;
     std::uint64_t countsGeneration_ = 0;
     // Drops the counts kept (a change of the history).
