@@ -128,6 +128,24 @@ HistoryStore::NotifyWhenDone::FilteredHold::~FilteredHold() {
         store.changed.emit();
 }
 
+void HistoryStore::showOnTopOfFilter(const ClipboardItem& top) {
+    // Only a list of the newest rows without a search, read whole so far: another is read again.
+    if (!activeFilter_ || !activeFilter_->query.empty() || searchApart_ || filteredHasNewerItems_ ||
+        searchFailed_ || filteredIsStale())
+        return dropFilterCache();
+    std::erase_if(filteredItems_, [&](const ClipboardItem& row) { return row.id == top.id; });
+    if (queuedPage::keptByFilters(top, *activeFilter_)) {
+        filteredItems_.insert(filteredItems_.begin(), top);
+        if (filteredItems_.size() > maxSessionItems) {
+            filteredItems_.resize(maxSessionItems);
+            filteredHasOlderItems_ = true;
+        }
+    }
+    if (notifyDepth_ > 0)
+        filteredDropped_ = true;
+    dropKeptCounts();
+}
+
 void HistoryStore::dropFilterCache(KeptCounts counts) {
     if (activeFilter_ && notifyDepth_ > 0)
         filteredDropped_ = true;

@@ -453,6 +453,11 @@ private:
     // Drops the filtered list and, for a change of the history, the counts kept.
     enum class KeptCounts { dropped, kept };
     void dropFilterCache(KeptCounts counts = KeptCounts::dropped);
+    // A row put on top of the history (a copy, or one copied again): the filtered list takes it
+    // in place, as its first page would list it, rather than being read again, which at a large
+    // history sorts every row of a chosen application on the main thread. A search's list, or
+    // one not read whole, is dropped as for any change.
+    void showOnTopOfFilter(const ClipboardItem& top);
     bool isUnlimited() const { return cap_ == noLimit; }
     std::optional<std::size_t> windowIndex(const Uuid& id) const;
     // The whole text of a row the store holds in memory ahead of the file; null when the file's
