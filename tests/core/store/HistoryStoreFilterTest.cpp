@@ -106,6 +106,30 @@ TEST_F(FilterCache, ACopyTakesItsPlaceInAnApplicationsListWithoutARead) {
     EXPECT_GT(store->pageQueryCount(), searched);
 }
 
+// With a cap, the row a copy makes room for leaves the filtered list the copy joined.
+TEST_F(FilterCache, ARowLetGoForACopyLeavesTheFilteredList) {
+    std::vector<ClipboardItem> records;
+    for (int i = 0; i < 3; ++i) {
+        auto record = textRecord("row " + std::to_string(i), start + i);
+        record.sourceBundleID = "org.example.Mail";
+        records.push_back(record);
+    }
+    seed(records);
+    openStore(3);
+    const std::optional<std::string> mail = "org.example.Mail";
+    const auto listed = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row :
+             store->filtered("", ItemCategory::all, std::nullopt, std::nullopt, mail))
+            texts.push_back(row.text.value_or(""));
+        return texts;
+    };
+    ASSERT_EQ(listed().size(), 3u);
+    clock.advance(1);
+    store->addText("new from mail", mail, "Mail");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"new from mail", "row 2", "row 1"}));
+}
+
 struct Change {
     const char* name;
     std::function<void(HistoryStore&)> apply;
