@@ -15,9 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -72,25 +69,6 @@ struct Longest {
     }
 };
 
-// Written out to the disk, as a file an earlier run left is: otherwise the opening's first sync
-// waits for the copy's pages to be written, a gigabyte at a million items.
-void writtenOut(const std::filesystem::path& file) {
-    const int copied = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
-    ::fdatasync(copied);
-    ::close(copied);
-}
-
-void copyHistoryAsLeft(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(file, folder / "history.sqlite3");
-    writtenOut(folder / "history.sqlite3");
-    std::filesystem::last_write_time(folder / "history.sqlite3",
-                                     std::filesystem::last_write_time(file));
-    std::filesystem::copy_file(historyFile::sessionRecordPath(file),
-                               historyFile::sessionRecordPath(folder / "history.sqlite3"));
-}
-
 // One key: the view's first page of the query typed so far, and the count of its chosen category
 // (the side dock's chip) and the capped one (the popover's tab).
 void typeKey(HistoryStore& store, const std::string& query, ItemCategory category,
@@ -138,7 +116,7 @@ void typeAtMillionRows(benchmark::State& state) {
     double settledMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        copyHistoryAsLeft(history, folder);
+        bench::copyHistoryAsLeft(history, folder);
         if (afterCrash) {
             const auto record = historyFile::sessionRecordPath(folder / "history.sqlite3");
             auto left =
@@ -177,12 +155,12 @@ void typeAtMillionRows(benchmark::State& state) {
 // A copy of the search history of n items as the previous version left it: its search index of
 // an earlier format, to be made anew by the first opening of this one.
 void writePreviousVersionHistory(int n, const std::filesystem::path& folder) {
-    copyHistoryAsLeft(bench::searchHistory(n), folder);
+    bench::copyHistoryAsLeft(bench::searchHistory(n), folder);
     sqlite3* raw = nullptr;
     sqlite3_open((folder / "history.sqlite3").c_str(), &raw);
     sqlite3_exec(raw, "UPDATE items_search_state SET format = 1;", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    writtenOut(folder / "history.sqlite3");
+    bench::writtenOut(folder / "history.sqlite3");
 }
 
 // The first opening of that history: the store made and its first page listed, then keys typed

@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -198,6 +201,23 @@ const std::filesystem::path& searchHistory(int n) {
     if (!copyAsLeft(files[n], kept))
         std::filesystem::remove_all(kept.parent_path(), error);
     return files[n];
+}
+
+void writtenOut(const std::filesystem::path& file) {
+    const int copied = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ::fdatasync(copied);
+    ::close(copied);
+}
+
+void copyHistoryAsLeft(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(file, folder / "history.sqlite3");
+    writtenOut(folder / "history.sqlite3");
+    std::filesystem::last_write_time(folder / "history.sqlite3",
+                                     std::filesystem::last_write_time(file));
+    std::filesystem::copy_file(historyFile::sessionRecordPath(file),
+                               historyFile::sessionRecordPath(folder / "history.sqlite3"));
 }
 
 bool buildIndex(SQLiteHistoryDatabase& db) {

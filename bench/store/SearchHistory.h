@@ -36,6 +36,14 @@ const CustomTag& workTag();
 // folder and closed cleanly.
 const std::filesystem::path& searchHistory(int n);
 
+// Writes a file copied into place out to the disk, as a file an earlier run left is: otherwise
+// the opening's first sync waits for the copy's pages to be written, a gigabyte at a million
+// items.
+void writtenOut(const std::filesystem::path& file);
+
+// A copy of a history (its file and session record) into `folder` as the program left it.
+void copyHistoryAsLeft(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // Builds the index the opening left owed, as the store does in the background.
 bool buildIndex(SQLiteHistoryDatabase& db);
 

@@ -386,6 +386,17 @@ Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::s
     return query;
 }
 
+Query sourceCountsQuery(const QueueMask* mask) {
+    Query query;
+    std::vector<std::string> conditions{"source_bundle_id IS NOT NULL", "source_bundle_id != ''"};
+    if (mask && !mask->empty())
+        query.maskPosition = queueMask::addCondition(*mask, "", conditions, query.bindings);
+    query.sql = "SELECT source_bundle_id, coalesce(max(source_app_name), source_bundle_id), "
+                "count(*)\nFROM items WHERE " +
+                joined(conditions, " AND ") + "\nGROUP BY source_bundle_id;";
+    return query;
+}
+
 std::string sourceCondition(const std::optional<std::string>& sourceBundleID) {
     return sourceBundleID ? "source_bundle_id = ?" : "source_bundle_id IS NULL";
 }

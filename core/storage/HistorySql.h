@@ -130,6 +130,10 @@ Query countQuery(const std::optional<ItemKind>& kind, const std::optional<std::s
                  std::optional<std::int64_t> atMost = std::nullopt,
                  const QueueMask* mask = nullptr);
 
+// The rows of each source application (id, name, count), as SQLiteHistoryDatabase::sourceCounts
+// reads them: rows without a source or with an empty one are left out.
+Query sourceCountsQuery(const QueueMask* mask = nullptr);
+
 // "source_bundle_id = ?" for a bundle id, "source_bundle_id IS NULL" for none.
 std::string sourceCondition(const std::optional<std::string>& sourceBundleID);
 

@@ -4,6 +4,7 @@
 #include "core/storage/HistorySql.h"
 #include "core/storage/QueueMask.h"
 #include "core/storage/SearchIndex.h"
+#include "core/storage/StoredCount.h"
 
 #include <sqlite3.h>
 
@@ -188,32 +189,20 @@ bool SQLiteHistoryDatabase::contains(const Uuid& id) {
 }
 
 std::vector<SourceCount> SQLiteHistoryDatabase::sourceCounts(const QueueMask* mask, bool* failed) {
-    std::vector<Binding> bindings;
-    int maskPosition = 0;
-    const auto where = whereWithMask({"source_bundle_id IS NOT NULL", "source_bundle_id != ''"},
-                                     bindings, mask, maskPosition);
+    const auto query = historySql::sourceCountsQuery(mask);
     std::lock_guard lock(queue_);
     std::vector<SourceCount> counts;
-    auto statement =
-        prepare("SELECT source_bundle_id, coalesce(max(source_app_name), source_bundle_id), "
-                "count(*)\nFROM items" +
-                where + "\nGROUP BY source_bundle_id;");
+    auto statement = prepare(query.sql);
     if (!statement) {
         if (failed && db_)
             *failed = true;
         return counts;
     }
-    statement.bindAll(bindings);
-    if (maskPosition > 0)
-        statement.bindPointer(maskPosition, const_cast<QueueMask*>(mask), queueMask::pointerType);
-    int stepped = SQLITE_ROW;
-    while ((stepped = statement.step()) == SQLITE_ROW) {
-        auto bundleID = statement.text(0);
-        auto name = statement.text(1);
-        if (bundleID && name)
-            counts.push_back({std::move(*bundleID), std::move(*name), statement.int64Value(2)});
-    }
-    if (failed && stepped != SQLITE_DONE)
+    statement.bindAll(query.bindings);
+    if (query.maskPosition > 0)
+        statement.bindPointer(query.maskPosition, const_cast<QueueMask*>(mask),
+                              queueMask::pointerType);
+    if (!readSourceCounts(statement, counts) && failed)
         *failed = true;
     return counts;
 }

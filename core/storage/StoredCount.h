@@ -3,9 +3,11 @@
 #include "core/storage/HistorySql.h"
 #include "core/storage/PinnedFile.h"
 #include "core/storage/QueueMask.h"
+#include "core/storage/SQLiteHistoryDatabase.h"
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tandle {
 
@@ -16,5 +18,14 @@ namespace tandle {
 // one.
 std::optional<std::int64_t> countStoredApart(const PinnedFile& file, const historySql::Query& query,
                                              const QueueMask* mask);
+
+// The same for the rows of each source application (historySql::sourceCountsQuery): grouping
+// them reads every row.
+std::optional<std::vector<SourceCount>> sourceCountsStoredApart(const PinnedFile& file,
+                                                                const QueueMask* mask);
+
+// Appends the groups a stepped sourceCountsQuery gives (one whose id or name is NULL is
+// skipped); false when the file refused a step.
+bool readSourceCounts(Statement& statement, std::vector<SourceCount>& counts);
 
 } // namespace tandle

@@ -96,17 +96,22 @@ void HistoryStore::enforceCap() {
     const auto& window = items.get();
     auto unprotected =
         static_cast<std::int64_t>(std::count_if(window.begin(), window.end(), isUnprotected));
+    bool letGo = false;
     while (unprotected > cap_) {
         const auto& current = items.get();
         auto last = std::find_if(current.rbegin(), current.rend(), isUnprotected);
         if (last == current.rend())
-            return;
+            break;
         ClipboardItem evicted = *last;
         auto index = static_cast<std::ptrdiff_t>(current.size()) - 1 - (last - current.rbegin());
         items.mutate([index](auto& list) { list.erase(list.begin() + index); });
         queueDelete(evicted);
         --unprotected;
+        // A filtered list kept through the copy that made room may hold the row let go.
+        letGo = true;
     }
+    if (letGo)
+        dropFilterCache();
 }
 
 void HistoryStore::trimWindow() {
@@ -126,6 +131,24 @@ HistoryStore::NotifyWhenDone::FilteredHold::~FilteredHold() {
         return;
     if (store.announcements_ == announcedBefore)
         store.changed.emit();
+}
+
+void HistoryStore::showOnTopOfFilter(const ClipboardItem& top) {
+    // Only a list of the newest rows without a search, read whole so far: another is read again.
+    if (!activeFilter_ || !activeFilter_->query.empty() || searchApart_ || filteredHasNewerItems_ ||
+        searchFailed_ || filteredIsStale())
+        return dropFilterCache();
+    std::erase_if(filteredItems_, [&](const ClipboardItem& row) { return row.id == top.id; });
+    if (queuedPage::keptByFilters(top, *activeFilter_)) {
+        filteredItems_.insert(filteredItems_.begin(), top);
+        if (filteredItems_.size() > maxSessionItems) {
+            filteredItems_.resize(maxSessionItems);
+            filteredHasOlderItems_ = true;
+        }
+    }
+    if (notifyDepth_ > 0)
+        filteredDropped_ = true;
+    dropKeptCounts();
 }
 
 void HistoryStore::dropFilterCache(KeptCounts counts) {

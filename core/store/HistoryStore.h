@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace tandle {
@@ -286,12 +287,15 @@ public:
 
     // Read-only questions (HistoryStoreQueries.cpp).
     std::vector<SourceGroup> groupedSearch(const std::string& query);
+    // At a history counted apart (see count()), the groups are read apart too: the list given
+    // last stands meanwhile (empty before the first), and `changed` tells when they are in.
     std::vector<SourceCount> sourceCounts();
     std::optional<ClipboardItem> item(const Uuid& id);
     std::int64_t totalCount() { return countWhole(std::nullopt, ItemCategory::all); }
-    std::int64_t count(std::optional<ItemKind> kind, ItemCategory category,
-                       const std::optional<Uuid>& tagID = std::nullopt,
-                       const std::optional<std::string>& appBundleID = std::nullopt);
+    // Nothing while a figure is not known yet (a large history's first count, read apart).
+    std::optional<std::int64_t> count(std::optional<ItemKind> kind, ItemCategory category,
+                                      const std::optional<Uuid>& tagID = std::nullopt,
+                                      const std::optional<std::string>& appBundleID = std::nullopt);
     // count() for a figure shown once rather than at every key (the storage page): counted at
     // once whatever the history's size.
     std::int64_t countWhole(std::optional<ItemKind> kind, ItemCategory category);
@@ -299,8 +303,8 @@ public:
     // views ask for them at every draw (a key typed into a search included): what count(),
     // countUpTo() and sourceCounts() read of the file is kept until the history changes or
     // another program changes the file. A history too large to count within a key's time is
-    // counted apart: count() gives the figure it gave last for the same rows meanwhile (nothing
-    // of the file before the first), and `changed` tells when the count is in. countUpTo() is
+    // counted apart: count() gives the figure it gave last for the same rows meanwhile (none
+    // before the first, never 0), and `changed` tells when the count is in. countUpTo() is
     // count() without a kind, stopping at `atMost`, for a figure shown capped ("99+").
     std::int64_t countUpTo(std::int64_t atMost, ItemCategory category,
                            const std::optional<Uuid>& tagID = std::nullopt);
@@ -461,6 +465,11 @@ private:
     // Drops the filtered list and, for a change of the history, the counts kept.
     enum class KeptCounts { dropped, kept };
     void dropFilterCache(KeptCounts counts = KeptCounts::dropped);
+    // A row put on top of the history (a copy, or one copied again): the filtered list takes it
+    // in place, as its first page would list it, rather than being read again, which at a large
+    // history sorts every row of a chosen application on the main thread. A search's list, or
+    // one not read whole, is dropped as for any change.
+    void showOnTopOfFilter(const ClipboardItem& top);
     bool isUnlimited() const { return cap_ == noLimit; }
     std::optional<std::size_t> windowIndex(const Uuid& id) const;
     // The whole text of a row the store holds in memory ahead of the file; null when the file's
@@ -606,6 +615,7 @@ private:
         std::optional<std::string> appBundleID;
         std::int64_t atMost = noLimit;
         std::int64_t count = 0;
+        std::uint64_t generation = 0; // of the kept counts it was read in
         bool counts(const KeptCount& other) const {
             return kind == other.kind && category == other.category && tagID == other.tagID &&
                    appBundleID == other.appBundleID && atMost == other.atMost;
@@ -613,24 +623,40 @@ private:
     };
     std::vector<KeptCount> keptCounts_;
     // The last figure of each count, kept through changes: what count() gives while one is
-    // read apart.
+    // read apart. A count a change made stale lands here, not among the kept ones.
     std::vector<KeptCount> lastCounts_;
     // Counts read apart now, and the generation of the kept counts each began in (one a change
-    // has made stale since lands without effect).
+    // has made stale since lands as the last figure only).
     std::vector<std::pair<KeptCount, std::uint64_t>> countsApart_;
     std::uint64_t countsGeneration_ = 0;
     // Drops the counts kept (a change of the history).
     void dropKeptCounts();
     void keep(const KeptCount& wanted, std::int64_t counted);
-    // count() and countWhole(): a count of a large history read apart, or at once.
-    enum class CountReach { apart, atOnce };
-    std::int64_t countRows(const KeptCount& wanted, CountReach reach);
+    // Notes a figure as the last of its count, unless one read in a later generation is there.
+    void noteLast(const KeptCount& counted);
+    // The rows of `wanted` the queue answers for.
+    std::int64_t heldRows(const KeptCount& wanted) const;
+    // A count read at once, the file's rows and the queue's (`failed`: the file refused it).
+    std::int64_t countRows(const KeptCount& wanted, bool* failed);
     // Starts a count of `wanted` apart (none when one runs already), `held` being the rows the
     // queue answers for that it counts now.
     void countApart(const KeptCount& wanted, std::int64_t held);
     void landCountApart(const KeptCount& wanted, std::uint64_t generation,
                         std::optional<std::int64_t> counted);
     std::optional<std::vector<SourceCount>> keptSourceCounts_;
+    // The applications' groups given last, kept through changes, with the generation they were
+    // read in: what sourceCounts() gives while they are read apart.
+    std::optional<std::vector<SourceCount>> lastSourceCounts_;
+    std::uint64_t lastSourceGeneration_ = 0;
+    // The generation of the grouping read apart now, if one is; one at a time, as each reads
+    // every row. `sourcesWanted_`: a later generation asked for its own meanwhile.
+    std::optional<std::uint64_t> sourcesApart_;
+    bool sourcesWanted_ = false;
+    // The application id and name of each row the queue answers for.
+    std::vector<std::pair<std::string, std::string>> heldSources() const;
+    void groupSourcesApart();
+    void landSourcesApart(std::uint64_t generation,
+                          std::optional<std::vector<SourceCount>> counted);
     FileVersion countsVersion_;
     // Drops the counts kept once another program has changed the file since they were read.
     void dropCountsFromBefore();

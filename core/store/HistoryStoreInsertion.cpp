@@ -120,9 +120,9 @@ void HistoryStore::insert(ClipboardItem item) {
 }
 
 void HistoryStore::showInserted(ClipboardItem item) {
+    showOnTopOfFilter(item);
     items.mutate([&item](auto& list) { list.insert(list.begin(), std::move(item)); });
     trimWindow();
-    dropFilterCache();
     enforceCap();
     if (onInsert)
         onInsert();
@@ -134,7 +134,7 @@ void HistoryStore::showInserted(ClipboardItem item) {
 void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renewal) {
     if (auto index = windowIndex(existing.id)) {
         moveToTop(*index, renewal);
-        dropFilterCache();
+        showOnTopOfFilter(items.get().front());
         return;
     }
     ClipboardItem updated = existing;
@@ -145,7 +145,7 @@ void HistoryStore::bumpToTop(const ClipboardItem& existing, const Renewal& renew
         list.insert(list.begin(), itemRow::pageCopy(std::move(updated)));
     });
     trimWindow();
-    dropFilterCache();
+    showOnTopOfFilter(items.get().front());
     if (onInsert)
         onInsert();
 }

@@ -81,13 +81,18 @@ void HistoryStore::dropKeptCounts() {
 void HistoryStore::keep(const KeptCount& wanted, std::int64_t counted) {
     KeptCount kept = wanted;
     kept.count = counted;
+    kept.generation = countsGeneration_;
     keptCounts_.push_back(kept);
+    noteLast(kept);
+}
+
+void HistoryStore::noteLast(const KeptCount& counted) {
     const auto last = std::find_if(lastCounts_.begin(), lastCounts_.end(),
-                                   [&](const KeptCount& other) { return other.counts(wanted); });
-    if (last != lastCounts_.end())
-        *last = kept;
-    else
-        lastCounts_.push_back(kept);
+                                   [&](const KeptCount& other) { return other.counts(counted); });
+    if (last == lastCounts_.end())
+        lastCounts_.push_back(counted);
+    else if (last->generation <= counted.generation)
+        *last = counted;
 }
 
 std::int64_t HistoryStore::keptCount(const KeptCount& wanted,
@@ -104,70 +109,152 @@ std::int64_t HistoryStore::keptCount(const KeptCount& wanted,
     return counted;
 }
 
+namespace {
+
+// Adds the rows on their way to the file (`sources`: each one's application id and name) to the
+// file's groups.
+void addSources(std::vector<SourceCount>& counts,
+                const std::vector<std::pair<std::string, std::string>>& sources) {
+    for (const auto& source : sources) {
+        auto found = std::find_if(counts.begin(), counts.end(),
+                                  [&](const SourceCount& c) { return c.bundleID == source.first; });
+        if (found == counts.end())
+            found = counts.insert(counts.end(), {source.first, source.second, 0});
+        found->count += 1;
+    }
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> HistoryStore::heldSources() const {
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (const auto& [id, row] : queued_.rows()) {
+        const auto& record = row.listed;
+        if (row.removed || !record.sourceBundleID || record.sourceBundleID->empty())
+            continue;
+        sources.emplace_back(*record.sourceBundleID,
+                             record.sourceAppName.value_or(*record.sourceBundleID));
+    }
+    return sources;
+}
+
 std::vector<SourceCount> HistoryStore::sourceCounts() {
     dropCountsFromBefore();
     if (keptSourceCounts_)
         return *keptSourceCounts_;
+    if (!queued_.clearsEverything() && database_.countsApart()) {
+        groupSourcesApart();
+        return lastSourceCounts_.value_or(std::vector<SourceCount>{});
+    }
     bool failed = false;
     ++countQueries_;
     auto counts = queued_.clearsEverything()
                       ? std::vector<SourceCount>{}
                       : database_.sourceCounts(queued_.mask().get(), &failed);
-    for (const auto& [id, row] : queued_.rows()) {
-        const auto& record = row.listed;
-        if (row.removed || !record.sourceBundleID || record.sourceBundleID->empty())
-            continue;
-        auto found = std::find_if(counts.begin(), counts.end(), [&](const SourceCount& c) {
-            return c.bundleID == *record.sourceBundleID;
-        });
-        if (found == counts.end())
-            found = counts.insert(
-                counts.end(),
-                {*record.sourceBundleID, record.sourceAppName.value_or(*record.sourceBundleID), 0});
-        found->count += 1;
-    }
-    if (!failed)
+    addSources(counts, heldSources());
+    if (!failed) {
         keptSourceCounts_ = counts;
+        lastSourceCounts_ = counts;
+        lastSourceGeneration_ = countsGeneration_;
+    }
     return counts;
 }
 
-std::int64_t HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
-                                 const std::optional<Uuid>& tagID,
-                                 const std::optional<std::string>& appBundleID) {
-    return countRows({kind, category, tagID, appBundleID}, CountReach::apart);
+void HistoryStore::groupSourcesApart() {
+    if (sourcesApart_) {
+        sourcesWanted_ = *sourcesApart_ != countsGeneration_;
+        return;
+    }
+    sourcesApart_ = countsGeneration_;
+    sourcesWanted_ = false;
+    // The queue as it is now: its rows are grouped here, whatever the writer does meanwhile.
+    auto mask = queued_.mask();
+    executor_.runForAnswer(
+        TaskPriority::utility, "the history's applications",
+        [this, &executor = executor_, alive = std::weak_ptr<char>(lifetime_), pass = gate_.pass(),
+         file = database_.openedFile(), mask, held = heldSources(),
+         generation = countsGeneration_]() mutable {
+            auto stored = sourceCountsStoredApart(file, mask.get());
+            // Another file at the history's path: grouped on the store's connection, which the
+            // main thread waits for meanwhile.
+            if (!stored && !file.atItsPath() && !pass.enter([&] {
+                    bool failed = false;
+                    auto counted = database_.sourceCounts(mask.get(), &failed);
+                    if (!failed)
+                        stored = std::move(counted);
+                }))
+                return;
+            if (stored)
+                addSources(*stored, held);
+            executor.postMain([this, alive, generation, counted = std::move(stored)]() mutable {
+                if (!alive.expired())
+                    landSourcesApart(generation, std::move(counted));
+            });
+        });
+}
+
+void HistoryStore::landSourcesApart(std::uint64_t generation,
+                                    std::optional<std::vector<SourceCount>> counted) {
+    sourcesApart_.reset();
+    dropCountsFromBefore();
+    if (counted && generation >= lastSourceGeneration_) {
+        lastSourceCounts_ = *counted;
+        lastSourceGeneration_ = generation;
+        // One a change made stale since is only the last figure: the next draw groups again.
+        if (generation == countsGeneration_)
+            keptSourceCounts_ = std::move(*counted);
+    }
+    // A failed grouping is asked again at the next draw; a later generation's now.
+    if (sourcesWanted_ && !keptSourceCounts_)
+        groupSourcesApart();
+    if (counted)
+        changed.emit();
+}
+
+std::optional<std::int64_t> HistoryStore::count(std::optional<ItemKind> kind, ItemCategory category,
+                                                const std::optional<Uuid>& tagID,
+                                                const std::optional<std::string>& appBundleID) {
+    const KeptCount wanted{kind, category, tagID, appBundleID};
+    dropCountsFromBefore();
+    for (const auto& kept : keptCounts_)
+        if (kept.counts(wanted))
+            return kept.count;
+    if (queued_.clearsEverything() || !database_.countsApart())
+        return keptCount(wanted, [&](bool* failed) { return countRows(wanted, failed); });
+    countApart(wanted, heldRows(wanted));
+    // Not kept until the count apart is in: the figure given last stands meanwhile, none before.
+    const auto last = std::find_if(lastCounts_.begin(), lastCounts_.end(),
+                                   [&](const KeptCount& other) { return other.counts(wanted); });
+    if (last == lastCounts_.end())
+        return std::nullopt;
+    return last->count;
 }
 
 std::int64_t HistoryStore::countWhole(std::optional<ItemKind> kind, ItemCategory category) {
-    return countRows({kind, category, std::nullopt, std::nullopt}, CountReach::atOnce);
+    const KeptCount wanted{kind, category, std::nullopt, std::nullopt};
+    return keptCount(wanted, [&](bool* failed) { return countRows(wanted, failed); });
 }
 
-std::int64_t HistoryStore::countRows(const KeptCount& wanted, CountReach reach) {
-    const auto& kind = wanted.kind;
-    const auto category = wanted.category;
-    const auto& tagID = wanted.tagID;
-    const auto& appBundleID = wanted.appBundleID;
-    return keptCount(wanted, [&](bool* failed) {
-        // Unlike a filter, an empty application identifier is a condition of its own here. The
-        // file counts what the queue does not answer for; the queue counts the rest as the views
-        // show it.
-        std::int64_t held = 0;
-        for (const auto& [id, row] : queued_.rows())
-            held +=
-                !row.removed && countedBy(row.listed, kind, category, tagID, appBundleID) ? 1 : 0;
-        if (queued_.clearsEverything())
-            return held;
-        if (reach == CountReach::apart && database_.countsApart()) {
-            // Not kept until the count apart is in: the figure given last stands meanwhile.
-            *failed = true;
-            countApart(wanted, held);
-            const auto last =
-                std::find_if(lastCounts_.begin(), lastCounts_.end(),
-                             [&](const KeptCount& other) { return other.counts(wanted); });
-            return last != lastCounts_.end() ? last->count : held;
-        }
-        return database_.count(kind, appBundleID, tagID, category, queued_.mask().get(), failed) +
-               held;
-    });
+std::int64_t HistoryStore::heldRows(const KeptCount& wanted) const {
+    // Unlike a filter, an empty application identifier is a condition of its own here.
+    std::int64_t held = 0;
+    for (const auto& [id, row] : queued_.rows())
+        held += !row.removed && countedBy(row.listed, wanted.kind, wanted.category, wanted.tagID,
+                                          wanted.appBundleID)
+                    ? 1
+                    : 0;
+    return held;
+}
+
+std::int64_t HistoryStore::countRows(const KeptCount& wanted, bool* failed) {
+    // The file counts what the queue does not answer for; the queue counts the rest as the views
+    // show it.
+    const std::int64_t held = heldRows(wanted);
+    if (queued_.clearsEverything())
+        return held;
+    return database_.count(wanted.kind, wanted.appBundleID, wanted.tagID, wanted.category,
+                           queued_.mask().get(), failed) +
+           held;
 }
 
 void HistoryStore::countApart(const KeptCount& wanted, std::int64_t held) {
@@ -212,13 +299,21 @@ void HistoryStore::landCountApart(const KeptCount& wanted, std::uint64_t generat
         return running.first.counts(wanted) && running.second == generation;
     });
     dropCountsFromBefore();
-    // A change since makes it stale (the next draw counts again); a failed count is asked again
-    // at the next draw too.
-    if (!counted || generation != countsGeneration_)
+    // A failed count is asked again at the next draw.
+    if (!counted)
         return;
-    if (std::none_of(keptCounts_.begin(), keptCounts_.end(),
-                     [&](const KeptCount& kept) { return kept.counts(wanted); }))
-        keep(wanted, *counted);
+    if (generation == countsGeneration_) {
+        if (std::none_of(keptCounts_.begin(), keptCounts_.end(),
+                         [&](const KeptCount& kept) { return kept.counts(wanted); }))
+            keep(wanted, *counted);
+    } else {
+        // A change since made it stale: not kept (the next draw counts again), but a figure
+        // known later than the last one shown.
+        KeptCount stale = wanted;
+        stale.count = *counted;
+        stale.generation = generation;
+        noteLast(stale);
+    }
     changed.emit();
 }
 

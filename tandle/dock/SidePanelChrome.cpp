@@ -164,8 +164,14 @@ QString sidePanelPinHelp(bool pinned) {
                   : QStringLiteral("Unpinned: Auto-closes on paste");
 }
 
-QString sidePanelChipCount(std::int64_t count) {
-    return count >= 100 ? QStringLiteral("99+") : QString::number(count);
+QString sidePanelChipCount(std::optional<std::int64_t> count) {
+    if (!count)
+        return {};
+    return *count >= 100 ? QStringLiteral("99+") : QString::number(*count);
+}
+
+QString sidePanelTagChipText(const QString& title, std::optional<std::int64_t> count) {
+    return count ? QStringLiteral("%1 (%2)").arg(title).arg(*count) : title;
 }
 
 QString sidePanelStackCountText(std::size_t staged) {
@@ -298,9 +304,10 @@ void SidePanelChrome::syncHeader() {
 void SidePanelChrome::syncChips() {
     QWidget* place = areas_.categoryChips;
     const SidePanelState& state = model_.state();
-    if (unchanged(place, QStringList{paletteKey(), QString::number(int(state.selectedCategory)),
-                                     QString::number(model_.categoryCount(state.selectedCategory))}
-                             .join(u'|')))
+    if (unchanged(place,
+                  QStringList{paletteKey(), QString::number(int(state.selectedCategory)),
+                              sidePanelChipCount(model_.categoryCount(state.selectedCategory))}
+                      .join(u'|')))
         return;
     clear(place);
     auto* row = static_cast<QHBoxLayout*>(place->layout());
@@ -311,9 +318,10 @@ void SidePanelChrome::syncChips() {
         const bool selected = s.selectedCategory == category;
         QString text = category == ItemCategory::all ? QStringLiteral("All") : QString();
         // Only the chosen chip counts, with the search text left out.
-        if (selected)
-            text = (text.isEmpty() ? QString() : text + QLatin1Char(' ')) +
-                   sidePanelChipCount(model_.categoryCount(category));
+        const QString count =
+            selected ? sidePanelChipCount(model_.categoryCount(category)) : QString();
+        if (!count.isEmpty())
+            text = (text.isEmpty() ? QString() : text + QLatin1Char(' ')) + count;
         auto* button = chip(place, QStringLiteral("chip-") + categoryName(category), text,
                             categorySymbol(category), selected, palette, palette.secondary());
         QObject::connect(button, &QToolButton::clicked, button,
@@ -329,10 +337,10 @@ void SidePanelChrome::syncTagBar() {
                      QString::fromStdString(model_.state().selectedTagID
                                                 ? model_.state().selectedTagID->toString()
                                                 : ""),
-                     QString::number(model_.allTagsCount())};
+                     sidePanelChipCount(model_.allTagsCount())};
     for (const CustomTag& tag : model_.store().folders.get())
         look << QString::fromStdString(tag.id.toString() + tag.name)
-             << QString::number(model_.tagCount(tag.id));
+             << sidePanelChipCount(model_.tagCount(tag.id));
     if (unchanged(place, look.join(u'|')))
         return;
     clear(place);
@@ -341,8 +349,8 @@ void SidePanelChrome::syncTagBar() {
     const ThemePalette palette = ThemePalette::forSetting(model_.appTheme());
     const std::optional<Uuid> chosen = model_.state().selectedTagID;
     auto* all = chip(place, QStringLiteral("tag-all"),
-                     QStringLiteral("All Tags (%1)").arg(model_.allTagsCount()), QString(), !chosen,
-                     palette, palette.secondary(), 3);
+                     sidePanelTagChipText(QStringLiteral("All Tags"), model_.allTagsCount()),
+                     QString(), !chosen, palette, palette.secondary(), 3);
     all->setToolTip(QStringLiteral("View all tagged items"));
     QObject::connect(all, &QToolButton::clicked, all, [this] { model_.selectAllTags(); });
     row->addWidget(all);
@@ -352,8 +360,8 @@ void SidePanelChrome::syncTagBar() {
         const QString name = QString::fromStdString(tag.name);
         auto* button =
             chip(place, QStringLiteral("tag-") + QString::fromStdString(tag.id.toString()),
-                 QStringLiteral("● %1 (%2)").arg(name).arg(model_.tagCount(tag.id)), QString(),
-                 chosen == tag.id, palette, ink, 3);
+                 sidePanelTagChipText(QStringLiteral("● ") + name, model_.tagCount(tag.id)),
+                 QString(), chosen == tag.id, palette, ink, 3);
         button->setToolTip(QStringLiteral("Filter by tag: ") + name);
         QObject::connect(button, &QToolButton::clicked, button,
                          [this, id = tag.id] { model_.toggleTagFilter(id); });

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -23,7 +24,10 @@ QString sidePanelEdgeSymbol(const QString& edge);
 QString sidePanelTitle(const QString& edge);
 QString sidePanelPinHelp(bool pinned);
 // The selected category chip's number: "99+" from 100 on.
-QString sidePanelChipCount(std::int64_t count);
+// A chip's figure, none while it is not known (a large history counted apart).
+QString sidePanelChipCount(std::optional<std::int64_t> count);
+// A tag chip's title with its figure in parentheses, the title alone while it is not known.
+QString sidePanelTagChipText(const QString& title, std::optional<std::int64_t> count);
 QString sidePanelStackCountText(std::size_t staged);
 QString sidePanelFooterCountText(std::size_t listed);
 // The empty list's symbol and text: they look at the search text only.

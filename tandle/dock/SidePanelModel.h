@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tandle {
@@ -92,9 +93,9 @@ public:
     void perform(const SidePanelKeyResult& command);
 
     // Filters (SidePanelModelFilters.cpp). Counts ignore the search text.
-    std::int64_t categoryCount(ItemCategory category) const;
-    std::int64_t allTagsCount() const;
-    std::int64_t tagCount(const Uuid& tagID) const;
+    std::optional<std::int64_t> categoryCount(ItemCategory category) const;
+    std::optional<std::int64_t> allTagsCount() const;
+    std::optional<std::int64_t> tagCount(const Uuid& tagID) const;
     void selectCategory(ItemCategory category);
     void selectAllTags();
     void toggleTagFilter(const Uuid& tagID);

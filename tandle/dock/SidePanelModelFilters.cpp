@@ -16,17 +16,17 @@ void SidePanelModel::openSettings() const {
         services_.openSettings();
 }
 
-std::int64_t SidePanelModel::categoryCount(ItemCategory category) const {
+std::optional<std::int64_t> SidePanelModel::categoryCount(ItemCategory category) const {
     const std::optional<Uuid> tag =
         category == ItemCategory::tags ? state_.selectedTagID : std::nullopt;
     return store_.count(std::nullopt, category, tag, std::nullopt);
 }
 
-std::int64_t SidePanelModel::allTagsCount() const {
+std::optional<std::int64_t> SidePanelModel::allTagsCount() const {
     return store_.count(std::nullopt, ItemCategory::tags, std::nullopt, std::nullopt);
 }
 
-std::int64_t SidePanelModel::tagCount(const Uuid& tagID) const {
+std::optional<std::int64_t> SidePanelModel::tagCount(const Uuid& tagID) const {
     return store_.count(std::nullopt, ItemCategory::all, tagID, std::nullopt);
 }
 

@@ -303,21 +303,26 @@ CategoryBar::CategoryBar(CategoryBarServices services, QWidget* parent)
     appFilter_->setFont(caption);
     auto* menu = new QMenu(appFilter_);
     appFilter_->setMenu(menu);
-    // Built as it opens: the counts are asked of the store each time.
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-        menu->clear();
-        const std::vector<AppFilterItem> items = appFilterItems(services_.rows.store());
-        fillMenu(*menu, appFilterMenu(services_.rows.model(), items));
-        const QList<QAction*> actions = menu->actions();
-        for (std::size_t i = 0; i < items.size() && services_.appIcon; ++i) {
-            const QImage icon = services_.appIcon(items[i].bundleID);
-            if (!icon.isNull())
-                actions[static_cast<qsizetype>(i) + 2]->setIcon(QIcon(QPixmap::fromImage(icon)));
-        }
-    });
+    // Built as it opens: the counts are asked of the store each time (and again while it is
+    // open, when a large history's counts read apart come in).
+    connect(menu, &QMenu::aboutToShow, this,
+            [this] { fillAppMenu(appFilterItems(services_.rows.store())); });
     row->addWidget(appFilter_);
     modelChanged_ = services_.rows.model().changed.connect([this] { refresh(); });
     refresh();
+}
+
+void CategoryBar::fillAppMenu(std::vector<AppFilterItem> items) {
+    QMenu* menu = appFilter_->menu();
+    menuItems_ = std::move(items);
+    menu->clear();
+    fillMenu(*menu, appFilterMenu(services_.rows.model(), menuItems_));
+    const QList<QAction*> actions = menu->actions();
+    for (std::size_t i = 0; i < menuItems_.size() && services_.appIcon; ++i) {
+        const QImage icon = services_.appIcon(menuItems_[i].bundleID);
+        if (!icon.isNull())
+            actions[static_cast<qsizetype>(i) + 2]->setIcon(QIcon(QPixmap::fromImage(icon)));
+    }
 }
 
 void CategoryBar::selectCategory(ItemCategory category) {
@@ -343,11 +348,15 @@ void CategoryBar::refresh() {
             label, count, selected, palette().color(QPalette::WindowText),
             selected ? faded(accent, 0.2) : faded(secondary, 0.1));
     }
-    // Counting every source reads the whole history: only a chosen application needs its name.
-    const std::vector<AppFilterItem> items = state.selectedAppBundleID
-                                                 ? appFilterItems(services_.rows.store())
-                                                 : std::vector<AppFilterItem>{};
+    // Counting every source reads the whole history: only a chosen application needs its name,
+    // and an open menu its entries.
+    const bool menuOpen = appFilter_->menu()->isVisible();
+    std::vector<AppFilterItem> items = state.selectedAppBundleID || menuOpen
+                                           ? appFilterItems(services_.rows.store())
+                                           : std::vector<AppFilterItem>{};
     pull_down::setTitle(*appFilter_, appFilterTitle(items, state.selectedAppBundleID));
+    if (menuOpen && items != menuItems_)
+        fillAppMenu(std::move(items));
 }
 
 } // namespace tandle

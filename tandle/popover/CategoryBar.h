@@ -27,6 +27,7 @@ struct AppFilterItem {
     std::string bundleID;
     std::string name;
     std::int64_t count = 0;
+    friend bool operator==(const AppFilterItem&, const AppFilterItem&) = default;
 };
 
 // `promptNewTag` and `tagsTabMenu` are required (checked when the bar is made); `appIcon` and
@@ -73,9 +74,13 @@ public:
     CategoryBarServices& services() { return services_; }
 
 private:
+    // Fills the application menu with `items`, the entries it shows.
+    void fillAppMenu(std::vector<AppFilterItem> items);
+
     CategoryBarServices services_;
     std::map<ItemCategory, QToolButton*> tabs_;
     QToolButton* appFilter_;
+    std::vector<AppFilterItem> menuItems_;
     Connection modelChanged_;
 };
 

@@ -140,9 +140,10 @@ MenuEntries PopoverTags::tagsTabMenu() {
     if (!tags.empty())
         menu.push_back(MenuEntry::divider());
     for (const CustomTag& tag : tags) {
-        const std::int64_t count = store_.count(std::nullopt, ItemCategory::all, tag.id);
-        menu.push_back(MenuEntry::item(QStringLiteral("%1 (%2)").arg(nameOf(tag)).arg(count), {},
-                                       [this, id = tag.id] { selectTag(id); }));
+        const auto count = store_.count(std::nullopt, ItemCategory::all, tag.id);
+        const QString title =
+            count ? QStringLiteral("%1 (%2)").arg(nameOf(tag)).arg(*count) : nameOf(tag);
+        menu.push_back(MenuEntry::item(title, {}, [this, id = tag.id] { selectTag(id); }));
     }
     menu.push_back(MenuEntry::divider());
     menu.push_back(MenuEntry::item(QStringLiteral("New Tag…"), {}, [this] { promptNewTag(); }));

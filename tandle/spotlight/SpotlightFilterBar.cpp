@@ -27,8 +27,9 @@ QString categoryTitle(ItemCategory category) {
     return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
 }
 
-QString countText(std::int64_t count) {
-    return QStringLiteral("(%1)").arg(count);
+// None for a figure not known yet (a large history counted apart).
+QString countText(std::optional<std::int64_t> count) {
+    return count ? QStringLiteral("(%1)").arg(*count) : QString();
 }
 
 } // namespace
@@ -94,7 +95,7 @@ void SpotlightTagRow::sync() {
         delete item;
 
     const ThemePalette palette = ThemePalette::forSetting(builtTheme_, this->palette());
-    auto look = [&](QString title, std::int64_t count, bool chosen) {
+    auto look = [&](QString title, std::optional<std::int64_t> count, bool chosen) {
         SpotlightChip::Look l;
         l.title = std::move(title);
         l.detail = countText(count);

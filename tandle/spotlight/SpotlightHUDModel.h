@@ -112,7 +112,7 @@ public:
     void clearTagFilter();
     void toggleTagFilter(const Uuid& tagID);
     // Stored items under Tags with that tag, or with any tag when none is given.
-    std::int64_t tagCount(const std::optional<Uuid>& tagID);
+    std::optional<std::int64_t> tagCount(const std::optional<Uuid>& tagID);
     // A click on the listed row: Shift picks a range, Ctrl (or any pick) toggles the pick; else
     // the row is highlighted and a second click pastes it.
     struct RowClick {

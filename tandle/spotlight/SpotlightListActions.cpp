@@ -48,7 +48,7 @@ void SpotlightHUDModel::toggleTagFilter(const Uuid& tagID) {
     });
 }
 
-std::int64_t SpotlightHUDModel::tagCount(const std::optional<Uuid>& tagID) {
+std::optional<std::int64_t> SpotlightHUDModel::tagCount(const std::optional<Uuid>& tagID) {
     return tagID ? store_.count(std::nullopt, ItemCategory::all, tagID)
                  : store_.count(std::nullopt, ItemCategory::tags);
 }

@@ -638,9 +638,10 @@ UserChanges::Made UserChanges::make(Kind kind, const Mix& mix) {
 HistoryCounts UserChanges::shownCounts() {
     HistoryCounts counts;
     counts.all = store_->totalCount();
-    counts.favourites = store_->count(std::nullopt, ItemCategory::favorites);
-    counts.tagged = store_->count(std::nullopt, ItemCategory::tags);
-    counts.images = store_->count(ItemKind::image, ItemCategory::all);
+    // A figure not known (none before a large history's first count) reads -1: a mismatch.
+    counts.favourites = store_->count(std::nullopt, ItemCategory::favorites).value_or(-1);
+    counts.tagged = store_->count(std::nullopt, ItemCategory::tags).value_or(-1);
+    counts.images = store_->count(ItemKind::image, ItemCategory::all).value_or(-1);
     counts.unprotected = store_->unprotectedCount();
     return counts;
 }

@@ -5,6 +5,7 @@
 #include "support/QtTestRegistry.h"
 
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -307,6 +308,34 @@ private slots:
 
         const QString wrong = arrowStandsApart(*button);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // At a large history just opened, the applications are grouped apart: the menu opened
+    // before they are known lists none (never a figure of 0 or of the queue alone), and takes
+    // them, open, once they are in.
+    void theOpenMenuTakesTheApplicationsGroupedApartOnceIn() {
+        BarFixture f;
+        // The rows in the file, which counts more than one row apart.
+        f.executor.drain();
+        f.store.setCountedAtOnceRows(1);
+        f.store.addText("from the mail", std::string("org.mail"), std::string("Mail"));
+        f.executor.runMain();
+        f.bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.bar));
+        QMenu* menu = f.bar.appFilterButton()->menu();
+        menu->popup(f.bar.mapToGlobal(QPoint(0, f.bar.height())));
+        QVERIFY(menu->isVisible());
+        const auto titles = [menu] {
+            QStringList shown;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    shown << action->text();
+            return shown;
+        };
+        QCOMPARE(titles(), QStringList{"All Apps"});
+        f.executor.drain();
+        QCOMPARE(titles(), (QStringList{"All Apps", "Editor (5)", "Mail (1)"}));
+        menu->hide();
     }
 
     void aFilterWhoseAppHasGoneIsTitledAllApps() {

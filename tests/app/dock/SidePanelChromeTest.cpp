@@ -295,6 +295,21 @@ private slots:
         QCOMPARE(f.listed(), QString("c"));
     }
 
+    // A large history's figure is counted apart: until it is in, the chip shows none, never 0.
+    void aChipWhoseFigureIsCountedApartShowsNoneUntilItIsIn() {
+        ChromeFixture f("abcde");
+        f.store.toggleFavorite(f.row('c'));
+        f.redraw();
+        f.store.setCountedAtOnceRows(1);
+        f.click("chip-favorites");
+        QCOMPARE(f.text("chip-favorites"), QString());
+        f.redraw();
+        QCOMPARE(f.text("chip-favorites"), QString("1"));
+        QCOMPARE(sidePanelChipCount(std::nullopt), QString());
+        QCOMPARE(sidePanelTagChipText("Work", std::nullopt), QString("Work"));
+        QCOMPARE(sidePanelTagChipText("Work", 0), QString("Work (0)"));
+    }
+
     void chipCountCapsAt99() {
         ChromeFixture f("");
         std::vector<std::string> texts;

@@ -45,6 +45,91 @@ TEST_F(FilterCache, EmptyFilterServesTheWindowAndKeepsTheCache) {
     EXPECT_EQ(store->pageQueryCount(), before);
 }
 
+// A copy on top of the history takes its place in a list of an application or category without
+// a search, as a read of it would list it, and the list is not read again: at a large history
+// that read sorts every row of the application on the main thread.
+TEST_F(FilterCache, ACopyTakesItsPlaceInAnApplicationsListWithoutARead) {
+    std::vector<ClipboardItem> records;
+    for (int i = 0; i < 40; ++i) {
+        auto record = textRecord("row " + std::to_string(i), start + i);
+        record.sourceBundleID = i % 2 ? "org.example.Mail" : "org.example.Editor";
+        record.sourceAppName = i % 2 ? "Mail" : "Editor";
+        records.push_back(record);
+    }
+    seed(records);
+    openStore();
+    const std::optional<std::string> mail = "org.example.Mail";
+    const auto listed = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row :
+             store->filtered("", ItemCategory::all, std::nullopt, std::nullopt, mail))
+            texts.push_back(row.text.value_or(""));
+        return texts;
+    };
+    const auto readAfresh = [&] {
+        store->resetToInitialPage();
+        return listed();
+    };
+    int told = 0;
+    auto onStore = store->changed.connect([&] { ++told; });
+    ASSERT_EQ(listed().front(), "row 39");
+    const auto reads = store->pageQueryCount();
+
+    clock.advance(1);
+    store->addText("new from mail", mail, "Mail");
+    EXPECT_GE(told, 1);
+    clock.advance(1);
+    store->addText("new from the editor", "org.example.Editor", "Editor");
+    // Copied again from the editor: it leaves the mail's list.
+    clock.advance(1);
+    store->addText("row 37", "org.example.Editor", "Editor");
+    // Copied again from the mail: it moves to the top.
+    clock.advance(1);
+    store->addText("row 35", mail, "Mail");
+    const auto shown = listed();
+    EXPECT_EQ(store->pageQueryCount(), reads);
+    EXPECT_EQ(std::vector(shown.begin(), shown.begin() + 3),
+              (std::vector<std::string>{"row 35", "new from mail", "row 39"}));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "row 37"), 0);
+    EXPECT_EQ(shown, readAfresh());
+    settle();
+    EXPECT_EQ(shown, readAfresh());
+
+    // A search's list is read again.
+    store->filtered("row", ItemCategory::all, std::nullopt, std::nullopt, mail);
+    const auto searched = store->pageQueryCount();
+    clock.advance(1);
+    store->addText("row from mail", mail, "Mail");
+    EXPECT_EQ(
+        store->filtered("row", ItemCategory::all, std::nullopt, std::nullopt, mail).front().text,
+        "row from mail");
+    EXPECT_GT(store->pageQueryCount(), searched);
+}
+
+// With a cap, the row a copy makes room for leaves the filtered list the copy joined.
+TEST_F(FilterCache, ARowLetGoForACopyLeavesTheFilteredList) {
+    std::vector<ClipboardItem> records;
+    for (int i = 0; i < 3; ++i) {
+        auto record = textRecord("row " + std::to_string(i), start + i);
+        record.sourceBundleID = "org.example.Mail";
+        records.push_back(record);
+    }
+    seed(records);
+    openStore(3);
+    const std::optional<std::string> mail = "org.example.Mail";
+    const auto listed = [&] {
+        std::vector<std::string> texts;
+        for (const auto& row :
+             store->filtered("", ItemCategory::all, std::nullopt, std::nullopt, mail))
+            texts.push_back(row.text.value_or(""));
+        return texts;
+    };
+    ASSERT_EQ(listed().size(), 3u);
+    clock.advance(1);
+    store->addText("new from mail", mail, "Mail");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"new from mail", "row 2", "row 1"}));
+}
+
 struct Change {
     const char* name;
     std::function<void(HistoryStore&)> apply;

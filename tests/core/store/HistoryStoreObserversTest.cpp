@@ -11,17 +11,17 @@ namespace {
 // What an observer reads back while it is told of a change: the counts the tag bar and the
 // category chips show, and the tag's filtered list.
 struct Reading {
-    std::int64_t tagged = -1;
-    std::int64_t favorites = -1;
-    std::int64_t all = -1;
+    std::optional<std::int64_t> tagged;
+    std::optional<std::int64_t> favorites;
+    std::optional<std::int64_t> all;
     std::size_t taggedListed = 0;
 
     bool operator==(const Reading&) const = default;
 };
 
 void PrintTo(const Reading& r, std::ostream* os) {
-    *os << "{tagged " << r.tagged << ", favorites " << r.favorites << ", all " << r.all
-        << ", listed " << r.taggedListed << "}";
+    *os << "{tagged " << r.tagged.value_or(-1) << ", favorites " << r.favorites.value_or(-1)
+        << ", all " << r.all.value_or(-1) << ", listed " << r.taggedListed << "}";
 }
 
 struct OperationCase {
