@@ -76,7 +76,8 @@ TEST_P(SharedMemoryMadeImmutable, CopiesAreRefusedToldAndWrittenOnceItCanBe) {
     EXPECT_EQ(storedCount(), 4);
     copy("after · после");
     EXPECT_EQ(storedCount(), 5);
-    EXPECT_THAT(notices, SizeIs(1u));
+    EXPECT_THAT(notices, ElementsAre("History can't be saved: disk I/O error",
+                                     "History is saved again, with everything kept meanwhile"));
     store.reset();
     openStore();
     EXPECT_THAT(textsOf(store->items.get()),
