@@ -34,13 +34,17 @@ void SummonKeys::panelShown(PopoverPanel& panel) {
     if (!active_)
         return;
     panel_ = &panel;
-    since_.start();
     check();
 }
 
 void SummonKeys::check() {
     if (!active_)
         return;
+    // The hold ended by itself at its limit: the keys have gone on.
+    if (!hold_.isHeld()) {
+        end();
+        return;
+    }
     const bool shown = panel_ && panel_->isVisible();
     if (shown && focus_.isFocused(FocusTracker::WindowId(panel_->winId()))) {
         handOver();
