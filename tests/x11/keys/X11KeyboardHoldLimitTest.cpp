@@ -36,9 +36,10 @@ class X11KeyboardHoldLimitTest : public QObject {
     Connection handler_;
     int summons_ = 0;
 
-    // Presses the summon chord as a person does, the key down until the keyboard is held. Only
-    // the hot keys' own thread runs meanwhile: this one waits without handling events.
-    bool summon(test::KeyTestClient& keyboard) {
+    // Presses the summon chord as a person does, the key down until the keyboard is held. Unless
+    // `mainThreadRuns`, only the hot keys' own thread runs meanwhile: this one waits without
+    // handling events.
+    bool summon(test::KeyTestClient& keyboard, bool mainThreadRuns = false) {
         Display* d = keyboard.display();
         const unsigned control = keyboard.keycode(XK_Control_L);
         const unsigned b = keyboard.keycode(XK_b);
@@ -46,8 +47,11 @@ class X11KeyboardHoldLimitTest : public QObject {
         XTestFakeKeyEvent(d, b, True, CurrentTime);
         XSync(d, False);
         const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!hotkeys_->keyboardHold().isHeld() && std::chrono::steady_clock::now() < until)
+        while (!hotkeys_->keyboardHold().isHeld() && std::chrono::steady_clock::now() < until) {
+            if (mainThreadRuns)
+                QCoreApplication::processEvents();
             std::this_thread::sleep_for(1ms);
+        }
         const bool held = hotkeys_->keyboardHold().isHeld();
         XTestFakeKeyEvent(d, b, False, CurrentTime);
         XTestFakeKeyEvent(d, control, False, CurrentTime);
@@ -97,7 +101,7 @@ private slots:
         QFETCH(bool, takenBeforeTheStall);
         test::KeyTestClient keyboard;
         const Window front = keyboard.focusedWindow();
-        QVERIFY(summon(keyboard));
+        QVERIFY(summon(keyboard, takenBeforeTheStall));
         if (takenBeforeTheStall)
             QTRY_COMPARE(summons_, 1);
 
