@@ -15,11 +15,14 @@ class KeyboardHold {
 public:
     using WindowId = FocusTracker::WindowId;
 
-    // Longest a hold lasts from the press that began it: then the keys kept go on to the window
-    // that has the focus, and the keyboard is let go.
-    static constexpr std::chrono::milliseconds limit{3000};
+    // Longest a hold lasts from the press that began it, unless said otherwise: then the keys
+    // kept go on to the window that has the focus, and the keyboard is let go.
+    static constexpr std::chrono::milliseconds defaultLimit{3000};
 
     virtual ~KeyboardHold() = default;
+
+    // This hold's limit.
+    virtual std::chrono::milliseconds limit() const = 0;
 
     // Holds the keyboard from now on; true when it is held. Asked while a hot key's press is being
     // handled, every key typed after that press is kept, however late the press is handled,

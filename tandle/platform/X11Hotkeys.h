@@ -27,7 +27,7 @@ class X11Hotkeys final : public GlobalHotkeys {
 public:
     // Null when no X display can be opened. `holdLimit` is the longest the keys are held.
     static std::unique_ptr<X11Hotkeys>
-    open(std::chrono::milliseconds holdLimit = KeyboardHold::limit);
+    open(std::chrono::milliseconds holdLimit = KeyboardHold::defaultLimit);
     ~X11Hotkeys() override;
 
     std::optional<Registration>

@@ -28,12 +28,13 @@ class X11KeyboardHold final : public KeyboardHold {
 public:
     // `limit` is how long a hold may last from its press.
     X11KeyboardHold(X11KeyDisplay& display, X11KeyThread& thread,
-                    std::chrono::milliseconds limit = KeyboardHold::limit);
+                    std::chrono::milliseconds limit = KeyboardHold::defaultLimit);
     ~X11KeyboardHold() override;
     X11KeyboardHold(const X11KeyboardHold&) = delete;
     X11KeyboardHold& operator=(const X11KeyboardHold&) = delete;
 
     // Main thread.
+    std::chrono::milliseconds limit() const override { return limit_; }
     bool take() override;
     bool isHeld() const override { return heldNow_.load(); }
     void handTo(WindowId window) override;

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tandle {
 
 SummonKeys::SummonKeys(KeyboardHold& hold, FocusTracker& focus)
@@ -16,6 +18,10 @@ SummonKeys::SummonKeys(KeyboardHold& hold, FocusTracker& focus)
 
 SummonKeys::~SummonKeys() {
     drop();
+}
+
+int SummonKeys::waitLimit() const {
+    return std::max(0, int(hold_.limit().count()) - waitMargin);
 }
 
 bool SummonKeys::begin() {
@@ -50,7 +56,7 @@ void SummonKeys::check() {
         handOver();
         return;
     }
-    if (since_.elapsed() < waitLimit)
+    if (since_.elapsed() < waitLimit())
         return;
     if (shown)
         handOver();

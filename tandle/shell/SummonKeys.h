@@ -20,16 +20,18 @@ class PopoverPanel;
 // on to the window that has the focus. Main thread; the hold keeps its own limit besides.
 class SummonKeys : public QObject {
 public:
-    // Longest the keys wait from the press: they go to the panel if it is up by then, and on to
-    // the window that has the focus if not. Within the hold's own limit, so that the main thread
-    // decides while it runs.
-    static constexpr int waitLimit = int(KeyboardHold::limit.count()) - 250; // ms
-    static constexpr int checkInterval = 20;                                 // ms
+    static constexpr int checkInterval = 20; // ms
+    // How much sooner than the hold's own limit the wait ends, so that a running main thread
+    // decides.
+    static constexpr int waitMargin = 250; // ms
 
     SummonKeys(KeyboardHold& hold, FocusTracker& focus);
     // Drops what is held.
     ~SummonKeys() override;
 
+    // Longest the keys wait from the press: they go to the panel if it is up by then, and on to
+    // the window that has the focus if not.
+    int waitLimit() const;
     // The summon shortcut's press: holds the keyboard from it on. False when it cannot be held.
     bool begin();
     bool isActive() const { return active_; }

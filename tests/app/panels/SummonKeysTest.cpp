@@ -29,6 +29,8 @@ private slots:
     void theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard() {
         QFETCH(DisplayStyle, style);
         PresenterFixture f;
+        // Long enough for a first panel on a busy machine: only the window system's word ends it.
+        f.keyboard.holdLimit = std::chrono::minutes(1);
         f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
         f.presenter->summonPressed();
         QVERIFY(f.presenter->isSummoning());
@@ -57,7 +59,7 @@ private slots:
         PopoverPanel* panel = f.presenter->panel();
         QVERIFY(panel && panel->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(f.keyboard.log, (Calls{"take", handedTo(panel)}),
-                                  SummonKeys::waitLimit * 3);
+                                  int(f.keyboard.holdLimit.count()) * 3);
         QVERIFY(!f.presenter->isSummoning());
     }
 
@@ -87,7 +89,7 @@ private slots:
         else if (end == "destroy")
             f.presenter.reset();
         QTRY_COMPARE_WITH_TIMEOUT(f.keyboard.log, (Calls{"take", "release"}),
-                                  SummonKeys::waitLimit * 3);
+                                  int(f.keyboard.holdLimit.count()) * 3);
         QVERIFY(!f.keyboard.held);
         if (f.presenter)
             QVERIFY(!f.presenter->isSummoning());

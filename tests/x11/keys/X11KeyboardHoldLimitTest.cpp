@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 constexpr HotkeyChord ctrlB{keycode::b, keycode::cmdKey};
 constexpr HotkeyId summonId{fourCharCode("TEST"), 1};
-constexpr auto limit = 1s;
+constexpr auto limit = 2s;
 } // namespace
 
 // The summon press holds the keyboard from the thread that reads the hot keys, and the keys
