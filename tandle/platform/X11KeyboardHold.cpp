@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <string>
 #include <utility>
 
 namespace tandle {
@@ -82,8 +83,15 @@ void X11KeyboardHold::pressHandled(unsigned hold) {
 }
 
 unsigned X11KeyboardHold::beginAtPress() {
-    if (finishing_)
-        return 0;
+    if (finishing_) {
+        // Read while the last hold ends: the keys from here on are the next hold's, which
+        // begins once this one has ended.
+        if (!beginAfterEnding_) {
+            beginAfterEnding_ = true;
+            nextFrom_ = kept_.size();
+        }
+        return number_ + 1;
+    }
     if (held_)
         return number_;
     if (!grab())
@@ -110,6 +118,7 @@ bool X11KeyboardHold::grab() {
     display_.trapErrors([&] { XGetInputFocus(display_.display(), &focus, &revert); });
     focusAtPress_ = focus;
     ++number_;
+    Log::debug("Keys", "Keyboard held (" + std::to_string(number_) + ")");
     setHeld(true);
     ending_ = Ending::none;
     kept_.clear();
@@ -127,6 +136,10 @@ void X11KeyboardHold::setHeld(bool held) {
 bool X11KeyboardHold::keep(const XEvent& event) {
     if (event.type != KeyPress && event.type != KeyRelease)
         return false;
+    if (beginAfterEnding_) {
+        kept_.push_back(KeptKey{event.xkey});
+        return true;
+    }
     if (retyping_) {
         retype({KeptKey{event.xkey}});
         return true;
@@ -173,6 +186,24 @@ void X11KeyboardHold::finish() {
     else
         giveBackNow();
     finishing_ = false;
+    if (!std::exchange(beginAfterEnding_, false))
+        return;
+    std::vector<KeptKey> early = std::exchange(kept_, {});
+    if (grab()) {
+        taken_ = false;
+        kept_ = std::move(early);
+        return;
+    }
+    display_.trapErrors([&] { retype(early); });
+}
+
+std::vector<X11KeyboardHold::KeptKey> X11KeyboardHold::keysOfThisHold() {
+    if (!beginAfterEnding_)
+        return std::exchange(kept_, {});
+    std::vector<KeptKey> keys(kept_.begin(), kept_.begin() + std::ptrdiff_t(nextFrom_));
+    kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(nextFrom_));
+    nextFrom_ = 0;
+    return keys;
 }
 
 void X11KeyboardHold::readPending() {
@@ -197,8 +228,10 @@ void X11KeyboardHold::handOverNow() {
     });
     // Every key that came before the freeze is read now.
     readPending();
-    const std::vector<KeptKey> keys = std::exchange(kept_, {});
+    const std::vector<KeptKey> keys = keysOfThisHold();
     const WindowId window = target_;
+    Log::debug("Keys", std::to_string(keys.size()) + " keys handed to window " +
+                           std::to_string(window) + " (" + std::to_string(number_) + ")");
     setHeld(false);
     ending_ = Ending::none;
     const std::vector<int> errors = display_.trapErrors([&] {
@@ -221,7 +254,9 @@ void X11KeyboardHold::giveBackNow() {
     // Every key the server sent so far is read first.
     XSync(d, False);
     readPending();
-    const std::vector<KeptKey> keys = std::exchange(kept_, {});
+    const std::vector<KeptKey> keys = keysOfThisHold();
+    Log::debug("Keys", std::to_string(keys.size()) + " keys go on to the focused window (" +
+                           std::to_string(number_) + ")");
     setHeld(false);
     ending_ = Ending::none;
     // Let go and typed again in one go, before the server turns to another client: a key typed

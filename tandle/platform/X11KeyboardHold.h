@@ -72,6 +72,8 @@ private:
     void setHeld(bool held);
     void endWhenHotkeysUp();
     void finish();
+    // The keys kept for the hold that ends, leaving those of the next one.
+    std::vector<KeptKey> keysOfThisHold();
     void readPending();
     void handOverNow();
     void giveBackNow();
@@ -90,7 +92,9 @@ private:
     bool taken_ = false;  // the main thread took the keys of this hold
     Ending ending_ = Ending::none;
     bool finishing_ = false;
-    bool retyping_ = false; // keys read now are typed again at once
+    bool retyping_ = false;         // keys read now are typed again at once
+    bool beginAfterEnding_ = false; // a press came while ending: the next hold begins after it
+    std::size_t nextFrom_ = 0;      // where the next hold's keys begin among those kept
     WindowId target_ = 0;
     unsigned long focusAtPress_ = 0;
     std::vector<KeptKey> kept_;

@@ -13,6 +13,13 @@ std::string handedTo(const QWidget* panel) {
     return "hand to " + std::to_string(FocusTracker::WindowId(panel->winId()));
 }
 
+std::string said(const std::vector<std::string>& log) {
+    std::string all;
+    for (const std::string& line : log)
+        all += line + "; ";
+    return all;
+}
+
 } // namespace
 
 // From the summon shortcut's press on, the keys typed are held for the panel it brings up,
@@ -42,7 +49,7 @@ private slots:
         // The toolkit's word is not enough: it may be left from the panel's last showing.
         QTRY_VERIFY(panel->isKey());
         QCoreApplication::processEvents();
-        QCOMPARE(f.keyboard.log, Calls{"take"});
+        QVERIFY2(f.keyboard.log == Calls{"take"}, said(f.keyboard.log).c_str());
         QVERIFY(f.presenter->isSummoning());
 
         f.focus.focused = FocusTracker::WindowId(panel->winId()); // the window system's

@@ -36,27 +36,25 @@ class X11KeyboardHoldLimitTest : public QObject {
     Connection handler_;
     int summons_ = 0;
 
-    // Presses the summon chord as a person does, the key down until the keyboard is held. Unless
-    // `mainThreadRuns`, only the hot keys' own thread runs meanwhile: this one waits without
-    // handling events.
+    // Presses the summon chord as a person does, the key down for a moment. With
+    // `mainThreadRuns`, until the press has been handled; else only the hot keys' own thread
+    // runs meanwhile: this one waits without handling events.
     bool summon(test::KeyTestClient& keyboard, bool mainThreadRuns = false) {
         Display* d = keyboard.display();
         const unsigned control = keyboard.keycode(XK_Control_L);
         const unsigned b = keyboard.keycode(XK_b);
+        const int before = summons_;
         XTestFakeKeyEvent(d, control, True, CurrentTime);
         XTestFakeKeyEvent(d, b, True, CurrentTime);
         XSync(d, False);
-        const auto until = std::chrono::steady_clock::now() + 5s;
-        while (!hotkeys_->keyboardHold().isHeld() && std::chrono::steady_clock::now() < until) {
-            if (mainThreadRuns)
-                QCoreApplication::processEvents();
-            std::this_thread::sleep_for(1ms);
-        }
-        const bool held = hotkeys_->keyboardHold().isHeld();
+        const bool handled =
+            !mainThreadRuns || QTest::qWaitFor([&] { return summons_ > before; }, 10000);
+        if (!mainThreadRuns)
+            std::this_thread::sleep_for(100ms);
         XTestFakeKeyEvent(d, b, False, CurrentTime);
         XTestFakeKeyEvent(d, control, False, CurrentTime);
         XSync(d, False);
-        return held;
+        return handled;
     }
 
     // The key presses `front` reads next, Control's left out, waiting without handling events.
@@ -103,7 +101,7 @@ private slots:
         const Window front = keyboard.focusedWindow();
         QVERIFY(summon(keyboard, takenBeforeTheStall));
         if (takenBeforeTheStall)
-            QTRY_COMPARE(summons_, 1);
+            QVERIFY(hotkeys_->keyboardHold().isHeld());
 
         // From here on nothing runs on the main thread but this test. Escape and ten letters,
         // as a user typing on into the window in front, then a second summon after the first
@@ -137,9 +135,8 @@ private slots:
         });
         test::KeyTestClient keyboard;
         const Window front = keyboard.focusedWindow();
-        QVERIFY(summon(keyboard));
+        QVERIFY(summon(keyboard, true));
         QVERIFY(keyboard.tap(keyboard.keycode(XK_x)));
-        QTRY_COMPARE(summons_, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!hotkeys_->keyboardHold().isHeld(), int(limit.count() * 500));
         QCOMPARE(pressesRead(keyboard, front, 1), std::vector<unsigned>{keyboard.keycode(XK_x)});
     }
