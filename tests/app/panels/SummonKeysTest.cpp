@@ -36,8 +36,10 @@ private slots:
     void theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard() {
         QFETCH(DisplayStyle, style);
         PresenterFixture f;
-        // Long enough for a first panel on a busy machine: only the window system's word ends it.
+        // Long enough for a first panel on a busy machine: only the window system's word ends it,
+        // and it comes only when the test says (not at the presenter's own late asking).
         f.keyboard.holdLimit = std::chrono::minutes(1);
+        f.focus.focusFollowsAfter = -1;
         f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
         f.presenter->summonPressed();
         QVERIFY(f.presenter->isSummoning());
