@@ -32,8 +32,8 @@ enum class HotkeyEventResult { handled, notHandled };
 enum class HotkeyPress {
     // They go on at once to the window that has the focus.
     letsKeysPass,
-    // They wait (in the window system) until it has been handled, so that a handler can hold
-    // the keyboard from that press on (KeyboardHold), however late it comes.
+    // They are held from the press on, however late it is handled, for a handler to take
+    // (KeyboardHold); those it does not take go on to the window that has the focus.
     holdsKeysUntilHandled,
 };
 

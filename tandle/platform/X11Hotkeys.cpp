@@ -2,8 +2,10 @@
 
 #include "core/support/Log.h"
 #include "tandle/platform/X11KeyDisplay.h"
+#include "tandle/platform/X11KeyThread.h"
 #include "tandle/platform/X11KeyboardHold.h"
-#include "tandle/platform/X11KeyboardWatchdog.h"
+
+#include <QMetaObject>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -18,17 +20,18 @@ namespace {
 constexpr const char* category = "Keys";
 } // namespace
 
-std::unique_ptr<X11Hotkeys> X11Hotkeys::open(std::chrono::milliseconds stallPatience) {
-    auto display = X11KeyDisplay::open();
+std::unique_ptr<X11Hotkeys> X11Hotkeys::open(std::chrono::milliseconds holdLimit) {
+    auto display = X11KeyDisplay::open(X11KeyDisplay::Reading::byOwner);
     if (!display)
         return nullptr;
-    return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(display), stallPatience));
+    return std::unique_ptr<X11Hotkeys>(new X11Hotkeys(std::move(display), holdLimit));
 }
 
-X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display,
-                       std::chrono::milliseconds stallPatience)
-    : display_(std::move(display)), hold_(std::make_unique<X11KeyboardHold>(*display_)),
-      watchdog_(std::make_unique<X11KeyboardWatchdog>(display_->display(), stallPatience)) {
+X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display, std::chrono::milliseconds holdLimit)
+    : display_(std::move(display)),
+      thread_(std::make_unique<X11KeyThread>(
+          *display_, [this] { readEvents(); }, [this] { hold_->limitPassed(); })),
+      hold_(std::make_unique<X11KeyboardHold>(*display_, *thread_, holdLimit)) {
     // Held keys then repeat as presses without releases, so one press fires once.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(display_->display(), True, &supported);
@@ -37,18 +40,22 @@ X11Hotkeys::X11Hotkeys(std::unique_ptr<X11KeyDisplay> display,
     unsigned int lookupState = XkbPCF_LookupStateWhenGrabbed;
     XkbSetPerClientControls(display_->display(), XkbPCF_LookupStateWhenGrabbed, &lookupState);
     readModifierMasks();
-    display_->onEvent = [this](XEvent& event) { handleEvent(event); };
     hold_->handleRead = [this](XEvent& event) { handleEvent(event); };
     hold_->hotkeyDown = [this] { return hotkeyStillDown(); };
+    thread_->start();
 }
 
 X11Hotkeys::~X11Hotkeys() {
-    watchdog_.reset();
-    hold_.reset();
-    display_->trapErrors([this] {
-        for (const auto& [registration, grab] : grabs_)
-            ungrab(grab, masks_.numLock);
+    thread_->run([this] {
+        // Keys kept are the user's: they go on.
+        hold_->endNow();
+        display_->trapErrors([this] {
+            for (const auto& [registration, grab] : grabs_)
+                ungrab(grab, masks_.numLock);
+        });
     });
+    thread_.reset();
+    hold_.reset();
 }
 
 void X11Hotkeys::readModifierMasks() {
@@ -108,11 +115,10 @@ bool X11Hotkeys::grab(Grab& g) {
     if (g.keycode == 0)
         return false;
     const std::vector<int> errors = display_->trapErrors([&] {
+        // Never frozen at the press: a stopped program would hold every key typed after it.
         for (unsigned lock : {0u, unsigned(LockMask), masks_.numLock, LockMask | masks_.numLock})
-            // Held until handled, the keyboard freezes at the press until then (handleEvent).
             XGrabKey(d, int(g.keycode), g.modifiers | lock, display_->rootWindow(), True,
-                     GrabModeAsync,
-                     g.press == HotkeyPress::holdsKeysUntilHandled ? GrabModeSync : GrabModeAsync);
+                     GrabModeAsync, GrabModeAsync);
     });
     if (errors.empty())
         return true;
@@ -132,6 +138,13 @@ void X11Hotkeys::ungrab(const Grab& g, unsigned numLock) {
 
 std::optional<GlobalHotkeys::Registration>
 X11Hotkeys::registerHotkey(HotkeyChord chord, HotkeyId id, HotkeyPress press) {
+    std::optional<Registration> registration;
+    thread_->run([&] { registration = registerOnThread(chord, id, press); });
+    return registration;
+}
+
+std::optional<GlobalHotkeys::Registration>
+X11Hotkeys::registerOnThread(HotkeyChord chord, HotkeyId id, HotkeyPress press) {
     // One holder per chord, as another application's grab would be refused too.
     const bool taken = std::any_of(grabs_.begin(), grabs_.end(), [&](const auto& entry) {
         return entry.second.chord == chord && entry.second.keycode != 0;
@@ -147,12 +160,14 @@ X11Hotkeys::registerHotkey(HotkeyChord chord, HotkeyId id, HotkeyPress press) {
 }
 
 void X11Hotkeys::unregisterHotkey(Registration registration) {
-    auto it = grabs_.find(registration);
-    if (it == grabs_.end())
-        return;
-    display_->trapErrors([&] { ungrab(it->second, masks_.numLock); });
-    keysDown_.erase(it->second.keycode);
-    grabs_.erase(it);
+    thread_->run([&] {
+        auto it = grabs_.find(registration);
+        if (it == grabs_.end())
+            return;
+        display_->trapErrors([&] { ungrab(it->second, masks_.numLock); });
+        keysDown_.erase(it->second.keycode);
+        grabs_.erase(it);
+    });
 }
 
 void X11Hotkeys::regrabAll() {
@@ -177,6 +192,15 @@ KeyboardHold& X11Hotkeys::keyboardHold() {
     return *hold_;
 }
 
+void X11Hotkeys::readEvents() {
+    Display* d = display_->display();
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        handleEvent(event);
+    }
+}
+
 void X11Hotkeys::handleEvent(XEvent& event) {
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
@@ -196,13 +220,16 @@ void X11Hotkeys::handleEvent(XEvent& event) {
         return;
     if (!handlePress(event))
         hold_->keep(event);
-    // A press is only read from a passive grab, which may have frozen the keyboard: let it go
-    // on, unless a handler took the keyboard meanwhile (that grab runs on, and a handover
-    // freezes it).
-    if (!hold_->isHeld()) {
-        XAllowEvents(display_->display(), AsyncKeyboard, CurrentTime);
-        XFlush(display_->display());
+}
+
+void X11Hotkeys::deliverPress(HotkeyId id, unsigned hold) {
+    if (hold == 0) {
+        deliver(id);
+        return;
     }
+    hold_->pressHandling(hold);
+    deliver(id);
+    hold_->pressHandled(hold);
 }
 
 bool X11Hotkeys::hotkeyStillDown() {
@@ -224,8 +251,14 @@ bool X11Hotkeys::handlePress(const XEvent& event) {
         if (g.keycode != event.xkey.keycode || g.modifiers != state)
             continue;
         // A repeat of a key that already fired is that press's own.
-        if (keysDown_.insert(g.keycode).second)
-            deliver(g.id);
+        if (!keysDown_.insert(g.keycode).second)
+            return true;
+        // The keyboard is taken before the key is let go, when the press's own grab ends.
+        const unsigned hold =
+            g.press == HotkeyPress::holdsKeysUntilHandled ? hold_->beginAtPress() : 0;
+        QMetaObject::invokeMethod(
+            display_.get(), [this, id = g.id, hold] { deliverPress(id, hold); },
+            Qt::QueuedConnection);
         return true;
     }
     // Held down past the chord (its modifier let go first), a hot key still repeats its own.

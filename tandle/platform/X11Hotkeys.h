@@ -13,20 +13,21 @@ union _XEvent;
 namespace tandle {
 
 class X11KeyDisplay;
+class X11KeyThread;
 class X11KeyboardHold;
-class X11KeyboardWatchdog;
 
 // Global hot keys as passive key grabs on the root window, one for each state of Caps Lock and
 // Num Lock, so the chord works whatever the lock keys say. Grabs are renewed when the keyboard
-// mapping changes; a press fires once however long the key is held. For a chord that holds the
-// keys until handled, the keyboard freezes at its press until then, so that a handler may hold
-// the keyboard (keyboardHold) from that press on, before any later key reaches another window.
+// mapping changes; a press fires once however long the key is held. The connection is read by a
+// thread of its own, which never waits for the main thread: the grabs never freeze the keyboard,
+// and for a chord that holds the keys until handled, that thread takes the keyboard the moment
+// it reads the press (keyboardHold), before the key is let go and a later key reaches another
+// window; the press is then handled on the main thread.
 class X11Hotkeys final : public GlobalHotkeys {
 public:
-    // Null when no X display can be opened. The keyboard this holds is let go once the main
-    // thread has not answered for `stallPatience`.
+    // Null when no X display can be opened. `holdLimit` is the longest the keys are held.
     static std::unique_ptr<X11Hotkeys>
-    open(std::chrono::milliseconds stallPatience = std::chrono::seconds(5));
+    open(std::chrono::milliseconds holdLimit = KeyboardHold::defaultLimit);
     ~X11Hotkeys() override;
 
     std::optional<Registration>
@@ -51,10 +52,15 @@ private:
         unsigned super = 0;
     };
 
-    X11Hotkeys(std::unique_ptr<X11KeyDisplay> display, std::chrono::milliseconds stallPatience);
+    X11Hotkeys(std::unique_ptr<X11KeyDisplay> display, std::chrono::milliseconds holdLimit);
+    // The reading thread from here on, unless said otherwise.
+    void readEvents();
     void handleEvent(_XEvent& event);
+    std::optional<Registration> registerOnThread(HotkeyChord chord, HotkeyId id, HotkeyPress press);
     // Fires the hot key a press is for, if any; false when it is no hot key's.
     bool handlePress(const _XEvent& event);
+    // Main thread: offers a press to the handlers; the keys held from it go on unless taken.
+    void deliverPress(HotkeyId id, unsigned hold);
     // Whether a hot key that fired is still down, as the server says now.
     bool hotkeyStillDown();
     void readModifierMasks();
@@ -68,8 +74,8 @@ private:
     void regrabAll();
 
     std::unique_ptr<X11KeyDisplay> display_;
+    std::unique_ptr<X11KeyThread> thread_;
     std::unique_ptr<X11KeyboardHold> hold_;
-    std::unique_ptr<X11KeyboardWatchdog> watchdog_;
     Masks masks_;
     std::map<Registration, Grab> grabs_;
     std::set<unsigned> keysDown_; // keycodes that fired and are not released yet

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -17,9 +19,16 @@ std::set<Display*>& ownDisplays() {
     return displays;
 }
 
-XErrorHandler handlerBeforeOurs = nullptr;
-Display* trappingDisplay = nullptr;
-std::vector<int>* trappedErrors = nullptr;
+std::mutex& ownDisplaysMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::atomic<XErrorHandler> handlerBeforeOurs = nullptr;
+// Errors are handled on the thread that reads them, which for a connection in a trap is the
+// thread that set the trap.
+thread_local Display* trappingDisplay = nullptr;
+thread_local std::vector<int>* trappedErrors = nullptr;
 
 // Errors on our connections are expected answers (a key another client holds); all others go to
 // whoever handled them before.
@@ -28,42 +37,59 @@ int keyDisplayErrorHandler(Display* display, XErrorEvent* error) {
         trappedErrors->push_back(error->error_code);
         return 0;
     }
-    if (ownDisplays().count(display)) {
+    bool own = false;
+    {
+        std::lock_guard lock(ownDisplaysMutex());
+        own = ownDisplays().count(display) > 0;
+    }
+    if (own) {
         Log::debug("Keys", "X error " + std::to_string(int(error->error_code)) + " on request " +
                                std::to_string(int(error->request_code)));
         return 0;
     }
-    return handlerBeforeOurs ? handlerBeforeOurs(display, error) : 0;
+    const XErrorHandler before = handlerBeforeOurs.load();
+    return before ? before(display, error) : 0;
 }
 
+// Ours stays installed: a handler put back by one thread while another traps would let the
+// other's expected errors reach a handler that ends the process.
 void installErrorHandler() {
     XErrorHandler previous = XSetErrorHandler(keyDisplayErrorHandler);
     if (previous != keyDisplayErrorHandler)
-        handlerBeforeOurs = previous;
+        handlerBeforeOurs.store(previous);
 }
 
 } // namespace
 
-X11KeyDisplay::X11KeyDisplay(Display* display) : display_(display) {
-    ownDisplays().insert(display_);
+X11KeyDisplay::X11KeyDisplay(Display* display, Reading reading)
+    : display_(display), reading_(reading) {
+    {
+        std::lock_guard lock(ownDisplaysMutex());
+        ownDisplays().insert(display_);
+    }
     installErrorHandler();
+    if (reading_ == Reading::byOwner)
+        return;
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { processEvents(); });
 }
 
-std::unique_ptr<X11KeyDisplay> X11KeyDisplay::open() {
-    // A watchdog may use the hot keys' connection from its own thread. Current Xlib does this at
-    // load; an older one needs it before any connection it opens.
+std::unique_ptr<X11KeyDisplay> X11KeyDisplay::open(Reading reading) {
+    // Connections are used from threads of their own (the hot keys' reader). Current Xlib does
+    // this at load; an older one needs it before any connection it opens.
     XInitThreads();
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
-    return std::unique_ptr<X11KeyDisplay>(new X11KeyDisplay(display));
+    return std::unique_ptr<X11KeyDisplay>(new X11KeyDisplay(display, reading));
 }
 
 X11KeyDisplay::~X11KeyDisplay() {
     delete notifier_;
-    ownDisplays().erase(display_);
+    {
+        std::lock_guard lock(ownDisplaysMutex());
+        ownDisplays().erase(display_);
+    }
     XCloseDisplay(display_);
 }
 
@@ -73,17 +99,17 @@ unsigned long X11KeyDisplay::rootWindow() const {
 
 std::vector<int> X11KeyDisplay::trapErrors(const std::function<void()>& fn) {
     std::vector<int> errors;
-    // Someone may have replaced our handler since; put it back for the duration.
-    XErrorHandler previous = XSetErrorHandler(keyDisplayErrorHandler);
+    // Someone may have replaced our handler since; ours goes back in front of theirs.
+    installErrorHandler();
     trappingDisplay = display_;
     trappedErrors = &errors;
     fn();
     XSync(display_, False);
     trappingDisplay = nullptr;
     trappedErrors = nullptr;
-    XSetErrorHandler(previous);
     // XSync may have read events into Xlib's queue, where the socket notifier cannot see them.
-    processLater();
+    if (reading_ == Reading::onEventLoop)
+        processLater();
     return errors;
 }
 

@@ -2,6 +2,8 @@
 
 #include "tandle/platform/KeyboardHold.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -10,52 +12,91 @@ union _XEvent;
 namespace tandle {
 
 class X11KeyDisplay;
+class X11KeyThread;
 
-// The keyboard held as an active grab on the hot keys' own connection: the connection whose
-// passive grab caught the press, so the grab taken while that press is handled takes over from
-// it before any later key is let through. The keys kept are handed on by sending them to the
-// window, which reads them as it reads keys from the keyboard (its layout, input method and
-// compose sequences included), while the keyboard is frozen: no key typed meanwhile passes
-// those handed on. As the press's own grab would, the hold lasts until every hot key that fired
-// is up again, so that their releases and repeats stay with the hot keys.
+// The keyboard held as an active grab on the hot keys' own connection, taken by the thread that
+// reads it the moment it reads a summon press (whose passive grab lets the keyboard run on), so
+// no key typed after it waits on the main thread. The main thread then takes the keys kept or
+// lets them go; a press it does not take, and any hold at its limit, ends on the reading thread:
+// the keys kept are typed again (XTest), in order, into the window that has the focus, as real
+// input that every toolkit reads. Keys handed to a panel are sent to its window, which reads
+// them as it reads keys from the keyboard (its layout, input method and compose sequences
+// included), while the keyboard is frozen for that moment: no key typed meanwhile passes those
+// handed on. As the press's own grab would, an ending waits until every hot key that fired is
+// up again (never past the limit), so that their releases and repeats stay with the hot keys.
 class X11KeyboardHold final : public KeyboardHold {
 public:
-    explicit X11KeyboardHold(X11KeyDisplay& display);
-    // Lets the keyboard go at once.
+    // `limit` is how long a hold may last from its press.
+    X11KeyboardHold(X11KeyDisplay& display, X11KeyThread& thread,
+                    std::chrono::milliseconds limit = KeyboardHold::defaultLimit);
     ~X11KeyboardHold() override;
     X11KeyboardHold(const X11KeyboardHold&) = delete;
     X11KeyboardHold& operator=(const X11KeyboardHold&) = delete;
 
+    // Main thread.
+    std::chrono::milliseconds limit() const override { return limit_; }
     bool take() override;
-    bool isHeld() const override { return held_; }
+    bool isHeld() const override { return heldNow_.load(); }
     void handTo(WindowId window) override;
     void release() override;
+    // The press that began hold number `hold` is handled from here to pressHandled: take() takes
+    // that hold's keys, if it still holds them.
+    void pressHandling(unsigned hold) { pressHold_ = hold; }
+    // Unless its keys were taken, they go on to the window that has the focus at once.
+    void pressHandled(unsigned hold);
 
-    // Keeps a key press or release read from the connection while the keyboard is held (one
-    // read while letting go is dropped); false when the keyboard is not held.
+    // The reading thread.
+    // A summon press read: the keyboard is held from it on. The hold's number; 0 when nothing is
+    // held for this press (another application holds the keyboard, or an ending is under way).
+    unsigned beginAtPress();
+    // Keeps a key press or release read from the connection while the keyboard is held; false
+    // when the keyboard is not held.
     bool keep(const _XEvent& event);
+    // The last hot key down was let go: the ending that waited for it happens.
+    void hotkeysUp();
+    // The hold's limit passed.
+    void limitPassed();
+    // Gives the keys kept back and lets the keyboard go at once.
+    void endNow();
     // Whether a hot key that fired is still down (its release not read yet).
     std::function<bool()> hotkeyDown;
-    // The last hot key down was let go: the handover or letting go that waited for it ends.
-    void hotkeysUp();
-    // Handles what a handover reads from the connection before it lets go: the hot keys' own
+    // Handles what an ending reads from the connection before it lets go: the hot keys' own
     // handling, which keeps the keys through keep().
     std::function<void(_XEvent&)> handleRead;
 
 private:
     struct KeptKey;
-    enum class Ending { none, handOver, drop };
+    enum class Ending { none, handOver, giveBack };
 
+    bool grab();
+    void setHeld(bool held);
     void endWhenHotkeysUp();
     void finish();
+    // The keys kept for the hold that ends, leaving those of the next one.
+    std::vector<KeptKey> keysOfThisHold();
+    void readPending();
     void handOverNow();
-    void letGo();
+    void giveBackNow();
+    // Types `keys` again as input of the keyboard, into the window that has the focus.
+    void retype(const std::vector<KeptKey>& keys);
 
     X11KeyDisplay& display_;
+    X11KeyThread& thread_;
+    const std::chrono::milliseconds limit_;
+    std::atomic<bool> heldNow_ = false;
+    unsigned pressHold_ = 0; // main thread
+    bool canRetype_ = false;
+    // The rest belongs to the reading thread.
     bool held_ = false;
+    unsigned number_ = 0; // the hold's, counting since the start
+    bool taken_ = false;  // the main thread took the keys of this hold
     Ending ending_ = Ending::none;
     bool finishing_ = false;
+    bool retyping_ = false;         // keys read now are typed again at once
+    bool beginAfterEnding_ = false; // a press came while ending: the next hold begins after it
+    std::size_t nextFrom_ = 0;      // where the next hold's keys begin among those kept
     WindowId target_ = 0;
+    unsigned long focusAtPress_ = 0;
     std::vector<KeptKey> kept_;
 };
 

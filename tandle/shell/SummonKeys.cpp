@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tandle {
 
 SummonKeys::SummonKeys(KeyboardHold& hold, FocusTracker& focus)
@@ -16,6 +18,10 @@ SummonKeys::SummonKeys(KeyboardHold& hold, FocusTracker& focus)
 
 SummonKeys::~SummonKeys() {
     drop();
+}
+
+int SummonKeys::waitLimit() const {
+    return std::max(0, int(hold_.limit().count()) - waitMargin);
 }
 
 bool SummonKeys::begin() {
@@ -34,19 +40,23 @@ void SummonKeys::panelShown(PopoverPanel& panel) {
     if (!active_)
         return;
     panel_ = &panel;
-    since_.start();
     check();
 }
 
 void SummonKeys::check() {
     if (!active_)
         return;
+    // The hold ended by itself at its limit: the keys have gone on.
+    if (!hold_.isHeld()) {
+        end();
+        return;
+    }
     const bool shown = panel_ && panel_->isVisible();
     if (shown && focus_.isFocused(FocusTracker::WindowId(panel_->winId()))) {
         handOver();
         return;
     }
-    if (since_.elapsed() < waitLimit)
+    if (since_.elapsed() < waitLimit())
         return;
     if (shown)
         handOver();

@@ -11,6 +11,7 @@ namespace tandle::test {
 // "release". `refuse` stands for another application holding the keyboard.
 class FakeKeyboardHold final : public KeyboardHold {
 public:
+    std::chrono::milliseconds limit() const override { return holdLimit; }
     bool take() override {
         if (refuse) {
             log.push_back("refused");
@@ -30,6 +31,7 @@ public:
         held = false;
     }
 
+    std::chrono::milliseconds holdLimit = defaultLimit;
     bool refuse = false;
     bool held = false;
     std::vector<std::string> log;

@@ -13,6 +13,13 @@ std::string handedTo(const QWidget* panel) {
     return "hand to " + std::to_string(FocusTracker::WindowId(panel->winId()));
 }
 
+std::string said(const std::vector<std::string>& log) {
+    std::string all;
+    for (const std::string& line : log)
+        all += line + "; ";
+    return all;
+}
+
 } // namespace
 
 // From the summon shortcut's press on, the keys typed are held for the panel it brings up,
@@ -29,6 +36,10 @@ private slots:
     void theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard() {
         QFETCH(DisplayStyle, style);
         PresenterFixture f;
+        // Long enough for a first panel on a busy machine: only the window system's word ends it,
+        // and it comes only when the test says (not at the presenter's own late asking).
+        f.keyboard.holdLimit = std::chrono::minutes(1);
+        f.focus.focusFollowsAfter = -1;
         f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
         f.presenter->summonPressed();
         QVERIFY(f.presenter->isSummoning());
@@ -40,7 +51,7 @@ private slots:
         // The toolkit's word is not enough: it may be left from the panel's last showing.
         QTRY_VERIFY(panel->isKey());
         QCoreApplication::processEvents();
-        QCOMPARE(f.keyboard.log, Calls{"take"});
+        QVERIFY2(f.keyboard.log == Calls{"take"}, said(f.keyboard.log).c_str());
         QVERIFY(f.presenter->isSummoning());
 
         f.focus.focused = FocusTracker::WindowId(panel->winId()); // the window system's
@@ -57,7 +68,7 @@ private slots:
         PopoverPanel* panel = f.presenter->panel();
         QVERIFY(panel && panel->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(f.keyboard.log, (Calls{"take", handedTo(panel)}),
-                                  SummonKeys::waitLimit * 3);
+                                  int(f.keyboard.holdLimit.count()) * 3);
         QVERIFY(!f.presenter->isSummoning());
     }
 
@@ -87,7 +98,7 @@ private slots:
         else if (end == "destroy")
             f.presenter.reset();
         QTRY_COMPARE_WITH_TIMEOUT(f.keyboard.log, (Calls{"take", "release"}),
-                                  SummonKeys::waitLimit * 3);
+                                  int(f.keyboard.holdLimit.count()) * 3);
         QVERIFY(!f.keyboard.held);
         if (f.presenter)
             QVERIFY(!f.presenter->isSummoning());

@@ -107,14 +107,17 @@ private slots:
         QCOMPARE(QProcess::execute("setxkbmap", {"-layout", "us"}), 0);
     }
 
-    void releaseDropsTheKeysAndLetsTheKeyboardGo() {
-        QVERIFY(test::KeyTestClient::run({"key", "ctrl+b", "type", "xy"}));
+    // No panel came: the keys go on to the window that has the focus, as typed, and after them
+    // the next key typed.
+    void releaseGivesTheKeysToTheFocusedWindow() {
+        QVERIFY(test::KeyTestClient::run({"key", "ctrl+b", "type", "xY"}));
         QVERIFY(typedSoFarRead());
         QVERIFY(hold().isHeld());
+        QCOMPARE(field_->text(), QString());
         hold().release();
         QVERIFY(!hold().isHeld());
         QVERIFY(test::KeyTestClient::type({"z"}));
-        QTRY_COMPARE(field_->text(), QStringLiteral("z"));
+        QTRY_COMPARE(field_->text(), QStringLiteral("xYz"));
     }
 
     // While the hot key is down its release and repeats are its own: the keyboard is let go
