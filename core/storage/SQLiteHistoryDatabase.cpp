@@ -107,7 +107,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
     readOnly_ = ReadOnly::no;
     reader_ = false;
     openedFile_.reset();
-    logDropped_ = false;
+    setAsideLogs_.clear();
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
@@ -133,7 +133,8 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
         return std::nullopt;
     }
 
-    settleLogMarksLocked();
+    if (!settleLogLocked())
+        return DatabaseError::openFailed("a log written for another file can't be moved aside");
     const auto verdict = historyFile::examine(fileURL_, applicationID);
     // A history just copied whole from the connection that wrote it is checked apart.
     const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
@@ -150,6 +151,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
                    "Unusable history file moved to " + recovery_->setAsidePath->string());
     }
 
+    claimLogLocked();
     if (const int result = openConnection(); result != SQLITE_OK) {
         auto failure =
             DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
@@ -186,6 +188,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
     }
     createSchemaAndMigrate();
     markAsOurs();
+    giveFileAnIdLocked();
     openedFile_ = historyFile::fileNumber(fileURL_);
     // Until the clean close says otherwise, the next opening takes this session as cut short.
     writeSessionRecord(true);
@@ -556,6 +559,7 @@ void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
         return;
     }
     Log::error(logCategory, "Damaged history file moved to " + recovery_->setAsidePath->string());
+    claimLogLocked();
     if (openConnection() != SQLITE_OK)
         return;
     createSchemaAndMigrate();
@@ -615,7 +619,7 @@ void SQLiteHistoryDatabase::close() {
         return;
     }
     if (keepWaiting_) {
-        discardLogBesideOtherFileLocked();
+        setLogAsideAtEndLocked();
         return;
     }
     const bool damage = damageSeen_ || statements_->damageSeen();
