@@ -30,6 +30,8 @@ using historyFile::KeepStep;
 using historyFile::LogMark;
 
 constexpr const char* keepLogCategory = "Store";
+// The largest log folded at an opening to put a new id in the file.
+constexpr std::uintmax_t idFoldLimitBytes = 4 * 1024 * 1024;
 
 void removeKeptCopy(const fs::path& copy) {
     std::error_code error;
@@ -287,8 +289,8 @@ bool SQLiteHistoryDatabase::settleLogLocked() {
         // Empty: it holds nothing, and its index describes another file's log.
         removeLogBeside(fileURL_);
     } else if (!found.empty() && frames) {
-        Log::notice(keepLogCategory, "The history's log was written for the file at its path, "
-                                     "put back there; the log is kept");
+        Log::notice(keepLogCategory, "A run that ended left a mark beside the history, but its log "
+                                     "was written for the file at the path; the log is kept");
     }
     removeMarks();
     return true;
@@ -331,8 +333,12 @@ void SQLiteHistoryDatabase::giveFileAnIdLocked() {
             exec("ROLLBACK;");
             return; // given at a later opening
         }
-        // Folded now when nothing holds the log, so that the file alone holds the id to record.
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Folded now when nothing holds the log, so that the file alone holds the id to record;
+        // a large log (a killed run's) is left to the idle fold, and the id to the next opening.
+        std::error_code error;
+        const auto logged = fs::file_size(fileURL_.string() + "-wal", error);
+        if (!error && logged <= idFoldLimitBytes)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     auto owner = historyFile::readLogOwner(fileURL_);
     if (!owner || !owner->fileId.empty() || historyFile::fileIdAlone(fileURL_) != id)
