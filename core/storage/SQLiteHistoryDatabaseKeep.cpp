@@ -378,6 +378,9 @@ void SQLiteHistoryDatabase::setLogAsideAtEndLocked() {
         Log::error(keepLogCategory, "The history open could not be kept before the end, and its "
                                     "log cannot be moved; the next start sets it aside");
     }
+    // The connection's end would delete the log by its name, which is the path's file's.
+    int persist = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     closeLocked();
     keepWaiting_ = false;
     // Last: a kill before it leaves the mark for the next opening.

@@ -8,10 +8,12 @@
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/LogMark.h"
 #include "core/storage/LogOwner.h"
+#include "core/support/Log.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -142,8 +144,22 @@ TEST_P(LogLeftWithAMark, IsSetAsideOnlyWhenThePathHoldsTheFileTheMarkNames) {
     const std::string fileAtTheKill = fileBytes(file);
     GetParam().make(file, historyFile::stampOf(file));
 
+    // What the opening decides of the log is in the default log: a notice or an error.
+    std::vector<std::pair<LogLevel, std::string>> lines;
+    const auto previous = Log::setSink([&lines](LogLevel level, auto, auto message) {
+        lines.emplace_back(level, std::string(message));
+    });
     SQLiteHistoryDatabase db(file);
-    ASSERT_FALSE(db.open().has_value());
+    const auto opened = db.open();
+    Log::setSink(previous);
+    ASSERT_FALSE(opened.has_value());
+    const std::string decision = GetParam().setAside ? "set aside" : "the log is kept";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&decision](const auto& line) {
+                                return line.first >= LogLevel::notice &&
+                                       line.second.find(decision) != std::string::npos;
+                            }))
+        << "no notice says: " << decision;
 
     EXPECT_EQ(db.fetchAll().size(), GetParam().setAside ? 2u : 4u);
     EXPECT_FALSE(db.recovery().has_value());
