@@ -219,8 +219,9 @@ Verdict examine(const fs::path& file, std::int32_t applicationID) {
             const bool onlyOurs = std::all_of(tables.begin(), tables.end(), [](const auto& t) {
                 // items_search*: the search index and its tables, made by a later version;
                 // file_devices: the devices of file items.
+                // history_file: the history's id.
                 return t == "items" || t == "folders" || t == "file_devices" ||
-                       t.starts_with("items_search");
+                       t == "history_file" || t.starts_with("items_search");
             });
             verdict = onlyOurs && has("id") && has("kind") && has("created_at") ? Verdict::adoptable
                                                                                 : Verdict::foreign;
@@ -269,7 +270,8 @@ std::optional<fs::path> setAside(const fs::path& file, SetAsideReason reason) {
 
 bool isSetAsideName(std::string_view name) {
     return name.starts_with("history.sqlite3.unusable-") ||
-           name.starts_with("history.sqlite3.replacement-");
+           name.starts_with("history.sqlite3.replacement-") ||
+           name.starts_with("history.sqlite3.log-set-aside-");
 }
 
 std::vector<std::string> itemColumns(sqlite3* db) {

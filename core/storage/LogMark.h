@@ -56,10 +56,11 @@ std::optional<std::filesystem::path>
 placeLogMark(const std::filesystem::path& history, const LogMark& mark,
              const std::optional<std::filesystem::path>& current);
 
-// The steps of keeping a history open whose path another file took, in order: the mark says
-// the copy is whole; the connection is closed; its log is removed from beside the path; the
-// file at the path is set aside; the copy is put in its place. The mark goes last.
-enum class KeepStep { marked, closed, logRemoved, otherSetAside, inPlace };
+// The steps of keeping a history open whose path another file took, in order: the copy is under
+// way (part of it written); the mark says the copy is whole; the connection is closed; its log
+// is removed from beside the path; the file at the path is set aside; the copy is put in its
+// place. The mark goes last.
+enum class KeepStep { copying, marked, closed, logRemoved, otherSetAside, inPlace };
 // Tests end the process at a step (a kill between two changes of the folder); null in the
 // program, where passing a step does nothing.
 using KeepStepProbe = void (*)(KeepStep);

@@ -112,7 +112,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
     readOnly_ = ReadOnly::no;
     reader_ = false;
     openedFile_.reset();
-    logDropped_ = false;
+    setAsideLogs_.clear();
     statements_->forgetDamage();
     std::error_code error;
     std::filesystem::create_directories(fileURL_.parent_path(), error);
@@ -138,7 +138,8 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
         return std::nullopt;
     }
 
-    settleLogMarksLocked();
+    if (!settleLogLocked())
+        return DatabaseError::openFailed("a log written for another file can't be moved aside");
     const auto verdict = historyFile::examine(fileURL_, applicationID);
     // A history just copied whole from the connection that wrote it is checked apart.
     const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
@@ -155,6 +156,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
                    "Unusable history file moved to " + recovery_->setAsidePath->string());
     }
 
+    claimLogLocked();
     if (const int result = openConnection(); result != SQLITE_OK) {
         auto failure =
             DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
@@ -191,6 +193,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
     }
     createSchemaAndMigrate();
     markAsOurs();
+    giveFileAnIdLocked();
     openedFile_ = historyFile::fileNumber(fileURL_);
     // Until the clean close says otherwise, the next opening takes this session as cut short.
     writeSessionRecord(true);
@@ -561,6 +564,7 @@ void SQLiteHistoryDatabase::replaceDamagedFile(const std::string& reason) {
         return;
     }
     Log::error(logCategory, "Damaged history file moved to " + recovery_->setAsidePath->string());
+    claimLogLocked();
     if (openConnection() != SQLITE_OK)
         return;
     createSchemaAndMigrate();
@@ -620,7 +624,7 @@ void SQLiteHistoryDatabase::close(LongLog longLog) {
         return;
     }
     if (keepWaiting_) {
-        discardLogBesideOtherFileLocked();
+        setLogAsideAtEndLocked();
         return;
     }
     const bool damage = damageSeen_ || statements_->damageSeen();

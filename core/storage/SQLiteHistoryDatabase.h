@@ -11,6 +11,7 @@
 #include "core/storage/ItemFields.h"
 #include "core/storage/LogCopier.h"
 #include "core/storage/LogMark.h"
+#include "core/storage/LogOwner.h"
 #include "core/storage/PageSearch.h"
 #include "core/storage/PinnedFile.h"
 #include "core/storage/QueueMask.h"
@@ -147,10 +148,11 @@ public:
     // The file the connection opened at the path: the writer's own, or the one a reader was
     // opened for. Connections apart open it through this (PinnedFile).
     PinnedFile openedFile() const;
-    // The last opening dropped the log a run that ended while keeping its history open (a
-    // kill) left beside the file at the path, which was still the one put there then: that
-    // run's changes since its log was last folded are lost.
-    bool logDropped() const;
+    // Logs the last opening found beside a file they were not written for (a run that ended
+    // while another file stood at the history's path, or one put there after it), set aside
+    // whole with the changes they hold, or one the last end set aside while its history waited
+    // to be kept: where each is now.
+    std::vector<std::filesystem::path> setAsideLogs() const;
     // The opening trusted the file without its full check: one on a connection apart is owed.
     bool integrityCheckOwed() const;
     // A check to run on another thread; close() and open() cancel it and wait for it to end.
@@ -434,15 +436,24 @@ private:
     bool markLogElsewhere(historyFile::LogMark::State state);
     void removeLogMark();
     std::optional<std::filesystem::path> logMark_;
-    // At an opening, the marks a run left (it was killed): the log beside the path is dropped
-    // when the path holds what the mark says it held, and a whole copy that run kept is put in
-    // place; otherwise the log is the file's, and is kept. The marks go.
-    void settleLogMarksLocked();
-    bool logDropped_ = false;
+    // At an opening, before SQLite opens the path (it reads the log beside it, and drops one
+    // beside an empty file): a log written for another file than the one at the path (the
+    // record of LogOwner.h says which, or an earlier version's mark) is set aside whole; a whole
+    // copy a killed run kept is put in place. The marks go. False when a log that is not the
+    // file's cannot be moved: the path must not be opened then.
+    bool settleLogLocked();
+    // The file at the path, made empty when nothing is there, recorded as the one the log beside
+    // it is written for: before our connection writes a frame.
+    void claimLogLocked();
+    void recordLogOwnerLocked(const historyFile::LogOwner& owner);
+    // The history's id (LogOwner.h) made when it has none, and recorded once the file holds it.
+    void giveFileAnIdLocked();
+    std::vector<std::filesystem::path> setAsideLogs_;
     // Whether the disk has room for a copy of the history open.
     bool roomForCopyLocked();
-    // The end while the history waits to be kept: our log leaves the path, the connection closes.
-    void discardLogBesideOtherFileLocked();
+    // The end while the history waits to be kept: our log is set aside whole, the connection
+    // closes, and the next opening tells where the log went.
+    void setLogAsideAtEndLocked();
     // The history open waits for room to be kept (keepReplacedFileLocked): the path names
     // another file, and our log lies beside it.
     bool keepWaiting_ = false;

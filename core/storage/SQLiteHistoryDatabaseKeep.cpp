@@ -1,17 +1,22 @@
 // Keeping the history open when another file is put at its path (or it is removed): the history
 // open is copied whole and the copy put at the path, the other file set aside. Until then, the
 // log beside the path is the history open's, not the file's at the path: a mark beside it says
-// what the path held, so that an opening after a kill drops that log only while the path still
-// holds that file, and puts a whole copy in place.
+// what the path held and whether the copy is whole, so that an opening after a kill puts a whole
+// copy in place. Which file the log is written for is recorded apart (LogOwner.h): an opening
+// sets a log aside whole when the path holds another file, and never deletes one that may hold
+// the only copy of committed changes.
 #include "core/storage/SQLiteHistoryDatabase.h"
 
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/LogMark.h"
+#include "core/storage/LogOwner.h"
 #include "core/support/Log.h"
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <system_error>
 #include <utility>
@@ -25,6 +30,8 @@ using historyFile::KeepStep;
 using historyFile::LogMark;
 
 constexpr const char* keepLogCategory = "Store";
+// The largest log folded at an opening to put a new id in the file.
+constexpr std::uintmax_t idFoldLimitBytes = 4 * 1024 * 1024;
 
 void removeKeptCopy(const fs::path& copy) {
     std::error_code error;
@@ -60,9 +67,9 @@ bool SQLiteHistoryDatabase::fileReplacedLocked() const {
            historyFile::fileNumber(fileURL_) != openedFile_;
 }
 
-bool SQLiteHistoryDatabase::logDropped() const {
+std::vector<fs::path> SQLiteHistoryDatabase::setAsideLogs() const {
     std::lock_guard lock(queue_);
-    return logDropped_;
+    return setAsideLogs_;
 }
 
 PinnedFile SQLiteHistoryDatabase::openedFile() const {
@@ -104,7 +111,12 @@ std::optional<HistoryRecovery> SQLiteHistoryDatabase::keepReplacedFileLocked() {
         if (sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) == SQLITE_OK) {
             if (sqlite3_backup* backup = sqlite3_backup_init(target, "main", db_, "main")) {
-                const int stepped = sqlite3_backup_step(backup, -1);
+                // In pieces, so that a kill can come with the copy half written.
+                constexpr int copyStepPages = 4096;
+                int stepped = sqlite3_backup_step(backup, copyStepPages);
+                historyFile::passKeepStep(KeepStep::copying);
+                while (stepped == SQLITE_OK)
+                    stepped = sqlite3_backup_step(backup, copyStepPages);
                 const int finished = sqlite3_backup_finish(backup);
                 copied = finished == SQLITE_OK && stepped == SQLITE_DONE;
                 noRoom = (stepped & 0xff) == SQLITE_FULL || (finished & 0xff) == SQLITE_FULL;
@@ -204,63 +216,136 @@ void SQLiteHistoryDatabase::removeLogMark() {
     logMark_.reset();
 }
 
-void SQLiteHistoryDatabase::settleLogMarksLocked() {
+bool SQLiteHistoryDatabase::settleLogLocked() {
     // This session's mark, if a keep left one, is found with the others.
     logMark_.reset();
+    for (auto& untold : historyFile::takeUntoldLogs(fileURL_))
+        setAsideLogs_.push_back(std::move(untold));
     const auto found = historyFile::findLogMarks(fileURL_);
-    if (found.empty())
-        return;
     const auto removeMarks = [&found] {
         std::error_code error;
         for (const auto& each : found)
             fs::remove(each.path, error);
     };
     const std::optional<LogMark> mark = found.size() == 1 ? found.front().mark : std::nullopt;
-    if (!mark) {
-        // An earlier version's mark (or several) says nothing of which file the log is not for.
-        Log::error(keepLogCategory, "A mark beside the history file says its log may be another "
-                                    "file's, but not which file's; the log is kept");
-        removeMarks();
-        return;
-    }
     const fs::path copy = historyFile::keptCopyPath(fileURL_);
     std::error_code error;
-    const bool copyWaits = mark->state == LogMark::State::kept && fs::exists(copy, error);
-    const auto now = historyFile::stampOf(fileURL_);
-    // The path holds what it held when the history open was found replaced (or, with its whole
-    // copy waiting, nothing: the kill came once the other file was set aside).
-    if (now != mark->atPath && !(copyWaits && !now.present)) {
-        // Put back at its path (restored, moved back) or replaced again: not known to be
-        // another file's, the log is the file's.
-        Log::info(keepLogCategory, "The file at the history's path is no longer the one a run "
-                                   "that ended left its log beside; the log is taken as this "
-                                   "file's and kept");
-        if (copyWaits)
-            Log::error(keepLogCategory,
-                       "A copy of the history that run kept is left in " + copy.string());
-        removeMarks();
-        return;
+    const bool copyWaits = mark && mark->state == LogMark::State::kept && fs::exists(copy, error);
+    // Whether the log beside the path was written for the file there.
+    bool logIsTheFiles = true;
+    bool markedOurs = false;
+    if (const auto owner = historyFile::readLogOwner(fileURL_)) {
+        logIsTheFiles = historyFile::sameOwner(*owner, historyFile::ownerOf(fileURL_));
+        markedOurs = !owner->fileId.empty();
+    } else if (mark) {
+        // A run of the version before the record: the path still holds what its mark names (or,
+        // with its whole copy waiting, nothing).
+        const auto now = historyFile::stampOf(fileURL_);
+        logIsTheFiles = now != mark->atPath && !(copyWaits && !now.present);
+    } else if (!found.empty()) {
+        // An earlier version's mark says nothing of which file the log is not for.
+        Log::notice(keepLogCategory, "A mark beside the history file says its log may be another "
+                                     "file's, but not which file's; the log is kept");
     }
-    // That run's log: with the file at the path, that file's pages would take its frames.
-    const bool frames = removeLogBeside(fileURL_);
-    if (copyWaits) {
+    const bool frames = historyFile::logHoldsFrames(fileURL_);
+    // Whatever the record says, an empty file or another kind of file is not what our log was
+    // written for; SQLite would drop it or read that file through it.
+    if (logIsTheFiles && frames &&
+        historyFile::cannotOwnOurLog(fileURL_, applicationID, markedOurs))
+        logIsTheFiles = false;
+    if (copyWaits && !logIsTheFiles) {
+        // The whole copy holds every change the log does: the log goes, the copy takes the path.
+        removeLogBeside(fileURL_);
         bool inPlace = false;
         auto recovery = putKeptCopyInPlace(0, &inPlace);
         if (!inPlace)
-            return; // the mark stays: the next opening tries again
+            return true; // the mark stays: the next opening tries again
         Log::error(keepLogCategory, "A run ended while it put its history back at its path; the "
                                     "history it kept is there now");
         if (recovery)
             recovery_ = std::move(recovery);
         removeMarks();
-        return;
+        return true;
     }
-    // A copy cut short by the end of the run.
-    removeKeptCopy(copy);
-    logDropped_ = frames;
-    Log::error(keepLogCategory, "The log beside the history file belonged to a history that was "
-                                "replaced and could not be kept; it was removed");
+    if (copyWaits)
+        Log::error(keepLogCategory,
+                   "A copy of the history a run that ended kept is left in " + copy.string());
+    else if (!found.empty())
+        removeKeptCopy(copy); // a copy cut short by the end of the run: the log holds it all
+    if (!logIsTheFiles && frames) {
+        const auto setAside = historyFile::setLogAside(fileURL_);
+        if (!setAside) {
+            Log::error(keepLogCategory, "The log beside the history file was written for another "
+                                        "file and cannot be moved aside: " +
+                                            fileURL_.string() + "-wal");
+            return false;
+        }
+        Log::error(keepLogCategory, "The log beside the history file was written for another file "
+                                    "than the one at its path; it was set aside with the changes "
+                                    "it holds: " +
+                                        setAside->string());
+        setAsideLogs_.push_back(*setAside);
+    } else if (!logIsTheFiles) {
+        // Empty: it holds nothing, and its index describes another file's log.
+        removeLogBeside(fileURL_);
+    } else if (!found.empty() && frames) {
+        Log::notice(keepLogCategory, "A run that ended left a mark beside the history, but its log "
+                                     "was written for the file at the path; the log is kept");
+    }
     removeMarks();
+    return true;
+}
+
+void SQLiteHistoryDatabase::claimLogLocked() {
+    std::error_code error;
+    if (!fs::exists(fileURL_, error)) {
+        // Made here, so that the record names it before SQLite writes its first page.
+        const int fd = ::open(fileURL_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const auto owner = historyFile::ownerOf(fileURL_);
+    if (!owner)
+        return;
+    recordLogOwnerLocked(*owner);
+}
+
+void SQLiteHistoryDatabase::recordLogOwnerLocked(const historyFile::LogOwner& owner) {
+    if (historyFile::readLogOwner(fileURL_) == owner ||
+        historyFile::recordLogOwner(fileURL_, owner))
+        return;
+    std::error_code error;
+    // A record naming another file would have this file's log set aside at the next opening;
+    // without a record, the log is taken as the file's, as an earlier version took it.
+    fs::remove(historyFile::logOwnerRecordPath(fileURL_), error);
+    Log::error(keepLogCategory, "Cannot record which file the history's log is written for");
+}
+
+void SQLiteHistoryDatabase::giveFileAnIdLocked() {
+    std::string id;
+    if (auto read = prepare("SELECT id FROM history_file LIMIT 1;");
+        read && read.step() == SQLITE_ROW)
+        id = read.text(0).value_or("");
+    if (id.empty()) {
+        id = historyFile::newFileId();
+        if (!(execChecked("BEGIN IMMEDIATE;") && execChecked(historyFile::fileIdTableSql) &&
+              write("INSERT INTO history_file (id) VALUES (?);", {id}) && execChecked("COMMIT;"))) {
+            exec("ROLLBACK;");
+            return; // given at a later opening
+        }
+        // Folded now when nothing holds the log, so that the file alone holds the id to record;
+        // a large log (a killed run's) is left to the idle fold, and the id to the next opening.
+        std::error_code error;
+        const auto logged = fs::file_size(fileURL_.string() + "-wal", error);
+        if (!error && logged <= idFoldLimitBytes)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    auto owner = historyFile::readLogOwner(fileURL_);
+    if (!owner || !owner->fileId.empty() || historyFile::fileIdAlone(fileURL_) != id)
+        return;
+    owner->fileId = id;
+    if (historyFile::sameOwner(*owner, historyFile::ownerOf(fileURL_)))
+        recordLogOwnerLocked(*owner);
 }
 
 bool SQLiteHistoryDatabase::roomForCopyLocked() {
@@ -278,26 +363,29 @@ bool SQLiteHistoryDatabase::roomForCopyLocked() {
     return free >= pages * pageSize;
 }
 
-void SQLiteHistoryDatabase::discardLogBesideOtherFileLocked() {
-    Log::error(keepLogCategory, "The history open could not be kept before the end: this session's "
-                                "changes are lost, and the file at its path is left as it is");
-    std::error_code error;
-    // Moved off the path first: the connection's end removes its log by name, and the other
-    // file must never be read with it.
-    std::vector<fs::path> moved;
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const fs::path from = fileURL_.string() + suffix;
-        const fs::path to = fileURL_.string() + ".lost" + suffix;
-        fs::rename(from, to, error);
-        if (!error)
-            moved.push_back(to);
+void SQLiteHistoryDatabase::setLogAsideAtEndLocked() {
+    // Moved off the path before the connection ends: SQLite finds a log by name, and the file
+    // at the path must never be read with ours. The connection keeps it open by its descriptor.
+    const auto setAside = historyFile::setLogAside(fileURL_);
+    if (setAside) {
+        historyFile::leaveUntold(*setAside);
+        Log::error(keepLogCategory, "The history open could not be kept before the end; the file "
+                                    "at its path is left as it is, and the history's log, with "
+                                    "this session's changes, is set aside in " +
+                                        setAside->string());
+    } else {
+        // Left beside the path with the mark and the record: the next opening sets it aside.
+        Log::error(keepLogCategory, "The history open could not be kept before the end, and its "
+                                    "log cannot be moved; the next start sets it aside");
     }
+    // The connection's end would delete the log by its name, which is the path's file's.
+    int persist = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     closeLocked();
-    for (const auto& path : moved)
-        fs::remove(path, error);
     keepWaiting_ = false;
-    // Last: a kill before it leaves the mark for the next opening, which drops the log.
-    removeLogMark();
+    // Last: a kill before it leaves the mark for the next opening.
+    if (setAside)
+        removeLogMark();
     // No clean close is recorded: the next opening checks the file at the path whole.
 }
 

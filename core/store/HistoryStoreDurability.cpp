@@ -28,7 +28,7 @@ struct Reopening {
     bool checkOwed = false;
     bool buildOwed = false;
     bool indexCheckOwed = false;
-    bool logDropped = false;
+    std::vector<std::filesystem::path> setAsideLogs;
     std::optional<historyFile::FileNumber> file;
     std::int64_t kept = 0;
 };
@@ -117,8 +117,8 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
     indexBuildOwed_ = writerDatabase_.searchIndexBuildOwed();
     indexCheckOwed_ = writerDatabase_.searchIndexCheckOwed();
     tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0);
-    if (writerDatabase_.logDropped())
-        notify(StorageNotice::logDroppedIn(root_.string()));
+    for (const auto& log : writerDatabase_.setAsideLogs())
+        notify(StorageNotice::logSetAsideIn(log.string()));
     reopenReader(readOnly_, writerDatabase_.searchIndexServesReads(),
                  writerDatabase_.openedFile().number);
 }
@@ -194,7 +194,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         found->checkOwed = database.integrityCheckOwed();
         found->buildOwed = database.searchIndexBuildOwed();
         found->indexCheckOwed = database.searchIndexCheckOwed();
-        found->logDropped = database.logDropped();
+        found->setAsideLogs = database.setAsideLogs();
         found->file = database.openedFile().number;
         if (found->recovery && found->recovery->problem == HistoryFileProblem::damaged &&
             found->recovery->setAsidePath && !shown.empty())
@@ -220,8 +220,8 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
             reportedFault_.reset();
         tellOfOpening(found->error, found->recovery, toldAlready ? ReadOnly::no : found->readOnly,
                       found->kept);
-        if (found->logDropped)
-            notify(StorageNotice::logDroppedIn(root_.string()));
+        for (const auto& log : found->setAsideLogs)
+            notify(StorageNotice::logSetAsideIn(log.string()));
         reopenReader(found->readOnly, found->indexTrusted, found->file);
         const NotifyWhenDone notify(*this);
         if (wasReadOnly != ReadOnly::no && found->readOnly == ReadOnly::no) {

@@ -121,10 +121,10 @@ std::string changeGivenUpText(const StorageFault& fault) {
            ". Everything else is saved";
 }
 
-std::string logDroppedText(const std::string& folder) {
-    return "Tandle ended before it could keep the history another file replaced; its latest "
-           "changes are lost:\n" +
-           folder;
+std::string logSetAsideText(const std::string& log) {
+    return "The history's latest changes were written for a history file no longer at its "
+           "place; they were set aside, not added to the history, in:\n" +
+           log;
 }
 
 std::string changesLostText(std::size_t changes) {
@@ -149,10 +149,10 @@ StorageNotice StorageNotice::changesLostOf(std::size_t changes) {
     return notice;
 }
 
-StorageNotice StorageNotice::logDroppedIn(std::string folder) {
+StorageNotice StorageNotice::logSetAsideIn(std::string log) {
     StorageNotice notice;
-    notice.kind = Kind::logDropped;
-    notice.folder = std::move(folder);
+    notice.kind = Kind::logSetAside;
+    notice.file = std::move(log);
     return notice;
 }
 
@@ -225,8 +225,8 @@ std::string StorageNotice::text() const {
         return changesUnsavedText(dropped);
     case Kind::changeGivenUp:
         return changeGivenUpText(fault);
-    case Kind::logDropped:
-        return logDroppedText(folder);
+    case Kind::logSetAside:
+        return logSetAsideText(file);
     case Kind::savedAgain:
         return "History is saved again, with everything kept meanwhile";
     case Kind::changesLost:

@@ -22,7 +22,7 @@ struct StorageNotice {
         copiesDropped,  // copies kept for later (texts, images) went beyond their memory budget
         changesUnsaved, // the program ended before every change was written
         changeGivenUp,  // the file refused a change for a reason no retry changes
-        logDropped,     // a killed run's last changes to a history replaced meanwhile were lost
+        logSetAside,    // a log found beside a file it was not written for was set aside
         savedAgain,     // the history told as not saved is saved again, with what waited
         changesLost,    // the last run was quit while the history couldn't be saved
     };
@@ -30,8 +30,8 @@ struct StorageNotice {
     StorageFault fault;       // cannotSave, imagesHeld, changeGivenUp
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved, changesLost: how many
-    std::string folder;       // the history's: folderReadOnly, movedAside, cannotOpen, logDropped
-    std::string file;         // fileReadOnly: the history file
+    std::string folder;       // the history's: folderReadOnly, movedAside, cannotOpen
+    std::string file;         // fileReadOnly: the history file; logSetAside: the log's new path
     std::string reason;       // cannotOpen: why, as the user reads it
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
@@ -51,9 +51,10 @@ struct StorageNotice {
     static StorageNotice copyCutShortOf(std::size_t copiedFiles, std::size_t savedFiles);
     // `changes` changes the end of the last run could not write.
     static StorageNotice changesUnsavedOf(std::size_t changes);
-    // The history in `folder` opened without the log a killed run left beside it, which was
-    // the log of the history that run had open, not of the file put in its place.
-    static StorageNotice logDroppedIn(std::string folder);
+    // The history opened without the log beside it, which was written for another file (the
+    // history a run had open when another file took its path) and was moved whole to `log`,
+    // with the changes it holds.
+    static StorageNotice logSetAsideIn(std::string log);
     // What waited while the history couldn't be saved is written now.
     static StorageNotice savedAgainNotice();
     // `changes` changes kept while the history couldn't be saved, which the last run's quit lost.

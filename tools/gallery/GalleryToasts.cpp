@@ -178,6 +178,7 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
     const std::string folder = "/home/Анна Мария/.local/share/tandle";
     const std::string unusable = folder + "/history.sqlite3.unusable-2026-12-14T23-59-59";
     const std::string replacement = folder + "/history.sqlite3.replacement-2026-12-14T23-59-59";
+    const std::string setAsideLog = folder + "/history.sqlite3.log-set-aside-20261214-235959.wal";
     auto movedAside = [&](const char* name, HistoryFileProblem problem, bool moved) {
         HistoryRecovery recovery;
         recovery.problem = problem;
@@ -214,8 +215,9 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         {"notice-read-only-file",
          QString::fromStdString(StorageNotice::readOnlyFile(folder + "/history.sqlite3").text()),
          QString::fromStdString(folder + "/history.sqlite3")},
-        {"notice-log-dropped", QString::fromStdString(StorageNotice::logDroppedIn(folder).text()),
-         QString::fromStdString(folder)},
+        {"notice-log-set-aside",
+         QString::fromStdString(StorageNotice::logSetAsideIn(setAsideLog).text()),
+         QString::fromStdString(setAsideLog)},
         {"notice-settings", defaults->setAsideNotice(), defaults->setAsidePath()},
     };
 }

@@ -1,5 +1,5 @@
 #include "tandle/shell/AppEnvironment.h"
-#include "core/storage/LogMark.h"
+#include "core/storage/LogOwner.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeFolderChooser.h"
 #include "support/FakeFrontmostApplication.h"
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(environment->store.pendingWriteCount(), std::size_t(0));
     }
 
-    void logDroppedBesideAReplacedHistoryIsToldByAToast() {
+    void logSetAsideBesideAnotherFileIsToldByAToast() {
         EnvironmentFixture f;
         const auto folder = f.dir / "tandle";
         const auto file = folder / "history.sqlite3";
@@ -174,17 +174,19 @@ private slots:
             SQLiteHistoryDatabase other(file);
             QVERIFY(!other.open().has_value());
         }
-        // A killed run's log beside the file that was put in the place of its history.
+        // A killed run's log beside the file that was put in the place of its history: the
+        // record says it was written for another file.
         std::ofstream(file.string() + "-wal", std::ios::binary) << std::string(4096, 'w');
-        const historyFile::LogMark mark{historyFile::LogMark::State::waiting,
-                                        historyFile::stampOf(file)};
-        std::ofstream(mark.pathBeside(file)).flush();
+        auto owner = *historyFile::ownerOf(file);
+        ++owner.inode;
+        QVERIFY(historyFile::recordLogOwner(file, owner));
         auto environment = f.make(folder);
         f.executor.runMain();
         QVERIFY(f.toasts.model().visible.get());
         const QString told = f.toasts.model().message.get();
-        QVERIFY2(told.contains(QStringLiteral("its latest changes are lost")), qPrintable(told));
-        QVERIFY2(told.endsWith(QString::fromStdString(folder.string())), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("set aside")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("history.sqlite3.log-set-aside-")), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral(".wal")), qPrintable(told));
     }
 
     void unreadableSettingsFileIsToldByAToastNamingWhereItWent() {

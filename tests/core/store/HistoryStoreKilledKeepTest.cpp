@@ -1,7 +1,8 @@
 // The program killed while the history it has open is away from its path: another file put
 // there, or the history moved away (and perhaps put back). The log beside the path is the
-// history open's until it is kept; the next start reads every change that was committed, and
-// never reads another file through that log.
+// history open's until it is kept; the next start never reads another file through that log,
+// and finds every change that was committed in the history or in that log, set aside whole
+// and told.
 #include "tests/core/store/ReplacedHistoryFixture.h"
 #include "tests/support/KilledHistoryRun.h"
 
@@ -10,7 +11,10 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fstream>
 #include <unistd.h>
 
 namespace tandle::test {
@@ -18,10 +22,57 @@ namespace {
 
 namespace fs = std::filesystem;
 using historyFile::KeepStep;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+
+// The rows of `table` in the file at `file` read with the log at `log` beside it (copies of both
+// in `scratch`, so neither changes).
+std::int64_t rowsWithLog(const fs::path& scratch, const fs::path& file, const fs::path& log,
+                         const char* table = "items") {
+    fs::create_directories(scratch);
+    const auto paired = scratch / "paired.sqlite3";
+    fs::copy_file(file, paired, fs::copy_options::overwrite_existing);
+    fs::copy_file(log, paired.string() + "-wal", fs::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    std::int64_t rows = -1;
+    if (sqlite3_open_v2(paired.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        const std::string sql = std::string("SELECT count(*) FROM ") + table + ";";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close_v2(db);
+    return rows;
+}
+
+// Another program's SQLite file, 300 notes in it and no application's id in its header.
+std::string notesFileBytes(const fs::path& scratch) {
+    fs::create_directories(scratch);
+    const auto path = scratch / "notes.sqlite3";
+    fs::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE notes (body TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                 "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO notes SELECT 'note ' || i FROM n;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return bytesOf(path);
+}
+
+// Rewrites the file at `path` in place (the same inode) with `bytes`.
+void rewriteInPlace(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void touchLater(const fs::path& path) {
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(7));
+}
 
 // The step of keeping the history at which the child kills itself.
 std::optional<KeepStep> killStep;
@@ -78,11 +129,39 @@ protected:
     void expectEveryCommittedCopy() {
         openWatchedStore();
         EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
-        EXPECT_THAT(notices, Not(Contains(HasSubstr("latest changes are lost"))));
+        EXPECT_THAT(notices, Not(Contains(HasSubstr("set aside"))));
         EXPECT_EQ(storedCount(), 302);
         for (const auto& text : {"this session 0", "this session 1", "earlier 0", "earlier 299"})
             EXPECT_EQ(store->filtered(text, ItemCategory::all).size(), 1u) << text;
         EXPECT_THAT(filesStartingWith(dir.path(), "history.sqlite3.log-elsewhere"), IsEmpty());
+    }
+
+    // The next start, as it opens the history: the file at the path read as it stands (the
+    // other history's rows, or a new history when `otherRows` is 0), and the log the run left set
+    // aside whole, the user told where: read with the history it was written for (as the kill
+    // left it), it holds every copy committed.
+    void expectTheLogSetAsideAndTold(std::int64_t otherRows, const std::string& historyAtTheKill) {
+        openWatchedStore();
+        EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+        const auto told = std::find_if(notices.begin(), notices.end(), [](const auto& notice) {
+            return notice.find("set aside") != std::string::npos;
+        });
+        ASSERT_NE(told, notices.end()) << "the set-aside log was not told";
+        const fs::path log = told->substr(told->rfind('\n') + 1);
+        EXPECT_THAT(log.string(), HasSubstr((dir / "history.sqlite3.log-set-aside-").string()));
+        ASSERT_TRUE(fs::exists(log));
+        EXPECT_TRUE(bytesOf(aside) == historyAtTheKill) << "the history the log is for changed";
+        EXPECT_EQ(rowsWithLog(dir / "scratch", aside, log), 302);
+        EXPECT_EQ(storedCount(), otherRows);
+        if (otherRows > 0)
+            EXPECT_EQ(store->filtered("another program's 4", ItemCategory::all).size(), 1u);
+        EXPECT_EQ(store->filtered("this session", ItemCategory::all).size(), 0u);
+        EXPECT_FALSE(fs::exists(historyFile().string() + ".kept"));
+        EXPECT_THAT(filesStartingWith(dir.path(), "history.sqlite3.log-elsewhere"), IsEmpty());
+        // No file is paired with a log not its own.
+        for (const auto& setAside : filesStartingWith(dir.path(), "history.sqlite3."))
+            if (!setAside.string().ends_with(".wal") && !setAside.string().ends_with(".shm"))
+                EXPECT_FALSE(fs::exists(setAside.string() + "-wal")) << setAside;
     }
 
     const fs::path otherFile = dir / "other" / "history.sqlite3";
@@ -121,6 +200,15 @@ TEST_P(KilledWhileKeeping, NextStartHasEveryCommittedCopyAndTheOtherFileSetAside
         return false; // the step never came
     }));
 
+    if (GetParam().step == KeepStep::copying) {
+        // The copy is not whole: the history open, with its log, is where the user moved it.
+        if (GetParam().removed)
+            EXPECT_FALSE(fs::exists(historyFile()));
+        else
+            EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the other file was changed";
+        expectTheLogSetAsideAndTold(GetParam().removed ? 0 : 5, bytesOf(aside));
+        return;
+    }
     expectEveryCommittedCopy();
     EXPECT_FALSE(fs::exists(historyFile().string() + ".kept"));
     if (GetParam().removed)
@@ -132,7 +220,10 @@ TEST_P(KilledWhileKeeping, NextStartHasEveryCommittedCopyAndTheOtherFileSetAside
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, KilledWhileKeeping,
-    ::testing::Values(KeepKill{"marked", false, false, KeepStep::marked},
+    ::testing::Values(KeepKill{"copying", false, false, KeepStep::copying},
+                      KeepKill{"copyingAfterAWait", false, true, KeepStep::copying},
+                      KeepKill{"removedCopying", true, false, KeepStep::copying},
+                      KeepKill{"marked", false, false, KeepStep::marked},
                       KeepKill{"closed", false, false, KeepStep::closed},
                       KeepKill{"logRemoved", false, false, KeepStep::logRemoved},
                       KeepKill{"otherSetAside", false, false, KeepStep::otherSetAside},
@@ -183,6 +274,97 @@ INSTANTIATE_TEST_SUITE_P(Routes, PutBackWhileWaiting,
                                            PutBack{"removedBeforeTheKill", true, true},
                                            PutBack{"removedAfterTheKill", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another file at the history's path when the run is killed, and what happens to it before the
+// next start, with no keep begun: the writer never looked (the kill came first), or it waits for
+// room to copy the history open.
+enum class Route {
+    renamedOntoNoLook,         // another history renamed onto the path, killed before a look
+    touchedBeforeTheKill,      // the same, that file's time changed before the kill
+    touchedAfterTheKill,       // ... after it
+    rewrittenAfterTheKill,     // that file rewritten in place by another program after the kill
+    removedNoLook,             // the history moved away, nothing put there, no look
+    removedWhileWaiting,       // the other file removed while the history waits for room
+    touchedWhileWaiting,       // its time changed while the history waits
+    rewrittenWhileWaiting,     // rewritten in place while the history waits
+    anotherProgramsFileNoLook, // another program's SQLite file renamed onto the path
+};
+
+struct RouteCase {
+    const char* name;
+    Route route;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KilledWithAnotherFileAtItsPath : public KilledAwayFromItsPath,
+                                       public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(KilledWithAnotherFileAtItsPath, NextStartReadsThatFileAsItIsAndSetsTheLogAsideWhole) {
+    const Route route = GetParam().route;
+    const std::string notes = notesFileBytes(dir / "notes");
+    if (route == Route::anotherProgramsFileNoLook)
+        rewriteInPlace(otherFile, notes);
+    ASSERT_TRUE(runUntilKilled([&] {
+        if (!sessionMovedAway(route == Route::removedNoLook))
+            return false;
+        switch (route) {
+        case Route::touchedBeforeTheKill:
+            touchLater(historyFile());
+            break;
+        case Route::removedWhileWaiting:
+        case Route::touchedWhileWaiting:
+        case Route::rewrittenWhileWaiting:
+            if (!waitsForRoom())
+                return false;
+            if (route == Route::removedWhileWaiting)
+                fs::remove(historyFile());
+            else if (route == Route::touchedWhileWaiting)
+                touchLater(historyFile());
+            else
+                rewriteInPlace(historyFile(), notes);
+            break;
+        default:
+            break;
+        }
+        return true; // killed before the writer's next look
+    }));
+    const std::string historyAtTheKill = bytesOf(aside);
+    if (route == Route::touchedAfterTheKill)
+        touchLater(historyFile());
+    if (route == Route::rewrittenAfterTheKill)
+        rewriteInPlace(historyFile(), notes);
+
+    const bool notesAtThePath = route == Route::rewrittenAfterTheKill ||
+                                route == Route::rewrittenWhileWaiting ||
+                                route == Route::anotherProgramsFileNoLook;
+    const bool nothingAtThePath =
+        route == Route::removedNoLook || route == Route::removedWhileWaiting;
+    expectTheLogSetAsideAndTold(notesAtThePath || nothingAtThePath ? 0 : 5, historyAtTheKill);
+    if (notesAtThePath) {
+        // Another program's file is set aside as it was, and read alone holds its 300 notes.
+        EXPECT_THAT(notices, Contains(HasSubstr("belongs to another program")));
+        const auto setAside = filesStartingWith(dir.path(), "history.sqlite3.unusable-");
+        ASSERT_EQ(setAside.size(), 1u);
+        EXPECT_TRUE(bytesOf(setAside.front()) == notes) << "the other program's file was changed";
+        EXPECT_FALSE(fs::exists(setAside.front().string() + "-wal"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, KilledWithAnotherFileAtItsPath,
+    ::testing::Values(RouteCase{"renamedOntoNoLook", Route::renamedOntoNoLook},
+                      RouteCase{"touchedBeforeTheKill", Route::touchedBeforeTheKill},
+                      RouteCase{"touchedAfterTheKill", Route::touchedAfterTheKill},
+                      RouteCase{"rewrittenAfterTheKill", Route::rewrittenAfterTheKill},
+                      RouteCase{"removedNoLook", Route::removedNoLook},
+                      RouteCase{"removedWhileWaiting", Route::removedWhileWaiting},
+                      RouteCase{"touchedWhileWaiting", Route::touchedWhileWaiting},
+                      RouteCase{"rewrittenWhileWaiting", Route::rewrittenWhileWaiting},
+                      RouteCase{"anotherProgramsFileNoLook", Route::anotherProgramsFileNoLook}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tandle::test

@@ -72,9 +72,10 @@ TEST_F(ReplacedOnAFullDisk, KeepsTheHistoryOpenLeavesTheOtherFileAloneAndKeepsIt
     EXPECT_EQ(setAside.size(), 1u);
 }
 
-// The end comes while the history still waits for room: what the session added is lost with
-// it, but the file at the path is never read with our log, and the next start opens it as it is.
-TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
+// The end comes while the history still waits for room: the file at the path is never read with
+// our log, the next start opens it as it is, and the log, with what the session added, is set
+// aside whole and told.
+TEST_F(ReplacedOnAFullDisk, EndWhileWaitingSetsOurLogAsideAndLeavesTheOtherFileAsItIs) {
     seedTexts(300, "earlier " + std::string(300, 'e') + " ");
     openWatchedStore();
     store->scheduleStartUpUpkeep();
@@ -92,14 +93,24 @@ TEST_F(ReplacedOnAFullDisk, EndWhileWaitingLeavesTheOtherFileWithoutOurLog) {
 
     EXPECT_TRUE(bytesOf(historyFile()) == otherBytes) << "the file put at the path was changed";
     EXPECT_FALSE(fs::exists(historyFile().string() + "-wal"));
+    const auto setAside = filesStartingWith(dir.path(), "history.sqlite3.log-set-aside-");
+    ASSERT_THAT(setAside, Contains(HasSubstr(".wal")));
     notices.clear();
     openWatchedStore();
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
+    EXPECT_THAT(notices,
+                Contains(AllOf(HasSubstr("set aside"),
+                               HasSubstr((dir / "history.sqlite3.log-set-aside-").string()),
+                               HasSubstr(".wal"))));
     EXPECT_GE(storedCount(), 300);
+    // Told once: the next start says nothing of it again.
+    notices.clear();
+    openWatchedStore();
+    EXPECT_THAT(notices, Not(Contains(HasSubstr("set aside"))));
 }
 
 // The program killed while the history waits for room: the log left beside the path is not the
-// file's there, and the next start opens that file as it was put there, without the log.
+// file's there, and the next start opens that file as it was put there, the log set aside.
 TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIsAndTellsSo) {
     writeHistory(historyFile(), numbered("earlier " + std::string(300, 'e') + " ", 300));
     const auto otherFile = dir / "other" / "history.sqlite3";
@@ -126,8 +137,9 @@ TEST_F(ReplacedOnAFullDisk, KillWhileWaitingLeavesTheOtherFileToOpenAsItIsAndTel
     store->scheduleStartUpUpkeep();
     settle();
     EXPECT_THAT(notices, Not(Contains(HasSubstr("damaged"))));
-    EXPECT_THAT(notices, Contains(AllOf(HasSubstr("its latest changes are lost"),
-                                        HasSubstr(dir.path().string()))));
+    EXPECT_THAT(notices,
+                Contains(AllOf(HasSubstr("set aside"),
+                               HasSubstr((dir / "history.sqlite3.log-set-aside-").string()))));
     EXPECT_EQ(shown.size(), 5u);
     for (const auto& text : shown)
         EXPECT_THAT(text, HasSubstr("another program's ")) << text;
