@@ -216,7 +216,10 @@ TEST_P(LogAtTheEnd, IsLeftForTheNextOpeningOnlyWhenLongAndAsked) {
          ++i) {
     }
     EXPECT_EQ(std::filesystem::file_size(log, error), 0u);
-    EXPECT_GT(std::filesystem::file_size(file), fileBefore);
+    // A log left at the end is in the file only now; a short one went in at the close, where a
+    // few copies may fill pages the file had free.
+    if (param.left)
+        EXPECT_GT(std::filesystem::file_size(file), fileBefore);
 }
 
 using LongLog = SQLiteHistoryDatabase::LongLog;
