@@ -2,7 +2,7 @@
 #include "support/QtTestRegistry.h"
 #include "x11/program/TkPasteTarget.h"
 
-#include <sched.h>
+#include <signal.h>
 
 #include <fstream>
 #include <string>
@@ -19,43 +19,22 @@ std::string largeText(std::size_t bytes, const std::string& tail) {
     return text + tail;
 }
 
-// The last processor this test may run on: the program is kept to it, beside busy loops.
-int lastProcessor() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 0;
-    int last = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &set))
-            last = cpu;
-    return last;
-}
-
 } // namespace
 
-// The whole program under a window manager, a Tk text widget in front, on one processor shared
-// with busy loops so that a large row takes its time to be made ready: in each presentation,
+// The whole program under a window manager, a Tk text widget in front: in each presentation,
 // several times in one run of the program, a large row is chosen with Return and the panel is
-// clicked twice while the row is made ready (the search field's end, where its clear button is,
-// and the middle: the list's empty space or the spotlight's preview). The clicks start nothing:
+// clicked twice right after (the search field's end, where its clear button is, and the middle:
+// the list's empty space or the spotlight's preview), the pointer leaving the panel before the
+// program reads the clicks, as after a stall of its main thread. The clicks start nothing:
 // every paste lands whole, the second and later of the run as the first.
 class TandleLargePasteClicksX11Test : public ProgramFixture {
     Q_OBJECT
     TkPasteTarget tk_;
     std::string text_;
     const QString tail_ = QStringLiteral("qjxclicked");
-    const int processor_ = lastProcessor();
-    std::vector<std::unique_ptr<Child>> busy_;
 
     static constexpr int pastesPerRun = 3;
-
-    // Every thread of the running program on the test's last processor; the threads it makes
-    // later inherit it.
-    bool pinProgram() {
-        return QProcess::execute("taskset", {"-a", "-p", "-c", QString::number(processor_),
-                                             QString::number(tandle_.processId())}) == 0;
-    }
+    static constexpr QPoint away{5, 790}; // off every panel
 
     bool restartAs(const char* style) {
         tandle_.program.terminate();
@@ -92,8 +71,7 @@ public:
 private slots:
     void initTestCase() {
         QVERIFY2(TkPasteTarget::wishIsInstalled(), "Tk's wish is not installed");
-        QVERIFY2(startProgram({"displayStyle=popover\n", {60, 400}, QPoint(5, 790)}),
-                 qPrintable(failure_));
+        QVERIFY2(startProgram({"displayStyle=popover\n", {60, 400}, away}), qPrintable(failure_));
         text_ = largeText(20'000'000, tail_.toStdString());
         const auto file = tandle_.home / "large.txt";
         std::ofstream(file, std::ios::binary) << text_;
@@ -111,18 +89,9 @@ private slots:
                                             "(SELECT count(*) FROM items_search_piece_pending)"),
             std::optional(0LL), 2 * patience);
         QVERIFY(tk_.start(tandle_.home.path(), patience));
-        for (int loop = 0; loop < 2; ++loop) {
-            busy_.push_back(std::make_unique<Child>());
-            busy_.back()->start(
-                "taskset", {"-c", QString::number(processor_), "sh", "-c", "while :; do :; done"});
-            QVERIFY(busy_.back()->waitForStarted());
-        }
     }
 
-    void cleanupTestCase() {
-        busy_.clear();
-        QCOMPARE(tandle_.state(), QProcess::Running);
-    }
+    void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
 
     void clicksWhileALargeRowIsMadeReadyStartNothing_data() {
         QTest::addColumn<QByteArray>("style");
@@ -136,7 +105,6 @@ private slots:
         // Each presentation in a run of its own: the first paste of a run, then later ones.
         if (style != "popover")
             QVERIFY2(restartAs(style.constData()), "the program did not start again");
-        QVERIFY(pinProgram());
         const auto characters = QString::fromStdString(text_).size();
         for (int paste = 1; paste <= pastesPerRun; ++paste) {
             const QString nth = QStringLiteral("paste %1: ").arg(paste);
@@ -145,17 +113,21 @@ private slots:
             QVERIFY2(panel, qPrintable(nth + "no panel"));
             const QRect frame = windowFrame(*panel);
             QVERIFY2(frame.width() > 100 && frame.height() > 100, qPrintable(nth + "no frame"));
+            QVERIFY2(!frame.contains(away), qPrintable(nth + "the panel covers the corner"));
             // Typed, so that the field shows its clear button at its end.
             QVERIFY(xdotool({"type", "--delay", "20", tail_}));
             QTest::qWait(500);
-            QVERIFY(xdotool({"key", "Return"}));
-            QTest::qWait(100);
-            QVERIFY(clickAt({frame.right() - 24, frame.top() + 22}));
-            QTest::qWait(100);
-            QVERIFY(clickAt({frame.center().x(), frame.top() + frame.height() * 2 / 3}));
-            // The pointer goes back off the panels, where the next one does not come up under
-            // it.
-            QVERIFY(movePointer({5, 790}));
+            // Stopped, the program reads Return, the clicks and the pointer leaving the panel
+            // all at once as it goes on, as after a stall of its main thread: the clicks come
+            // while the row is made ready, and they land in the panel.
+            const auto program = pid_t(tandle_.processId());
+            QCOMPARE(kill(program, SIGSTOP), 0);
+            const bool clicked =
+                xdotool({"key", "Return"}) && clickAt({frame.right() - 24, frame.top() + 22}) &&
+                clickAt({frame.center().x(), frame.top() + frame.height() * 2 / 3}) &&
+                movePointer(away);
+            QCOMPARE(kill(program, SIGCONT), 0);
+            QVERIFY(clicked);
             QVERIFY2(tk_.says("chars " + QByteArray::number(characters), 2 * patience),
                      qPrintable(nth + QString::fromLatin1(tk_.said().right(200))));
             QTRY_VERIFY_WITH_TIMEOUT(!windowInFrontOf(tandle_.processId()), patience);
