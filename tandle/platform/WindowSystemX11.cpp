@@ -67,7 +67,7 @@ private:
 class X11MouseDownMonitor final : public MouseDownMonitor {
 public:
     // How long a press away from our windows waits for the toolkit's copy of it.
-    static constexpr int ownPressWait = 60; // ms
+    static constexpr int ownPressWait = 150; // ms
 
     X11MouseDownMonitor(std::unique_ptr<X11KeyDisplay> display, int opcode,
                         std::function<void()> handler)
