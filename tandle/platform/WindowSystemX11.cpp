@@ -67,7 +67,7 @@ private:
 class X11MouseDownMonitor final : public MouseDownMonitor {
 public:
     // How long a press away from our windows waits for the toolkit's copy of it.
-    static constexpr int ownPressWait = 150; // ms
+    static constexpr int ownPressWait = 100; // ms
 
     X11MouseDownMonitor(std::unique_ptr<X11KeyDisplay> display, int opcode,
                         std::function<void()> handler)
@@ -109,10 +109,14 @@ private:
             return;
         if (overOwnWindow(QCursor::pos()) || ownPresses_.saw(time))
             return;
-        // Ended with the monitor: a press judged after it is nobody's concern.
+        // Ended with the monitor: a press judged after it is nobody's concern. A turn of the
+        // event loop runs its timers before the toolkit's window events: once the wait is over,
+        // the events the toolkit has read meanwhile are handed on before the press is judged.
         QTimer::singleShot(ownPressWait, &ownPresses_, [this, time] {
-            if (!ownPresses_.saw(time) && handler_)
-                handler_();
+            QTimer::singleShot(0, &ownPresses_, [this, time] {
+                if (!ownPresses_.saw(time) && handler_)
+                    handler_();
+            });
         });
     }
 
