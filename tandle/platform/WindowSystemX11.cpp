@@ -3,9 +3,12 @@
 #include "core/support/Log.h"
 #include "tandle/platform/X11KeyDisplay.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtMath>
@@ -14,6 +17,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace tandle {
@@ -27,10 +32,43 @@ ScreenFrames framesOf(const QScreen& screen, WindowSystem& system) {
     return {system.toYUp(screen.geometry()), system.toYUp(screen.availableGeometry())};
 }
 
+// The presses the toolkit hands to our own windows, by their window-system time: a press with
+// the time of a raw press was in one of our windows, wherever the pointer has gone since.
+class OwnPresses final : public QObject {
+public:
+    OwnPresses() { qApp->installEventFilter(this); }
+
+    bool saw(unsigned long time) const {
+        return std::find(times_.begin(), times_.end(), time) != times_.end();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Seen on the application before any filter of a window can hold the press back.
+        if (event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
+            times_[next_] =
+                static_cast<unsigned long>(static_cast<QMouseEvent*>(event)->timestamp());
+            next_ = (next_ + 1) % times_.size();
+        }
+        return false;
+    }
+
+private:
+    std::array<unsigned long, 8> times_{};
+    std::size_t next_ = 0;
+};
+
 // Raw button events reach the root window whichever client the click lands in; a press whose
-// pointer is over none of our own top-level windows is a click in another application.
+// pointer is over none of our own top-level windows is a click in another application. The
+// pointer is only known as it is when the press is read, and the main thread may read it late
+// (a stall, a busy processor), after the pointer has left the window clicked in: a press that
+// the toolkit handed to one of our windows is ours all the same. The toolkit may hand it on a
+// moment after the raw press is read, so a press away from our windows is judged a little later.
 class X11MouseDownMonitor final : public MouseDownMonitor {
 public:
+    // How long a press away from our windows waits for the toolkit's copy of it.
+    static constexpr int ownPressWait = 100; // ms
+
     X11MouseDownMonitor(std::unique_ptr<X11KeyDisplay> display, int opcode,
                         std::function<void()> handler)
         : display_(std::move(display)), opcode_(opcode), handler_(std::move(handler)) {
@@ -59,14 +97,27 @@ private:
         if (!XGetEventData(d, &event.xcookie))
             return;
         int button = 0;
-        if (event.xcookie.evtype == XI_RawButtonPress)
-            button = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
+        unsigned long time = 0;
+        if (event.xcookie.evtype == XI_RawButtonPress) {
+            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            button = raw->detail;
+            time = raw->time;
+        }
         XFreeEventData(d, &event.xcookie);
         // Buttons 4 to 7 are the scroll wheel's steps, not clicks.
         if (button == 0 || (button >= 4 && button <= 7))
             return;
-        if (!overOwnWindow(QCursor::pos()) && handler_)
-            handler_();
+        if (overOwnWindow(QCursor::pos()) || ownPresses_.saw(time))
+            return;
+        // Ended with the monitor: a press judged after it is nobody's concern. A turn of the
+        // event loop runs its timers before the toolkit's window events: once the wait is over,
+        // the events the toolkit has read meanwhile are handed on before the press is judged.
+        QTimer::singleShot(ownPressWait, &ownPresses_, [this, time] {
+            QTimer::singleShot(0, &ownPresses_, [this, time] {
+                if (!ownPresses_.saw(time) && handler_)
+                    handler_();
+            });
+        });
     }
 
     // Over one of our windows or its frame: a press on a dialog's title bar, to move it, is no
@@ -84,6 +135,7 @@ private:
     std::unique_ptr<X11KeyDisplay> display_;
     int opcode_;
     std::function<void()> handler_;
+    OwnPresses ownPresses_;
 };
 
 } // namespace
