@@ -2,6 +2,7 @@
 
 #include "core/storage/ItemRow.h"
 #include "core/storage/Statement.h"
+#include "core/storage/UtcStamp.h"
 
 #include <sqlite3.h>
 
@@ -71,15 +72,6 @@ Verdict verdictOf(int code) {
     default:
         return Verdict::undecided;
     }
-}
-
-std::string utcStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
 }
 
 // The 15 columns of the current layout, each read from the table when it has it.

@@ -1,5 +1,8 @@
 #include "core/storage/LogOwner.h"
 
+#include "core/storage/FileUri.h"
+#include "core/storage/UtcStamp.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -28,15 +31,6 @@ void syncLogFolder(const fs::path& folder) {
         return;
     ::fsync(fd);
     ::close(fd);
-}
-
-std::string setAsideStamp() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
-    return text;
 }
 
 std::uint32_t bigEndian32(const unsigned char* bytes) {
@@ -69,18 +63,7 @@ bool sameOwner(const LogOwner& recorded, const std::optional<LogOwner>& now) {
 }
 
 std::string fileIdAlone(const fs::path& file) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : file.string()) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c == 0x7f) {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 0xf];
-        } else {
-            uri += static_cast<char>(c);
-        }
-    }
-    uri += "?immutable=1";
+    const std::string uri = fileUri(file, "immutable=1");
     std::string id;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
@@ -169,7 +152,7 @@ bool cannotOwnOurLog(const fs::path& history, std::int32_t applicationID, bool m
 }
 
 std::optional<fs::path> setLogAside(const fs::path& history) {
-    const std::string base = history.filename().string() + ".log-set-aside-" + setAsideStamp();
+    const std::string base = history.filename().string() + ".log-set-aside-" + utcStamp();
     fs::path target = history.parent_path() / (base + ".wal");
     std::error_code error;
     for (int n = 2; fs::exists(target, error); ++n)

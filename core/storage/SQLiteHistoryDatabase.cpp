@@ -1,5 +1,6 @@
 #include "core/storage/SQLiteHistoryDatabase.h"
 
+#include "core/storage/FileUri.h"
 #include "core/storage/GuardedVfs.h"
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/HistorySql.h"
@@ -54,23 +55,6 @@ bool folderTakesNewFiles(const std::filesystem::path& folder) {
     ::close(fd);
     ::unlink(probe.c_str());
     return true;
-}
-
-// A "file:" URI of `path` with the query `query`: characters that mean something in a URI are
-// written as %XX.
-std::string fileUri(const std::filesystem::path& path, const std::string& query) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (unsigned char c : path.string()) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c == 0x7f) {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 0xf];
-        } else {
-            uri += static_cast<char>(c);
-        }
-    }
-    return uri + "?" + query;
 }
 
 std::int64_t secondsNow() {
