@@ -171,6 +171,9 @@ private slots:
             QVERIFY(otherCopies(text));
             expected.prepend(text);
         }
+        // The last quick copy stays as long as the others before the one left replaces it: one
+        // replaced at once is superseded, not a copy the user made.
+        QTest::qWait(120);
         const QString left = QStringLiteral("left after the quick ones");
         QVERIFY(settledWith(left));
         expected.prepend(left);
