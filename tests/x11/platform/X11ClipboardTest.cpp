@@ -437,9 +437,10 @@ private slots:
         QVERIFY(contents->types.contains("text/plain"));
         QCOMPARE(contents->string, std::optional(QString::fromUtf8("ours: مرحبا")));
 
-        // Another client copying afterwards moves the count and takes ownership away.
+        // Another client copying afterwards moves the count and takes ownership away, once the
+        // server's notice of it has reached the event loop.
         QVERIFY(startOwner({"--offer", "UTF8_STRING", "theirs again"}));
-        QVERIFY(clipboard_->changeCount() > before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(clipboard_->changeCount() > before + 1, 5000);
         QVERIFY(!clipboard_->ownsClipboard());
     }
 
