@@ -3,6 +3,7 @@
 // for a run of an earlier version, its mark); otherwise the log is set aside whole, with the
 // changes it holds, and the file at the path is read as it stands. The marks go either way.
 #include "tests/core/storage/HistoryFixture.h"
+#include "tests/support/ForeignHistoryFiles.h"
 #include "tests/support/KilledHistoryRun.h"
 
 #include "core/storage/HistoryFileCheck.h"
@@ -49,24 +50,12 @@ void putBytes(const fs::path& path, const std::string& bytes) {
 }
 
 // The rows of `table` a file of `fileBytes` holds when read with the log at `log` beside it.
-std::int64_t rowsWithLog(const fs::path& scratch, const std::string& fileBytes, const fs::path& log,
-                         const char* table = "items") {
+std::int64_t rowsWithLogOfBytes(const fs::path& scratch, const std::string& fileBytes,
+                                const fs::path& log) {
     fs::create_directories(scratch);
-    const auto file = scratch / "paired.sqlite3";
+    const auto file = scratch / "as-left.sqlite3";
     putBytes(file, fileBytes);
-    fs::copy_file(log, file.string() + "-wal", fs::copy_options::overwrite_existing);
-    sqlite3* db = nullptr;
-    std::int64_t rows = -1;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* count = nullptr;
-        const std::string sql = std::string("SELECT count(*) FROM ") + table + ";";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK &&
-            sqlite3_step(count) == SQLITE_ROW)
-            rows = sqlite3_column_int64(count, 0);
-        sqlite3_finalize(count);
-    }
-    sqlite3_close_v2(db);
-    return rows;
+    return rowsWithLog(scratch, file, log);
 }
 
 // A closed history of two rows at `file`, and a run on it killed with two more in its log.
@@ -169,7 +158,7 @@ TEST_P(LogLeftWithAMark, IsSetAsideOnlyWhenThePathHoldsTheFileTheMarkNames) {
         return;
     }
     ASSERT_THAT(db.setAsideLogs(), SizeIs(1));
-    EXPECT_EQ(rowsWithLog(dir / "scratch", fileAtTheKill, db.setAsideLogs().front()), 4);
+    EXPECT_EQ(rowsWithLogOfBytes(dir / "scratch", fileAtTheKill, db.setAsideLogs().front()), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, LogLeftWithAMark, ::testing::ValuesIn(markCases),
@@ -194,20 +183,6 @@ struct OwnerCase {
 
 void PrintTo(const OwnerCase& c, std::ostream* out) {
     *out << c.name;
-}
-
-// Another program's SQLite file: 300 notes, no id of an application in its header.
-std::string notesFileBytes(const fs::path& scratch) {
-    fs::create_directories(scratch);
-    const auto path = scratch / "notes.sqlite3";
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE notes (body TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                 "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO notes SELECT 'note ' || i FROM n;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close_v2(db);
-    return fileBytes(path);
 }
 
 void renamedOnto(const fs::path& history, const fs::path& movedTo, const fs::path& other) {
@@ -291,7 +266,7 @@ TEST_P(LogBesideAFile, MeetsOnlyTheFileItWasWrittenForAndIsOtherwiseSetAsideWhol
     // Every change the run committed is in the log set aside, read with the file it was for.
     ASSERT_THAT(db.setAsideLogs(), SizeIs(1));
     const auto log = db.setAsideLogs().front();
-    EXPECT_EQ(rowsWithLog(dir / "scratch", fileAtTheKill, log), 4);
+    EXPECT_EQ(rowsWithLogOfBytes(dir / "scratch", fileAtTheKill, log), 4);
     EXPECT_TRUE(historyFile::isSetAsideName(log.filename().string()));
     EXPECT_FALSE(fs::exists(fs::path(log).replace_extension("")));
     if (fs::exists(dir / "moved away.sqlite3"))
