@@ -1,7 +1,6 @@
 #include "tandle/presentation/WindowDragHandle.h"
 
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace tandle {
 
@@ -15,12 +14,13 @@ void WindowDragHandle::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    // The strip moves its window itself rather than asking the window manager to: a manager's
+    // move takes the keyboard for its own keys while it runs, and a panel that loses the
+    // keyboard hides. The press grabs the mouse for this strip, so every move and the release
+    // come here, wherever the pointer goes.
     event->accept();
-    QWidget* host = window();
-    if (host->windowHandle() && host->windowHandle()->startSystemMove())
-        return;
     dragging_ = true;
-    grabOffset_ = event->globalPosition().toPoint() - host->pos();
+    grabOffset_ = event->globalPosition().toPoint() - window()->pos();
 }
 
 void WindowDragHandle::mouseMoveEvent(QMouseEvent* event) {

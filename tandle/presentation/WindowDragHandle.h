@@ -5,8 +5,8 @@
 
 namespace tandle {
 
-// A strip that moves its window when dragged, with the open-hand cursor. The window manager runs
-// the move where it can; without one the strip moves the window itself.
+// A strip that moves its window when dragged, with the open-hand cursor. It moves the window
+// itself, so the window keeps the keyboard throughout.
 class WindowDragHandle : public QWidget {
     Q_OBJECT
 public:

@@ -68,8 +68,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(handle->cursor().shape(), Qt::OpenHandCursor);
 
-        // The offscreen desktop runs no system move: the handle moves the window itself, by
-        // as much as the pointer moved.
+        // The handle moves the window itself, by as much as the pointer moved.
         const QPoint start = window.pos();
         const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
             QMouseEvent event(type, QPointF(10, 10), global, Qt::LeftButton, buttons,
