@@ -442,6 +442,9 @@ private:
     // A row's state as the store shows it now, beyond the window too (nothing when it has none).
     std::optional<ClipboardItem> shownState(const Uuid& id);
     void landed(const Uuid& id, HistoryWriter::ChangeId change);
+    // The counts, the groups and the filtered list are read again at the next draw, and the
+    // window with the next look at the file.
+    void readAgainAfterClear();
     void refused(const StorageFault& fault, HistoryWriter::ChangeId change);
     // The user has been told the history can't be saved, for `told`: the panels say so too.
     void tellNotSaving(StorageFaultKind told);

@@ -1,7 +1,7 @@
 // Lists with an application chosen, at a history too large for the main thread: every read of
-// the file there goes apart (a read budget of nothing, as at a million rows). Each list is
-// compared with a fresh read at every step: as the change is made, and once the writer has
-// written it.
+// the file there goes apart (a read budget of nothing, as at a million rows), and the
+// applications are grouped apart. Each list, and the groups, are compared with a fresh read at
+// every step: as the change is made, and once the writer has written it.
 #include "tests/core/store/HistoryStoreFixture.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +14,8 @@
 
 namespace tandle::test {
 namespace {
+
+using ::testing::UnorderedElementsAreArray;
 
 const std::optional<std::string> mail = "org.example.Mail";
 const std::optional<std::string> editor = "org.example.Editor";
@@ -229,6 +231,64 @@ TEST_F(BurstOfChanges, TheListStaysAPageWhileTheRowsPastItAreReadApart) {
     }
     EXPECT_EQ(shown(ItemCategory::favorites, mail), freshPage(ItemCategory::favorites, mail, 1000));
     EXPECT_THAT(shown(ItemCategory::favorites, mail), ::testing::Contains("row 3 *"));
+}
+
+// The groups are what a fresh grouping of the file gives once everything has landed, also when
+// the clear of an application is written while another program adds a row of it.
+class ClearWhileAnotherAdds : public AppLists {
+protected:
+    std::vector<SourceCount> freshGroups() {
+        SQLiteHistoryDatabase file(historyFile());
+        EXPECT_FALSE(file.open().has_value());
+        return file.sourceCounts();
+    }
+    // The menu as a view draws it: after every notice of a change, until nothing is left to do.
+    std::vector<SourceCount> settledGroups() {
+        for (int draws = 0; draws < 10; ++draws) {
+            store->sourceCounts();
+            if (executor.pendingBackground() == 0 && executor.pendingMain() == 0)
+                break;
+            settle();
+        }
+        return store->sourceCounts();
+    }
+    void addFromAnotherProgram(const std::string& text) {
+        auto record = textRecord(text, start + 1000);
+        record.sourceBundleID = mail;
+        record.sourceAppName = "Mail";
+        seed({record});
+    }
+};
+
+TEST_F(ClearWhileAnotherAdds, TheGroupsSettleAsTheFileHasThem) {
+    ASSERT_THAT(settledGroups(), UnorderedElementsAreArray(freshGroups()));
+
+    // The clear is written; before its landing reaches the main thread, another program adds a
+    // row of the application, the writer finds it, and a view draws the menu: the groups are
+    // read with the clear still leaving out every row of the application.
+    store->clearSource(mail);
+    executor.runBackground();
+    addFromAnotherProgram("from another program");
+    store->followOutsideChanges();
+    executor.runBackground();
+    store->sourceCounts();
+    ASSERT_TRUE(executor.runNewestBackground());
+    executor.runMain();
+    // The view draws again as it is told: the groups are read anew, and are the file's.
+    store->sourceCounts();
+    ASSERT_TRUE(executor.runNewestBackground()) << "grouped again";
+    executor.runMain();
+    EXPECT_THAT(store->sourceCounts(), UnorderedElementsAreArray(freshGroups()));
+    EXPECT_THAT(settledGroups(), UnorderedElementsAreArray(freshGroups()));
+
+    // The same with the grouping under way as the writer finds the other program's row.
+    store->clearSource(mail);
+    executor.runBackground();
+    addFromAnotherProgram("again from another program");
+    store->sourceCounts();
+    executor.runNewestBackground();
+    executor.runBackground();
+    EXPECT_THAT(settledGroups(), UnorderedElementsAreArray(freshGroups()));
 }
 
 } // namespace
