@@ -133,22 +133,69 @@ HistoryStore::NotifyWhenDone::FilteredHold::~FilteredHold() {
         store.changed.emit();
 }
 
-void HistoryStore::showOnTopOfFilter(const ClipboardItem& top) {
-    // Only a list of the newest rows without a search, read whole so far: another is read again.
-    if (!activeFilter_ || !activeFilter_->query.empty() || searchApart_ || filteredHasNewerItems_ ||
+bool HistoryStore::filterTakesRowsInPlace() {
+    if (!activeFilter_ || !activeFilter_->query.empty() || filteredHasNewerItems_ ||
         searchFailed_ || filteredIsStale())
+        return false;
+    // Rows read apart past the spare ones are brought up to the changes made meanwhile as they
+    // land.
+    return !searchApart_ || searchApart_->spare;
+}
+
+void HistoryStore::showRowInFilter(const Uuid& id, const std::optional<ClipboardItem>& now) {
+    // Only a list of the newest rows without a search, read whole so far: another is read again.
+    if (!filterTakesRowsInPlace())
         return dropFilterCache();
-    std::erase_if(filteredItems_, [&](const ClipboardItem& row) { return row.id == top.id; });
-    if (queuedPage::keptByFilters(top, *activeFilter_)) {
-        filteredItems_.insert(filteredItems_.begin(), top);
-        if (filteredItems_.size() > maxSessionItems) {
-            filteredItems_.resize(maxSessionItems);
-            filteredHasOlderItems_ = true;
-        }
+    const bool wholeShown = filteredSpareEnds_ && filteredSpare_.empty();
+    std::vector<ClipboardItem> rows = std::move(filteredItems_);
+    rows.insert(rows.end(), std::make_move_iterator(filteredSpare_.begin()),
+                std::make_move_iterator(filteredSpare_.end()));
+    filteredItems_.clear();
+    filteredSpare_.clear();
+    std::erase_if(rows, [&](const ClipboardItem& row) { return row.id == id; });
+    if (searchApart_)
+        changedWhileReadingSpare_.emplace_back(id, now);
+    if (now && queuedPage::keptByFilters(*now, *activeFilter_)) {
+        // Before the first row older than it; past the rows read only when none lies beyond.
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const ClipboardItem& row) {
+            return queuedPage::pastCursor(row, &*now, nullptr);
+        });
+        if (at != rows.end() || filteredSpareEnds_)
+            rows.insert(at, *now);
     }
+    if (wholeShown)
+        filteredLength_ = std::min(rows.size(), maxSessionItems);
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(rows.size(), filteredLength_));
+    filteredItems_.assign(std::make_move_iterator(rows.begin()),
+                          std::make_move_iterator(rows.begin() + shown));
+    filteredSpare_.assign(std::make_move_iterator(rows.begin() + shown),
+                          std::make_move_iterator(rows.end()));
+    if (!filteredSpare_.empty())
+        filteredHasOlderItems_ = true;
+    if (!searchApart_ && !filteredSpareEnds_ && filteredSpare_.size() < spareRows / 2)
+        readSpareApart();
     if (notifyDepth_ > 0)
         filteredDropped_ = true;
     dropKeptCounts();
+}
+
+void HistoryStore::showQueuedRowInFilter(const Uuid& id) {
+    const auto* row = queued_.find(id);
+    if (!row)
+        return dropFilterCache();
+    showRowInFilter(id, row->removed ? std::nullopt : std::optional(row->listed));
+}
+
+void HistoryStore::takeIntoFilter(std::vector<ClipboardItem> rows, std::size_t limit, bool append) {
+    if (!append)
+        filteredItems_.clear();
+    filteredSpareEnds_ = rows.size() < limit;
+    const auto shown = static_cast<std::ptrdiff_t>(std::min(rows.size(), pageSize));
+    filteredItems_.insert(filteredItems_.end(), std::make_move_iterator(rows.begin()),
+                          std::make_move_iterator(rows.begin() + shown));
+    filteredSpare_.assign(std::make_move_iterator(rows.begin() + shown),
+                          std::make_move_iterator(rows.end()));
+    filteredLength_ = filteredItems_.size();
 }
 
 void HistoryStore::dropFilterCache(KeptCounts counts) {
@@ -157,6 +204,10 @@ void HistoryStore::dropFilterCache(KeptCounts counts) {
     stopReadingApart();
     activeFilter_.reset();
     filteredItems_.clear();
+    filteredSpare_.clear();
+    filteredSpareEnds_ = false;
+    filteredLength_ = 0;
+    changedWhileReadingSpare_.clear();
     if (counts == KeptCounts::kept)
         return;
     dropKeptCounts();

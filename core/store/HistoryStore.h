@@ -273,7 +273,7 @@ public:
     // were read, both are read anew, so that they show the file as it is.
     void followOutsideChanges();
     // The filtered list waits for a page read on another thread.
-    bool isSearchingApart() const { return searchApart_.has_value(); }
+    bool isSearchingApart() const { return searchApart_ && !searchApart_->spare; }
     // How far the filtered list's search came. One given up is read again once the filter or the
     // history changes, or the panels hide; drawing the list again does not start it over.
     SearchProgress searchProgress() const;
@@ -378,6 +378,8 @@ private:
         Filter filter;
         std::optional<ClipboardItem> after;
         int attempts = 0; // readings that gave nothing (failed, or a reader closed meanwhile)
+        // Rows past the list's spare ones (readSpareApart), not a page the list waits for.
+        bool spare = false;
     };
     // Readings of one page apart before the list is left as it is.
     static constexpr int maxAttemptsApart = 3;
@@ -440,6 +442,9 @@ private:
     // A row's state as the store shows it now, beyond the window too (nothing when it has none).
     std::optional<ClipboardItem> shownState(const Uuid& id);
     void landed(const Uuid& id, HistoryWriter::ChangeId change);
+    // The counts, the groups and the filtered list are read again at the next draw, and the
+    // window with the next look at the file.
+    void readAgainAfterClear();
     void refused(const StorageFault& fault, HistoryWriter::ChangeId change);
     // The user has been told the history can't be saved, for `told`: the panels say so too.
     void tellNotSaving(StorageFaultKind told);
@@ -469,7 +474,29 @@ private:
     // in place, as its first page would list it, rather than being read again, which at a large
     // history sorts every row of a chosen application on the main thread. A search's list, or
     // one not read whole, is dropped as for any change.
-    void showOnTopOfFilter(const ClipboardItem& top);
+    void showOnTopOfFilter(const ClipboardItem& top) { showRowInFilter(top.id, top); }
+    // The same for any change of one row, `now` its state from now on (nothing: gone): the row
+    // takes its place in the filtered list, or leaves it, and the list keeps its length from the
+    // rows read past it (filteredSpare_), as a read of it would give it. Counts kept are dropped.
+    void showRowInFilter(const Uuid& id, const std::optional<ClipboardItem>& now);
+    // showRowInFilter with the state a change just queued gives the row.
+    void showQueuedRowInFilter(const Uuid& id);
+    // Whether the filtered list takes a change in place (showRowInFilter) rather than being read
+    // again: a list without a search, read whole, as the file has it now.
+    bool filterTakesRowsInPlace();
+    // How many rows a read of the filtered list asks for: a page, and for a list without a search
+    // the spare rows past it.
+    std::size_t readLimit(const Filter& filter) const {
+        return filter.query.empty() ? pageSize + spareRows : pageSize;
+    }
+    // Puts what a read of `limit` rows gave (newest first) into the filtered list, after what it
+    // shows when `append`; the rows past a page become its spare rows.
+    void takeIntoFilter(std::vector<ClipboardItem> rows, std::size_t limit, bool append);
+    // The spare rows of the list run low before the end of its rows: the next ones are read apart,
+    // while the list goes on taking changes in place.
+    void readSpareApart();
+    // The rows read apart past the spare ones join them, as the changes made meanwhile leave them.
+    void landSpareRows(std::vector<ClipboardItem> page, const ClipboardItem& after);
     bool isUnlimited() const { return cap_ == noLimit; }
     std::optional<std::size_t> windowIndex(const Uuid& id) const;
     // The whole text of a row the store holds in memory ahead of the file; null when the file's
@@ -484,9 +511,10 @@ private:
     // the queued rows the filter keeps put in their place.
     std::vector<ClipboardItem> fetchPage(const Filter& filter, const ClipboardItem* olderThan,
                                          const ClipboardItem* newerThan);
-    PageAttempt fetchPageWithinBudget(const Filter& filter, const ClipboardItem* olderThan);
+    PageAttempt fetchPageWithinBudget(const Filter& filter, const ClipboardItem* olderThan,
+                                      std::size_t limit = pageSize);
     PageRequest pageRequest(const Filter& filter, const ClipboardItem* olderThan,
-                            const ClipboardItem* newerThan) const;
+                            const ClipboardItem* newerThan, std::size_t limit = pageSize) const;
     // The rows on their way that a page of `filter` past the cursor keeps, each with what a
     // search compares of it. A complete text of largeTextBytes or more is read from the file
     // only with `readLarge`; without it, rows whose match rests on one go to `undecided`.
@@ -590,6 +618,16 @@ private:
     std::vector<ClipboardItem> filteredItems_;
     bool filteredHasOlderItems_ = false;
     bool filteredHasNewerItems_ = false;
+    // The rows read past the filtered list without a search, in its order, for a row that leaves
+    // it; `filteredSpareEnds_`: no row of the filter lies past them. `filteredLength_`: how many
+    // rows the list shows while it has them (what was read of it, or every row once it ends).
+    static constexpr std::size_t spareRows = pageSize;
+    std::vector<ClipboardItem> filteredSpare_;
+    bool filteredSpareEnds_ = false;
+    std::size_t filteredLength_ = 0;
+    // The rows changed in place while more spare rows are read apart, by their state from now on
+    // (nothing: gone): the page read is brought up to them as it lands.
+    std::vector<std::pair<Uuid, std::optional<ClipboardItem>>> changedWhileReadingSpare_;
     bool isLoadingMore_ = false;
     std::uint64_t pageQueries_ = 0;
     std::uint64_t countQueries_ = 0;

@@ -14,7 +14,7 @@ void HistoryStore::deleteItem(const ClipboardItem& item) {
     const ClipboardItem record = item;
     removeFromWindow([&record](const ClipboardItem& i) { return i.id == record.id; });
     queueDelete(record);
-    dropFilterCache();
+    showRowInFilter(record.id, std::nullopt);
 }
 
 void HistoryStore::updateText(const ClipboardItem& target, std::string text) {
@@ -36,7 +36,7 @@ void HistoryStore::updateText(const ClipboardItem& target, std::string text) {
     showEditedText(target.id, text);
     auto whole = std::make_shared<const std::string>(std::move(text));
     queueFields(itemRow::pageCopy(*current, *whole), itemField::text, whole);
-    dropFilterCache();
+    showQueuedRowInFilter(target.id);
 }
 
 void HistoryStore::showEditedText(const Uuid& id, const std::string& text) {

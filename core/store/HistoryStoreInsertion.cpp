@@ -191,7 +191,7 @@ void HistoryStore::toggleFavorite(const ClipboardItem& target) {
         items.mutate([i = *index, favorite](auto& list) { list[i].isFavorite = favorite; });
     current->isFavorite = favorite;
     queueFields(*current, itemField::favorite);
-    dropFilterCache();
+    showQueuedRowInFilter(target.id);
     enforceCap();
 }
 

@@ -24,13 +24,13 @@ private:
 } // namespace
 
 PageRequest HistoryStore::pageRequest(const Filter& filter, const ClipboardItem* olderThan,
-                                      const ClipboardItem* newerThan) const {
+                                      const ClipboardItem* newerThan, std::size_t limit) const {
     const auto cursor = [](const ClipboardItem* item) {
         return item ? std::optional<ClipboardItem>(*item) : std::nullopt;
     };
-    return PageRequest::make(static_cast<std::int64_t>(pageSize), filter.appBundleID,
-                             filter.folderID, filter.category, filter.query, cursor(olderThan),
-                             cursor(newerThan), queued_.mask());
+    return PageRequest::make(static_cast<std::int64_t>(limit), filter.appBundleID, filter.folderID,
+                             filter.category, filter.query, cursor(olderThan), cursor(newerThan),
+                             queued_.mask());
 }
 
 std::vector<queuedPage::Candidate>
@@ -107,11 +107,11 @@ std::vector<ClipboardItem> HistoryStore::fetchPage(const Filter& filter,
 }
 
 PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
-                                                const ClipboardItem* olderThan) {
+                                                const ClipboardItem* olderThan, std::size_t limit) {
     ++pageQueries_;
     PageAttempt attempt;
     if (!queued_.clearsEverything()) {
-        attempt = database_.fetchPageWithinBudget(pageRequest(filter, olderThan, nullptr));
+        attempt = database_.fetchPageWithinBudget(pageRequest(filter, olderThan, nullptr, limit));
         // Rows listed and not indexed yet: the writer takes them in between its changes.
         if (!attempt.complete && !filter.query.empty())
             writer_->wantUpkeep();
@@ -138,17 +138,17 @@ PageAttempt HistoryStore::fetchPageWithinBudget(const Filter& filter,
     for (auto& candidate : kept)
         queued.push_back(std::move(candidate.listed));
     auto later = std::move(attempt.laterMatches);
-    auto merged = queuedPage::merge(std::move(attempt.items), std::move(queued), pageSize, false);
+    auto merged = queuedPage::merge(std::move(attempt.items), std::move(queued), limit, false);
     if (!until && !nothingDecided)
         return {std::move(merged), true};
     PageAttempt partial;
     for (auto& item : merged)
         (!nothingDecided && queuedPage::pastCursor(*until, &item, nullptr) ? partial.items : later)
             .push_back(std::move(item));
-    partial.complete = partial.items.size() == pageSize;
+    partial.complete = partial.items.size() == limit;
     if (!partial.complete) {
         partial.undecidedFrom = until;
-        partial.laterMatches = queuedPage::merge({}, std::move(later), pageSize, false);
+        partial.laterMatches = queuedPage::merge({}, std::move(later), limit, false);
     }
     return partial;
 }
@@ -173,10 +173,16 @@ HistoryStore::filtered(const std::string& query, ItemCategory category,
     // Called while a view draws: fetch and cache, but announce nothing.
     filteredVersion_ = fileVersion();
     searchFailed_ = false;
-    auto attempt = fetchPageWithinBudget(filter, nullptr);
+    const auto limit = readLimit(filter);
+    auto attempt = fetchPageWithinBudget(filter, nullptr, limit);
     const bool complete = attempt.complete;
-    filteredItems_ =
-        complete ? std::move(attempt.items) : shownWhileReadingApart(std::move(attempt));
+    if (complete) {
+        takeIntoFilter(std::move(attempt.items), limit, false);
+    } else {
+        filteredItems_ = shownWhileReadingApart(std::move(attempt));
+        filteredSpare_.clear();
+        filteredSpareEnds_ = false;
+    }
     activeFilter_ = std::move(filter);
     filteredHasOlderItems_ = complete && filteredItems_.size() == pageSize;
     filteredHasNewerItems_ = false;
@@ -200,19 +206,37 @@ HistoryStore::loadMore(const std::string& query, ItemCategory category,
 
     if (!filter.isEmpty()) {
         filtered(query, category, folderID, tagID, appBundleID);
-        // A page read apart extends the list once it is in.
-        if (searchApart_ || !filteredHasOlderItems_ || filteredItems_.empty() ||
+        if (!filteredHasOlderItems_ || filteredItems_.empty() ||
             filteredItems_.size() >= maxSessionItems)
             return filteredItems_;
-        auto attempt = fetchPageWithinBudget(filter, &filteredItems_.back());
+        // The rows read past the list are its next ones.
+        if (!filteredSpare_.empty()) {
+            const auto moved =
+                static_cast<std::ptrdiff_t>(std::min(filteredSpare_.size(), pageSize));
+            filteredItems_.insert(filteredItems_.end(),
+                                  std::make_move_iterator(filteredSpare_.begin()),
+                                  std::make_move_iterator(filteredSpare_.begin() + moved));
+            filteredSpare_.erase(filteredSpare_.begin(), filteredSpare_.begin() + moved);
+            filteredLength_ = filteredItems_.size();
+            filteredHasOlderItems_ = static_cast<std::size_t>(moved) == pageSize ||
+                                     !filteredSpare_.empty() || !filteredSpareEnds_;
+            if (!searchApart_ && !filteredSpareEnds_ && filteredSpare_.size() < spareRows / 2)
+                readSpareApart();
+            changed.emit();
+            return filteredItems_;
+        }
+        // A page read apart extends the list once it is in.
+        if (searchApart_)
+            return filteredItems_;
+        const auto limit = readLimit(filter);
+        auto attempt = fetchPageWithinBudget(filter, &filteredItems_.back(), limit);
         if (!attempt.complete) {
             readPageApart(filter, &filteredItems_.back());
             return filteredItems_;
         }
-        auto& page = attempt.items;
-        filteredHasOlderItems_ = page.size() == pageSize;
-        filteredItems_.insert(filteredItems_.end(), std::make_move_iterator(page.begin()),
-                              std::make_move_iterator(page.end()));
+        const auto before = filteredItems_.size();
+        takeIntoFilter(std::move(attempt.items), limit, true);
+        filteredHasOlderItems_ = filteredItems_.size() - before == pageSize;
         changed.emit();
         return filteredItems_;
     }
@@ -246,6 +270,10 @@ HistoryStore::loadPrevious(const std::string& query, ItemCategory category,
             filteredItems_.resize(maxSessionItems);
             filteredHasOlderItems_ = true;
         }
+        // The rows past the list are not the ones read past it any more.
+        filteredSpare_.clear();
+        filteredSpareEnds_ = false;
+        filteredLength_ = filteredItems_.size();
         changed.emit();
         return filteredItems_;
     }
@@ -293,7 +321,7 @@ bool HistoryStore::filteredIsStale() {
 }
 
 bool HistoryStore::filteredListIsComing() {
-    if (activeFilter_ && !searchApart_ && filteredIsStale()) {
+    if (activeFilter_ && !isSearchingApart() && filteredIsStale()) {
         const Filter filter = *activeFilter_;
         filtered(filter.query, filter.category, filter.folderID, std::nullopt, filter.appBundleID);
     }

@@ -6,6 +6,7 @@
 #include "core/support/Executor.h"
 #include "core/support/Log.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tandle {
@@ -14,6 +15,54 @@ void HistoryStore::readPageApart(const Filter& filter, const ClipboardItem* olde
     searchApart_ =
         SearchApart{0, filter, olderThan ? std::optional<ClipboardItem>(*olderThan) : std::nullopt};
     startReadingApart();
+}
+
+void HistoryStore::readSpareApart() {
+    const auto& rows = filteredSpare_.empty() ? filteredItems_ : filteredSpare_;
+    if (rows.empty())
+        return;
+    searchApart_ = SearchApart{0, *activeFilter_, rows.back(), 0, true};
+    changedWhileReadingSpare_.clear();
+    startReadingApart();
+}
+
+void HistoryStore::landSpareRows(std::vector<ClipboardItem> page, const ClipboardItem& after) {
+    const bool ends = page.size() < readLimit(*activeFilter_);
+    // The rows the page reaches: past `after`, down to its last row unless it ends.
+    const std::optional<ClipboardItem> last =
+        ends || page.empty() ? std::nullopt : std::optional(page.back());
+    for (const auto& change : changedWhileReadingSpare_) {
+        const Uuid& id = change.first;
+        const std::optional<ClipboardItem>& now = change.second;
+        std::erase_if(page, [&](const ClipboardItem& row) { return row.id == id; });
+        if (now && queuedPage::keptByFilters(*now, *activeFilter_) &&
+            queuedPage::pastCursor(*now, &after, nullptr) &&
+            (!last || !queuedPage::pastCursor(*now, &*last, nullptr)))
+            page.insert(std::find_if(page.begin(), page.end(),
+                                     [&](const ClipboardItem& row) {
+                                         return queuedPage::pastCursor(row, &*now, nullptr);
+                                     }),
+                        *now);
+    }
+    changedWhileReadingSpare_.clear();
+    // Where the rows known now end: those the list lost past `after` meanwhile are not read again.
+    const auto& known = filteredSpare_.empty() ? filteredItems_ : filteredSpare_;
+    if (!known.empty())
+        std::erase_if(page, [&](const ClipboardItem& row) {
+            return !queuedPage::pastCursor(row, &known.back(), nullptr);
+        });
+    filteredSpareEnds_ = ends;
+    filteredSpare_.insert(filteredSpare_.end(), std::make_move_iterator(page.begin()),
+                          std::make_move_iterator(page.end()));
+    const auto moved = static_cast<std::ptrdiff_t>(std::min(
+        filteredSpare_.size(), filteredLength_ - std::min(filteredLength_, filteredItems_.size())));
+    filteredItems_.insert(filteredItems_.end(), std::make_move_iterator(filteredSpare_.begin()),
+                          std::make_move_iterator(filteredSpare_.begin() + moved));
+    filteredSpare_.erase(filteredSpare_.begin(), filteredSpare_.begin() + moved);
+    if (!filteredSpare_.empty())
+        filteredHasOlderItems_ = true;
+    if (!filteredSpareEnds_ && filteredSpare_.size() < spareRows / 2)
+        readSpareApart();
 }
 
 void HistoryStore::startReadingApart() {
@@ -30,7 +79,8 @@ void HistoryStore::startReadingApart() {
     }
     reader->supersede(generation);
     const ClipboardItem* after = searchApart_->after ? &*searchApart_->after : nullptr;
-    auto request = pageRequest(searchApart_->filter, after, nullptr);
+    auto request =
+        pageRequest(searchApart_->filter, after, nullptr, readLimit(searchApart_->filter));
     // The rows on their way are decided there too: those whose match rests on a large text
     // read it there, from memory or from the file.
     std::vector<queuedPage::Candidate> undecided;
@@ -71,7 +121,8 @@ void HistoryStore::startReadingApart() {
                     if (queuedPage::holds(candidate, request.foldedQuery) == true)
                         queued.push_back(std::move(candidate.listed));
                 }
-                page = queuedPage::merge(std::move(*page), std::move(queued), pageSize, false);
+                page = queuedPage::merge(std::move(*page), std::move(queued),
+                                         static_cast<std::size_t>(request.limit), false);
             }
             executor.postMain([this, alive, generation, page = std::move(page)]() mutable {
                 if (!alive.expired())
@@ -111,22 +162,36 @@ void HistoryStore::landPageApart(std::uint64_t generation,
     }
     const SearchApart apart = std::move(*searchApart_);
     searchApart_.reset();
-    const bool full = page->size() == pageSize;
-    if (!apart.after) {
+    const auto limit = readLimit(apart.filter);
+    if (apart.spare) {
+        const auto shownBefore = filteredItems_.size();
+        landSpareRows(std::move(*page), *apart.after);
+        // Told only when the list itself took rows from them.
+        if (filteredItems_.size() != shownBefore) {
+            ++landedPages_;
+            changed.emit();
+        }
+        return;
+    }
+    const auto before = apart.after ? filteredItems_.size() : 0;
+    if (apart.after && (filteredItems_.empty() || filteredItems_.back().id != apart.after->id))
+        return;
+    if (apart.filter.query.empty()) {
+        takeIntoFilter(std::move(*page), limit, apart.after.has_value());
+    } else if (!apart.after) {
         filteredItems_ = std::move(*page);
     } else {
-        if (filteredItems_.empty() || filteredItems_.back().id != apart.after->id)
-            return;
         filteredItems_.insert(filteredItems_.end(), std::make_move_iterator(page->begin()),
                               std::make_move_iterator(page->end()));
     }
+    const bool full = filteredItems_.size() - before == pageSize;
     filteredHasOlderItems_ = full;
     ++landedPages_;
     changed.emit();
 }
 
 SearchProgress HistoryStore::searchProgress() const {
-    if (searchApart_)
+    if (isSearchingApart())
         return SearchProgress::reading;
     return activeFilter_ && searchFailed_ ? SearchProgress::failed : SearchProgress::complete;
 }

@@ -72,8 +72,10 @@ void HistoryStore::setItemFolder(const ClipboardItem& item, const std::optional<
     if (auto state = shownState(item.id)) {
         state->folderID = tagID;
         queueFields(*state, itemField::folder);
+        showQueuedRowInFilter(item.id);
+    } else {
+        dropFilterCache();
     }
-    dropFilterCache();
     enforceCap();
 }
 

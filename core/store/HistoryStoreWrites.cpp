@@ -424,12 +424,18 @@ void HistoryStore::queueClear(const ClearSelection& selection) {
                 removeFile(images / name);
         return std::nullopt;
     };
-    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), taken](auto change) {
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_), taken,
+                     outside = writer_->outsideVersion()](auto change) {
         if (alive.expired())
             return;
         queued_.clearLanded(change);
         for (const auto& id : taken)
             landed(id, change);
+        // Until now every read left out the rows it takes, by their state in the file: a row
+        // another program added once it was written too. When another program changed the file
+        // meanwhile, what was read since is read again.
+        if (writer_->outsideVersion() != outside)
+            readAgainAfterClear();
     };
     const auto changeId = writer_->queue(std::move(change));
     queued_.noteClear(changeId, selection);
@@ -480,6 +486,13 @@ void HistoryStore::queueFileRecords(std::vector<ClipboardItem> fresh,
 
 void HistoryStore::landed(const Uuid& id, HistoryWriter::ChangeId change) {
     queued_.landed(id, change);
+}
+
+void HistoryStore::readAgainAfterClear() {
+    dropKeptCounts();
+    filteredVersion_.outside = -1;
+    windowVersion_.outside = -1;
+    changed.emit();
 }
 
 void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId change) {
