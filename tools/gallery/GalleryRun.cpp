@@ -249,6 +249,8 @@ int renderGallery(const QString& out) {
             notSavedShot(shots, theme);
             filterShots(shots, theme);
             appMenuShot(shots, theme);
+            if (theme == QStringLiteral("tandleCream") && !dark)
+                failures += saveSpotlightHugeRowShot(shots.stem, theme);
             {
                 Scene empty(theme, false);
                 empty.access = false;
