@@ -5,6 +5,7 @@
 #include "tandle/compact/InlineRowStyle.h"
 #include "tandle/look/Shade.h"
 #include "tandle/look/SymbolIcons.h"
+#include "tandle/presentation/ChoiceMark.h"
 #include "tandle/presentation/MenuEntry.h"
 #include "tandle/system/ThumbnailViewSource.h"
 
@@ -49,6 +50,11 @@ QSize InlineRowView::sizeHint() const {
     return {300, content + 2 * verticalInset};
 }
 
+// The Return glyph with its inset and the spacing before it; the mark of a choice under way
+// fits in it.
+constexpr double returnColumn = 2 + 11 + spacing;
+static_assert(ChoiceMark::squareSide < returnColumn);
+
 QRect InlineRowView::trailingFrame(int side) const {
     return {width() - horizontalInset - side, (height() - side) / 2, side, side};
 }
@@ -84,6 +90,10 @@ void InlineRowView::paintEvent(QPaintEvent*) {
                            palette.favorite());
         right -= 9 + spacing;
     }
+    // Every row's content ends where the highlighted row's does, before its Return glyph: the
+    // spinner of a choice under way covers that end of a row (a star too), never the end of a
+    // text, its "…"; and the text keeps its end as the highlight comes and goes.
+    right = std::min(right, width() - horizontalInset - returnColumn);
     paintContent(p, palette, QRectF(x, 0, std::max(0.0, right - x), height()));
 }
 

@@ -323,6 +323,9 @@ void CategoryBar::fillAppMenu(std::vector<AppFilterItem> items) {
         if (!icon.isNull())
             actions[static_cast<qsizetype>(i) + 2]->setIcon(QIcon(QPixmap::fromImage(icon)));
     }
+    // Entries landing in the open menu (a large history's applications are counted apart and
+    // come after it opened) grow it where it opened: placed again to stay on the screen.
+    pull_down::refitOpenMenu(*appFilter_);
 }
 
 void CategoryBar::selectCategory(ItemCategory category) {

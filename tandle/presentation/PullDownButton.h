@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QToolButton;
@@ -17,6 +20,13 @@ namespace pull_down {
 void make(QToolButton& button, const QString& rules = {});
 // Shows `title` (a plain text: "&" shows as written) with the arrow after it.
 void setTitle(QToolButton& button, const QString& title);
+// Places the button's menu again once its entries changed while it is open (they may land after
+// it opened): as the opening places it, for the size it has now. A closed menu is left alone.
+void refitOpenMenu(QToolButton& button);
+// Where a menu of `size` opens from the button at `anchor` on the screen's `room` (global
+// coordinates): below the button when it fits there, else above it, else as low as the room
+// lets it; never past the room's edges. `trailing` aligns it with the button's right edge.
+QPoint menuOrigin(const QRect& anchor, QSize size, const QRect& room, bool trailing);
 
 } // namespace pull_down
 

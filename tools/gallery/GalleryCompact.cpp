@@ -96,8 +96,9 @@ int saveCompactShots(const QString& stem, const QString& theme, bool classic) {
     scene.model.update([](InlineCaretState& s) { s.selectedIndex = 1; });
     shot(scene, "list");
     {
+        // Chosen by its number (Ctrl+4) while the highlight stays: a text cut at the row's end.
         const UnderWayChoice underWay(*scene.view, *scene.view, scene.actions, scene.executor,
-                                      scene.model.filteredItems().at(1), theme);
+                                      scene.model.filteredItems().at(3), theme);
         shot(scene, "under-way");
     }
     {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 namespace tandle::gallery {
@@ -31,8 +32,8 @@ struct Shots {
     bool classic;
     int failures = 0;
 
-    void save(Scene& scene, const char* name) {
-        failures += !scene.save(stem + "-" + QLatin1String(name) + ".png", classic);
+    void save(Scene& scene, const char* name, bool wholeScreen = false) {
+        failures += !scene.save(stem + "-" + QLatin1String(name) + ".png", classic, wholeScreen);
     }
 };
 
@@ -191,6 +192,48 @@ void filterShots(Shots& shots, const QString& theme) {
     }
 }
 
+// A history of 50,000 rows and more: its applications are counted apart, and land in the menu
+// after it opened, under its button. Drawn as the screen shows it, the menu moved up, its
+// entries in columns, every one on the screen.
+void appMenuShot(Shots& shots, const QString& theme) {
+    Scene scene(theme, true);
+    const QStringList names =
+        QStringLiteral("Archive Manager,Bookmarks,Calculator,Calendar,Chat,Clock,Code Editor,"
+                       "Contacts,Dictionary,Disk Usage,Document Viewer,Drawing,Feeds,"
+                       "Font Viewer,Image Viewer,Journal,Mail,Maps,Music,Notes,Password Safe,"
+                       "Photos,Podcasts,Presentation,Reader,Remote Desktop,Scanner,"
+                       "Screen Recorder,Settings,Software,Sound Recorder,Spreadsheet,"
+                       "System Monitor,Tasks,Translator,Videos,Weather,Web Browser,Writer,"
+                       "Ebook Library,Key Manager")
+            .split(u',');
+    for (const QString& name : names) {
+        scene.clock.advance(60);
+        scene.store.addText("from " + name.toStdString(), "org.example." + name.toStdString(),
+                            name.toStdString());
+    }
+    scene.settle();
+    scene.store.setCountedAtOnceRows(1);
+    scene.clock.advance(60);
+    scene.store.addText("the newest", std::string("org.example.Mail"), std::string("Mail"));
+    // Under a panel at the screen's top, as the shortcut shows it.
+    scene.layout->move(40, 28);
+    CategoryBar* bar = nullptr;
+    for (QWidget* widget : scene.layout->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<CategoryBar*>(widget))
+            bar = found;
+    if (!bar) {
+        ++shots.failures;
+        return;
+    }
+    QToolButton* button = bar->appFilterButton();
+    // The button opens its menu in a loop of its own: the shot is taken inside it.
+    QTimer::singleShot(0, button, [&] {
+        shots.save(scene, "app-menu-large", true);
+        button->menu()->close();
+    });
+    button->showMenu();
+}
+
 } // namespace
 
 int renderGallery(const QString& out) {
@@ -205,6 +248,9 @@ int renderGallery(const QString& out) {
             underWayShot(shots, theme);
             notSavedShot(shots, theme);
             filterShots(shots, theme);
+            appMenuShot(shots, theme);
+            if (theme == QStringLiteral("tandleCream") && !dark)
+                failures += saveSpotlightHugeRowShot(shots.stem, theme);
             {
                 Scene empty(theme, false);
                 empty.access = false;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -66,7 +67,7 @@ void Scene::settle() {
     }
 }
 
-bool Scene::save(const QString& path, bool classic) {
+bool Scene::save(const QString& path, bool classic, bool wholeScreen) {
     settle();
     visitWindow(*layout, path);
     const QPoint origin = layout->mapToGlobal(QPoint(0, 0));
@@ -78,6 +79,8 @@ bool Scene::save(const QString& path, bool classic) {
             canvas |= widget->geometry().translated(-origin);
         }
     canvas.adjust(-margin, -margin, margin, margin);
+    if (wholeScreen)
+        canvas = layout->screen()->availableGeometry().translated(-origin);
 
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0x8C9AA6)); // the desktop behind the panel

@@ -51,8 +51,9 @@ struct Scene {
     Scene(const QString& theme, bool fill);
 
     void settle();
-    // Draws the panel on a desktop-coloured margin, with any popup of the popover over it.
-    bool save(const QString& path, bool classic);
+    // Draws the panel on a desktop-coloured margin, with any popup of the popover over it; with
+    // `wholeScreen`, on the screen as the user sees it instead, nothing past its edges drawn.
+    bool save(const QString& path, bool classic, bool wholeScreen = false);
 };
 
 } // namespace tandle::gallery

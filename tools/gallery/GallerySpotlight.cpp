@@ -327,4 +327,20 @@ int saveSpotlightPaneShots(const QString& stem, const QString& theme) {
     return failures;
 }
 
+int saveSpotlightHugeRowShot(const QString& stem, const QString& theme) {
+    SpotlightScene scene(theme);
+    // A log of 50 MB: its counts, of eight figures each, stand whole under the preview.
+    std::string huge;
+    huge.reserve(50'000'100);
+    for (int n = 1; huge.size() < 50'000'000; ++n)
+        huge += "2026-12-15 09:14:05 worker " + std::to_string(n) + " finished a task\n";
+    scene.clock.advance(60);
+    scene.store.addText(std::move(huge), std::string("org.gnome.Terminal"),
+                        std::string("Terminal"));
+    scene.settle();
+    scene.highlight(scene.store.items.get().front().id);
+    return !scene.save(stem + "-spotlight-pane-huge-row.png",
+                       theme == QStringLiteral("systemClassic"));
+}
+
 } // namespace tandle::gallery

@@ -12,5 +12,7 @@ int saveSpotlightShots(const QString& stem, const QString& theme);
 // file box, missing file, image inspector, inline editor, and the two empty states, into
 // `stem`-spotlight-pane-*.png.
 int saveSpotlightPaneShots(const QString& stem, const QString& theme);
+// The preview of a 50 MB row: drawn once, as its history takes a while to make.
+int saveSpotlightHugeRowShot(const QString& stem, const QString& theme);
 
 } // namespace tandle::gallery

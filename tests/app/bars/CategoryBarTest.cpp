@@ -5,8 +5,11 @@
 #include "support/QtTestRegistry.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -336,6 +339,76 @@ private slots:
         f.executor.drain();
         QCOMPARE(titles(), (QStringList{"All Apps", "Editor (5)", "Mail (1)"}));
         menu->hide();
+    }
+
+    // The menu of a large history opens before its applications are counted, small, where a
+    // small menu goes; they land while it is open. Placed again, it stays on the screen with
+    // every entry in reach, wherever its button is; a few entries leave it where it opened.
+    void theOpenMenuStaysOnTheScreenAsItsApplicationsLand_data() {
+        QTest::addColumn<int>("applications");
+        QTest::addColumn<bool>("barAtTheBottom");
+        QTest::newRow("many, button at the top") << 0 << false;
+        QTest::newRow("many, button at the bottom") << 0 << true;
+        QTest::newRow("three: it stays") << 3 << false;
+    }
+    void theOpenMenuStaysOnTheScreenAsItsApplicationsLand() {
+        QFETCH(int, applications);
+        QFETCH(bool, barAtTheBottom);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        // None given: more than one column holds on this screen.
+        if (applications == 0)
+            applications = room.height() / 8;
+        BarFixture f;
+        for (int i = 0; i < applications; ++i)
+            f.addText("from app " + std::to_string(i), "org.app" + std::to_string(i),
+                      "App " + std::to_string(i));
+        f.executor.drain();
+        // As at 50,000 rows and more: the applications are counted apart.
+        f.store.setCountedAtOnceRows(1);
+        f.addText("one more", std::string("org.app0"), std::string("App 0"));
+        f.bar.resize(f.bar.sizeHint());
+        f.bar.move(room.left() + 20,
+                   barAtTheBottom ? room.bottom() - f.bar.height() - 10 : room.top() + 10);
+        f.bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.bar));
+
+        QToolButton* button = f.bar.appFilterButton();
+        QMenu* menu = button->menu();
+        int entriesAtOpening = -1;
+        QRect opened;
+        QStringList outside;
+        int entries = 0;
+        // The button opens its menu in a loop of its own, until the menu closes.
+        QTimer::singleShot(0, menu, [&] {
+            entriesAtOpening = int(menu->actions().size());
+            opened = menu->geometry();
+            f.executor.drain();
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                ++entries;
+                const QRect place = menu->actionGeometry(action).translated(menu->pos());
+                if (!room.contains(place))
+                    outside << action->text();
+            }
+            menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(entriesAtOpening, 1);
+        QCOMPARE(entries, applications + 2); // "All Apps", the fixture's "Editor" and the others
+        QVERIFY2(outside.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 entries off the screen, first \"%3\"")
+                                .arg(outside.size())
+                                .arg(entries)
+                                .arg(outside.value(0))));
+        QVERIFY2(room.contains(menu->geometry()),
+                 qPrintable(QStringLiteral("the menu at %1,%2 %3×%4")
+                                .arg(menu->x())
+                                .arg(menu->y())
+                                .arg(menu->width())
+                                .arg(menu->height())));
+        if (applications == 3)
+            QCOMPARE(menu->pos(), opened.topLeft());
     }
 
     void aFilterWhoseAppHasGoneIsTitledAllApps() {

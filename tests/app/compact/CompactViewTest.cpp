@@ -5,8 +5,10 @@
 #include "tandle/compact/InlineRowStyle.h"
 #include "tandle/compact/InlineRowView.h"
 #include "tandle/look/ThemePalette.h"
+#include "tandle/presentation/ChoiceMark.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/system/ThumbnailCache.h"
+#include "tandle/system/ThumbnailViewSource.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -355,6 +357,55 @@ private slots:
         QCOMPARE(b.text, text);
         QCOMPARE(b.isShortcut, shortcut);
         QCOMPARE(b.isStagingNumber, staged != 0);
+    }
+
+    // The spinner of a choice under way covers the row's trailing end: a text cut to the row
+    // ends before it, its "…" whole, whatever else the row shows there.
+    void aTextCutToTheRowEndsBeforeTheUnderWayMark_data() {
+        QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<bool>("favourite");
+        QTest::newRow("chosen by its number") << false << false;
+        QTest::newRow("a star") << false << true;
+        QTest::newRow("highlighted") << true << false;
+        QTest::newRow("highlighted, a star") << true << true;
+    }
+    void aTextCutToTheRowEndsBeforeTheUnderWayMark() {
+        QFETCH(bool, highlighted);
+        QFETCH(bool, favourite);
+        CompactFixture f;
+        ThumbnailCache cache;
+        ThumbnailViewSource thumbnails(f.executor, cache, [] {});
+        QRect mark;
+        const auto painted = [&](const QString& text) {
+            ClipboardItem item;
+            item.kind = ItemKind::text;
+            item.text = text.toStdString();
+            item.isFavorite = favourite;
+            InlineRowView::Fields fields;
+            fields.item = item;
+            fields.index = 4;
+            fields.isSelected = highlighted;
+            InlineRowView row(f.model, thumbnails, fields);
+            row.resize(InlineCaretView::panelSize.width() - 24, row.height());
+            mark = row.trailingFrame(ChoiceMark::squareSide);
+            return row.grab().toImage();
+        };
+        const QImage untitled = painted(QString());
+        const QImage cut = painted(QString(300, QLatin1Char('W')));
+        int textEnd = -1;
+        for (int x = cut.width() - 1; x >= 0 && textEnd < 0; --x)
+            for (int y = 0; y < cut.height(); ++y)
+                if (cut.pixel(x, y) != untitled.pixel(x, y)) {
+                    textEnd = x;
+                    break;
+                }
+        QVERIFY(textEnd >= 0);
+        QVERIFY2(textEnd < mark.left(),
+                 qPrintable(QStringLiteral("the text ends at %1, the mark begins at %2")
+                                .arg(textEnd)
+                                .arg(mark.left())));
+        // Cut to the room there is, not far short of it.
+        QVERIFY(textEnd > mark.left() - (favourite && highlighted ? 40 : 20));
     }
 
     void rowLooks() {

@@ -342,6 +342,62 @@ private slots:
         QVERIFY(preview::imageDetailsLine(shot, std::nullopt).empty());
     }
 
+    // The counts of the largest rows stand whole in the pane, above the paste button: eight
+    // figures each (a 50 MB text), and a line that cannot hold them all goes on below.
+    void theDetailsOfALargeRowStandWhole_data() {
+        QTest::addColumn<qint64>("characters");
+        QTest::addColumn<qint64>("words");
+        QTest::addColumn<qint64>("lines");
+        QTest::newRow("50 MB of prose") << qint64(50'000'000) << qint64(8'333'334) << qint64(1);
+        QTest::newRow("50 MB of a log")
+            << qint64(50'000'000) << qint64(7'777'778) << qint64(1'111'112);
+        QTest::newRow("50 MB of short lines")
+            << qint64(50'000'000) << qint64(25'000'000) << qint64(25'000'000);
+        QTest::newRow("a small text") << qint64(120) << qint64(20) << qint64(3);
+    }
+    void theDetailsOfALargeRowStandWhole() {
+        QFETCH(qint64, characters);
+        QFETCH(qint64, words);
+        QFETCH(qint64, lines);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        SpotlightFixture f;
+        PreviewView v(f);
+        QVERIFY(v.exposed);
+        SpotlightDetailsLine& line = v.pane().summary();
+        line.setLine(preview::textStatsLine(characters, words, lines, characters / 4));
+        QCoreApplication::processEvents();
+        const QWidget* paste =
+            v.pane().findChild<QPushButton*>(QStringLiteral("previewPasteButton"));
+        QVERIFY(paste);
+        const QRect pasteRect(paste->mapTo(v.view, QPoint()), paste->size());
+        const QRect pane(v.pane().mapTo(v.view, QPoint()), v.pane().size());
+        QStringList cut;
+        std::vector<QRect> shown;
+        int labels = 0;
+        for (const QLabel* label : line.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(v.view))
+                continue;
+            labels += label->text() != QStringLiteral("•");
+            const QRect rect(label->mapTo(v.view, QPoint()), label->size());
+            const bool whole = label->width() >= label->sizeHint().width() &&
+                               v.view->rect().contains(rect) && pane.contains(rect) &&
+                               !rect.intersects(pasteRect);
+            const bool apart = std::none_of(shown.begin(), shown.end(), [&](const QRect& other) {
+                return other.intersects(rect);
+            });
+            if (!whole || !apart)
+                cut << (label->text().isEmpty() ? label->property("symbol").toString()
+                                                : label->text());
+            shown.push_back(rect);
+        }
+        // Four symbols and four texts; a "•" where a line goes on below is left out.
+        QCOMPARE(labels, 8);
+        QVERIFY2(cut.isEmpty(),
+                 qPrintable(QStringLiteral("cut: ") + cut.join(QStringLiteral(", "))));
+        QCOMPARE(line.text(), preview::detailsText(preview::textStatsLine(characters, words, lines,
+                                                                          characters / 4)));
+    }
+
     void theDetailsLineShowsASymbolBesideEachLabel() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         SpotlightFixture f;
