@@ -12,10 +12,14 @@
 #              (the summon shortcut, Return), quit PASTE_QUIT_DELAY seconds (default 0.5) after
 #              the Return, whether or not the paste is written by then;
 #   paste-idle the same, quit 5 s after the paste is written (xclip lost the clipboard).
+# QUIT_AT_ONCE=1 quits the large sessions the moment the copy's row is seen, before the program
+# has had a turn to fold the copy's log into the file.
 # SESSIONS (default all of them, in that order) names the kinds to run, e.g.
 # SESSIONS="small-idle large-50"; DISK_LOAD=1 has another program write to the same disk during
-# each quit. Prints one line a session with the time and the size of the history's log at the
-# quit, and the program's log lines about what the end waited for. Needs: Xvfb, openbox, xclip,
+# each quit. Prints one line a session with the time, the size of the history's log at the quit
+# and after it, and how many of the history's rows the history file holds alone after the quit
+# (as a backup of that file alone would), with the program's log lines about what the end waited
+# for. Needs: Xvfb, openbox, xclip,
 # xdotool, xprop, sqlite3. Build: a Release build of tandle.
 set -uo pipefail
 build=${1:?usage: quit-time.sh BUILD_DIR [RUNS] [ROWS]}
@@ -92,10 +96,12 @@ disk_load_stop() {
     rm -f "$work/disk-load"
 }
 
-# Quits by SIGTERM and prints the time until the process ended and the size of the history's log
-# when the quit began, with what the program's log said of it.
+# Quits by SIGTERM and prints the time until the process ended, the size of the history's log
+# when the quit began and once it has ended, and the rows the history file holds alone then (read
+# from a copy of the file without its log) of those it holds with its log, with what the
+# program's log said of it.
 quit_and_time() {
-    local kind=$1 run=$2 note=${3:-} marker t0 t1 wal
+    local kind=$1 run=$2 note=${3:-} marker t0 t1 wal left alone rows
     marker=$(wc -l <"$home/tandle.log")
     wal=$(stat -c %s "$db-wal" 2>/dev/null || echo 0)
     t0=$(now_ns)
@@ -104,8 +110,14 @@ quit_and_time() {
     t1=$(now_ns)
     app=""
     disk_load_stop
-    printf '%-10s run %d: %5d ms, log %6d KB%s\n' "$kind" "$run" $(((t1 - t0) / 1000000)) \
-        $((wal / 1024)) "$note"
+    left=$(stat -c %s "$db-wal" 2>/dev/null || echo 0)
+    cp "$db" "$work/alone.sqlite3"
+    alone=$(sqlite3 "$work/alone.sqlite3" "SELECT count(*) FROM items" 2>/dev/null)
+    rm -f "$work/alone.sqlite3" "$work/alone.sqlite3-wal" "$work/alone.sqlite3-shm"
+    rows=$(sql "SELECT count(*) FROM items")
+    printf '%-10s run %d: %5d ms, log %6d KB, left %6d KB, file alone %s of %s rows%s\n' \
+        "$kind" "$run" $(((t1 - t0) / 1000000)) $((wal / 1024)) $((left / 1024)) "${alone:-?}" \
+        "${rows:-?}" "$note"
     tail -n +"$((marker + 1))" "$home/tandle.log" | grep -v '^painted \|^ready ' | sed 's/^/        | /'
 }
 
@@ -129,6 +141,7 @@ copy_large() {
     for _ in $(seq 1200); do
         count=$(sql "SELECT count(*) FROM items" 2>/dev/null)
         if [ "${count:-0}" -gt "$before" ]; then
+            [ "${QUIT_AT_ONCE:-0}" = 1 ] && return 0
             count=$(sql "SELECT count(*) FROM items WHERE kind = 'text' AND
                          length(CAST(text AS BLOB)) = $bytes" 2>/dev/null)
             [ "${count:-0}" -ge 1 ] && return 0

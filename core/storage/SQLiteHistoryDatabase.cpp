@@ -597,7 +597,7 @@ bool SQLiteHistoryDatabase::fileIsWritable() const {
     return writable;
 }
 
-void SQLiteHistoryDatabase::close(LongLog longLog) {
+void SQLiteHistoryDatabase::close() {
     cancelBackgroundWork();
     std::lock_guard lock(queue_);
     if (!db_)
@@ -615,14 +615,11 @@ void SQLiteHistoryDatabase::close(LongLog longLog) {
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
                               openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
-    if (longLog == LongLog::leave)
-        leaveLongLogLocked();
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ != ReadOnly::no || reader_)
         return; // nothing was written: nothing to record beside the file
-    // Written once the connection is closed (its log folded, or left whole for the next
-    // opening), so the identity is final.
+    // Written once the connection has folded its log into the file, so the identity is final.
     writeSessionRecord(false, indexTrusted);
 }
 

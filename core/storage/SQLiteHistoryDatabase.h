@@ -127,16 +127,12 @@ public:
     openReader(ReadOnly writer, bool indexTrusted,
                std::optional<historyFile::FileNumber> file = std::nullopt);
     bool isReader() const { return reader_; }
-    // What a close does with a long log (one foldLog takes as long) of the writer's.
-    enum class LongLog {
-        fold,  // folded into the file, as SQLite does: the file stands alone
-        leave, // left beside the file (the program's end, which waits for no copy of megabytes):
-               // the next opening reads it with the file, as SQLite does, and folds it once idle
-    };
     // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
-    // Like open(), it first keeps the history it has open when another file has been put at its
-    // path (fileReplaced): SQLite would fold the log into the file no path names any more.
-    void close(LongLog longLog = LongLog::fold);
+    // The writer's connection, the last to close, folds its log into the file whatever its
+    // length, as SQLite does: the file then holds the whole history alone. Like open(), it first
+    // keeps the history it has open when another file has been put at its path (fileReplaced):
+    // SQLite would fold the log into the file no path names any more.
+    void close();
     // Any thread: while set, what the writer's connection runs fails at its next steps or while
     // it waits for another's lock (its transaction rolls back); cleared, work goes on.
     void stopWork(bool stop);
@@ -474,8 +470,6 @@ private:
     // Registers the SQL functions the reads and the index use.
     void registerFunctions();
     void closeLocked();
-    // A log that foldLog would take as long is left beside the file, not folded by the close.
-    void leaveLongLogLocked();
     void exec(const std::string& sql);
     bool execChecked(const std::string& sql);
     // Writes that record the failure (logged, kept for lastFault) and say whether they worked.

@@ -208,21 +208,4 @@ bool SQLiteHistoryDatabase::emptyCopiedLog() {
     return true;
 }
 
-void SQLiteHistoryDatabase::leaveLongLogLocked() {
-    if (!db_ || readOnly_ != ReadOnly::no || reader_ || !logCopier_)
-        return;
-    const int frames = logCopier_->frames();
-    std::error_code error;
-    const auto onDisk = std::filesystem::file_size(fileURL_.string() + "-wal", error);
-    if (frames < foldFrames && (frames == 0 || error || onDisk <= foldBytes))
-        return;
-    // Folded at the close, a long log (a copy of tens of megabytes) would keep the end waiting a
-    // good part of a second for its copy and syncs. The next opening reads it with the file, as
-    // SQLite does, and folds it once idle.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    Log::info("Store", "The history's log (" + std::to_string(frames) + " frames, " +
-                           std::to_string(error ? 0 : onDisk / 1024) +
-                           " KB) is left for the next start");
-}
-
 } // namespace tandle

@@ -370,12 +370,13 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
         std::lock_guard lock(closing->mutex);
         closing->lateChangeEnded = true;
         if (closing->readersClosed)
-            writerDatabase.close(SQLiteHistoryDatabase::LongLog::leave);
+            writerDatabase.close();
     };
     writer_->finish(budget, std::move(hooks));
     // The readers first: the last connection to close folds the log into the file and removes
-    // it, and only the writer's may. The end waits for no fold of a long log (a copy of tens of
-    // megabytes): that log is left for the next start, which reads it with the file.
+    // it, and only the writer's may. A long log (a copy of tens of megabytes just written) is
+    // folded too: after a clean end the file alone holds the whole history, as a backup of it
+    // or a copy of the folder expects.
     database_.close();
     // A change the end left running keeps the writer's connection until it returns, and closes
     // it then; a program ended before that leaves the file as after a kill, its log replayed at
@@ -383,7 +384,7 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     std::lock_guard lock(closing->mutex);
     closing->readersClosed = true;
     if (closing->lateChangeEnded || !writer_->isWriting())
-        writerDatabase_.close(SQLiteHistoryDatabase::LongLog::leave);
+        writerDatabase_.close();
 }
 
 void HistoryStore::scheduleStartUpUpkeep() {

@@ -61,7 +61,7 @@ struct StorageNotice {
     static StorageNotice changesLostOf(std::size_t changes);
 
     // The toast's text: "History can't be saved: disk full", and so on. A path it names stands
-    // last, on a line of its own, so that a toast too narrow for it shortens it in its middle.
+    // last, on a line of its own, so that a toast too narrow for it wraps it whole.
     std::string text() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -11,28 +12,78 @@ namespace {
 
 constexpr QChar ellipsis(0x2026);
 
-// A path too wide for `width`: the folder loses its middle, the file's name stays whole (unless
-// the name alone is wider than the line).
-QString elidedPath(const QString& path, const QFontMetrics& fm, int width) {
-    if (fm.horizontalAdvance(path) <= width)
-        return path;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString name = path.mid(slash + 1);
-    const QString folder = path.left(slash + 1);
-    const int folderWidth = width - fm.horizontalAdvance(name);
-    if (slash < 0 || folderWidth < fm.horizontalAdvance(QString(ellipsis) + QLatin1Char('/')))
-        return fm.elidedText(path, Qt::ElideMiddle, width);
-    return fm.elidedText(folder, Qt::ElideMiddle, folderWidth) + name;
+// The grapheme clusters of `text`, so that a break never splits a letter from its marks.
+QStringList graphemes(const QString& text) {
+    QStringList parts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype from = 0;
+    while (finder.toNextBoundary() != -1) {
+        parts << text.mid(from, finder.position() - from);
+        from = finder.position();
+    }
+    return parts;
 }
 
-// Greedy word wrap at `width`; words wider than a line are elided in their middle.
-QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
+// A path on lines of `width`, whole: broken after a slash, and inside a folder's or the file's
+// name only where that name alone is wider than a line.
+QStringList wrapPath(const QString& path, const QFontMetrics& fm, int width) {
+    QStringList pieces;
+    qsizetype from = 0;
+    while (from < path.size()) {
+        const qsizetype slash = path.indexOf(QLatin1Char('/'), from);
+        const qsizetype end = slash < 0 ? path.size() : slash + 1;
+        pieces << path.mid(from, end - from);
+        from = end;
+    }
     QStringList lines;
     QString line;
+    const auto add = [&](const QString& piece) {
+        if (!line.isEmpty() && fm.horizontalAdvance(line + piece) > width) {
+            lines << line;
+            line.clear();
+        }
+        line += piece;
+    };
+    for (const QString& piece : pieces) {
+        if (fm.horizontalAdvance(piece) <= width) {
+            add(piece);
+            continue;
+        }
+        for (const QString& letter : graphemes(piece))
+            add(letter);
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+// At most `most` lines: the first ones and the last one, the last line kept from the start
+// marked with an ellipsis to say that lines are gone.
+QStringList keepStartAndEnd(const QStringList& lines, int most, const QFontMetrics& fm, int width) {
+    if (lines.size() <= most)
+        return lines;
+    QStringList kept = lines.mid(0, most - 1);
+    QString& cut = kept.back();
+    const QString mark = QStringLiteral(" ") + ellipsis;
+    while (!cut.isEmpty() && fm.horizontalAdvance(cut + mark) > width)
+        cut.chop(1);
+    cut += mark;
+    kept << lines.back();
+    return kept;
+}
+
+// Greedy word wrap at `width`, in at most `ToastLayout::maximumLines` lines; words wider than a
+// line are elided in their middle. A paragraph that is a path is wrapped whole, on lines of its
+// own after the words.
+QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
+    QStringList words;
+    QStringList paths;
+    QString line;
     for (const QString& paragraph : message.split(QLatin1Char('\n'))) {
-        // A path on a line of its own stays whole there: never broken at its spaces.
+        // A path on a line of its own is read whole: never broken at its spaces.
         if (paragraph.startsWith(QLatin1Char('/'))) {
-            lines << elidedPath(paragraph, fm, width);
+            paths << keepStartAndEnd(wrapPath(paragraph, fm, width), ToastLayout::maximumPathLines,
+                                     fm, width);
             continue;
         }
         for (QString word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -43,14 +94,14 @@ QStringList wrap(const QString& message, const QFontMetrics& fm, int width) {
                 line = joined;
                 continue;
             }
-            lines << line;
+            words << line;
             line = word;
         }
-        lines << line;
+        words << line;
         line.clear();
     }
-    lines.removeAll(QString());
-    return lines;
+    words.removeAll(QString());
+    return keepStartAndEnd(words, ToastLayout::maximumLines, fm, width) + paths;
 }
 
 } // namespace
@@ -72,17 +123,6 @@ ToastLayout ToastLayout::of(const QString& message, const QFontMetrics& fm) {
         layout.lines = wrap(message, fm, textWidth);
     if (layout.lines.isEmpty())
         layout.lines << QString();
-    if (layout.lines.size() > maximumLines) {
-        // Keep the start and the end; the last line kept from the start says lines are gone.
-        QStringList kept = layout.lines.mid(0, maximumLines - 1);
-        QString& cut = kept.back();
-        const QString mark = QStringLiteral(" ") + ellipsis;
-        while (!cut.isEmpty() && fm.horizontalAdvance(cut + mark) > textWidth)
-            cut.chop(1);
-        cut += mark;
-        kept << layout.lines.back();
-        layout.lines = kept;
-    }
     int widest = 0;
     for (const QString& line : layout.lines)
         widest = std::max(widest, fm.horizontalAdvance(line));

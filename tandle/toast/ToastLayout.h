@@ -10,10 +10,11 @@ class QFontMetrics;
 namespace tandle {
 
 // How a toast lays out its message: one line as wide as the text while it fits, else a few
-// wrapped lines. A word wider than a line (a file name, a path) loses its middle, so both its
-// start and its extension stay. A line that is a path ("/…" after a line break) is never
-// broken at its spaces, and loses the middle of its folder, never the file's name. A message longer
-// than the lines allow loses lines from its middle, never its end.
+// wrapped lines. A word wider than a line (a file name in a sentence) loses its middle, so both
+// its start and its extension stay. A line that is a path ("/…" after a line break) is shown
+// whole, after the words: wrapped after its slashes, never at its spaces, so that it can be read
+// and typed as it stands. Words longer than the lines allow lose lines from their middle, never
+// their end; so does a path only beyond maximumPathLines.
 struct ToastLayout {
     static constexpr int horizontalInset = 14;
     static constexpr int verticalInset = 9;
@@ -21,7 +22,9 @@ struct ToastLayout {
     static constexpr QSize minimumPanel{200, 48};
     // The widest capsule; beyond it the message wraps.
     static constexpr int maximumCapsuleWidth = 440;
+    // Lines of the message's words, and, beyond them, of a path it names.
     static constexpr int maximumLines = 3;
+    static constexpr int maximumPathLines = 4;
     // Room above and below the capsule, which slides a little as it fades.
     static constexpr int margin = 7;
 

@@ -176,9 +176,13 @@ int folderChooserShot(const QString& stem) {
 
 std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
     const std::string folder = "/home/Анна Мария/.local/share/tandle";
-    const std::string unusable = folder + "/history.sqlite3.unusable-2026-12-14T23-59-59";
-    const std::string replacement = folder + "/history.sqlite3.replacement-2026-12-14T23-59-59";
+    const std::string unusable = folder + "/history.sqlite3.unusable-20261214-235959";
+    const std::string replacement = folder + "/history.sqlite3.replacement-20261214-235959";
     const std::string setAsideLog = folder + "/history.sqlite3.log-set-aside-20261214-235959.wal";
+    // A history kept in a folder of its own ($XDG_DATA_HOME elsewhere): its path takes lines.
+    const std::string deepSetAsideLog =
+        "/media/Анна Мария/Резервные копии старого ноутбука/2026-12-14 before the move/"
+        "home/.local/share/tandle/history.sqlite3.log-set-aside-20261214-235959.wal";
     auto movedAside = [&](const char* name, HistoryFileProblem problem, bool moved) {
         HistoryRecovery recovery;
         recovery.problem = problem;
@@ -218,6 +222,9 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         {"notice-log-set-aside",
          QString::fromStdString(StorageNotice::logSetAsideIn(setAsideLog).text()),
          QString::fromStdString(setAsideLog)},
+        {"notice-log-set-aside-deep",
+         QString::fromStdString(StorageNotice::logSetAsideIn(deepSetAsideLog).text()),
+         QString::fromStdString(deepSetAsideLog)},
         {"notice-settings", defaults->setAsideNotice(), defaults->setAsidePath()},
     };
 }

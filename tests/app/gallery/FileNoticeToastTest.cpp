@@ -8,11 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace tandle;
 
 // What a notice about the history's or the settings' file names is where the user must look:
-// in its toast the path stands on a line of its own, whole or shortened in its middle, and the
-// sentence before it is whole. The notices are the gallery's, worded by the program itself.
+// in its toast the path stands whole on lines of its own, and the sentence before it is whole.
+// The notices are the gallery's, worded by the program itself.
 class FileNoticeToastTest : public QObject {
     Q_OBJECT
 
@@ -30,20 +32,16 @@ private slots:
         const QFontMetrics metrics(ToastLayout::font(QApplication::font()));
         const int textWidth = ToastLayout::maximumCapsuleWidth - 2 * ToastLayout::horizontalInset;
         const ToastLayout layout = ToastLayout::of(message, metrics);
-        QVERIFY2(layout.lines.size() <= ToastLayout::maximumLines,
+        const auto found = std::find_if(layout.lines.begin(), layout.lines.end(),
+                                        [](const QString& line) { return line.startsWith(u'/'); });
+        const qsizetype pathLine = found - layout.lines.begin();
+        QVERIFY2(pathLine > 0, qPrintable(layout.lines.join('|')));
+        QVERIFY2(pathLine <= ToastLayout::maximumLines &&
+                     layout.lines.size() - pathLine <= ToastLayout::maximumPathLines,
                  qPrintable(layout.lines.join('|')));
-        const QString shownPath = layout.lines.back();
-        if (metrics.horizontalAdvance(path) <= textWidth) {
-            QCOMPARE(shownPath, path);
-        } else {
-            // The folder gives way, never the file's name.
-            const QString name = path.mid(path.lastIndexOf(u'/'));
-            QVERIFY2(shownPath.startsWith(path.left(5)), qPrintable(shownPath));
-            QVERIFY2(shownPath.endsWith(name), qPrintable(shownPath));
-            QVERIFY(shownPath.contains(QChar(0x2026)));
-        }
+        QCOMPARE(layout.lines.mid(pathLine).join(QString()), path);
         const QString sentence = message.left(message.indexOf(u'\n'));
-        QCOMPARE(layout.lines.mid(0, layout.lines.size() - 1).join(u' '), sentence);
+        QCOMPARE(layout.lines.mid(0, pathLine).join(u' '), sentence);
         for (const QString& line : layout.lines)
             QVERIFY(metrics.horizontalAdvance(line) <= textWidth);
     }

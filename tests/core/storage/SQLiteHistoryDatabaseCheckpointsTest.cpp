@@ -160,16 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Copies, LogDuringBuild, ::testing::Bool(), [](const aut
     return std::string(info.param ? "apart" : "on_the_writers_connection");
 });
 
-// The program's end leaves a long log (a copy of megabytes just written) beside the file: folding
-// it would keep the quit waiting for its copy and syncs. The next opening reads it with the file,
-// as SQLite does, and folds it once idle. A short log is folded by that close, and so is every
-// log by a plain close: the file then stands alone.
+// The close folds the log into the file whatever its length, as SQLite does: a copy of megabytes
+// just written is in the file itself once it is closed, so the file copied alone (a backup of it,
+// a copy of the folder without the log) holds every copy, and no log is left with content.
 struct LogAtTheEndCase {
     const char* name;
     int texts;
     std::size_t bytes;
-    SQLiteHistoryDatabase::LongLog close;
-    bool left;
 };
 
 void PrintTo(const LogAtTheEndCase& c, std::ostream* out) {
@@ -179,7 +176,7 @@ void PrintTo(const LogAtTheEndCase& c, std::ostream* out) {
 class LogAtTheEnd : public HistoryDatabaseTest,
                     public ::testing::WithParamInterface<LogAtTheEndCase> {};
 
-TEST_P(LogAtTheEnd, IsLeftForTheNextOpeningOnlyWhenLongAndAsked) {
+TEST_P(LogAtTheEnd, IsFoldedIntoTheFileWhateverItsLength) {
     const auto& param = GetParam();
     const auto log = std::filesystem::path(file.string() + "-wal");
     ASSERT_TRUE(runUpkeep(*db));
@@ -190,44 +187,26 @@ TEST_P(LogAtTheEnd, IsLeftForTheNextOpeningOnlyWhenLongAndAsked) {
         copies.push_back(textItem(text, 100 + i));
         ASSERT_TRUE(db->insert(copies.back()));
     }
-    const auto fileBefore = std::filesystem::file_size(file);
-    db->close(param.close);
+    db->close();
 
     std::error_code error;
     const auto logAfter = std::filesystem::file_size(log, error);
-    if (param.left) {
-        EXPECT_GT(logAfter, 2'000'000u);
-        EXPECT_EQ(std::filesystem::file_size(file), fileBefore) << "the close folded the log";
-    } else {
-        EXPECT_TRUE(error || logAfter == 0) << "a log was left: " << logAfter;
-    }
+    EXPECT_TRUE(error || logAfter == 0) << "a log was left: " << logAfter;
 
-    db = std::make_unique<SQLiteHistoryDatabase>(file);
-    ASSERT_FALSE(db->open());
+    TempDir elsewhere;
+    const auto alone = elsewhere / "history.sqlite3";
+    std::filesystem::copy_file(file, alone);
+    RawSqlite copied(alone);
+    EXPECT_EQ(copied.scalar("SELECT count(*) FROM items;"), std::to_string(copies.size()));
     for (const auto& copy : copies) {
-        const auto stored = db->fetch(copy.id);
-        ASSERT_TRUE(stored.has_value());
-        EXPECT_EQ(stored->text, copy.text);
+        const auto stored =
+            copied.column("SELECT text FROM items WHERE id = '" + copy.id.toString() + "';");
+        ASSERT_EQ(stored.size(), 1u) << "missing from the file alone: " << copy.id.toString();
+        EXPECT_TRUE(stored.front() == copy.text) << "the file alone holds another text";
     }
-    // Its first idle fold empties the log whatever its length.
-    db->copyLogApart([](std::function<void()> task) { task(); });
-    for (int i = 0; i < 4 && db->foldLog(false, SQLiteHistoryDatabase::FoldReach::anyLog) !=
-                                 SQLiteHistoryDatabase::LogFold::done;
-         ++i) {
-    }
-    EXPECT_EQ(std::filesystem::file_size(log, error), 0u);
-    // A log left at the end is in the file only now; a short one went in at the close, where a
-    // few copies may fill pages the file had free.
-    if (param.left)
-        EXPECT_GT(std::filesystem::file_size(file), fileBefore);
 }
 
-using LongLog = SQLiteHistoryDatabase::LongLog;
 INSTANTIATE_TEST_SUITE_P(Close, LogAtTheEnd,
-                         ::testing::Values(LogAtTheEndCase{"aCopyOfMegabytesAtTheEnd", 1, 6'000'000,
-                                                           LongLog::leave, true},
-                                           LogAtTheEndCase{"aFewShortCopiesAtTheEnd", 3, 200,
-                                                           LongLog::leave, false},
-                                           LogAtTheEndCase{"aCopyOfMegabytesClosedPlainly", 1,
-                                                           6'000'000, LongLog::fold, false}),
+                         ::testing::Values(LogAtTheEndCase{"aCopyOfMegabytes", 1, 6'000'000},
+                                           LogAtTheEndCase{"aFewShortCopies", 3, 200}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,6 @@
 // The store left idle after a burst of small copies: the writer folds the short log they left into
 // the file, so the end has nothing to write; the fold is the program's own work, never taken for
-// another program's change.
+// another program's change. A quit before that fold folds the log itself.
 #include "tests/core/store/HistoryStoreFixture.h"
 
 #include "core/storage/HistoryWriter.h"
@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tandle::test {
 namespace {
@@ -65,52 +67,64 @@ TEST_F(IdleLog, SmallCopiesLeaveNoLogOnceTheStoreIsIdleAndTheCloseWritesNothing)
     EXPECT_EQ(store->items.get().front().text, "small copy 19 · نسخة قصيرة");
 }
 
-// A quit right after a copy of megabytes, before the writer has folded its log: the end leaves
-// the log beside the file instead of waiting for its copy and syncs, and the next start reads the
-// copy through it and folds it once idle.
-TEST_F(IdleLog, AQuitRightAfterALargeCopyLeavesItsLogToTheNextStart) {
+// The texts of every row of a history file, sorted, read on a connection of its own.
+std::vector<std::string> textsIn(const std::filesystem::path& file) {
+    std::vector<std::string> texts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT text FROM items;", -1, &statement, nullptr) == SQLITE_OK)
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+// A quit right after a copy of tens of megabytes, before the writer has folded its log: the quit
+// folds it, so the history file copied alone (a backup of it, a folder copied without the log)
+// holds every copy of the session, and no log is left with content.
+TEST_F(IdleLog, AQuitRightAfterALargeCopyLeavesTheWholeHistoryInTheFileAlone) {
+    std::vector<std::string> expected = textsOf(seedTexts(3, "earlier copy "));
     openStore();
     store->scheduleStartUpUpkeep();
     settle();
-    executor.advance(HistoryWriter::idleFoldSeconds);
-    const std::string large = std::string(6'000'000, 'x') + " · большая копия";
-    store->addText(large, "org.gnome.TextEditor", "Text Editor");
-    // The writer writes the copy, and the quit comes before its next turn. (Counted on a
-    // connection that goes at once: the writer's is then the last, which the close folds with.)
-    const auto rows = [this] {
-        sqlite3* db = nullptr;
-        std::int64_t count = -1;
-        if (sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* statement = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM items;", -1, &statement, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                count = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close_v2(db);
-        return count;
-    };
-    while (rows() == 0 && executor.runNewestBackground()) {
+    for (int i = 0; i < 5; ++i) {
+        expected.push_back("small copy " + std::to_string(i) + " · نسخة قصيرة");
+        store->addText(expected.back(), "org.gnome.TextEditor", "Text Editor");
+        settle();
+        executor.advance(1);
     }
-    ASSERT_EQ(rows(), 1);
-    const auto written = historyFile::identityOf(history);
-    ASSERT_GT(written.logSize, 2'000'000);
+    executor.advance(HistoryWriter::idleFoldSeconds);
+    ASSERT_EQ(textsIn(history).size(), expected.size());
+    expected.push_back(std::string(50 * 1024 * 1024, 'x') + " · большая копия");
+    store->addText(expected.back(), "org.gnome.TextEditor", "Text Editor");
+    std::sort(expected.begin(), expected.end());
+    // The writer writes the copy, and the quit comes before its next turn, the idle fold.
+    while (textsIn(history).size() < expected.size() && executor.runNewestBackground()) {
+    }
+    ASSERT_EQ(textsIn(history).size(), expected.size());
+    ASSERT_GT(logBytes(), 50u * 1024 * 1024) << "the copy's log was folded before the quit";
+    TempDir before;
+    std::filesystem::copy_file(history, before / "history.sqlite3");
+    ASSERT_EQ(textsIn(before / "history.sqlite3").size(), expected.size() - 1)
+        << "the file alone held the copy before the quit";
+
     store->close();
     store.reset();
-    const auto closed = historyFile::identityOf(history);
-    EXPECT_EQ(closed.size, written.size) << "the quit folded the copy's log";
-    EXPECT_GT(closed.logSize, 2'000'000);
+    EXPECT_EQ(logBytes(), 0u) << "the quit left the copy's log beside the file";
 
-    openStore();
-    store->scheduleStartUpUpkeep();
-    ASSERT_EQ(store->items.get().size(), 1u);
-    EXPECT_EQ(store->fullText(store->items.get().front()), large);
-    settle();
-    executor.advance(HistoryWriter::idleFoldSeconds);
-    executor.advance(HistoryWriter::idleFoldSeconds);
-    EXPECT_EQ(logBytes(), 0u);
-    EXPECT_GT(historyFile::identityOf(history).size, written.size);
+    TempDir elsewhere;
+    std::filesystem::copy_file(history, elsewhere / "history.sqlite3");
+    const auto alone = textsIn(elsewhere / "history.sqlite3");
+    ASSERT_EQ(alone.size(), expected.size());
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        EXPECT_TRUE(alone[i] == expected[i])
+            << "row " << i << " of the file alone differs (" << alone[i].size() << " bytes, "
+            << expected[i].size() << " expected)";
 }
 
 } // namespace
