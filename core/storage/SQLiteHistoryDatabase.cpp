@@ -57,6 +57,13 @@ bool folderTakesNewFiles(const std::filesystem::path& folder) {
     return true;
 }
 
+// Whether the kernel refuses to let an existing file be written (immutable, not ours, on a
+// read-only mount); a file not there refuses nothing. Asked without opening it: closing a
+// descriptor of ours on a file would drop the locks our connections hold on it.
+bool kernelRefusesWrites(const std::filesystem::path& file) {
+    return ::access(file.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -93,6 +100,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
     checkedAt_ = 0;
     checkOwed_ = false;
     damageSeen_ = false;
+    const ReadOnly before = readOnly_;
     readOnly_ = ReadOnly::no;
     reader_ = false;
     openedFile_.reset();
@@ -115,9 +123,11 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
             closeLocked();
             return failure;
         }
-        Log::error(logCategory, "The history's folder cannot be written; the history is opened "
-                                "read-only: " +
-                                    fileURL_.parent_path().string());
+        // Said once while it lasts, not at each opening that finds it so again.
+        if (before != ReadOnly::folder)
+            Log::error(logCategory, "The history's folder cannot be written; the history is "
+                                    "opened read-only: " +
+                                        fileURL_.parent_path().string());
         readOnly_ = ReadOnly::folder;
         return std::nullopt;
     }
@@ -172,7 +182,7 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
         searchIndexVouched_ = true;
     }
     if (db_ && !connectionTakesWrites()) {
-        keepReadOnlyFile();
+        keepReadOnlyFile(before);
         return std::nullopt;
     }
     createSchemaAndMigrate();
@@ -487,10 +497,22 @@ bool SQLiteHistoryDatabase::connectionTakesWrites() {
     return (began & 0xff) != SQLITE_READONLY;
 }
 
-void SQLiteHistoryDatabase::keepReadOnlyFile() {
-    Log::error(logCategory,
-               "The history file cannot be written; it is opened read-only: " + fileURL_.string());
-    readOnly_ = ReadOnly::file;
+void SQLiteHistoryDatabase::keepReadOnlyFile(ReadOnly before) {
+    // SQLite says so of the file itself; a log or shared-memory file that refuses shows only in
+    // the write tried. The shared memory is the one left when the file and its log can be
+    // written, even if the kernel would let it be written now: another connection of ours
+    // mapped it read-only, and SQLite maps it so for every connection while one has it.
+    const bool fileOrLog =
+        sqlite3_db_readonly(db_, "main") == 1 || kernelRefusesWrites(fileURL_.string() + "-wal");
+    readOnly_ = fileOrLog ? ReadOnly::file : ReadOnly::sharedMemory;
+    // Said once while it lasts, not at each opening that finds it so again.
+    if (readOnly_ != before && fileOrLog)
+        Log::error(logCategory, "The history file cannot be written; it is opened read-only: " +
+                                    fileURL_.string());
+    else if (readOnly_ != before)
+        Log::error(logCategory, "The history's shared-memory file cannot be written; the history "
+                                "is opened read-only: " +
+                                    sharedMemoryPath().string());
     // Checked, migrated and recorded once it is opened for writing again.
     checkOwed_ = false;
     searchIndexReady_ = searchIndexServesAsFound();
@@ -569,12 +591,41 @@ bool SQLiteHistoryDatabase::folderIsWritable() const {
     return folderTakesNewFiles(fileURL_.parent_path());
 }
 
+std::filesystem::path SQLiteHistoryDatabase::sharedMemoryPath() const {
+    return fileURL_.string() + "-shm";
+}
+
+bool SQLiteHistoryDatabase::sharedMemoryRefusesWrites() const {
+    return kernelRefusesWrites(sharedMemoryPath());
+}
+
+std::optional<DatabaseError> SQLiteHistoryDatabase::reopenReaderAsItIs() {
+    ReadOnly writer = ReadOnly::no;
+    bool indexTrusted = false;
+    std::optional<historyFile::FileNumber> file;
+    {
+        std::lock_guard lock(queue_);
+        if (!reader_)
+            return std::nullopt;
+        writer = readOnly_;
+        indexTrusted = searchIndexReady_;
+        file = openedFile_;
+    }
+    return openReader(writer, indexTrusted, file);
+}
+
+void SQLiteHistoryDatabase::closeForReopening() {
+    cancelBackgroundWork();
+    std::lock_guard lock(queue_);
+    closeLocked();
+}
+
 bool SQLiteHistoryDatabase::fileIsWritable() const {
-    // The kernel's own judgement, with no file opened: closing a descriptor of ours on the file
-    // or its log index would drop the locks our connections hold on them.
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (::access((fileURL_.string() + suffix).c_str(), W_OK) != 0 &&
-            (*suffix == 0 || errno != ENOENT))
+    // The kernel's own judgement, with no file opened (kernelRefusesWrites).
+    if (::access(fileURL_.c_str(), W_OK) != 0)
+        return false;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (kernelRefusesWrites(fileURL_.string() + suffix))
             return false;
     // And SQLite's, which shares its descriptors and their locks with ours: a file the kernel
     // lets be written may still open only for reading (one that takes appends only). SQLite
@@ -738,6 +789,11 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         damageSeen_ = true;
         statements_->noteDamage();
     }
+    // Named by the file that refused it: an I/O error of the shared memory (GuardedVfs) is no
+    // failing disk, and the history file itself could be written.
+    if (readOnly_ == ReadOnly::sharedMemory ||
+        (readOnly_ == ReadOnly::no && primary == SQLITE_IOERR && sharedMemoryRefusesWrites()))
+        fault.kind = StorageFaultKind::sharedMemory;
     // Said as the notices say it; SQLite's own words follow when they differ.
     const std::string what =
         readOnly_ == ReadOnly::folder && fault.kind == StorageFaultKind::readOnly

@@ -118,6 +118,11 @@ public:
         // a read-only file): SQLite opens it read-only without saying so; it is read with its
         // log, and nothing is migrated, marked, recorded, indexed or folded.
         file,
+        // The same, for the shared-memory file beside it ("-shm"): SQLite maps it read-only
+        // for every connection of the process for as long as one of them has it open, so the
+        // history is opened for writing only once all of them have let it go
+        // (closeForReopening, reopenReaderAsItIs).
+        sharedMemory,
     };
     // Opens the file for reading only, as the writer's connection has it open (`writer`: a
     // history whose folder takes no file is read as it stands), trusting the search index as the
@@ -127,6 +132,14 @@ public:
     openReader(ReadOnly writer, bool indexTrusted,
                std::optional<historyFile::FileNumber> file = std::nullopt);
     bool isReader() const { return reader_; }
+    // The reader's connection (and its search reader) closed and opened again as they are, on
+    // the file the writer had: the process then maps the shared-memory file anew.
+    std::optional<DatabaseError> reopenReaderAsItIs();
+    // The writer's connection let go of the file, before it is opened again (open()): what
+    // the opening found is kept meanwhile, and every write fails as on a file not open.
+    void closeForReopening();
+    // The shared-memory file beside the history ("-shm").
+    std::filesystem::path sharedMemoryPath() const;
     // Closes; a clean close of the writer's records the file as it leaves it (see SessionRecord).
     // The writer's connection, the last to close, folds its log into the file whatever its
     // length, as SQLite does: the file then holds the whole history alone. Like open(), it first
@@ -395,8 +408,13 @@ private:
     int openReadOnlyConnection();
     // Whether the connection just opened can write the file and its log, asked of it.
     bool connectionTakesWrites();
-    // The connection takes no writes: the history is read as it stands (ReadOnly::file).
-    void keepReadOnlyFile();
+    // The connection takes no writes: the history is read as it stands (ReadOnly::file, or
+    // ReadOnly::sharedMemory when only the shared-memory file refuses). `before`: the mode of
+    // the opening before this one, logged only when it differs.
+    void keepReadOnlyFile(ReadOnly before);
+    // The kernel refuses to let the shared-memory file be written (it exists and is immutable,
+    // read-only for us, on a read-only mount).
+    bool sharedMemoryRefusesWrites() const;
     // On a connection that writes nothing: whether the index serves searches as it is found.
     bool searchIndexServesAsFound();
     void createSchemaAndMigrate();

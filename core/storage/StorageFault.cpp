@@ -49,6 +49,8 @@ std::string StorageFault::whatHappened() const {
         return "the history file is read-only";
     case StorageFaultKind::locked:
         return "the history file is locked by another program";
+    case StorageFaultKind::sharedMemory:
+        return "the history's shared-memory file can't be written";
     case StorageFaultKind::other:
         break;
     }

@@ -5,7 +5,9 @@
 namespace tandle {
 
 // Why a write to the history file did not happen, as far as the user can act on it.
-enum class StorageFaultKind { diskFull, readOnly, locked, other };
+// sharedMemory: the history's shared-memory file ("-shm", beside it) takes no writes (made
+// immutable, another owner), while the history file itself could be written.
+enum class StorageFaultKind { diskFull, readOnly, locked, sharedMemory, other };
 
 // One failed write: SQLite's primary result code and message.
 struct StorageFault {
@@ -23,7 +25,8 @@ struct StorageFault {
     bool mayPass() const;
     // What happened, in the one wording the log and the notices share: "disk full", "the
     // history file is read-only" (whether SQLite said read-only or an I/O error of a file that
-    // takes no writes), "the history file is locked by another program", else SQLite's message.
+    // takes no writes), "the history file is locked by another program", "the history's
+    // shared-memory file can't be written", else SQLite's message.
     std::string whatHappened() const;
 };
 

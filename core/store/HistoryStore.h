@@ -581,8 +581,14 @@ private:
                       std::optional<historyFile::FileNumber> file);
     // A history opened read-only whose folder takes files again, or whose file can be written
     // again, is opened for writing by the writer and loaded anew, so that what waits can be
-    // written. Looked at with each retry of the writer while changes wait, and at the end.
-    void reopenForWriting();
+    // written. Looked at with each retry of the writer while changes wait (so a reopening that
+    // finds it read-only still waits for the next, as long as it grows), and at the end
+    // (`ending`: no read follows).
+    void reopenForWriting(bool ending = false);
+    // The shared memory a read-only opening mapped is mapped anew only once every connection of
+    // the process has let it go: the writer lets go of the file, the reader is opened again
+    // (now the first), and the writer then opens the file again.
+    void reopenOnFreshSharedMemory();
     // The writer opens the history file again (a damaged file found, a folder writable again,
     // another file put at the history's path), after what it is writing and before what is
     // queued after.
@@ -716,6 +722,11 @@ private:
     // Why the writer opened the file read-only, if it did.
     SQLiteHistoryDatabase::ReadOnly readOnly_ = SQLiteHistoryDatabase::ReadOnly::no;
     bool reopening_ = false; // a reopening by the writer is queued
+    // A reopening for writing found the history read-only still: logged once, not at each try.
+    bool reopenedInVain_ = false;
+    // The writer has let go of the file so the shared memory is mapped anew; its reopening is
+    // queued once the reader has opened again (reopenOnFreshSharedMemory).
+    bool sharedMemoryLetGo_ = false;
     // The history open could not be kept when another file was put at its path: told once, and
     // tried again when the retry is due.
     bool keepWaitTold_ = false;

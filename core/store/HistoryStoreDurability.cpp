@@ -142,6 +142,11 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
         // Said once, here: each refused write after it would only say it again.
         tellNotSaving(StorageFaultKind::readOnly);
     }
+    if (readOnly == ReadOnly::sharedMemory) {
+        notify(StorageNotice::readOnlySharedMemory(writerDatabase_.sharedMemoryPath().string()));
+        // Said once, here: each refused write after it would only say it again.
+        tellNotSaving(StorageFaultKind::readOnly);
+    }
     if (readOnly == ReadOnly::folder) {
         // Opened as it stands, the file shows nothing of a log a killed run left beside it.
         std::error_code noLog;
@@ -210,6 +215,13 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
             return;
         }
         keepWaitTold_ = false;
+        // Read-only still (the cause came back, or another connection of ours kept the shared
+        // memory it had mapped): said once; the next try waits for the writer's next retry.
+        const bool inVain = wasReadOnly != ReadOnly::no && found->readOnly != ReadOnly::no;
+        if (inVain && !reopenedInVain_ && found->readOnly == wasReadOnly)
+            Log::error("Store", "The history still cannot be written; it stays read-only and is "
+                                "tried again while changes wait");
+        reopenedInVain_ = inVain;
         readOnly_ = found->readOnly;
         integrityCheckOwed_ = found->checkOwed;
         indexBuildOwed_ = found->buildOwed;
@@ -286,8 +298,35 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         // The new file (or the log a read-only opening could not read) shows now.
         load();
         scheduleStartUpUpkeep();
-        // What the file refused before is tried again at once.
-        writer_->retryNow();
+        // What the file refused before is tried again at once, unless it is read-only: then
+        // every write would be refused again, and each refusal would reopen it again.
+        if (found->readOnly == ReadOnly::no)
+            writer_->retryNow();
+    };
+    writer_->queue(std::move(change));
+}
+
+void HistoryStore::reopenOnFreshSharedMemory() {
+    reopening_ = true;
+    sharedMemoryLetGo_ = true;
+    HistoryWriter::Change change;
+    change.barrier = true;
+    change.reopening = true;
+    change.bookkeeping = true;
+    change.write = [](SQLiteHistoryDatabase& database) -> Outcome {
+        database.closeForReopening();
+        return std::nullopt;
+    };
+    change.landed = [this, alive = std::weak_ptr<char>(lifetime_)](auto) {
+        // After the end, which opened the history again itself.
+        if (alive.expired() || closed_)
+            return;
+        reopening_ = false;
+        sharedMemoryLetGo_ = false;
+        stopReadingApart();
+        if (auto error = database_.reopenReaderAsItIs())
+            Log::error("Store", "History cannot be read: " + error->description);
+        reopenByWriter("History cannot be opened for writing: ", {});
     };
     writer_->queue(std::move(change));
 }
@@ -307,16 +346,31 @@ void HistoryStore::waitToKeepHistory(const HistoryRecovery& recovery) {
     });
 }
 
-void HistoryStore::reopenForWriting() {
+void HistoryStore::reopenForWriting(bool ending) {
     if (readOnly_ == ReadOnly::no || reopening_ || writer_->queuedCount() == 0)
         return;
     const bool folder = readOnly_ == ReadOnly::folder;
     // Looked at for real each time: nothing says when a file stops being read-only.
     if (!(folder ? writerDatabase_.folderIsWritable() : writerDatabase_.fileIsWritable()))
         return;
-    Log::notice("Store", folder
-                             ? "The history's folder can be written again; opening it for writing"
-                             : "The history file can be written again; opening it for writing");
+    if (!reopenedInVain_)
+        Log::notice("Store", folder ? "The history's folder can be written again; opening it for "
+                                      "writing"
+                             : readOnly_ == ReadOnly::sharedMemory
+                                 ? "The history's shared-memory file can be written again; "
+                                   "opening the history for writing"
+                                 : "The history file can be written again; opening it for "
+                                   "writing");
+    if (readOnly_ == ReadOnly::sharedMemory) {
+        if (!ending) {
+            reopenOnFreshSharedMemory();
+            return;
+        }
+        // No read follows the end: the reader lets go at once, and the writer's opening is the
+        // first again.
+        stopReadingApart();
+        database_.close();
+    }
     reopenByWriter("History cannot be opened for writing: ", {});
 }
 
@@ -326,8 +380,11 @@ void HistoryStore::close(std::chrono::milliseconds budget) {
     closed_ = true;
     noteUnfinishedCopies();
     // A folder or file that can be written again by now gets the history reopened for writing
-    // first, so that what waits is written.
-    reopenForWriting();
+    // first, so that what waits is written; the writer's letting go of the shared memory is no
+    // reopening, which the end does itself.
+    if (sharedMemoryLetGo_)
+        reopening_ = false;
+    reopenForWriting(true);
     if (integrityCheck_)
         integrityCheck_->cancel();
     if (indexCheck_)

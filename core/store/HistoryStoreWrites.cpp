@@ -517,6 +517,11 @@ void HistoryStore::refused(const StorageFault& fault, HistoryWriter::ChangeId ch
     if (reportedFault_ == told.kind)
         return;
     tellNotSaving(told.kind);
+    if (told.kind == StorageFaultKind::sharedMemory) {
+        // Named as at an opening that finds it so, with the file and what becomes of copies.
+        notify(StorageNotice::readOnlySharedMemory(writerDatabase_.sharedMemoryPath().string()));
+        return;
+    }
     StorageNotice notice;
     notice.kind = StorageNotice::Kind::cannotSave;
     notice.fault = std::move(told);

@@ -85,6 +85,12 @@ std::string fileReadOnlyText(const std::string& file) {
            std::string(keptUntilQuitText) + file;
 }
 
+std::string sharedMemoryReadOnlyText(const std::string& file) {
+    return "History can't be saved: its shared-memory file can't be written. Your history is "
+           "shown; " +
+           std::string(keptUntilQuitText) + file;
+}
+
 std::string cannotOpenText(const std::string& folder, const std::string& reason) {
     return "History can't be opened: " + reason + ". New copies are kept only until you quit:\n" +
            folder;
@@ -195,6 +201,13 @@ StorageNotice StorageNotice::readOnlyFile(std::string file) {
     return notice;
 }
 
+StorageNotice StorageNotice::readOnlySharedMemory(std::string file) {
+    StorageNotice notice;
+    notice.kind = Kind::sharedMemoryReadOnly;
+    notice.file = std::move(file);
+    return notice;
+}
+
 StorageNotice StorageNotice::openFailed(std::string folder, std::string reason) {
     StorageNotice notice;
     notice.kind = Kind::cannotOpen;
@@ -215,6 +228,8 @@ std::string StorageNotice::text() const {
         return folderReadOnlyText(folder, unshownChanges);
     case Kind::fileReadOnly:
         return fileReadOnlyText(file);
+    case Kind::sharedMemoryReadOnly:
+        return sharedMemoryReadOnlyText(file);
     case Kind::cannotOpen:
         return cannotOpenText(folder, reason);
     case Kind::copyCutShort:

@@ -17,6 +17,7 @@ struct StorageNotice {
         imagesDropped,  // images kept for later went beyond their memory budget
         folderReadOnly, // the history's folder takes no file: shown read-only, copies in memory
         fileReadOnly,   // the history file can't be written: shown read-only, copies in memory
+        sharedMemoryReadOnly, // its shared-memory file can't be written: the same
         cannotOpen,     // no history could be opened at all: copies live in memory until the end
         copyCutShort,   // the program ended before a copy of many files was all saved
         copiesDropped,  // copies kept for later (texts, images) went beyond their memory budget
@@ -31,7 +32,9 @@ struct StorageNotice {
     HistoryRecovery recovery; // movedAside
     std::size_t dropped = 0;  // imagesDropped, copiesDropped; changesUnsaved, changesLost: how many
     std::string folder;       // the history's: folderReadOnly, movedAside, cannotOpen
-    std::string file;         // fileReadOnly: the history file; logSetAside: the log's new path
+    // fileReadOnly: the history file; sharedMemoryReadOnly: that file; logSetAside: the log's
+    // new path.
+    std::string file;
     std::string reason;       // cannotOpen: why, as the user reads it
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
@@ -45,6 +48,9 @@ struct StorageNotice {
     static StorageNotice readOnlyFolder(std::string folder, bool unshownChanges);
     // The history file `file` opened read-only, as it cannot be written (its folder can).
     static StorageNotice readOnlyFile(std::string file);
+    // The history's shared-memory file `file` ("-shm") can't be written, at the opening or
+    // while the history is open: what is copied is kept in memory until it can be.
+    static StorageNotice readOnlySharedMemory(std::string file);
     // The history in `folder` could not be opened, for `reason` ("its folder can't be written").
     static StorageNotice openFailed(std::string folder, std::string reason);
     // A copy of `copiedFiles` files of which the end of the last run let `savedFiles` be saved.

@@ -219,6 +219,10 @@ std::vector<FileNotice> fileNotices(const QString& scratchFolder) {
         {"notice-read-only-file",
          QString::fromStdString(StorageNotice::readOnlyFile(folder + "/history.sqlite3").text()),
          QString::fromStdString(folder + "/history.sqlite3")},
+        {"notice-read-only-shared-memory",
+         QString::fromStdString(
+             StorageNotice::readOnlySharedMemory(folder + "/history.sqlite3-shm").text()),
+         QString::fromStdString(folder + "/history.sqlite3-shm")},
         {"notice-log-set-aside",
          QString::fromStdString(StorageNotice::logSetAsideIn(setAsideLog).text()),
          QString::fromStdString(setAsideLog)},

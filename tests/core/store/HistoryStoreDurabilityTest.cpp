@@ -1134,6 +1134,11 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"file_read_only", StorageNotice::readOnlyFile("/data/tandle/history.sqlite3"),
                    "History can't be saved: the history file can't be written. Your history is "
                    "shown; new copies are kept only until you quit:\n/data/tandle/history.sqlite3"},
+        NoticeCase{"shared_memory_read_only",
+                   StorageNotice::readOnlySharedMemory("/data/tandle/history.sqlite3-shm"),
+                   "History can't be saved: its shared-memory file can't be written. Your "
+                   "history is shown; new copies are kept only until you quit:\n"
+                   "/data/tandle/history.sqlite3-shm"},
         NoticeCase{"images_dropped", imagesDropped(3),
                    "Too many images are waiting to be saved: the 3 oldest images were dropped"},
         NoticeCase{"images_disk_full", imagesHeld(StorageFaultKind::diskFull),

@@ -4,10 +4,13 @@
 #include "x11/platform/X11TestMain.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <list>
@@ -100,6 +103,27 @@ bool holdsAnything(const std::filesystem::path& folder) {
     return std::filesystem::directory_iterator(folder, none) !=
            std::filesystem::directory_iterator();
 }
+
+// The processor time the process has had so far (user and system), in seconds; -1 when it
+// cannot be read.
+double cpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name, which ends at the last ')': the 12th and 13th of them
+    // are the user and system time, in clock ticks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Long enough for what a saved history sets going to end: its toast (8 s and a fade of 0.28 s,
+// AppEnvironment::storageNoticeSeconds) and the fold of a short log once the writer has been
+// idle 3 s (HistoryWriter::idleFoldSeconds).
+constexpr int settleMilliseconds = 10000;
 
 const QByteArray historyInUse = "Another Tandle is using this history, so this one does not start";
 
@@ -428,7 +452,9 @@ private slots:
             QSKIP("this file system has no immutable flag");
         QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[1])));
         QByteArray output;
-        QVERIFY2(outputHolds(tandle.program, output, "History write failed: disk I/O error"),
+        QVERIFY2(outputHolds(tandle.program, output,
+                             "History write failed: the history's shared-memory file can't be "
+                             "written"),
                  output.constData());
         QCOMPARE(tandle.program.state(), QProcess::Running);
         frozen.release();
@@ -446,6 +472,66 @@ private slots:
         QCOMPARE(::kill(static_cast<pid_t>(tandle.processId()), SIGTERM), 0);
         QVERIFY(tandle.program.waitForFinished(20000));
         QCOMPARE(tandle.program.exitCode(), 0);
+    }
+
+    // A run killed leaves its log and shared-memory file; the shared memory made immutable, the
+    // next start opens the history read-only and says which file can't be written. Once the flag
+    // is gone, the next copy has the history opened for writing: the copy kept meanwhile and it
+    // reach the file, the program says so once, and then it sleeps.
+    void sharedMemoryImmutableAtTheStartIsWrittenOnceFreedAndTheProgramThenSleeps() {
+        RunningTandle first;
+        QVERIFY2(first.start(), qPrintable(first.failure));
+        const QString beforeTheKill = QStringLiteral("copied before the kill · قبل");
+        QVERIFY(copyWithXclip(first.home, beforeTheKill));
+        QTRY_VERIFY_WITH_TIMEOUT(storedTexts(first.database).contains(beforeTheKill), 20000);
+        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGKILL), 0);
+        QVERIFY(first.program.waitForFinished(20000));
+        const std::filesystem::path sharedMemory = first.database.string() + "-shm";
+        QVERIFY(std::filesystem::exists(sharedMemory));
+        QVERIFY(std::filesystem::exists(first.database.string() + "-wal"));
+
+        ImmutableFile frozen(sharedMemory);
+        if (!frozen.isSet())
+            QSKIP("this file system has no immutable flag");
+        Child second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        startTandle(second, first.home);
+        QVERIFY(second.waitForStarted());
+        QByteArray output;
+        QVERIFY2(outputHolds(second, output,
+                             "The history's shared-memory file cannot be written; the history is "
+                             "opened read-only: " +
+                                 QByteArray::fromStdString(sharedMemory.string())),
+                 output.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(programHasWindow(second.processId()), 20000);
+        ClipboardOffers clipboard;
+        const QStringList copies = {QStringLiteral("copied while frozen · 冻结"),
+                                    QStringLiteral("copied once freed · освобождён")};
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[0])));
+        frozen.release();
+        QVERIFY(!frozen.isSet());
+        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[1])));
+        QVERIFY2(outputHolds(second, output, "History is saved again"), output.constData());
+        const QStringList stored = storedTexts(first.database);
+        for (const QString& text : copies + QStringList{beforeTheKill})
+            QVERIFY2(stored.contains(text), qPrintable(stored.join(" | ")));
+
+        // Settled: the toast that told it has faded out, and the log of the copies has been
+        // folded once the writer was idle.
+        QTest::qWait(settleMilliseconds);
+        const double cpuBefore = cpuSeconds(second.processId());
+        QTest::qWait(10000);
+        const double cpu = cpuSeconds(second.processId()) - cpuBefore;
+        output += second.readAll();
+        qInfo("CPU in the 10 s after the history was saved again: %.3f s", cpu);
+        QVERIFY2(cpu >= 0 && cpu < 0.1, qPrintable(QString::number(cpu)));
+        QCOMPARE(output.count("The history's shared-memory file can be written again"), 1);
+        QCOMPARE(output.count("cannot be written"), 1);
+        QCOMPARE(output.count("History is saved again"), 1);
+        QCOMPARE(second.state(), QProcess::Running);
+        QCOMPARE(::kill(static_cast<pid_t>(second.processId()), SIGTERM), 0);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
     }
 
     // A copy made just before the stop is read and stored on the way out, not dropped.
