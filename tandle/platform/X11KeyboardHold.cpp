@@ -394,17 +394,11 @@ void X11KeyboardHold::handOverNow() {
 
 void X11KeyboardHold::giveBackNow() {
     Display* d = display_.display();
-    // For the few requests this takes, other clients wait: what they type through the server's
-    // test extension (remote desktops, on-screen keyboards) neither passes the keys given back
-    // nor meets them half typed. Only this thread, which waits for nothing, lets the server go.
-    XGrabServer(d);
-    // Every key the server sent so far is read first.
-    XSync(d, False);
-    readPending();
-    const std::vector<KeptKey> keys = keysOfThisHold();
     const unsigned number = number_;
-    setHeld(false);
-    ending_ = Ending::none;
+    // What the typing again needs is asked first, so that nothing waits for the server between
+    // the last key read and the keyboard let go: a key typed meanwhile comes after them.
+    std::optional<Retyping> retyping;
+    display_.trapErrors([&] { retyping.emplace(d); });
     // The keys go to the window they were typed for, which had the focus at the press: while
     // they are typed, it has the focus again if it went elsewhere meanwhile (a window that is
     // gone or hidden cannot, and the window that has the focus takes them).
@@ -418,9 +412,13 @@ void X11KeyboardHold::giveBackNow() {
             display_.trapErrors([&] { XSetInputFocus(d, typedFor, RevertToParent, CurrentTime); })
                 .empty();
     }
-    std::optional<Retyping> retyping;
+    // Every key the server sent so far is read, then let go and typed again in one go.
+    XSync(d, False);
+    readPending();
+    const std::vector<KeptKey> keys = keysOfThisHold();
+    setHeld(false);
+    ending_ = Ending::none;
     display_.trapErrors([&] {
-        retyping.emplace(d);
         XUngrabKeyboard(d, CurrentTime);
         retype(*retyping, keys);
     });
@@ -433,7 +431,6 @@ void X11KeyboardHold::giveBackNow() {
         if (refocused)
             XSetInputFocus(d, focus, revert, CurrentTime);
         retyping.reset();
-        XUngrabServer(d);
     });
     Log::debug("Keys", std::to_string(keys.size()) + " keys went on to window " +
                            std::to_string(refocused ? typedFor : focus) + " (" +
