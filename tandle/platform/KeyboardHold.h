@@ -16,7 +16,7 @@ public:
     using WindowId = FocusTracker::WindowId;
 
     // Longest a hold lasts from the press that began it, unless said otherwise: then the keys
-    // kept go on to the window that has the focus, and the keyboard is let go.
+    // kept go on to the window they were typed for, and the keyboard is let go.
     static constexpr std::chrono::milliseconds defaultLimit{3000};
 
     virtual ~KeyboardHold() = default;
@@ -34,7 +34,8 @@ public:
     // them to it had it had the focus, then lets the keyboard go: later keys reach the focused
     // window itself, after these. `window` should have the focus by now.
     virtual void handTo(WindowId window) = 0;
-    // Lets the keyboard go; the keys kept go on, in order, to the window that has the focus.
+    // Lets the keyboard go; the keys kept go on, in order, to the window they were typed for:
+    // the one that had the focus at the press, if it can still take it, else the focused one.
     virtual void release() = 0;
 };
 

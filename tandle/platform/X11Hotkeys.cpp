@@ -227,9 +227,36 @@ void X11Hotkeys::deliverPress(HotkeyId id, unsigned hold) {
         deliver(id);
         return;
     }
+    // Handled after its keys went on to the window (the main thread stalled past the hold's
+    // limit): the user has gone on typing there, and a panel now would take their next keys.
+    if (hold_->keysWentOn(hold)) {
+        Log::info(category, "A summon handled after its keys went on to the window: it is past");
+        return;
+    }
     hold_->pressHandling(hold);
     deliver(id);
     hold_->pressHandled(hold);
+}
+
+std::optional<unsigned long> X11Hotkeys::releaseRead(unsigned keycode) {
+    Display* d = display_->display();
+    XEventsQueued(d, QueuedAfterReading);
+    struct Search {
+        unsigned keycode;
+        std::optional<unsigned long> time;
+    } search{keycode, std::nullopt};
+    // Looks through what was read without taking anything out.
+    XEvent event;
+    XCheckIfEvent(
+        d, &event,
+        [](Display*, XEvent* e, XPointer arg) -> Bool {
+            auto* s = reinterpret_cast<Search*>(arg);
+            if (!s->time && e->type == KeyRelease && e->xkey.keycode == s->keycode)
+                s->time = e->xkey.time;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&search));
+    return search.time;
 }
 
 bool X11Hotkeys::hotkeyStillDown() {
@@ -254,8 +281,18 @@ bool X11Hotkeys::handlePress(const XEvent& event) {
         if (!keysDown_.insert(g.keycode).second)
             return true;
         // The keyboard is taken before the key is let go, when the press's own grab ends.
-        const unsigned hold =
-            g.press == HotkeyPress::holdsKeysUntilHandled ? hold_->beginAtPress() : 0;
+        unsigned hold = 0;
+        if (g.press == HotkeyPress::holdsKeysUntilHandled) {
+            const X11KeyboardHold::Begun begun =
+                hold_->beginAtPress(event.xkey.time, releaseRead(event.xkey.keycode));
+            // Read too late (the program was stopped): the keys after it reached the window.
+            if (begun.late) {
+                Log::info(category, "A summon read after the keys typed after it went on to the "
+                                    "window: it is past");
+                return true;
+            }
+            hold = begun.hold;
+        }
         QMetaObject::invokeMethod(
             display_.get(), [this, id = g.id, hold] { deliverPress(id, hold); },
             Qt::QueuedConnection);

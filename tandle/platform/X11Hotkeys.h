@@ -61,6 +61,9 @@ private:
     bool handlePress(const _XEvent& event);
     // Main thread: offers a press to the handlers; the keys held from it go on unless taken.
     void deliverPress(HotkeyId id, unsigned hold);
+    // When the release of `keycode` that follows the press being read was made, if it has been
+    // read too.
+    std::optional<unsigned long> releaseRead(unsigned keycode);
     // Whether a hot key that fired is still down, as the server says now.
     bool hotkeyStillDown();
     void readModifierMasks();

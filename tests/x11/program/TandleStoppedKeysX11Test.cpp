@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <signal.h>
 #include <string>
@@ -25,8 +26,8 @@ char processState(qint64 pid) {
 
 // The whole program under a window manager, a Tk text window in front: a stopped program (a
 // shell's Ctrl+Z, a debugger) takes at most the summon chord's own press; the letters typed
-// after it reach the window in front at once, and once the program goes on, the keyboard works
-// as before.
+// after it reach the window in front at once, and once the program goes on, that press is past:
+// no panel comes up late to take the keys typed next, and the keyboard works as before.
 class TandleStoppedKeysX11Test : public ProgramFixture {
     Q_OBJECT
     TkPasteTarget tk_;
@@ -58,18 +59,27 @@ private slots:
         QCOMPARE(QString::fromStdString(*stopped), QStringLiteral("abc"));
         QVERIFY(tk_.clear(patience));
 
-        // Going on, the program handles the press it missed: its panel comes up late, leaves
-        // with Escape, and the keyboard is the window's again.
+        // Going on a second after the press, the program reads the press it missed, whose
+        // letters went to the window: it opens nothing, and the next letters reach the window.
+        QTest::qWait(int(std::max<qint64>(0, 1000 - typed.elapsed())));
         QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(windowInFrontOf(pid).has_value(), patience);
-        QVERIFY(xdotool({"key", "Escape", "Escape"}));
-        QTRY_VERIFY_WITH_TIMEOUT(!windowInFrontOf(pid).has_value(), patience);
+        QElapsedTimer goingOn;
+        goingOn.start();
+        while (goingOn.elapsed() < 4000) {
+            QVERIFY(!windowInFrontOf(pid).has_value());
+            QTest::qWait(100);
+        }
         QVERIFY(tk_.activate(patience));
         QVERIFY(xdotool({"type", "d"}));
         QVERIFY2(tk_.says("chars 1", patience), tk_.said().constData());
         const auto contents = tk_.contents(patience);
         QVERIFY(contents);
         QCOMPARE(QString::fromStdString(*contents), QStringLiteral("d"));
+        // The summon works as before.
+        QVERIFY(xdotool({"key", "ctrl+b"}));
+        QTRY_VERIFY_WITH_TIMEOUT(windowInFrontOf(pid).has_value(), patience);
+        QVERIFY(xdotool({"key", "Escape", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowInFrontOf(pid).has_value(), patience);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "support/QtTestRegistry.h"
 #include "tandle/compact/InlineCaretModel.h"
 #include "tandle/dock/SidePanelModel.h"
+#include "tandle/platform/KeyboardHold.h"
 #include "tandle/popover/PopoverModel.h"
 #include "tandle/presentation/PopoverPanel.h"
 #include "tandle/shell/AppEnvironment.h"
@@ -15,7 +16,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 // Xlib after Qt: its macros clash with Qt's names.
 #include "support/RuntimeUnderWindowManager.h"
@@ -150,6 +153,42 @@ private slots:
     void typedAtOnceReachTheDock() { typedAtOnceReachThePanel(DisplayStyle::sidePanel); }
 };
 
+// The main thread stalled from before the summon shortcut until past its hold's limit: the
+// keys typed after it, Escape among them, go back to the window in front, and once the main
+// thread runs again that press is past: no panel comes up to take the keys typed next.
+class SummonStalledX11Test : public FirstSummonKeys {
+    Q_OBJECT
+public:
+    using FirstSummonKeys::FirstSummonKeys;
+private slots:
+    void aSummonWhoseKeysWentBackOpensNothing() {
+        QVERIFY(launchRuntime());
+        QVERIFY(runtime_->hotkeyCenter() && runtime_->hotkeyCenter()->isRegistered());
+        TkPasteTarget behind;
+        QVERIFY(TkPasteTarget::wishIsInstalled());
+        QVERIFY(behind.start(home_.path(), patience));
+        QVERIFY(behind.activate(patience));
+
+        // Typed while nothing runs here: this thread waits for the typing, then sleeps.
+        QCOMPARE(QProcess::execute("xdotool", {"key", "ctrl+b", "type", "abc"}), 0);
+        QCOMPARE(QProcess::execute("xdotool", {"sleep", "0.15", "key", "Escape"}), 0);
+        std::this_thread::sleep_for(KeyboardHold::defaultLimit + std::chrono::milliseconds(500));
+
+        PanelPresenter& presenter = runtime_->panels().presenter();
+        QTest::qWait(2000);
+        QVERIFY(!presenter.anyPanelVisible());
+        QVERIFY(!presenter.isSummoning());
+        const auto behindHolds = behind.contents(patience);
+        QVERIFY(behindHolds);
+        QCOMPARE(QString::fromStdString(*behindHolds), QStringLiteral("abc"));
+        // The next summon comes up as ever.
+        QVERIFY(typeAtOnce({"key", "ctrl+b", "type", "kiwi"}));
+        QTRY_COMPARE_WITH_TIMEOUT(typedQuery(DisplayStyle::popover), QStringLiteral("kiwi"),
+                                  patience);
+        presenter.hidePanels(false);
+    }
+};
+
 template <typename TestClass> int runUnderOpenbox(int argc, char** argv) {
     qputenv("TANDLE_TEST_WM", "openbox");
     return runOnDesktop<QApplication, TestClass>(argc, argv);
@@ -159,5 +198,6 @@ TANDLE_TEST_MAIN(FirstSummonPopoverX11Test, runUnderOpenbox<FirstSummonPopoverX1
 TANDLE_TEST_MAIN(FirstSummonSpotlightX11Test, runUnderOpenbox<FirstSummonSpotlightX11Test>);
 TANDLE_TEST_MAIN(FirstSummonCompactX11Test, runUnderOpenbox<FirstSummonCompactX11Test>);
 TANDLE_TEST_MAIN(FirstSummonDockX11Test, runUnderOpenbox<FirstSummonDockX11Test>);
+TANDLE_TEST_MAIN(SummonStalledX11Test, runUnderOpenbox<SummonStalledX11Test>);
 
 #include "FirstSummonKeysX11.moc"
