@@ -207,6 +207,27 @@ TEST_F(SharedMemoryImmutableAtTheStart, HistoryIsOpenedForWritingOnceItCanBeWith
                 ElementsAre(after, kept, "in the log · в журнале", "before the kill · 之前"));
 }
 
+// The program ends while the writer has let go of the file for the reopening, before the main
+// thread's turn that opens it again: the end opens it for writing itself, and writes what waits.
+TEST_F(SharedMemoryImmutableAtTheStart, EndWhileTheWriterHasLetGoWritesWhatWaits) {
+    openWatchedStore();
+    copy(kept);
+    ASSERT_TRUE(restsWithin());
+    frozen->release();
+    copy(after);
+    const std::string reopening = "The history's shared-memory file can be written again";
+    for (int turns = 0; loggedLines(reopening) == 0 && turns < 100; ++turns)
+        if (!executor.runOneMain())
+            executor.runBackground();
+    ASSERT_EQ(loggedLines(reopening), 1u);
+    executor.runBackground(); // the writer lets go; the reader's turn is left queued
+    store.reset();
+
+    openStore();
+    EXPECT_THAT(textsOf(store->items.get()),
+                ElementsAre(after, kept, "in the log · в журнале", "before the kill · 之前"));
+}
+
 // Another connection of the process (a reading apart, say) still has the shared memory mapped
 // as it was when the history was opened: SQLite maps it read-only for every new connection, so
 // the reopening finds the history read-only still. It says so once, tries again at the writer's

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <list>
 #include <optional>
@@ -507,14 +508,32 @@ private slots:
         ClipboardOffers clipboard;
         const QStringList copies = {QStringLiteral("copied while frozen · 冻结"),
                                     QStringLiteral("copied once freed · освобождён")};
-        QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[0])));
+        // A copy made before the program watches the clipboard was there at its start and is
+        // not recorded: offered again until the program has refused to write it.
+        bool refused = false;
+        for (int offer = 0; offer < 3 && !refused; ++offer) {
+            QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[0])));
+            refused = outputHolds(second, output, "History write failed", 5000);
+        }
+        QVERIFY2(refused, output.constData());
         frozen.release();
         QVERIFY(!frozen.isSet());
         QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[1])));
         QVERIFY2(outputHolds(second, output, "History is saved again"), output.constData());
+        // The writer's retry may have opened it before the second copy was recorded.
+        const QStringList all = copies + QStringList{beforeTheKill};
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QStringList stored = storedTexts(first.database);
+                return std::all_of(all.begin(), all.end(),
+                                   [&](const QString& text) { return stored.contains(text); });
+            },
+            20000));
         const QStringList stored = storedTexts(first.database);
-        for (const QString& text : copies + QStringList{beforeTheKill})
-            QVERIFY2(stored.contains(text), qPrintable(stored.join(" | ")));
+        output += second.readAll();
+        for (const QString& text : all)
+            QVERIFY2(stored.contains(text),
+                     qPrintable(stored.join(" | ") + "\n" + QString::fromUtf8(output)));
 
         // Settled: the toast that told it has faded out, and the log of the copies has been
         // folded once the writer was idle.
