@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tandle {
 
@@ -33,6 +34,8 @@ struct StorageNotice {
     std::string folder;       // the history's: folderReadOnly, movedAside, cannotOpen
     std::string file;         // fileReadOnly: the history file; logSetAside: the log's new path
     std::string reason;       // cannotOpen: why, as the user reads it
+    // movedAside: logs set aside at the same opening, with the changes they hold (their paths).
+    std::vector<std::string> setAsideLogs;
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
     // copyCutShort: how many files the copy had, and how many of them were saved.
