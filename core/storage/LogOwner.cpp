@@ -14,7 +14,9 @@
 #include <ctime>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace tandle::historyFile {
@@ -23,7 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* recordHeader = "tandle-log-owner 1";
+constexpr const char* recordHeader = "tandle-log-owner 2";
+// The record of the version that named the file by its device, inode and birth time.
+constexpr const char* legacyHeader = "tandle-log-owner 1";
 
 void syncLogFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -40,44 +44,79 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
 
 } // namespace
 
-std::optional<LogOwner> ownerOf(const fs::path& file) {
-    struct statx status {};
-    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &status) != 0)
+std::optional<LogHeader> logHeaderOf(const fs::path& history) {
+    const int fd = ::open((history.string() + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    LogOwner owner;
-    owner.device = (std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor;
-    owner.inode = status.stx_ino;
-    if (status.stx_mask & STATX_BTIME)
-        owner.bornNanoseconds = static_cast<std::int64_t>(status.stx_btime.tv_sec) * 1'000'000'000 +
-                                status.stx_btime.tv_nsec;
-    owner.fileId = fileIdAlone(file);
-    return owner;
+    unsigned char header[32] = {};
+    const auto read = ::pread(fd, header, sizeof header, 0);
+    struct stat status {};
+    const bool sized = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    const std::uint32_t magic = bigEndian32(header);
+    const std::uint32_t pageSize = bigEndian32(header + 8);
+    // A frame is a 24-byte header and a page.
+    if (read != static_cast<ssize_t>(sizeof header) || (magic & 0xfffffffe) != 0x377f0682 ||
+        !sized || status.st_size < static_cast<off_t>(sizeof header + 24 + pageSize))
+        return std::nullopt;
+    return LogHeader{bigEndian32(header + 12), bigEndian32(header + 16), bigEndian32(header + 20)};
 }
 
-bool sameOwner(const LogOwner& recorded, const std::optional<LogOwner>& now) {
-    return now && now->device == recorded.device && now->inode == recorded.inode &&
-           now->bornNanoseconds == recorded.bornNanoseconds &&
-           // A file alone that cannot be read now (a fold cut short leaves it so) is judged by
-           // its inode and its header (cannotOwnOurLog).
-           (recorded.fileId.empty() || now->fileId.empty() || now->fileId == recorded.fileId);
+bool logContinues(const LogOwner& recorded, const LogHeader& header,
+                  const std::optional<FileState>& file) {
+    // A file alone that cannot be read now (a fold cut short leaves it so) is judged by its
+    // header only (cannotOwnOurLog): the log may hold what it lacks.
+    if (!file)
+        return true;
+    if (!recorded.fileId.empty() && file->id != recorded.fileId)
+        return false;
+    if (!recorded.log)
+        return header.sequence == 0 && file->folds >= recorded.continues;
+    if (header == *recorded.log)
+        return file->folds >= recorded.continues;
+    // Begun over after the fold the record last prepared, or begun anew over the file once the
+    // log was gone (a clean end removes it; another program may then write one).
+    if (header.salt1 == recorded.log->salt1 + 1 || header.sequence == 0)
+        return file->folds >= recorded.next;
+    return false;
 }
 
-std::string fileIdAlone(const fs::path& file) {
+std::optional<FileState> readFileStateAlone(const fs::path& file) {
     const std::string uri = fileUri(file, "immutable=1");
-    std::string id;
+    std::optional<FileState> state;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
         SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT id FROM history_file LIMIT 1;", -1, &statement,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            if (const auto* text = sqlite3_column_text(statement, 0))
-                id = reinterpret_cast<const char*>(text);
-        sqlite3_finalize(statement);
+        // The count of folds came after the id: a table without it has none.
+        for (const char* sql : {"SELECT id, folds FROM history_file LIMIT 1;",
+                                "SELECT id, 0 FROM history_file LIMIT 1;"}) {
+            sqlite3_stmt* statement = nullptr;
+            const int prepared = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            const std::string_view message = sqlite3_errmsg(db);
+            if (prepared == SQLITE_OK) {
+                const int stepped = sqlite3_step(statement);
+                if (stepped == SQLITE_ROW) {
+                    const auto* text = sqlite3_column_text(statement, 0);
+                    state = FileState{text ? reinterpret_cast<const char*>(text) : "",
+                                      sqlite3_column_int64(statement, 1)};
+                } else if (stepped == SQLITE_DONE) {
+                    state = FileState{};
+                }
+            } else if (prepared == SQLITE_ERROR && message.starts_with("no such table")) {
+                state = FileState{}; // its schema read whole, without the table
+            }
+            sqlite3_finalize(statement);
+            if (!(prepared == SQLITE_ERROR && message.starts_with("no such column")))
+                break;
+        }
     }
     sqlite3_close_v2(db);
-    return id;
+    return state;
+}
+
+std::string fileIdAlone(const fs::path& file) {
+    const auto state = readFileStateAlone(file);
+    return state ? state->id : std::string();
 }
 
 std::string newFileId() {
@@ -96,9 +135,13 @@ fs::path logOwnerRecordPath(const fs::path& history) {
 bool recordLogOwner(const fs::path& history, const LogOwner& owner) {
     const fs::path record = logOwnerRecordPath(history);
     const fs::path fresh = record.string() + ".new";
-    const std::string text = std::string(recordHeader) + "\n" + std::to_string(owner.device) + " " +
-                             std::to_string(owner.inode) + " " +
-                             std::to_string(owner.bornNanoseconds) + "\n" + owner.fileId + "\n";
+    std::string text = std::string(recordHeader) + "\n" +
+                       (owner.fileId.empty() ? std::string("-") : owner.fileId) + "\n";
+    text += owner.log
+                ? std::to_string(owner.log->sequence) + " " + std::to_string(owner.log->salt1) +
+                      " " + std::to_string(owner.log->salt2)
+                : std::string("-");
+    text += "\n" + std::to_string(owner.continues) + " " + std::to_string(owner.next) + "\nend\n";
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -117,16 +160,61 @@ bool recordLogOwner(const fs::path& history, const LogOwner& owner) {
     return true;
 }
 
-std::optional<LogOwner> readLogOwner(const fs::path& history) {
-    std::ifstream in(logOwnerRecordPath(history));
+FoundLogOwner readLogOwner(const fs::path& history) {
+    FoundLogOwner found;
+    std::error_code error;
+    const fs::path path = logOwnerRecordPath(history);
+    if (!fs::exists(fs::symlink_status(path, error)))
+        return found;
+    found.kind = FoundLogOwner::Kind::unreadable;
+    std::ifstream in(path);
     std::string first;
-    if (!in || !std::getline(in, first) || first != recordHeader)
-        return std::nullopt;
+    if (!in || !std::getline(in, first))
+        return found;
+    if (first == legacyHeader) {
+        // "<device> <inode> <birth>" and the id: the file it names is the one at the path.
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t born = 0;
+        if (!(in >> device >> inode >> born))
+            return found;
+        in >> found.owner.fileId;
+        found.kind = FoundLogOwner::Kind::legacy;
+        struct statx status {};
+        if (::statx(AT_FDCWD, history.c_str(), 0, STATX_INO | STATX_BTIME, &status) != 0)
+            return found;
+        const std::int64_t bornNow =
+            status.stx_mask & STATX_BTIME
+                ? static_cast<std::int64_t>(status.stx_btime.tv_sec) * 1'000'000'000 +
+                      status.stx_btime.tv_nsec
+                : 0;
+        const std::string idNow = fileIdAlone(history);
+        found.legacyPairs =
+            ((std::uint64_t{status.stx_dev_major} << 32) | status.stx_dev_minor) == device &&
+            status.stx_ino == inode && bornNow == born &&
+            (found.owner.fileId.empty() || idNow.empty() || idNow == found.owner.fileId);
+        return found;
+    }
+    if (first != recordHeader)
+        return found;
     LogOwner owner;
-    if (!(in >> owner.device >> owner.inode >> owner.bornNanoseconds))
-        return std::nullopt;
-    in >> owner.fileId; // none until the file alone holds it
-    return owner;
+    std::string id;
+    std::string logLine;
+    std::string end;
+    if (!std::getline(in, id) || id.empty() || !std::getline(in, logLine) ||
+        !(in >> owner.continues >> owner.next >> end) || end != "end")
+        return found;
+    owner.fileId = id == "-" ? std::string() : id;
+    if (logLine != "-") {
+        std::istringstream words(logLine);
+        LogHeader header;
+        if (!(words >> header.sequence >> header.salt1 >> header.salt2))
+            return found;
+        owner.log = header;
+    }
+    found.kind = FoundLogOwner::Kind::current;
+    found.owner = std::move(owner);
+    return found;
 }
 
 bool logHoldsFrames(const fs::path& history) {

@@ -104,6 +104,9 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
     readOnly_ = ReadOnly::no;
     reader_ = false;
     openedFile_.reset();
+    logOwner_.reset();
+    judged_.reset();
+    foldPreparedAt_.reset();
     setAsideLogs_.clear();
     statements_->forgetDamage();
     std::error_code error;
@@ -132,28 +135,44 @@ std::optional<DatabaseError> SQLiteHistoryDatabase::open(IntegrityCheckAt check,
         return std::nullopt;
     }
 
-    if (!settleLogLocked())
-        return DatabaseError::openFailed("a log written for another file can't be moved aside");
-    const auto verdict = historyFile::examine(fileURL_, applicationID);
     // A history just copied whole from the connection that wrote it is checked apart.
     const bool checkIsDue = checkIsDueAtOpening(previous) && !kept;
-    if (verdict == historyFile::Verdict::notADatabase || verdict == historyFile::Verdict::foreign) {
-        // Nothing of ours can be read from it: keep it whole for the user, start afresh.
-        recovery_ =
-            HistoryRecovery{historyFile::problemOf(verdict), historyFile::setAside(fileURL_), 0};
-        if (!recovery_->setAsidePath) {
+    historyFile::Verdict verdict = historyFile::Verdict::fresh;
+    // Judged again when another file took the path between the look and the opening.
+    constexpr int lookLimit = 3;
+    for (int look = 1;; ++look) {
+        if (!settleLogLocked())
+            return DatabaseError::openFailed("a log written for another file can't be moved aside");
+        verdict = historyFile::examine(fileURL_, applicationID);
+        if (verdict == historyFile::Verdict::notADatabase ||
+            verdict == historyFile::Verdict::foreign) {
+            // Nothing of ours can be read from it: keep it whole for the user, start afresh.
+            recovery_ = HistoryRecovery{historyFile::problemOf(verdict),
+                                        historyFile::setAside(fileURL_), 0};
+            if (!recovery_->setAsidePath) {
+                Log::error(logCategory,
+                           "Cannot move the unusable history file aside: " + fileURL_.string());
+                return DatabaseError::openFailed("the file is not a history and cannot be moved");
+            }
             Log::error(logCategory,
-                       "Cannot move the unusable history file aside: " + fileURL_.string());
-            return DatabaseError::openFailed("the file is not a history and cannot be moved");
+                       "Unusable history file moved to " + recovery_->setAsidePath->string());
         }
-        Log::error(logCategory,
-                   "Unusable history file moved to " + recovery_->setAsidePath->string());
-    }
 
-    claimLogLocked();
-    if (const int result = openConnection(); result != SQLITE_OK) {
-        auto failure =
-            DatabaseError::openFailed(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(result));
+        claimLogLocked();
+        bool openedAnother = false;
+        const int result = openConnection(judged_, &openedAnother);
+        if (result == SQLITE_OK)
+            break;
+        if (openedAnother && look < lookLimit) {
+            Log::error(logCategory, "Another file was put at the history's path while it was "
+                                    "opened; it is looked at again: " +
+                                        fileURL_.string());
+            continue;
+        }
+        auto failure = DatabaseError::openFailed(
+            openedAnother ? std::string("the file at its path keeps changing")
+            : db_         ? sqlite3_errmsg(db_)
+                          : sqlite3_errstr(result));
         Log::error(logCategory, failure.description);
         // A handle SQLite did not open serves nothing; without one every operation is empty.
         closeLocked();
@@ -418,11 +437,25 @@ void SQLiteHistoryDatabase::recordIntegrity(IntegrityResult result) {
     writeSessionRecord(true);
 }
 
-int SQLiteHistoryDatabase::openConnection() {
+int SQLiteHistoryDatabase::openConnection(const std::optional<historyFile::FileLook>& expected,
+                                          bool* openedAnother) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const historyFile::OpeningWatch watch;
     const int result = sqlite3_open_v2(fileURL_.c_str(), &db_, flags, nullptr);
     if (result != SQLITE_OK)
         return result;
+    if (expected) {
+        // Before anything is read: the first read applies the log beside the path to the file
+        // the connection holds, which is not the one judged if another was put there meanwhile.
+        const auto opened = watch.mainFileOf(db_).value_or(historyFile::lookAt(fileURL_));
+        if (opened != *expected) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            if (openedAnother)
+                *openedAnother = true;
+            return SQLITE_CANTOPEN;
+        }
+    }
     // A passing lock of another connection only delays a write (on the writer's thread), unless
     // the work is stopped meanwhile.
     sqlite3_busy_handler(db_, waitForLock, this);
@@ -666,6 +699,8 @@ void SQLiteHistoryDatabase::close() {
     // A file put in the place of the one open (a copy restored meanwhile) is not vouched for.
     const bool indexTrusted = searchIndexPrepared_ && !searchIndexCheckOwed_ && !damage &&
                               openedFile_ && historyFile::fileNumber(fileURL_) == openedFile_;
+    // The close's own fold, as any other, leaves a state counted higher than any before.
+    prepareFoldLocked();
     closeLocked();
     damageSeen_ = damage;
     if (readOnly_ != ReadOnly::no || reader_)

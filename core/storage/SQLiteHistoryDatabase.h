@@ -6,6 +6,7 @@
 #include "core/model/ItemKind.h"
 #include "core/storage/ClearSelection.h"
 #include "core/storage/DatabaseError.h"
+#include "core/storage/FileLook.h"
 #include "core/storage/HistoryRecovery.h"
 #include "core/storage/IntegrityCheck.h"
 #include "core/storage/ItemFields.h"
@@ -403,7 +404,10 @@ public:
     bool pruneToCapacity(std::int64_t count);
 
 private:
-    int openConnection();
+    // `expected`: the file the connection must hold (else it is closed at once, having read
+    // nothing, and SQLITE_CANTOPEN returned with openedAnother set).
+    int openConnection(const std::optional<historyFile::FileLook>& expected = std::nullopt,
+                       bool* openedAnother = nullptr);
     // Opens the file for reading only, trusting that nothing changes it while it is open.
     int openReadOnlyConnection();
     // Whether the connection just opened can write the file and its log, asked of it.
@@ -460,6 +464,20 @@ private:
     // it is written for: before our connection writes a frame.
     void claimLogLocked();
     void recordLogOwnerLocked(const historyFile::LogOwner& owner);
+    // After each of the writer's commits: a log begun (over) is recorded with the state it goes
+    // on from, the file alone as it is then.
+    void followLogLocked();
+    // Before the log is copied into the file: the file's first page is written again (its change
+    // counter moves on, nothing else), so that the state a whole fold leaves counts higher than
+    // any the file had before; the record says a log begun over after it goes on from there.
+    void prepareFoldLocked();
+    // The record beside the file as this opening last wrote it.
+    std::optional<historyFile::LogOwner> logOwner_;
+    // The file the opening judged (the log beside it is its), or made: the one SQLite must open.
+    std::optional<historyFile::FileLook> judged_;
+    // The file's change counter when the last fold was prepared: while the file alone has not
+    // moved on since, the page written then waits in the log and moves it on at the fold.
+    std::optional<std::uint32_t> foldPreparedAt_;
     // The history's id (LogOwner.h) made when it has none, and recorded once the file holds it.
     void giveFileAnIdLocked();
     std::vector<std::filesystem::path> setAsideLogs_;
@@ -481,6 +499,11 @@ private:
     // over), else here.
     bool copyLog(bool apart = true);
     void copyLogDuringBuild();
+    // Called by SQLite after each of the writer's commits with the frames in the log.
+public:
+    void noteLogCommit(int frames);
+
+private:
     // On the writer's connection, without waiting for any lock: copies the few frames a copy
     // apart left and cuts the log to nothing on disk, unless a reader still needs some of it.
     // True when the log is empty.

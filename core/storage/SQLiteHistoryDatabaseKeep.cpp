@@ -7,6 +7,7 @@
 // the only copy of committed changes.
 #include "core/storage/SQLiteHistoryDatabase.h"
 
+#include "core/storage/FileLook.h"
 #include "core/storage/HistoryFileCheck.h"
 #include "core/storage/LogMark.h"
 #include "core/storage/LogOwner.h"
@@ -18,6 +19,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -219,6 +221,7 @@ void SQLiteHistoryDatabase::removeLogMark() {
 bool SQLiteHistoryDatabase::settleLogLocked() {
     // This session's mark, if a keep left one, is found with the others.
     logMark_.reset();
+    judged_.reset();
     for (auto& untold : historyFile::takeUntoldLogs(fileURL_))
         setAsideLogs_.push_back(std::move(untold));
     const auto found = historyFile::findLogMarks(fileURL_);
@@ -231,12 +234,38 @@ bool SQLiteHistoryDatabase::settleLogLocked() {
     const fs::path copy = historyFile::keptCopyPath(fileURL_);
     std::error_code error;
     const bool copyWaits = mark && mark->state == LogMark::State::kept && fs::exists(copy, error);
-    // Whether the log beside the path was written for the file there.
+    // Whether the log beside the path was written for the file there: the file as one look saw
+    // it, its id read alone while the path still named it.
     bool logIsTheFiles = true;
     bool markedOurs = false;
-    if (const auto owner = historyFile::readLogOwner(fileURL_)) {
-        logIsTheFiles = historyFile::sameOwner(*owner, historyFile::ownerOf(fileURL_));
-        markedOurs = !owner->fileId.empty();
+    historyFile::FileLook look;
+    std::optional<historyFile::FileState> state;
+    for (int tries = 0; tries < 3; ++tries) {
+        look = historyFile::lookAt(fileURL_);
+        state = look.present ? historyFile::readFileStateAlone(fileURL_) : std::nullopt;
+        if (historyFile::lookAt(fileURL_) == look)
+            break;
+    }
+    const auto header = historyFile::logHeaderOf(fileURL_);
+    const auto owner = historyFile::readLogOwner(fileURL_);
+    using OwnerKind = historyFile::FoundLogOwner::Kind;
+    if (owner.kind == OwnerKind::current) {
+        // Without a log, only what the file is: a kept copy waits for another file at the path.
+        const auto& recorded = owner.owner;
+        logIsTheFiles =
+            look.present &&
+            (header ? historyFile::logContinues(recorded, *header, state)
+                    : !state || recorded.fileId.empty() || state->id == recorded.fileId);
+        markedOurs = !recorded.fileId.empty();
+    } else if (owner.kind == OwnerKind::legacy) {
+        logIsTheFiles = owner.legacyPairs;
+        markedOurs = !owner.owner.fileId.empty();
+    } else if (owner.kind == OwnerKind::unreadable && header) {
+        // Cut short or garbled by something else: what the log is for is unknown, and the file
+        // at the path is not trusted with it.
+        logIsTheFiles = false;
+        Log::error(keepLogCategory, "The record of what the history's log is written for cannot "
+                                    "be read");
     } else if (mark) {
         // A run of the version before the record: the path still holds what its mark names (or,
         // with its whole copy waiting, nothing).
@@ -292,6 +321,9 @@ bool SQLiteHistoryDatabase::settleLogLocked() {
         Log::notice(keepLogCategory, "A run that ended left a mark beside the history, but its log "
                                      "was written for the file at the path; the log is kept");
     }
+    // The log kept beside it is this file's: the one the connection must open.
+    if (logIsTheFiles && frames)
+        judged_ = look;
     removeMarks();
     return true;
 }
@@ -304,24 +336,86 @@ void SQLiteHistoryDatabase::claimLogLocked() {
         if (fd >= 0)
             ::close(fd);
     }
-    const auto owner = historyFile::ownerOf(fileURL_);
-    if (!owner)
+    if (!judged_)
+        judged_ = historyFile::lookAt(fileURL_);
+    if (!judged_->present) {
+        judged_.reset();
         return;
-    recordLogOwnerLocked(*owner);
+    }
+    // The log kept goes on from the file as it is now (it never goes back); one begun anew too.
+    const auto state = historyFile::readFileStateAlone(fileURL_).value_or(historyFile::FileState{});
+    historyFile::LogOwner owner;
+    owner.fileId = state.id;
+    owner.log = historyFile::logHeaderOf(fileURL_);
+    owner.continues = state.folds;
+    owner.next = owner.continues;
+    recordLogOwnerLocked(owner);
 }
 
 void SQLiteHistoryDatabase::recordLogOwnerLocked(const historyFile::LogOwner& owner) {
-    if (historyFile::readLogOwner(fileURL_) == owner ||
-        historyFile::recordLogOwner(fileURL_, owner))
+    if (logOwner_ == owner)
         return;
+    if (historyFile::recordLogOwner(fileURL_, owner)) {
+        logOwner_ = owner;
+        return;
+    }
+    logOwner_.reset();
     std::error_code error;
-    // A record naming another file would have this file's log set aside at the next opening;
-    // without a record, the log is taken as the file's, as an earlier version took it.
+    // A record of another state would have this log set aside at the next opening; without a
+    // record, the log is taken as the file's, as an earlier version took it.
     fs::remove(historyFile::logOwnerRecordPath(fileURL_), error);
     Log::error(keepLogCategory, "Cannot record which file the history's log is written for");
 }
 
+void SQLiteHistoryDatabase::followLogLocked() {
+    if (!logOwner_ || fileReplacedLocked())
+        return;
+    const auto header = historyFile::logHeaderOf(fileURL_);
+    if (!header || header == logOwner_->log)
+        return;
+    // Begun (over) by this commit: over the file alone as it is now, which the fold before it
+    // left whole.
+    const auto look = historyFile::lookAt(fileURL_);
+    const auto state = historyFile::readFileStateAlone(fileURL_);
+    if (!judged_ || !state || look.device != judged_->device || look.inode != judged_->inode)
+        return;
+    auto owner = *logOwner_;
+    owner.log = header;
+    owner.continues = std::max(owner.continues, state->folds);
+    owner.next = std::max(owner.continues, owner.next);
+    recordLogOwnerLocked(owner);
+}
+
+void SQLiteHistoryDatabase::prepareFoldLocked() {
+    // A log the file holds whole already (a copy took every frame) leaves no new state.
+    if (!db_ || readOnly_ != ReadOnly::no || reader_ || !logOwner_ || fileReplacedLocked() ||
+        !logCopier_ || logCopier_->frames() == 0 || !historyFile::logHoldsFrames(fileURL_))
+        return;
+    const auto look = historyFile::lookAt(fileURL_);
+    const auto state = historyFile::readFileStateAlone(fileURL_);
+    if (!judged_ || !state || look.device != judged_->device || look.inode != judged_->inode)
+        return;
+    if (foldPreparedAt_ != state->folds) {
+        if (!execChecked("UPDATE history_file SET folds = folds + 1;") || sqlite3_changes(db_) == 0)
+            return;
+        foldPreparedAt_ = state->folds;
+    }
+    auto owner = *logOwner_;
+    owner.next = std::max(owner.next, state->folds + 1);
+    recordLogOwnerLocked(owner);
+}
+
 void SQLiteHistoryDatabase::giveFileAnIdLocked() {
+    // A history given its id before folds were counted counts them from here.
+    const auto compiles = [this](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        const bool compiled = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK;
+        sqlite3_finalize(statement);
+        return compiled;
+    };
+    if (db_ && compiles("SELECT id FROM history_file;") &&
+        !compiles("SELECT folds FROM history_file;"))
+        exec("ALTER TABLE history_file ADD COLUMN folds INTEGER NOT NULL DEFAULT 0;");
     std::string id;
     if (auto read = prepare("SELECT id FROM history_file LIMIT 1;");
         read && read.step() == SQLITE_ROW)
@@ -337,15 +431,19 @@ void SQLiteHistoryDatabase::giveFileAnIdLocked() {
         // a large log (a killed run's) is left to the idle fold, and the id to the next opening.
         std::error_code error;
         const auto logged = fs::file_size(fileURL_.string() + "-wal", error);
-        if (!error && logged <= idFoldLimitBytes)
+        if (!error && logged <= idFoldLimitBytes) {
+            prepareFoldLocked();
             sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
     }
-    auto owner = historyFile::readLogOwner(fileURL_);
-    if (!owner || !owner->fileId.empty() || historyFile::fileIdAlone(fileURL_) != id)
+    if (!logOwner_ || !logOwner_->fileId.empty() || historyFile::fileIdAlone(fileURL_) != id)
         return;
-    owner->fileId = id;
-    if (historyFile::sameOwner(*owner, historyFile::ownerOf(fileURL_)))
-        recordLogOwnerLocked(*owner);
+    const auto look = historyFile::lookAt(fileURL_);
+    if (!judged_ || look.device != judged_->device || look.inode != judged_->inode)
+        return;
+    auto owner = *logOwner_;
+    owner.fileId = id;
+    recordLogOwnerLocked(owner);
 }
 
 bool SQLiteHistoryDatabase::roomForCopyLocked() {

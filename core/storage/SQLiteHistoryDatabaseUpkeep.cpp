@@ -24,8 +24,8 @@ constexpr auto sliceTime = std::chrono::milliseconds(25);
 // Called by SQLite after each of the writer's commits with the frames in the log: only noted.
 // Set, it takes the place of the automatic checkpoint, which would copy them inside the commit
 // of a change.
-int noteLogFrames(void* copier, sqlite3*, const char*, int count) {
-    static_cast<LogCopier*>(copier)->noteCommit(count);
+int noteLogFrames(void* database, sqlite3*, const char*, int count) {
+    static_cast<SQLiteHistoryDatabase*>(database)->noteLogCommit(count);
     return SQLITE_OK;
 }
 
@@ -40,7 +40,14 @@ void SQLiteHistoryDatabase::applyCheckpointMode() {
     folding_ = true;
     // Copied apart first even when nothing is committed: that log may hold frames not copied.
     logCopier_->noteCommit(1);
-    sqlite3_wal_hook(db_, noteLogFrames, logCopier_.get());
+    sqlite3_wal_hook(db_, noteLogFrames, this);
+}
+
+void SQLiteHistoryDatabase::noteLogCommit(int frames) {
+    // On the writer's thread, inside the commit's call: the queue is held.
+    if (logCopier_)
+        logCopier_->noteCommit(frames);
+    followLogLocked();
 }
 
 void SQLiteHistoryDatabase::copyLogApart(std::function<void(std::function<void()>)> runApart) {
@@ -138,6 +145,7 @@ bool SQLiteHistoryDatabase::copyLog(bool apart) {
     // The log is the file open's; the path's file is another's (kept at the next opening).
     if (fileReplacedLocked())
         return false;
+    prepareFoldLocked();
     if (apart && runApart_) {
         if (!logCopier_->begin())
             return false;
@@ -196,6 +204,7 @@ bool SQLiteHistoryDatabase::emptyCopiedLog() {
         return false;
     // The frames left are few (a copy apart took the rest): copied here, then the log cut to
     // nothing. No lock is waited for: a reader reading on keeps the log as it is.
+    prepareFoldLocked();
     lockWaitOff_ = true;
     int logged = 0;
     int copied = 0;

@@ -571,10 +571,12 @@ private:
     void openHistoryFile(const std::string& failure);
     // What the writer's opening found, told on the main thread: a file set aside (and how many
     // records `kept` of the session's list it saved into the new one), a read-only folder or
-    // file.
+    // file, and the logs it set aside (in the file's notice when there is one: one toast shows
+    // at a time).
     void tellOfOpening(const std::optional<DatabaseError>& error,
                        const std::optional<HistoryRecovery>& recovery,
-                       SQLiteHistoryDatabase::ReadOnly readOnly, std::int64_t kept);
+                       SQLiteHistoryDatabase::ReadOnly readOnly, std::int64_t kept,
+                       const std::vector<std::filesystem::path>& setAsideLogs);
     // The main thread's connection, opened on `file` (the writer's: see
     // SQLiteHistoryDatabase::openedFile).
     void reopenReader(SQLiteHistoryDatabase::ReadOnly readOnly, bool indexTrusted,

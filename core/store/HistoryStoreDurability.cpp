@@ -116,16 +116,15 @@ void HistoryStore::openHistoryFile(const std::string& failure) {
     integrityCheckOwed_ = writerDatabase_.integrityCheckOwed();
     indexBuildOwed_ = writerDatabase_.searchIndexBuildOwed();
     indexCheckOwed_ = writerDatabase_.searchIndexCheckOwed();
-    tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0);
-    for (const auto& log : writerDatabase_.setAsideLogs())
-        notify(StorageNotice::logSetAsideIn(log.string()));
+    tellOfOpening(error, writerDatabase_.recovery(), readOnly_, 0, writerDatabase_.setAsideLogs());
     reopenReader(readOnly_, writerDatabase_.searchIndexServesReads(),
                  writerDatabase_.openedFile().number);
 }
 
 void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
                                  const std::optional<HistoryRecovery>& recovery, ReadOnly readOnly,
-                                 std::int64_t kept) {
+                                 std::int64_t kept,
+                                 const std::vector<std::filesystem::path>& setAsideLogs) {
     // An unusable file that could not be moved aside has a notice of its own, below.
     if (error && !recovery) {
         const auto notice = StorageNotice::openFailed(
@@ -161,8 +160,20 @@ void HistoryStore::tellOfOpening(const std::optional<DatabaseError>& error,
         HistoryRecovery told = *recovery;
         if (told.problem == HistoryFileProblem::damaged && told.setAsidePath)
             told.savedItems += kept;
-        notify(StorageNotice::movedAsideFrom(root_.string(), std::move(told)));
+        const bool fileMoved = told.setAsidePath.has_value();
+        auto notice = StorageNotice::movedAsideFrom(root_.string(), std::move(told));
+        // A new toast takes the place of the one shown: the file's notice, which says why the
+        // history is new, tells the logs set aside with it.
+        if (fileMoved) {
+            for (const auto& log : setAsideLogs)
+                notice.setAsideLogs.push_back(log.string());
+            notify(std::move(notice));
+            return;
+        }
+        notify(std::move(notice));
     }
+    for (const auto& log : setAsideLogs)
+        notify(StorageNotice::logSetAsideIn(log.string()));
 }
 
 void HistoryStore::reopenReader(ReadOnly readOnly, bool indexTrusted,
@@ -231,9 +242,7 @@ void HistoryStore::reopenByWriter(const std::string& failure, std::vector<Clipbo
         if (!toldAlready)
             reportedFault_.reset();
         tellOfOpening(found->error, found->recovery, toldAlready ? ReadOnly::no : found->readOnly,
-                      found->kept);
-        for (const auto& log : found->setAsideLogs)
-            notify(StorageNotice::logSetAsideIn(log.string()));
+                      found->kept, found->setAsideLogs);
         reopenReader(found->readOnly, found->indexTrusted, found->file);
         const NotifyWhenDone notify(*this);
         if (wasReadOnly != ReadOnly::no && found->readOnly == ReadOnly::no) {

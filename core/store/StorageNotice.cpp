@@ -249,7 +249,10 @@ std::string StorageNotice::text() const {
     case Kind::movedAside:
         break;
     }
-    return movedAsideText(recovery, folder);
+    std::string text = movedAsideText(recovery, folder);
+    for (const auto& log : setAsideLogs)
+        text += "\nThe latest changes of the history that was there were set aside in:\n" + log;
+    return text;
 }
 
 } // namespace tandle

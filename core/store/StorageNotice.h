@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tandle {
 
@@ -36,6 +37,8 @@ struct StorageNotice {
     // new path.
     std::string file;
     std::string reason;       // cannotOpen: why, as the user reads it
+    // movedAside: logs set aside at the same opening, with the changes they hold (their paths).
+    std::vector<std::string> setAsideLogs;
     // folderReadOnly: a log beside the file holds changes a read-only opening cannot show.
     bool unshownChanges = false;
     // copyCutShort: how many files the copy had, and how many of them were saved.

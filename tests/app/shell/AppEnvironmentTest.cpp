@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 using namespace tandle;
@@ -35,6 +37,24 @@ struct EnvironmentFixture : SettingsFixture {
             std::make_unique<FakeTrash>(), std::make_unique<InotifyFolderWatch>()});
     }
 };
+
+// A closed history at `file`, and a run on it that left one more row in its log only.
+void leaveALogOfOneRow(const std::filesystem::path& file) {
+    {
+        SQLiteHistoryDatabase made(file);
+        QVERIFY(!made.open().has_value());
+    }
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    QCOMPARE(sqlite3_exec(db,
+                          "INSERT INTO items (id, kind, text, created_at) VALUES "
+                          "('0A0B0C0D-0000-0000-0000-000000000001', 'text', 'logged', 1.0);",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close_v2(db);
+    QVERIFY(historyFile::logHeaderOf(file).has_value());
+}
 
 } // namespace
 
@@ -170,15 +190,12 @@ private slots:
         EnvironmentFixture f;
         const auto folder = f.dir / "tandle";
         const auto file = folder / "history.sqlite3";
-        {
-            SQLiteHistoryDatabase other(file);
-            QVERIFY(!other.open().has_value());
-        }
-        // A killed run's log beside the file that was put in the place of its history: the
-        // record says it was written for another file.
-        std::ofstream(file.string() + "-wal", std::ios::binary) << std::string(4096, 'w');
-        auto owner = *historyFile::ownerOf(file);
-        ++owner.inode;
+        leaveALogOfOneRow(file);
+        // The record says the log was written for another history.
+        auto owner = historyFile::LogOwner{};
+        owner.fileId = "another history";
+        owner.log = historyFile::logHeaderOf(file);
+        QVERIFY(owner.log.has_value());
         QVERIFY(historyFile::recordLogOwner(file, owner));
         auto environment = f.make(folder);
         f.executor.runMain();
@@ -187,6 +204,38 @@ private slots:
         QVERIFY2(told.contains(QStringLiteral("set aside")), qPrintable(told));
         QVERIFY2(told.contains(QStringLiteral("history.sqlite3.log-set-aside-")), qPrintable(told));
         QVERIFY2(told.endsWith(QStringLiteral(".wal")), qPrintable(told));
+    }
+
+    // A kill with another program's file at the history's path: the next start sets that file
+    // aside, starts a new history and sets the killed run's log aside. One toast shows at a time:
+    // the one shown says both, the file first (why the history is new).
+    void anotherProgramsFileAndTheLogSetAsideAreToldInOneToast() {
+        EnvironmentFixture f;
+        const auto folder = f.dir / "tandle";
+        const auto file = folder / "history.sqlite3";
+        leaveALogOfOneRow(file);
+        // Made apart (beside an empty file, SQLite would drop the log) and renamed onto the path.
+        const auto notesFile = f.dir / "notes.sqlite3";
+        sqlite3* notes = nullptr;
+        QCOMPARE(sqlite3_open_v2(notesFile.c_str(), &notes,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(notes,
+                              "PRAGMA application_id = 1852797811; CREATE TABLE notes (body TEXT);"
+                              "INSERT INTO notes VALUES ('a note');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close_v2(notes);
+        std::filesystem::rename(file, folder / "moved away.sqlite3");
+        std::filesystem::rename(notesFile, file);
+        auto environment = f.make(folder);
+        f.executor.runMain();
+        QVERIFY(f.toasts.model().visible.get());
+        const QString told = f.toasts.model().message.get();
+        QVERIFY2(told.contains(QStringLiteral("belongs to another program")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("history.sqlite3.unusable-")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("history.sqlite3.log-set-aside-")), qPrintable(told));
+        QVERIFY(environment->store.items.get().empty());
     }
 
     void unreadableSettingsFileIsToldByAToastNamingWhereItWent() {

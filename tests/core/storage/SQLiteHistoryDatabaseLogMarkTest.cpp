@@ -14,9 +14,13 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <tuple>
 
 using namespace tandle;
 using namespace tandle::test;
@@ -275,3 +279,126 @@ TEST_P(LogBesideAFile, MeetsOnlyTheFileItWasWrittenForAndIsOtherwiseSetAsideWhol
 
 INSTANTIATE_TEST_SUITE_P(Routes, LogBesideAFile, ::testing::ValuesIn(ownerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The record of what the log is written for, damaged by something else (it is only ever replaced
+// whole): what it says is not known, so the log meets no file on its word.
+struct CutCase {
+    const char* name;
+    std::string (*cut)(const std::string& record);
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const CutCase cutCases[] = {
+    {"empty", [](const std::string&) { return std::string(); }},
+    {"headerOnly", [](const std::string& r) { return r.substr(0, r.find('\n') + 1); }},
+    {"cutInHalf", [](const std::string& r) { return r.substr(0, r.size() / 2); }},
+    {"cutBeforeItsEnd", [](const std::string& r) { return r.substr(0, r.size() - 3); }},
+    {"garbage", [](const std::string& r) { return std::string(r.size(), '\x7f'); }},
+};
+
+// Whether the file at the path is the history the log was written for, or another history.
+class LogWithADamagedRecord
+    : public ::testing::TestWithParam<std::tuple<CutCase, bool /* another history */>> {};
+
+} // namespace
+
+TEST_P(LogWithADamagedRecord, KeepsEveryCopyOrSetsTheLogAsideAndTellsIt) {
+    const auto& [cut, another] = GetParam();
+    TempDir dir;
+    const auto file = dir / "history.sqlite3";
+    killedWithLoggedChanges(file);
+    const std::string fileAtTheKill = fileBytes(file);
+    const auto record = historyFile::logOwnerRecordPath(file);
+    putBytes(record, cut.cut(fileBytes(record)));
+    if (another) {
+        const auto other = dir / "other.sqlite3";
+        {
+            SQLiteHistoryDatabase made(other);
+            ASSERT_FALSE(made.open().has_value());
+            ASSERT_TRUE(made.insertBatch(
+                {textItem("other 0", 10), textItem("other 1", 11), textItem("other 2", 12)}));
+        }
+        renamedOnto(file, dir / "moved away.sqlite3", other);
+    }
+
+    SQLiteHistoryDatabase db(file);
+    ASSERT_FALSE(db.open().has_value());
+    const auto rows = db.fetchAll().size();
+    if (!another && rows == 4u) {
+        EXPECT_THAT(db.setAsideLogs(), IsEmpty()); // kept: every copy is there
+        return;
+    }
+    // Otherwise read as it stands, the log set aside whole: read with the file it was written
+    // for, it holds every copy.
+    EXPECT_EQ(rows, another ? 3u : 2u);
+    ASSERT_THAT(db.setAsideLogs(), SizeIs(1));
+    EXPECT_EQ(rowsWithLogOfBytes(dir / "scratch", fileAtTheKill, db.setAsideLogs().front()), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, LogWithADamagedRecord,
+                         ::testing::Combine(::testing::ValuesIn(cutCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_anotherHistory" : "_itsOwnFile");
+                         });
+
+namespace {
+
+// SQLite's own open(2), through which another history is renamed onto the path the moment the
+// opening's connection opens it: after every look at the path, before the file is read.
+const char* renameOntoAtOpen = nullptr;
+fs::path renameFrom;
+fs::path renameAway;
+using OpenCall = int (*)(const char*, int, int);
+OpenCall openBefore = nullptr;
+
+int openAfterARename(const char* path, int flags, int mode) {
+    if (renameOntoAtOpen && (flags & O_RDWR) && std::string_view(path) == renameOntoAtOpen) {
+        renameOntoAtOpen = nullptr;
+        fs::rename(path, renameAway);
+        fs::rename(renameFrom, path);
+    }
+    return openBefore(path, flags, mode);
+}
+
+} // namespace
+
+TEST(AnotherFileAtThePathAsItIsOpened, IsNeverReadWithTheLogWhichIsSetAsideWhole) {
+    TempDir dir;
+    const auto file = dir / "history.sqlite3";
+    killedWithLoggedChanges(file);
+    const std::string fileAtTheKill = fileBytes(file);
+    renameFrom = dir / "other.sqlite3";
+    renameAway = dir / "moved away.sqlite3";
+    {
+        SQLiteHistoryDatabase made(renameFrom);
+        ASSERT_FALSE(made.open().has_value());
+        ASSERT_TRUE(made.insertBatch(
+            {textItem("other 0", 10), textItem("other 1", 11), textItem("other 2", 12)}));
+    }
+
+    sqlite3_vfs* unixVfs = sqlite3_vfs_find("unix");
+    ASSERT_NE(unixVfs, nullptr);
+    openBefore = reinterpret_cast<OpenCall>(unixVfs->xGetSystemCall(unixVfs, "open"));
+    unixVfs->xSetSystemCall(unixVfs, "open",
+                            reinterpret_cast<sqlite3_syscall_ptr>(openAfterARename));
+    const std::string path = file.string();
+    renameOntoAtOpen = path.c_str();
+    SQLiteHistoryDatabase db(file);
+    const auto opened = db.open();
+    unixVfs->xSetSystemCall(unixVfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(openBefore));
+    ASSERT_EQ(renameOntoAtOpen, nullptr) << "the connection never opened the path";
+    ASSERT_FALSE(opened.has_value());
+
+    // The other history as it is; the log set aside whole, every copy in it.
+    EXPECT_EQ(db.fetchAll().size(), 3u);
+    EXPECT_FALSE(db.recovery().has_value());
+    ASSERT_THAT(db.setAsideLogs(), SizeIs(1));
+    EXPECT_EQ(rowsWithLogOfBytes(dir / "scratch", fileAtTheKill, db.setAsideLogs().front()), 4);
+    EXPECT_TRUE(fileBytes(renameAway) == fileAtTheKill);
+}
