@@ -834,10 +834,16 @@ bool SQLiteHistoryDatabase::noteFailure(int fallbackCode) {
         readOnly_ == ReadOnly::folder && fault.kind == StorageFaultKind::readOnly
             ? std::string("the history's folder can't be written")
             : fault.whatHappened();
-    Log::error(logCategory,
-               "History write failed: " + what +
-                   (what == fault.message || fault.message.empty() ? std::string()
-                                                                   : " (" + fault.message + ")"));
+    std::string line =
+        "History write failed: " + what +
+        (what == fault.message || fault.message.empty() ? std::string()
+                                                        : " (" + fault.message + ")");
+    if (line == failureLogged_) {
+        Log::debug(logCategory, line);
+    } else {
+        Log::error(logCategory, line);
+        failureLogged_ = std::move(line);
+    }
     lastFault_ = std::move(fault);
     return false;
 }

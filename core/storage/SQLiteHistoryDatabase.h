@@ -538,6 +538,9 @@ private:
     std::unique_ptr<StatementCache> statements_;
     std::optional<HistoryRecovery> recovery_;
     std::optional<StorageFault> lastFault_;
+    // The failure last logged as an error: the same one again, before a commit goes through, is
+    // a retry of the same change and only a debug line.
+    std::string failureLogged_;
     int busyTimeout_ = defaultBusyTimeoutMilliseconds;
     bool reader_ = false; // opened by openReader
     bool searchIndexReady_ = false;

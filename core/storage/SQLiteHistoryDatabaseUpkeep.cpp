@@ -45,6 +45,7 @@ void SQLiteHistoryDatabase::applyCheckpointMode() {
 
 void SQLiteHistoryDatabase::noteLogCommit(int frames) {
     // On the writer's thread, inside the commit's call: the queue is held.
+    failureLogged_.clear();
     if (logCopier_)
         logCopier_->noteCommit(frames);
     followLogLocked();

@@ -126,9 +126,12 @@ protected:
         frozen.emplace(sharedMemory());
         if (!frozen->isSet())
             GTEST_SKIP() << "this file system has no immutable flag";
-        previousSink = Log::setSink([this](LogLevel, std::string_view, std::string_view line) {
-            logged.emplace_back(line);
-        });
+        previousSink =
+            Log::setSink([this](LogLevel level, std::string_view, std::string_view line) {
+                logged.emplace_back(line);
+                if (level == LogLevel::error)
+                    errors.emplace_back(line);
+            });
     }
     void TearDown() override {
         if (previousSink)
@@ -173,6 +176,7 @@ protected:
 
     std::optional<ImmutableApart> frozen;
     std::vector<std::string> logged;
+    std::vector<std::string> errors;
     std::optional<Log::Sink> previousSink;
     const std::string kept = "copied while frozen · 冻结";
     const std::string after = "copied once freed · освобождён";
@@ -251,6 +255,12 @@ TEST_F(SharedMemoryImmutableAtTheStart, ATryThatFindsItReadOnlyStillWaitsAndIsLo
     EXPECT_EQ(loggedLines("The history's shared-memory file can be written again"), 1u);
     EXPECT_EQ(loggedLines("The history still cannot be written"), 1u);
     EXPECT_EQ(loggedLines("The history's shared-memory file cannot be written"), 1u);
+    // Each retry of the same refused change is no new error.
+    EXPECT_GT(loggedLines("History write failed"), 1u);
+    EXPECT_EQ(
+        std::count_if(errors.begin(), errors.end(),
+                      [](const auto& line) { return line.starts_with("History write failed"); }),
+        1);
 
     ASSERT_TRUE(restsThrough(HistoryStore::retryIntervalSeconds));
     EXPECT_EQ(store->pendingWriteCount(), 0u);
