@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tandle {
 
@@ -62,10 +63,12 @@ bool PanelPresenter::sidePanelIsPinnedUp() const {
 }
 
 void PanelPresenter::followActiveWindow() {
-    if (!anyPanelVisible())
-        return;
+    // Keys held, for a panel coming up or for the window the panels went back to, follow the
+    // keyboard where it went.
     if (summoning_)
         summoning_->check();
+    if (!anyPanelVisible())
+        return;
     const auto active = focus_.focusedWindow();
     if (!active)
         return;
@@ -132,13 +135,14 @@ bool PanelPresenter::anyPanelVisible() const {
 }
 
 void PanelPresenter::summonPressed() {
-    // A press while a panel is up hides it: its keys are the window's it goes back to.
-    if (summoning_ && !summoning_->isActive() && !anyPanelVisible())
+    // The keys from the press on are the panel's it brings up; a press while a panel is up hides
+    // it, and they are the window's the focus goes back to (hidePanels).
+    if (summoning_ && !summoning_->isActive())
         summoning_->begin();
 }
 
 bool PanelPresenter::isSummoning() const {
-    return summoning_ && summoning_->isActive();
+    return summoning_ && summoning_->isSummoning();
 }
 
 void PanelPresenter::togglePopoverFromStatusItem() {
@@ -286,9 +290,6 @@ void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
 }
 
 std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
-    // Keys typed while a panel was coming up go with it.
-    if (summoning_)
-        summoning_->drop();
     if (services_.withdrawChoice)
         services_.withdrawChoice();
     removeOutsideClickMonitor();
@@ -297,17 +298,25 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
     if (services_.closeTextEditor)
         services_.closeTextEditor();
     const auto target = std::exchange(returnTo_, std::nullopt);
+    std::vector<FocusTracker::WindowId> hidden;
     for (PopoverPanel* p : panels()) {
-        if (p)
-            p->orderOut();
+        if (!p)
+            continue;
+        if (p->isVisible())
+            hidden.push_back(FocusTracker::WindowId(p->winId()));
+        p->orderOut();
     }
     if (services_.reloadNewest)
         services_.reloadNewest();
     if (services_.scheduleIdleTrim)
         services_.scheduleIdleTrim();
-    if (reactivate && target && focus_.activate(*target))
-        return target;
-    return std::nullopt;
+    const bool asked = reactivate && target && focus_.activate(*target);
+    // Keys typed since the summon key (the one that hides them, or one whose panel was coming
+    // up) go where the keyboard goes: let go before it gets there, they would land in the panel
+    // going away, or nowhere.
+    if (summoning_)
+        summoning_->panelsHidden(asked ? target : std::nullopt, std::move(hidden));
+    return asked ? target : std::nullopt;
 }
 
 std::optional<FocusTracker::WindowId> PanelPresenter::giveKeyboardBack() {

@@ -30,6 +30,7 @@ bool SummonKeys::begin() {
     if (!hold_.take())
         return false;
     active_ = true;
+    destination_ = Destination::comingPanel;
     panel_ = nullptr;
     since_.start();
     checks_->start();
@@ -39,8 +40,36 @@ bool SummonKeys::begin() {
 void SummonKeys::panelShown(PopoverPanel& panel) {
     if (!active_)
         return;
+    destination_ = Destination::comingPanel;
     panel_ = &panel;
     check();
+}
+
+void SummonKeys::panelsHidden(std::optional<WindowId> window, std::vector<WindowId> hidden) {
+    if (!active_) {
+        drop();
+        return;
+    }
+    // Hiding may come more than once for one press: the toggle's own, and the focus loss it
+    // causes, told at once or a moment later. One that asks no window back keeps the window the
+    // one before asked for.
+    if (destination_ != Destination::windowBehind) {
+        behind_.reset();
+        hidden_.clear();
+    }
+    destination_ = Destination::windowBehind;
+    panel_ = nullptr;
+    if (window)
+        behind_ = window;
+    hidden_.insert(hidden_.end(), hidden.begin(), hidden.end());
+    check();
+}
+
+bool SummonKeys::focusIsBehind() {
+    if (behind_)
+        return focus_.isFocused(*behind_);
+    return std::none_of(hidden_.begin(), hidden_.end(),
+                        [this](WindowId panel) { return focus_.isFocused(panel); });
 }
 
 void SummonKeys::check() {
@@ -49,6 +78,11 @@ void SummonKeys::check() {
     // The hold ended by itself at its limit: the keys have gone on.
     if (!hold_.isHeld()) {
         end();
+        return;
+    }
+    if (destination_ == Destination::windowBehind) {
+        if (focusIsBehind() || since_.elapsed() >= waitLimit())
+            drop();
         return;
     }
     const bool shown = panel_ && panel_->isVisible();
@@ -84,6 +118,8 @@ void SummonKeys::drop() {
 void SummonKeys::end() {
     active_ = false;
     panel_ = nullptr;
+    behind_.reset();
+    hidden_.clear();
     checks_->stop();
 }
 

@@ -72,15 +72,59 @@ private slots:
         QVERIFY(!f.presenter->isSummoning());
     }
 
-    // A press while a panel is up hides it: the keys after it are the window's it goes back to.
-    void aPressWhileAPanelIsUpHoldsNothing() {
+    // A press while a panel is up hides it: the keys after it are held until the window the
+    // focus goes back to has the keyboard, then let go into it, whichever panel hid.
+    void aPressThatHidesHoldsTheKeysUntilTheWindowBehindHasTheKeyboard_data() {
+        theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard_data();
+    }
+    void aPressThatHidesHoldsTheKeysUntilTheWindowBehindHasTheKeyboard() {
+        QFETCH(DisplayStyle, style);
         PresenterFixture f;
+        f.keyboard.holdLimit = std::chrono::minutes(1);
+        f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
         f.presenter->togglePanel(false);
+        PopoverPanel* panel = f.presenter->panelFor(style);
+        QVERIFY(panel && panel->isVisible());
+        f.focus.focused = FocusTracker::WindowId(panel->winId());
+
+        f.focus.focusFollowsAfter = -1; // the window manager has not moved it yet
         f.presenter->summonPressed();
-        QVERIFY(!f.presenter->isSummoning());
-        f.presenter->togglePanel(false);
+        QCOMPARE(f.keyboard.log, Calls{"take"});
+        f.presenter->togglePanel(false); // the press's trigger
         QCOMPARE(f.visibleCount(), 0);
-        QVERIFY(f.keyboard.log.empty());
+        QCOMPARE(f.focus.activated.back(), PresenterFixture::editorWindow);
+        QVERIFY(!f.presenter->isSummoning()); // no panel is on its way
+        QTest::qWait(SummonKeys::checkInterval * 5);
+        QCOMPARE(f.keyboard.log, Calls{"take"});
+
+        f.focus.focused = PresenterFixture::editorWindow;
+        QTRY_COMPARE(f.keyboard.log, (Calls{"take", "release"}));
+        QVERIFY(!f.keyboard.held);
+    }
+
+    // Hidden without a window to go back to, the keys wait only until the panel has lost the
+    // keyboard; and no longer than the wait in any case.
+    void withoutAWindowBehindTheKeysGoOnOnceThePanelLostTheKeyboard() {
+        PresenterFixture f;
+        f.keyboard.holdLimit = std::chrono::minutes(1);
+        f.presenter->togglePanel(false);
+        PopoverPanel* panel = f.presenter->panel();
+        f.focus.focused = FocusTracker::WindowId(panel->winId());
+        f.presenter->summonPressed();
+        f.presenter->hidePanels(false);
+        QTest::qWait(SummonKeys::checkInterval * 5);
+        QCOMPARE(f.keyboard.log, Calls{"take"});
+        f.focus.focused.reset(); // the window system took it from the unmapped panel
+        QTRY_COMPARE(f.keyboard.log, (Calls{"take", "release"}));
+
+        PresenterFixture late;
+        late.keyboard.holdLimit = std::chrono::milliseconds(SummonKeys::waitMargin + 200);
+        late.presenter->togglePanel(false);
+        late.focus.focused = FocusTracker::WindowId(late.presenter->panel()->winId());
+        late.focus.focusFollowsAfter = -1;
+        late.presenter->summonPressed();
+        late.presenter->togglePanel(false);
+        QTRY_COMPARE_WITH_TIMEOUT(late.keyboard.log, (Calls{"take", "release"}), 5000);
     }
 
     void everyOtherEndLetsTheKeyboardGo_data() {

@@ -37,6 +37,8 @@ public:
             return false;
         return managesNewWindows();
     }
+    // The window manager's process; 0 without one.
+    qint64 windowManagerProcessId() const { return manager_ ? manager_->processId() : 0; }
     void stopWindowManager() {
         if (!manager_)
             return;

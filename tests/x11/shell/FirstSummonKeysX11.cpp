@@ -17,11 +17,13 @@
 #include <QTest>
 
 #include <chrono>
+#include <signal.h>
 #include <string>
 #include <thread>
 
 // Xlib after Qt: its macros clash with Qt's names.
 #include "support/RuntimeUnderWindowManager.h"
+#include "x11/program/KeyboardTypist.h"
 #include "x11/program/TkPasteTarget.h"
 
 using namespace tandle;
@@ -37,10 +39,29 @@ constexpr int patience = 30000;
 // The program's own runtime just started under a window manager, a text window of another
 // program in front: the summon shortcut and a word typed at once, as fast as keys come, while
 // the presentation's panel is built and shown for the first time. Every letter reaches the
-// panel's search, in order, and none the window behind.
+// panel's search, in order, and none the window behind. Then the shortcut that hides the panel
+// and a word at once: the word reaches the window behind, whole and in order, however late the
+// window manager gives it the focus back, and none of it the panel.
 class FirstSummonKeys : public RuntimeUnderWindowManager {
 protected:
     using RuntimeUnderWindowManager::RuntimeUnderWindowManager;
+
+    TkPasteTarget behind_;
+
+    // The runtime started with `style`, a few rows in its history, the Tk window in front.
+    void launch(DisplayStyle style) {
+        QVERIFY(launchRuntime([style](UserDefaults& defaults) {
+            defaults.set(
+                QStringLiteral("displayStyle"),
+                QString::fromLatin1(rawValue(style).data(), qsizetype(rawValue(style).size())));
+        }));
+        HistoryStore& store = AppEnvironment::shared().store;
+        for (const char* text : {"a mango lassi", "kiwi", "mangosteen"})
+            store.addText(text, std::nullopt, std::nullopt);
+        QVERIFY(runtime_->hotkeyCenter() && runtime_->hotkeyCenter()->isRegistered());
+        QVERIFY(TkPasteTarget::wishIsInstalled());
+        QVERIFY(behind_.start(home_.path(), patience));
+    }
 
     // What the presentation's search holds; empty until its panel is built.
     QString typedQuery(DisplayStyle style) { return QString::fromStdString(query(style)); }
@@ -69,20 +90,7 @@ protected:
     }
 
     void typedAtOnceReachThePanel(DisplayStyle style) {
-        QVERIFY(launchRuntime([style](UserDefaults& defaults) {
-            defaults.set(
-                QStringLiteral("displayStyle"),
-                QString::fromLatin1(rawValue(style).data(), qsizetype(rawValue(style).size())));
-        }));
-        HistoryStore& store = AppEnvironment::shared().store;
-        for (const char* text : {"a mango lassi", "kiwi", "mangosteen"})
-            store.addText(text, std::nullopt, std::nullopt);
-        QVERIFY(runtime_->hotkeyCenter() && runtime_->hotkeyCenter()->isRegistered());
-
-        TkPasteTarget behind;
-        QVERIFY(TkPasteTarget::wishIsInstalled());
-        QVERIFY(behind.start(home_.path(), patience));
-        QVERIFY(behind.activate(patience));
+        QVERIFY(behind_.activate(patience));
 
         // One client types it all, as a person typing fast: the chord, then each letter.
         QVERIFY(typeAtOnce({"key", "ctrl+b", "type", "mango"}));
@@ -96,12 +104,12 @@ protected:
         // once reach the panel again, shown again at once.
         QVERIFY(typeAtOnce({"key", "Escape", "Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), patience);
-        QVERIFY(behind.activate(patience));
+        QVERIFY(behind_.activate(patience));
         QVERIFY(typeAtOnce({"key", "ctrl+b", "type", "kiwi"}));
         QTRY_COMPARE_WITH_TIMEOUT(typedQuery(style), QStringLiteral("kiwi"), patience);
         QTRY_VERIFY_WITH_TIMEOUT(panel->isKey(), patience);
         QVERIFY(panel->isVisible());
-        const auto behindHolds = behind.contents(patience);
+        const auto behindHolds = behind_.contents(patience);
         QVERIFY(behindHolds);
         QCOMPARE(QString::fromStdString(*behindHolds), QString());
         PanelPresenter& presenter = runtime_->panels().presenter();
@@ -119,6 +127,43 @@ protected:
         QVERIFY(panel->isVisible());
         presenter.hidePanels(false);
     }
+
+    void theWordAfterTheShortcutThatHidesReachesTheWindowBehind(DisplayStyle style) {
+        PanelPresenter& presenter = runtime_->panels().presenter();
+        const pid_t manager = pid_t(desktop_.windowManagerProcessId());
+        QVERIFY(manager > 0);
+        // The window manager going on at once, and standing still for a while from the chord.
+        for (const int managerStall : {0, 400}) {
+            const QByteArray round = "window manager still for " +
+                                     QByteArray::number(managerStall) + " ms: ";
+            QVERIFY(behind_.activate(patience));
+            QVERIFY(behind_.clear(patience));
+            QVERIFY(typeAtOnce({"key", "ctrl+b"}));
+            PopoverPanel* panel = presenter.panelFor(style);
+            QTRY_VERIFY_WITH_TIMEOUT(panel && panel->isVisible() && panel->isKey(), patience);
+            const QString before = typedQuery(style);
+
+            if (managerStall > 0)
+                QCOMPARE(::kill(manager, SIGSTOP), 0);
+            // 12 ms between keys, 30 ms between letters.
+            const bool typed =
+                typeLikeAKeyboard(summonChord(0, 12) + taps("kiwi", 12, 30), patience);
+            if (managerStall > 0) {
+                QTest::qWait(managerStall);
+                QCOMPARE(::kill(manager, SIGCONT), 0);
+            }
+            QVERIFY(typed);
+            QVERIFY2(behind_.says("chars 4", patience), (round + behind_.said()).constData());
+            const auto holds = behind_.contents(patience);
+            QVERIFY(holds);
+            QCOMPARE(QString::fromStdString(*holds), QStringLiteral("kiwi"));
+            QVERIFY(!panel->isVisible());
+            // Nothing of the word stays in the panel for its next showing.
+            const QString query = typedQuery(style);
+            QVERIFY2(query == before || query.isEmpty(),
+                     (round + "the panel's search holds " + query.toUtf8()).constData());
+        }
+    }
 };
 
 class FirstSummonPopoverX11Test : public FirstSummonKeys {
@@ -126,7 +171,11 @@ class FirstSummonPopoverX11Test : public FirstSummonKeys {
 public:
     using FirstSummonKeys::FirstSummonKeys;
 private slots:
+    void initTestCase() { launch(DisplayStyle::popover); }
     void typedAtOnceReachThePopover() { typedAtOnceReachThePanel(DisplayStyle::popover); }
+    void theWordAfterTheShortcutThatHidesItReachesTheWindowBehind() {
+        theWordAfterTheShortcutThatHidesReachesTheWindowBehind(DisplayStyle::popover);
+    }
 };
 
 class FirstSummonSpotlightX11Test : public FirstSummonKeys {
@@ -134,7 +183,11 @@ class FirstSummonSpotlightX11Test : public FirstSummonKeys {
 public:
     using FirstSummonKeys::FirstSummonKeys;
 private slots:
+    void initTestCase() { launch(DisplayStyle::spotlight); }
     void typedAtOnceReachTheSpotlight() { typedAtOnceReachThePanel(DisplayStyle::spotlight); }
+    void theWordAfterTheShortcutThatHidesItReachesTheWindowBehind() {
+        theWordAfterTheShortcutThatHidesReachesTheWindowBehind(DisplayStyle::spotlight);
+    }
 };
 
 class FirstSummonCompactX11Test : public FirstSummonKeys {
@@ -142,7 +195,11 @@ class FirstSummonCompactX11Test : public FirstSummonKeys {
 public:
     using FirstSummonKeys::FirstSummonKeys;
 private slots:
+    void initTestCase() { launch(DisplayStyle::compact); }
     void typedAtOnceReachTheCompactList() { typedAtOnceReachThePanel(DisplayStyle::compact); }
+    void theWordAfterTheShortcutThatHidesItReachesTheWindowBehind() {
+        theWordAfterTheShortcutThatHidesReachesTheWindowBehind(DisplayStyle::compact);
+    }
 };
 
 class FirstSummonDockX11Test : public FirstSummonKeys {
@@ -150,7 +207,11 @@ class FirstSummonDockX11Test : public FirstSummonKeys {
 public:
     using FirstSummonKeys::FirstSummonKeys;
 private slots:
+    void initTestCase() { launch(DisplayStyle::sidePanel); }
     void typedAtOnceReachTheDock() { typedAtOnceReachThePanel(DisplayStyle::sidePanel); }
+    void theWordAfterTheShortcutThatHidesItReachesTheWindowBehind() {
+        theWordAfterTheShortcutThatHidesReachesTheWindowBehind(DisplayStyle::sidePanel);
+    }
 };
 
 // The main thread stalled from before the summon shortcut until past its hold's limit: the
