@@ -289,6 +289,14 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
     // Keys typed while a panel was coming up go with it.
     if (summoning_)
         summoning_->drop();
+    const auto target = std::exchange(returnTo_, std::nullopt);
+    // The panels leave the screen first, at once: what follows (a toast, the list read again)
+    // takes the main thread a while.
+    for (PopoverPanel* p : panels()) {
+        if (p)
+            p->orderOut();
+    }
+    windows_.sendNow();
     if (services_.withdrawChoice)
         services_.withdrawChoice();
     removeOutsideClickMonitor();
@@ -296,11 +304,6 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
         services_.closePreview();
     if (services_.closeTextEditor)
         services_.closeTextEditor();
-    const auto target = std::exchange(returnTo_, std::nullopt);
-    for (PopoverPanel* p : panels()) {
-        if (p)
-            p->orderOut();
-    }
     if (services_.reloadNewest)
         services_.reloadNewest();
     if (services_.scheduleIdleTrim)
@@ -331,7 +334,7 @@ void PanelPresenter::handleOutsideClick() {
 void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
     // A panel hidden on purpose (replaced by another, or dismissed) gives the keyboard up; only a
     // shown panel losing it means the user went elsewhere.
-    if (panel && !panel->isVisible())
+    if (panel && !panel->isShown())
         return;
     const bool wasVisible = anyPanelVisible();
     if (services_.windowDidResignKey)
