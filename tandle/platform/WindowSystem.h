@@ -50,6 +50,9 @@ public:
     // elsewhere cannot be heard.
     virtual std::unique_ptr<MouseDownMonitor>
     monitorMouseDownsElsewhere(std::function<void()> handler) = 0;
+    // Sends what the application asked of the window system so far (a window hidden, say) at
+    // once, rather than when the main thread next waits: work after it then delays nothing seen.
+    virtual void sendNow() = 0;
 };
 
 } // namespace tandle

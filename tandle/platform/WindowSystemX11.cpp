@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
@@ -239,6 +240,12 @@ WindowSystemX11::monitorMouseDownsElsewhere(std::function<void()> handler) {
         return nullptr;
     }
     return std::make_unique<X11MouseDownMonitor>(std::move(display), opcode, std::move(handler));
+}
+
+void WindowSystemX11::sendNow() {
+    // The toolkit's own connection, which holds its requests until the main thread waits.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
 }
 
 } // namespace tandle

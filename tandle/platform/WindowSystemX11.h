@@ -23,6 +23,7 @@ public:
     void showOnAllDesktops(QWidget& window) override;
     std::unique_ptr<MouseDownMonitor>
     monitorMouseDownsElsewhere(std::function<void()> handler) override;
+    void sendNow() override;
 
 private:
     double flipHeight() const;

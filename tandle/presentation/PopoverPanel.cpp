@@ -178,7 +178,10 @@ void PopoverPanel::takeKeyboardBack() {
 }
 
 void PopoverPanel::orderOut() {
+    // The toolkit gives the keyboard up while the window is still on the screen.
+    leaving_ = true;
     hide();
+    leaving_ = false;
 }
 
 bool PopoverPanel::isKey() const {

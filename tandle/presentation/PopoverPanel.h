@@ -71,6 +71,8 @@ public:
     // Shows the panel above the others and gives it the keyboard focus.
     void makeKeyAndOrderFront();
     void orderOut();
+    // Shown and not on its way out.
+    bool isShown() const { return isVisible() && !leaving_; }
     // Whether the panel has the keyboard, as last reported or seen from the keys it gets.
     bool isKey() const;
     // The window system says the shown panel has the keyboard: it is key now, whether or not the
@@ -124,6 +126,7 @@ private:
     OfferedKey offered_;
     std::unique_ptr<OverrideFilter> overrideFilter_;
     bool wasKey_ = false;
+    bool leaving_ = false; // being ordered out
     HeldKeys held_;
     // Looks again while keys wait: a reading may end without a change to announce it, and what
     // waits too long is dropped.

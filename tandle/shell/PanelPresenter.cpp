@@ -290,14 +290,9 @@ void PanelPresenter::floatingPanelClosed(bool hadKeyboard) {
 }
 
 std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate) {
-    if (services_.withdrawChoice)
-        services_.withdrawChoice();
-    removeOutsideClickMonitor();
-    if (services_.closePreview)
-        services_.closePreview();
-    if (services_.closeTextEditor)
-        services_.closeTextEditor();
     const auto target = std::exchange(returnTo_, std::nullopt);
+    // The panels leave the screen first, at once: what follows (a toast, the list read again)
+    // takes the main thread a while.
     std::vector<FocusTracker::WindowId> hidden;
     for (PopoverPanel* p : panels()) {
         if (!p)
@@ -306,6 +301,14 @@ std::optional<FocusTracker::WindowId> PanelPresenter::hidePanels(bool reactivate
             hidden.push_back(FocusTracker::WindowId(p->winId()));
         p->orderOut();
     }
+    windows_.sendNow();
+    if (services_.withdrawChoice)
+        services_.withdrawChoice();
+    removeOutsideClickMonitor();
+    if (services_.closePreview)
+        services_.closePreview();
+    if (services_.closeTextEditor)
+        services_.closeTextEditor();
     if (services_.reloadNewest)
         services_.reloadNewest();
     if (services_.scheduleIdleTrim)
@@ -340,7 +343,7 @@ void PanelPresenter::handleOutsideClick() {
 void PanelPresenter::panelResignedKey(PopoverPanel* panel) {
     // A panel hidden on purpose (replaced by another, or dismissed) gives the keyboard up; only a
     // shown panel losing it means the user went elsewhere.
-    if (panel && !panel->isVisible())
+    if (panel && !panel->isShown())
         return;
     const bool wasVisible = anyPanelVisible();
     if (services_.windowDidResignKey)

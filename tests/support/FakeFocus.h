@@ -86,6 +86,7 @@ public:
         clickHandler = std::move(handler);
         return std::make_unique<Monitor>(*this);
     }
+    void sendNow() override {} // nothing waits here
     // A mouse-down in another application; nothing happens without a monitor.
     void clickElsewhere() {
         if (monitors > 0 && clickHandler)

@@ -515,7 +515,12 @@ private slots:
         panel->move(1300, -50);
         QTRY_VERIFY(moves > 0);
         QCOMPARE(panel->pos(), QPoint(1300, -50));
-        panel->orderOut();
+        // The keyboard gone to another window while the panel is up (a panel ordered out gives it
+        // up on purpose, which is no loss).
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
         QTRY_COMPARE(resigned, std::vector<QWidget*>{panel});
     }
 

@@ -2,6 +2,8 @@
 #include "support/QtTestRegistry.h"
 #include "x11/program/TkPasteTarget.h"
 
+#include <QStandardPaths>
+
 #include <fstream>
 #include <string>
 
@@ -97,6 +99,65 @@ private slots:
     }
 
     void cleanupTestCase() { QCOMPARE(tandle_.state(), QProcess::Running); }
+
+    // Esc while a 50 MB row is read for its choice: the panel leaves the screen before anything
+    // else the program does then (the words of the cancelled choice come after it), and nothing
+    // is pasted.
+    void escDuringALargeChoiceHidesThePanelFirst() {
+        QVERIFY2(!QStandardPaths::findExecutable("xev").isEmpty(), "xev is not installed");
+        const Row row{largeText(50'000'000, "end of the row qjxfifty"), QStringLiteral("qjxfifty")};
+        QVERIFY(copyFile(row.text));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            historyNumber(tandle_.database,
+                          "SELECT count(*) FROM items WHERE substr(text, -8) = ?1", row.tail)
+                    .value_or(0) == 1,
+            2 * patience);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            historyNumber(tandle_.database, "SELECT (SELECT count(*) FROM items_search_pending) + "
+                                            "(SELECT count(*) FROM items_search_piece_pending)"),
+            std::optional(0LL), 2 * patience);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return copyFile(marker_.toStdString()) && clipboardText() == marker_; },
+            patience));
+        QVERIFY(tk_.clear(patience));
+        QVERIFY(summonFromTk());
+        const std::optional<QString> panel = windowInFrontOf(tandle_.processId());
+        QVERIFY(panel);
+        const QString panelId = QStringLiteral("window 0x%1,").arg(panel->toULongLong(), 0, 16);
+
+        // What is mapped and unmapped on the screen, in the server's order.
+        QProcess xev;
+        xev.start("xev", {"-root", "-event", "substructure"});
+        QVERIFY(xev.waitForStarted(patience));
+        QTest::qWait(500); // it asks for the root window's events as it starts
+        QVERIFY(xdotool({"type", "--delay", "20", row.tail}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!windowInFrontOf(tandle_.processId()), patience);
+        QTest::qWait(1000);
+        const QByteArray seen = xev.readAllStandardOutput();
+        xev.kill();
+        xev.waitForFinished(patience);
+        // Each event's kind is on its first line, the window it is about on its second.
+        QStringList order;
+        QByteArray kind;
+        for (const QByteArray& line : seen.split('\n')) {
+            if (line.startsWith("UnmapNotify") || line.startsWith("MapNotify")) {
+                kind = line.left(line.indexOf(' '));
+                continue;
+            }
+            if (kind == "UnmapNotify" && line.contains(panelId.toLatin1()))
+                order << "panel unmapped";
+            else if (kind == "MapNotify")
+                order << "mapped";
+            kind.clear();
+        }
+        QVERIFY2(!order.isEmpty() && order.front() == "panel unmapped",
+                 qPrintable(order.join(", ") + "\n" + QString::fromLatin1(seen.left(3000))));
+        // Taken back: nothing is pasted, and the clipboard offers what it offered before.
+        QVERIFY2(!tk_.firstCount(patience / 2), qPrintable(tk_.said()));
+        QCOMPARE(clipboardText(), marker_);
+    }
 
     void eachPresentationPastesTheLargeRowChosen_data() {
         QTest::addColumn<QByteArray>("style");
