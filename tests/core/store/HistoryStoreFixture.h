@@ -56,6 +56,12 @@ protected:
     ManualExecutor executor{&clock};
     std::unique_ptr<HistoryStore> store;
     int inserts = 0;
+    // Closes the store and every connection of the fixture's own: a fixture whose disk layer
+    // goes before this one calls it first, since the last close writes through that layer.
+    void closeConnections() {
+        store.reset();
+        file_.reset();
+    }
     // The texts of the notices told since openWatchedStore.
     std::vector<std::string> notices;
 

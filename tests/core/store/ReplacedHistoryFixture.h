@@ -29,6 +29,10 @@ inline std::vector<std::filesystem::path> filesStartingWith(const std::filesyste
 // file whose disk can be made full, and what the user was told.
 class ReplacedHistoryFixture : public HistoryStoreFixture {
 protected:
+    // The last close writes through the disk (it folds and removes the log): it comes while
+    // the disk is still there.
+    ~ReplacedHistoryFixture() override { closeConnections(); }
+
     void copy(const std::string& text) {
         copies.push_back(text);
         clock.advance(1);
