@@ -244,8 +244,12 @@ WindowSystemX11::monitorMouseDownsElsewhere(std::function<void()> handler) {
 
 void WindowSystemX11::sendNow() {
     // The toolkit's own connection, which holds its requests until the main thread waits.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        xcb_flush(x11->connection());
+    // Other platforms may answer for the interface with no connection behind it.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
 }
 
 } // namespace tandle
