@@ -218,8 +218,11 @@ private slots:
             });
         });
         QVERIFY(QTest::qWaitFor([&] { return left && shell.focus.isFocused(second.id()); }, 5000));
-        QVERIFY(!dock->isKey());
-        QVERIFY(!QTest::qWaitFor([&] { return shell.focus.isFocused(dockId); }, 1000));
+        // A window manager moves the focus when it reads the request: until then the dock has the
+        // keyboard, and the toolkit tells its loss after the server has moved it.
+        QTRY_VERIFY(!dock->isKey());
+        QVERIFY(
+            !QTest::qWaitFor([&] { return shell.focus.isFocused(dockId) || dock->isKey(); }, 1000));
         QVERIFY(dock->isVisible());
     }
 
