@@ -35,7 +35,7 @@ class X11HotkeysTest : public QObject {
     int firedCount(HotkeyId id) const { return int(std::count(fired_.begin(), fired_.end(), id)); }
     // F5 goes last: once it fired, every key typed before it has been seen.
     void registerSentinel() { QVERIFY(hotkeys_->registerHotkey(f5, sentinelId)); }
-    void waitForSentinel() { QTRY_COMPARE(firedCount(sentinelId), 1); }
+    void waitForSentinel(int times = 1) { QTRY_COMPARE(firedCount(sentinelId), times); }
 
 private slots:
     void init() {
@@ -180,11 +180,15 @@ private slots:
         XFree(b);
         XFree(n);
         XSync(other.display(), False);
+        // The change's notice reaches the hot keys before a key typed after it: once that key
+        // fired, the grab has moved. A probe of the grab while it moves would take the key first.
+        QVERIFY(test::KeyTestClient::type({"F5"}));
+        waitForSentinel();
 
-        QTRY_VERIFY(other.heldElsewhere(oldN, ControlMask));
+        QVERIFY(other.heldElsewhere(oldN, ControlMask));
         QVERIFY(!other.heldElsewhere(oldB, ControlMask));
         QVERIFY(test::KeyTestClient::type({"ctrl+b", "ctrl+n", "F5"}));
-        waitForSentinel();
+        waitForSentinel(2);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(firedCount(summonId), 1);
