@@ -135,6 +135,9 @@ bool PanelPresenter::anyPanelVisible() const {
 }
 
 void PanelPresenter::summonPressed() {
+    // The press decides: its own grab takes the keyboard from the panel, and that loss may hide
+    // the panel before the trigger runs, a turn later.
+    pressFoundPanel_ = anyPanelVisible();
     // The keys from the press on are the panel's it brings up; a press while a panel is up hides
     // it, and they are the window's the focus goes back to (hidePanels).
     if (summoning_ && !summoning_->isActive())
@@ -154,6 +157,13 @@ void PanelPresenter::togglePopoverFromStatusItem() {
 }
 
 void PanelPresenter::togglePanel(bool fromStatusItem) {
+    const bool pressFoundPanel = std::exchange(pressFoundPanel_, false) && !fromStatusItem;
+    if (pressFoundPanel && !anyPanelVisible()) {
+        // Hidden already, as the press asked: the keys it holds go on with that hide's.
+        if (summoning_ && summoning_->isSummoning())
+            summoning_->drop();
+        return;
+    }
     if (anyPanelVisible()) {
         hidePanels(true);
         return;

@@ -111,6 +111,8 @@ public:
     bool isSummoning() const;
 
     void togglePopoverFromStatusItem();
+    // Not from the status item: the summon press's trigger. A press that found a panel up hides,
+    // and shows none when the panels hid meanwhile.
     void togglePanel(bool fromStatusItem);
     // The style from the status item or the setting.
     void showPanel(bool anchored, bool fromStatusItem);
@@ -228,6 +230,8 @@ private:
     std::optional<FocusTracker::WindowId> returnTo_;
     // The summoning mode; none without a keyboard hold.
     std::unique_ptr<SummonKeys> summoning_;
+    // The last summon press found a panel up; its trigger has not run.
+    bool pressFoundPanel_ = false;
     QPointer<PopoverPanel> awaitingKey_;
     unsigned keyRequests_ = 0; // a change ends the running insistOnKey
     QElapsedTimer awaitingSince_;

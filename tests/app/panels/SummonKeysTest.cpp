@@ -102,6 +102,36 @@ private slots:
         QVERIFY(!f.keyboard.held);
     }
 
+    // The press's own grab takes the keyboard from the panel, and under load that loss may hide
+    // the panel before the press's trigger runs: the trigger does what the press found to do, so
+    // the panel stays hidden and the keys go on to the window behind.
+    void aPanelHiddenBetweenThePressAndItsTriggerStaysHidden_data() {
+        theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard_data();
+    }
+    void aPanelHiddenBetweenThePressAndItsTriggerStaysHidden() {
+        QFETCH(DisplayStyle, style);
+        PresenterFixture f;
+        f.keyboard.holdLimit = std::chrono::minutes(1);
+        f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
+        f.presenter->togglePanel(false);
+        PopoverPanel* panel = f.presenter->panelFor(style);
+        QVERIFY(panel && panel->isVisible());
+        f.focus.focused = FocusTracker::WindowId(panel->winId());
+
+        f.presenter->summonPressed();
+        f.loseFocus("resignKey");
+        QCOMPARE(f.visibleCount(), 0);
+        f.presenter->togglePanel(false); // the press's trigger
+        QCOMPARE(f.visibleCount(), 0);
+        f.focus.focused = PresenterFixture::editorWindow;
+        QTRY_COMPARE(f.keyboard.log, (Calls{"take", "release"}));
+
+        // The next press, with nothing up, brings the panel.
+        f.presenter->summonPressed();
+        f.presenter->togglePanel(false);
+        QVERIFY(panel->isVisible());
+    }
+
     // Hidden without a window to go back to, the keys wait only until the panel has lost the
     // keyboard; and no longer than the wait in any case.
     void withoutAWindowBehindTheKeysGoOnOnceThePanelLostTheKeyboard() {
