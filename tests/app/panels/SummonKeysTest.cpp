@@ -73,12 +73,21 @@ private slots:
     }
 
     // A press while a panel is up hides it: the keys after it are held until the window the
-    // focus goes back to has the keyboard, then let go into it, whichever panel hid.
+    // focus goes back to has the keyboard, then let go into it, whichever panel hid. The press's
+    // own grab takes the keyboard from the panel, and under load that loss may hide the panel
+    // before the press's trigger runs: the trigger then shows none.
     void aPressThatHidesHoldsTheKeysUntilTheWindowBehindHasTheKeyboard_data() {
-        theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard_data();
+        QTest::addColumn<DisplayStyle>("style");
+        QTest::addColumn<bool>("hiddenFirst");
+        for (DisplayStyle style : allDisplayStyles) {
+            const std::string name(rawValue(style));
+            QTest::newRow(name.c_str()) << style << false;
+            QTest::newRow((name + ", hidden before the trigger").c_str()) << style << true;
+        }
     }
     void aPressThatHidesHoldsTheKeysUntilTheWindowBehindHasTheKeyboard() {
         QFETCH(DisplayStyle, style);
+        QFETCH(bool, hiddenFirst);
         PresenterFixture f;
         f.keyboard.holdLimit = std::chrono::minutes(1);
         f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
@@ -90,9 +99,14 @@ private slots:
         f.focus.focusFollowsAfter = -1; // the window manager has not moved it yet
         f.presenter->summonPressed();
         QCOMPARE(f.keyboard.log, Calls{"take"});
+        if (hiddenFirst) {
+            f.loseFocus("resignKey");
+            QCOMPARE(f.visibleCount(), 0);
+        }
         f.presenter->togglePanel(false); // the press's trigger
         QCOMPARE(f.visibleCount(), 0);
-        QCOMPARE(f.focus.activated.back(), PresenterFixture::editorWindow);
+        if (!hiddenFirst)
+            QCOMPARE(f.focus.activated.back(), PresenterFixture::editorWindow);
         QVERIFY(!f.presenter->isSummoning()); // no panel is on its way
         QTest::qWait(SummonKeys::checkInterval * 5);
         QCOMPARE(f.keyboard.log, Calls{"take"});
@@ -100,31 +114,6 @@ private slots:
         f.focus.focused = PresenterFixture::editorWindow;
         QTRY_COMPARE(f.keyboard.log, (Calls{"take", "release"}));
         QVERIFY(!f.keyboard.held);
-    }
-
-    // The press's own grab takes the keyboard from the panel, and under load that loss may hide
-    // the panel before the press's trigger runs: the trigger does what the press found to do, so
-    // the panel stays hidden and the keys go on to the window behind.
-    void aPanelHiddenBetweenThePressAndItsTriggerStaysHidden_data() {
-        theKeysHeldSinceThePressGoToThePanelOnceItHasTheKeyboard_data();
-    }
-    void aPanelHiddenBetweenThePressAndItsTriggerStaysHidden() {
-        QFETCH(DisplayStyle, style);
-        PresenterFixture f;
-        f.keyboard.holdLimit = std::chrono::minutes(1);
-        f.defaults->set("displayStyle", QString::fromLatin1(rawValue(style).data()));
-        f.presenter->togglePanel(false);
-        PopoverPanel* panel = f.presenter->panelFor(style);
-        QVERIFY(panel && panel->isVisible());
-        f.focus.focused = FocusTracker::WindowId(panel->winId());
-
-        f.presenter->summonPressed();
-        f.loseFocus("resignKey");
-        QCOMPARE(f.visibleCount(), 0);
-        f.presenter->togglePanel(false); // the press's trigger
-        QCOMPARE(f.visibleCount(), 0);
-        f.focus.focused = PresenterFixture::editorWindow;
-        QTRY_COMPARE(f.keyboard.log, (Calls{"take", "release"}));
 
         // The next press, with nothing up, brings the panel.
         f.presenter->summonPressed();
