@@ -128,6 +128,18 @@ constexpr int settleMilliseconds = 10000;
 
 const QByteArray historyInUse = "Another Tandle is using this history, so this one does not start";
 
+// What a killed run copied last: at the kill only its log holds it.
+const QString copiedBeforeTheKill = QStringLiteral("copied before the kill · قبل");
+
+// Starts a run, has it store copiedBeforeTheKill, and kills it outright.
+void startCopyAndKill(RunningTandle& run) {
+    QVERIFY2(run.start(), qPrintable(run.failure));
+    QVERIFY(copyWithXclip(run.home, copiedBeforeTheKill));
+    QTRY_VERIFY_WITH_TIMEOUT(storedTexts(run.database).contains(copiedBeforeTheKill), 20000);
+    QCOMPARE(::kill(static_cast<pid_t>(run.processId()), SIGKILL), 0);
+    QVERIFY(run.program.waitForFinished(20000));
+}
+
 } // namespace
 
 // One running program per history: a second start, a start after a kill, and stopping by a
@@ -308,12 +320,9 @@ private slots:
     // killed run that only its log held.
     void startAfterAKillInAReadOnlyFolderRunsAndKeepsItsCopies() {
         RunningTandle first;
-        QVERIFY2(first.start(), qPrintable(first.failure));
-        const QString beforeTheKill = QStringLiteral("copied before the kill · قبل");
-        QVERIFY(copyWithXclip(first.home, beforeTheKill));
-        QTRY_VERIFY_WITH_TIMEOUT(storedTexts(first.database).contains(beforeTheKill), 10000);
-        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGKILL), 0);
-        QVERIFY(first.program.waitForFinished(20000));
+        startCopyAndKill(first);
+        if (QTest::currentTestFailed())
+            return;
 
         ImmutableFolder frozen(first.home / "data" / "tandle");
         if (!frozen.isSet())
@@ -341,7 +350,7 @@ private slots:
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 0);
         const QStringList stored = storedTexts(first.database);
-        QVERIFY2(stored.contains(beforeTheKill), qPrintable(stored.join(" | ")));
+        QVERIFY2(stored.contains(copiedBeforeTheKill), qPrintable(stored.join(" | ")));
         for (const QString& text : copies)
             QVERIFY2(stored.contains(text), qPrintable(stored.join(" | ")));
         QVERIFY(!stored.contains(atTheStart));
@@ -481,12 +490,9 @@ private slots:
     // reach the file, the program says so once, and then it sleeps.
     void sharedMemoryImmutableAtTheStartIsWrittenOnceFreedAndTheProgramThenSleeps() {
         RunningTandle first;
-        QVERIFY2(first.start(), qPrintable(first.failure));
-        const QString beforeTheKill = QStringLiteral("copied before the kill · قبل");
-        QVERIFY(copyWithXclip(first.home, beforeTheKill));
-        QTRY_VERIFY_WITH_TIMEOUT(storedTexts(first.database).contains(beforeTheKill), 20000);
-        QCOMPARE(::kill(static_cast<pid_t>(first.processId()), SIGKILL), 0);
-        QVERIFY(first.program.waitForFinished(20000));
+        startCopyAndKill(first);
+        if (QTest::currentTestFailed())
+            return;
         const std::filesystem::path sharedMemory = first.database.string() + "-shm";
         QVERIFY(std::filesystem::exists(sharedMemory));
         QVERIFY(std::filesystem::exists(first.database.string() + "-wal"));
@@ -521,7 +527,7 @@ private slots:
         QVERIFY(ClipboardOffers::handedOver(clipboard.offer(copies[1])));
         QVERIFY2(outputHolds(second, output, "History is saved again"), output.constData());
         // The writer's retry may have opened it before the second copy was recorded.
-        const QStringList all = copies + QStringList{beforeTheKill};
+        const QStringList all = copies + QStringList{copiedBeforeTheKill};
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 const QStringList stored = storedTexts(first.database);
