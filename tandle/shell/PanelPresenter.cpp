@@ -158,12 +158,9 @@ void PanelPresenter::togglePopoverFromStatusItem() {
 
 void PanelPresenter::togglePanel(bool fromStatusItem) {
     const bool pressFoundPanel = std::exchange(pressFoundPanel_, false) && !fromStatusItem;
-    if (pressFoundPanel && !anyPanelVisible()) {
-        // Hidden already, as the press asked: the keys it holds go on with that hide's.
-        if (summoning_ && summoning_->isSummoning())
-            summoning_->drop();
+    // Hidden already, as the press asked; that hide took the keys the press holds.
+    if (pressFoundPanel && !anyPanelVisible())
         return;
-    }
     if (anyPanelVisible()) {
         hidePanels(true);
         return;
