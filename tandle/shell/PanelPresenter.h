@@ -111,8 +111,8 @@ public:
     bool isSummoning() const;
 
     void togglePopoverFromStatusItem();
-    // Not from the status item: the summon press's trigger. A press that found a panel up hides,
-    // and shows none when the panels hid meanwhile.
+    // The summon press's trigger, a second start's request, or the status item's. A summon press
+    // that found a panel up only hides: its trigger shows none when the panels hid meanwhile.
     void togglePanel(bool fromStatusItem);
     // The style from the status item or the setting.
     void showPanel(bool anchored, bool fromStatusItem);
